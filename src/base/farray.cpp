@@ -1,0 +1,12 @@
+#include "base/farray.hpp"
+
+#include "base/fatal.hpp"
+
+namespace orv {
+
+void farray_bounds_failure(int dim, long index, int lo, int hi) {
+  fatal_abort("ERROR: array index " + std::to_string(index) + " of dimension " + std::to_string(dim) +
+              " outside its bounds " + std::to_string(lo) + ":" + std::to_string(hi));
+}
+
+}  // namespace orv

@@ -1,0 +1,183 @@
+// Arrays with Fortran-style bounds: every index has its own lower and upper
+// bound, the first index runs fastest in memory. FArray owns its storage;
+// FView is a cheap non-owning window with the same indexing, used to pass
+// fields, levels and work arrays around (also onto flat buffers).
+//
+// Indexing is plain pointer arithmetic. Configure with ORVANE_BOUNDS_CHECK
+// to check every index against its bounds (the test build does).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace orv {
+
+// Inclusive index range lo..hi; hi < lo means an empty dimension.
+struct Range {
+  int lo = 1;
+  int hi = 0;
+  constexpr Range() = default;
+  constexpr Range(int l, int h) : lo(l), hi(h) {}
+  constexpr int extent() const { return hi >= lo ? hi - lo + 1 : 0; }
+};
+
+[[noreturn]] void farray_bounds_failure(int dim, long index, int lo, int hi);
+
+template <class T, int R>
+class FView {
+  static_assert(R >= 1 && R <= 7, "rank 1 to 7");
+
+ public:
+  FView() = default;
+
+  // A view onto `data`, which holds the array in storage order.
+  template <class... Rs>
+    requires(sizeof...(Rs) == R && (std::is_convertible_v<Rs, Range> && ...))
+  FView(T* data, Rs... rs) : data_(data) {
+    std::array<Range, R> b{Range(rs)...};
+    set_bounds(b);
+  }
+  FView(T* data, const std::array<Range, R>& b) : data_(data) { set_bounds(b); }
+
+  template <class... I>
+    requires(sizeof...(I) == R)
+  inline T& operator()(I... idx) const {
+    const long ix[R] = {static_cast<long>(idx)...};
+#ifdef ORVANE_BOUNDS_CHECK
+    for (int d = 0; d < R; ++d)
+      if (ix[d] < lo_[d] || ix[d] > hi_[d]) farray_bounds_failure(d + 1, ix[d], lo_[d], hi_[d]);
+#endif
+    std::ptrdiff_t off = ix[0];
+    for (int d = 1; d < R; ++d) off += ix[d] * stride_[d];
+    return origin_[off];
+  }
+
+  T* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  int lbound(int dim) const { return lo_[dim - 1]; }  // dim counts from 1
+  int ubound(int dim) const { return hi_[dim - 1]; }
+  int extent(int dim) const { return hi_[dim - 1] >= lo_[dim - 1] ? hi_[dim - 1] - lo_[dim - 1] + 1 : 0; }
+  Range range(int dim) const { return Range(lo_[dim - 1], hi_[dim - 1]); }
+  std::array<Range, R> bounds() const {
+    std::array<Range, R> b;
+    for (int d = 0; d < R; ++d) b[d] = Range(lo_[d], hi_[d]);
+    return b;
+  }
+  T* begin() const { return data_; }
+  T* end() const { return data_ + size_; }
+  // Element at storage position k (0-based), whatever the bounds.
+  T& flat(std::size_t k) const { return data_[k]; }
+  void fill(const T& v) const {
+    for (std::size_t k = 0; k < size_; ++k) data_[k] = v;
+  }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  void set_bounds(const std::array<Range, R>& b) {
+    std::ptrdiff_t stride = 1;
+    std::ptrdiff_t shift = 0;
+    size_ = 1;
+    for (int d = 0; d < R; ++d) {
+      lo_[d] = b[d].lo;
+      hi_[d] = b[d].hi;
+      stride_[d] = stride;
+      shift += static_cast<std::ptrdiff_t>(b[d].lo) * stride;
+      stride *= b[d].extent();
+      size_ *= static_cast<std::size_t>(b[d].extent());
+    }
+    origin_ = data_ - shift;
+  }
+
+  T* data_ = nullptr;
+  T* origin_ = nullptr;  // address of the (0,0,...) element, possibly outside the block
+  std::array<int, R> lo_{};
+  std::array<int, R> hi_{};
+  std::array<std::ptrdiff_t, R> stride_{};
+  std::size_t size_ = 0;
+};
+
+template <class T, int R>
+class FArray {
+ public:
+  FArray() = default;
+  template <class... Rs>
+    requires(sizeof...(Rs) == R && (std::is_convertible_v<Rs, Range> && ...))
+  explicit FArray(Rs... rs) {
+    allocate(std::array<Range, R>{Range(rs)...});
+  }
+  explicit FArray(const std::array<Range, R>& b) { allocate(b); }
+
+  FArray(const FArray& o) { copy_from(o); }
+  FArray& operator=(const FArray& o) {
+    if (this != &o) copy_from(o);
+    return *this;
+  }
+  FArray(FArray&& o) noexcept = default;
+  FArray& operator=(FArray&& o) noexcept = default;
+
+  template <class... Rs>
+    requires(sizeof...(Rs) == R && (std::is_convertible_v<Rs, Range> && ...))
+  void allocate(Rs... rs) {
+    allocate(std::array<Range, R>{Range(rs)...});
+  }
+  // Allocates with the given bounds; every element is value-initialised (zero).
+  void allocate(const std::array<Range, R>& b) {
+    std::size_t n = 1;
+    for (const Range& r : b) n *= static_cast<std::size_t>(r.extent());
+    store_ = std::make_unique<T[]>(n > 0 ? n : 1);
+    view_ = FView<T, R>(store_.get(), b);
+  }
+  void deallocate() {
+    store_.reset();
+    view_ = FView<T, R>();
+  }
+  bool allocated() const { return store_ != nullptr; }
+
+  template <class... I>
+    requires(sizeof...(I) == R)
+  inline T& operator()(I... idx) {
+    return view_(idx...);
+  }
+  template <class... I>
+    requires(sizeof...(I) == R)
+  inline const T& operator()(I... idx) const {
+    return view_(idx...);
+  }
+
+  const FView<T, R>& view() const { return view_; }
+  operator FView<T, R>() const { return view_; }
+
+  T* data() { return view_.data(); }
+  const T* data() const { return view_.data(); }
+  std::size_t size() const { return view_.size(); }
+  int lbound(int dim) const { return view_.lbound(dim); }
+  int ubound(int dim) const { return view_.ubound(dim); }
+  int extent(int dim) const { return view_.extent(dim); }
+  Range range(int dim) const { return view_.range(dim); }
+  std::array<Range, R> bounds() const { return view_.bounds(); }
+  T* begin() { return view_.begin(); }
+  T* end() { return view_.end(); }
+  const T* begin() const { return view_.begin(); }
+  const T* end() const { return view_.end(); }
+  T& flat(std::size_t k) { return view_.flat(k); }
+  const T& flat(std::size_t k) const { return view_.flat(k); }
+  void fill(const T& v) { view_.fill(v); }
+
+ private:
+  void copy_from(const FArray& o) {
+    if (!o.allocated()) {
+      deallocate();
+      return;
+    }
+    allocate(o.bounds());
+    for (std::size_t k = 0; k < o.size(); ++k) store_[k] = o.store_[k];
+  }
+
+  std::unique_ptr<T[]> store_;
+  FView<T, R> view_;
+};
+
+}  // namespace orv

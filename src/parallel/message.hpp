@@ -1,0 +1,77 @@
+// The message layer: the only interface through which the system talks to
+// other processes. Two implementations exist with identical behaviour for
+// one process: over MPI (src/parallel/message_mpi.cpp, the only file that
+// includes an MPI header) and the single-process layer (src/serial/).
+//
+// Communicators are integer handles. Reductions and broadcasts take a grid
+// record and work on one of its four communicators; point-to-point messages
+// carry raw bytes on comm_mesh and match on the tag alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "state/geominfo.hpp"
+
+namespace orv {
+
+// Identity, start and stop
+void mpiinitialize();
+void mpifinalize();
+int comm_global();
+int numnodes_global();
+int mynode_global();
+int numnodes(int comm);
+int mynode(int comm);
+// True in the build that runs over MPI, false in the single-process build.
+bool message_layer_is_mpi();
+
+// Broadcasts from rank 0 of the communicator
+void ibroadcast(int* i, int n, const geominfo& g);
+void cbroadcast(char* b, int n, const geominfo& g);
+void rbroadcast_duplicate(double* r, int n, const geominfo& g);
+
+// Element-wise global reductions, in place
+void grhigh(double* a, int n, const geominfo& g);
+void grlow(double* a, int n, const geominfo& g);
+void grsum(double* a, int n, const geominfo& g);
+void gr8sum(double* a, int n, const geominfo& g);
+void gihigh(int* i, int n, const geominfo& g);
+void gilow(int* i, int n, const geominfo& g);
+void gisum(int* i, int n, const geominfo& g);
+void gi8sum(std::int64_t* i, int n, const geominfo& g);
+void glor(bool* l, int n, const geominfo& g);
+void gbor(std::uint8_t* b, int n, const geominfo& g);
+void grzsum(double* a, int n, const geominfo& g);
+void grzmin(double* a, int n, const geominfo& g);
+void grzmax(double* a, int n, const geominfo& g);
+void gizsum(int* i, int n, const geominfo& g);
+void gzlor(bool* l, int n, const geominfo& g);
+void gzland(bool* l, int n, const geominfo& g);
+void grhsum(double* a, int n, const geominfo& g);
+void drsum(double* a, int n, const geominfo& g);
+// Maximum of n 64-bit integers into iwork of process `root` only (MPI build only).
+void gihigh8(std::int64_t* i, std::int64_t* iwork, int n, int root, const geominfo& g);
+
+// Point-to-point messages on comm_mesh of g. Receives return the number of
+// bytes that arrived, so callers can check it against what they expect.
+void csend(int it, const void* buf, int nb, int node, const geominfo& g);
+int crecv(int it, void* buf, int nb, const geominfo& g);
+int csendrecv(int its, const void* bufs, int lens, int nodes, int itr, void* bufr, int lenr, const geominfo& g);
+int irecv(int it, void* buf, int len, const geominfo& g);
+int msgwait(int id);
+
+// Synchronisation, output order, clock and abort (world communicator)
+void gsync();
+void gflush();
+[[noreturn]] void gstop();
+void gsyncs_start();
+void gsyncs_end();
+double dclock();
+[[noreturn]] void gabort(const std::string& callersub, const std::string& errmsg);
+
+// Communicators of the multigrid levels
+void coarse_communicators(const geominfo& gf, geominfo& gc);
+void comm_free(int comm);
+
+}  // namespace orv

@@ -1,0 +1,16 @@
+// Run-wide record `atmospherestuff`: the keys of parameter group atm_stuff, then the values its owner derives from them.
+// Plain data, one instance per process.
+#pragma once
+
+#include <string>
+
+#include "base/farray.hpp"
+
+namespace orv {
+
+struct atmospherestuff_t {
+};
+
+inline atmospherestuff_t atmospherestuff;
+
+}  // namespace orv
