@@ -1,5 +1,5 @@
-// Run-wide record `atmospherestuff`: the keys of parameter group atm_stuff, then the values its owner derives from them.
-// Plain data, one instance per process.
+// Run-wide record `atmospherestuff`: the keys of parameter group atm_stuff, then the values its owner derives from
+// them. Plain data, one instance per process.
 #pragma once
 
 #include <string>
@@ -9,6 +9,8 @@
 namespace orv {
 
 struct atmospherestuff_t {
+  std::string atm_model;
+  // derived
 };
 
 inline atmospherestuff_t atmospherestuff;

@@ -9,6 +9,49 @@
 namespace orv {
 
 struct comppars_t {
+  std::string imode_comp;
+  double zcomp = 0.0;
+  double amp_comp = 0.0;
+  FArray<double, 1> ra_comp{Range{1, 25}};
+  bool lenardic_filter = false;
+  double outc_val = 0.0;
+  double dzcomp = 0.0;
+  // derived
+  int ncompfields = 0;  // number of composition fields (at most 25)
+  // Composition-field registry: field number of each quantity, -1 when absent.
+  int c_sio2 = -1;
+  int c_mgo = -1;
+  int c_feo = -1;
+  int c_xo = -1;
+  int c_basalt = -1;
+  int c_harz = -1;
+  int c_ccrust = -1;
+  int c_archean = -1;
+  int c_proterozoic = -1;
+  int c_phanerozoic = -1;
+  int c_air = -1;
+  int c_prim = -1;
+  int c_metal = -1;
+  int c_gs = -1;
+  int c_hpe = -1;
+  int c_h2o = -1;
+  int c_co2 = -1;
+  int c_n2 = -1;
+  int c_k40 = -1;
+  int c_ar40 = -1;
+  int c_ar36 = -1;
+  int c_sm147 = -1;
+  int c_nd143 = -1;
+  int c_nd144 = -1;
+  int c_u238 = -1;
+  int c_u235 = -1;
+  int c_th232 = -1;
+  int c_pb208 = -1;
+  int c_pb207 = -1;
+  int c_pb206 = -1;
+  int c_pb204 = -1;
+  int c_he4 = -1;
+  int c_he3 = -1;
 };
 
 inline comppars_t comppars;

@@ -9,6 +9,42 @@
 namespace orv {
 
 struct contstuff_t {
+  int ncont = 0;
+  FArray<double, 1> cont_radius{Range{1, 16}};
+  FArray<double, 2> cont_startpos{Range{1, 2}, Range{1, 16}};
+  bool cont_offsetplot = false;
+  bool rafts_move = false;
+  std::string cont_collideaction;
+  double cont_biot = 0.0;
+  double cont_thickness = 0.0;
+  std::string imode_cont;
+  bool tapered_edges = false;
+  double taper_angle = 0.0;
+  bool cont_crust = false;
+  bool proterozoic_belts = false;
+  bool phanerozoic_belts = false;
+  bool proterozoic_sutures = false;
+  bool phanerozoic_sutures = false;
+  std::string distribution_mode;
+  int nsuture = 0;
+  std::string polygon_name;
+  bool patchy_conts = false;
+  double cont_surf_frac = 0.0;
+  double w_belt_prot = 0.0;
+  double w_belt_phan = 0.0;
+  double w_suture_prot = 0.0;
+  double w_suture_phan = 0.0;
+  bool random_sutures = false;
+  FArray<double, 1> suture_fraction{Range{1, 2}};
+  bool threed_sutures = false;
+  bool fourier_coeff = false;
+  int n_harmonics = 0;
+  FArray<double, 2> z_temp{Range{1, 2}, Range{1, 1}};
+  FArray<double, 2> z_comp{Range{1, 2}, Range{1, 1}};
+  // derived
+  FArray<double, 2> cont_xy{Range{1, 2}, Range{1, 16}};  // current position of each raft
+  FArray<double, 2> cont_v{Range{1, 2}, Range{1, 16}};   // velocity of each raft
+  FArray<int, 3> sid;  // suture numbers (-1:nxtot, -1:nytot, 1:nbtot), allocated by the main program
 };
 
 inline contstuff_t contstuff;

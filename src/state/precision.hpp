@@ -9,6 +9,8 @@
 namespace orv {
 
 struct precision_t {
+  bool write_32bit_precision = false;  // key of group ioin
+  // derived
 };
 
 inline precision_t precision;
