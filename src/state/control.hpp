@@ -9,6 +9,41 @@
 namespace orv {
 
 struct control_t {
+  bool verbose = false;
+  bool quiet = false;
+  bool try_continue = false;
+  bool compressible = false;
+  bool dens_strat = false;
+  bool dens_actual = false;
+  bool melting = false;
+  bool composition = false;
+  bool phase_changes = false;
+  bool geoid_kernel_mode = false;
+  bool tracers = false;
+  bool cont_rafts = false;
+  bool cont_tracers = false;
+  bool clb_experiment = false;
+  bool chem_bm1 = false;
+  bool wqn_bm = false;
+  bool io_tidal_heating = false;
+  bool multig_solve = false;
+  bool plates_analyse = false;
+  bool dimensional_units = false;
+  bool total_pressure = false;
+  bool dens_read_darsel = false;
+  bool visc_read_darsel = false;
+  bool atmosphere = false;
+  // derived
+  bool me0 = false;         // this is process 0
+  bool me_verbose = false;  // verbose output wanted and this is process 0
+  // shape of the domain, set by the geometry check
+  bool cartesian = false;
+  bool cylindrical = false;
+  bool spherical = false;
+  bool yinyang = false;
+  bool axisymmetric = false;
+  bool twod_xz = false;  // 2-D run in the x-z plane
+  bool twod_yz = false;  // 2-D run in the y-z plane
 };
 
 inline control_t control;

@@ -9,6 +9,22 @@
 namespace orv {
 
 struct init_t {
+  std::string imode_t;
+  double amp_t = 0;
+  double blthick = 0;
+  double t0_init = 0;
+  double z0_t = 0;
+  double w0_t = 0;
+  double dip = 0;
+  double length = 0;
+  double ocean_age = 0;
+  double cont_thick = 0;
+  bool perturbe = false;
+  double perturbe_scale = 0;
+  double perturbe_rad = 0;
+  FArray<double, 1> perturbe_height{Range{1, 2}};
+  FArray<double, 1> perturbe_xy{Range{1, 2}};
+  // derived
 };
 
 inline init_t init;

@@ -9,6 +9,63 @@
 namespace orv {
 
 struct refstat_t {
+  double di0 = 0;
+  double ra0 = 0;
+  int nradiogenic = 0;
+  FArray<double, 1> rh{Range{1, 6}};
+  double rh_tstart = 0;
+  double drho_thermal = 0;
+  bool perplex_properties = false;
+  std::string perplex_hz_file;
+  std::string perplex_bs_file;
+  std::string perplex_pr_file;
+  std::string perplex_py_file;
+  double perplex_dt = 0;
+  double tref_surf = 0;
+  FArray<double, 1> rhoref_surf{Range{1, 8}};
+  FArray<double, 2> gr_s{Range{1, 5}, Range{1, 8}};
+  double drho_surf = 0;
+  double drho_cmb = 0;
+  FArray<double, 2> q_gamma{Range{1, 5}, Range{1, 8}};
+  FArray<double, 2> delt0_expan{Range{1, 5}, Range{1, 8}};
+  FArray<double, 2> ex_tkappa{Range{1, 5}, Range{1, 8}};
+  FArray<double, 2> ak_expan{Range{1, 5}, Range{1, 8}};
+  bool c_dependent_heating = false;
+  double dheat_dprim = 0;
+  double dheat_dbasalt = 0;
+  FArray<double, 1> rh_halflife{Range{1, 6}};
+  double deltat_dimensional = 0;
+  double g_dimensional = 0;
+  bool gravity_3d = false;
+  double core_superheat = 0;
+  double tcond_dimensional = 0;
+  double core_tcond = 0;
+  double dens_dimensional = 0;
+  double expan_dimensional = 0;
+  double cp_dimensional = 0;
+  bool core_cooling = false;
+  std::string core_model;
+  double core_kppm = 0;
+  double core_tmelt0 = 0;
+  double core_heatcap = 0;
+  bool core_stratified = false;
+  int core_nsmax = 0;
+  int core_nsub_time = 0;
+  bool phase_assemblage_varies_with_c = false;
+  double air_density = 0;
+  bool topregion_adiabatic = false;
+  double topregion_z = 0;
+  double topregion_thalf = 0;
+  bool birch_murnaghan = false;
+  FArray<double, 2> k0{Range{1, 5}, Range{1, 8}};
+  FArray<double, 2> kp{Range{1, 5}, Range{1, 8}};
+  bool heterogeneous_heating = false;
+  double hs_zbot = 0;
+  double hs_ztop = 0;
+  double hs_bot = 0;
+  double hs_top = 0;
+  int hs_mode = 0;
+  // derived
 };
 
 inline refstat_t refstat;
