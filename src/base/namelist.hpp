@@ -19,7 +19,8 @@ enum class NlType { Integer, Real, Logical, Text };
 // One registered key: name (lower case), element type, text length, shape
 // (empty bounds = scalar) and the address of its first element in storage
 // order. Element storage: int, double, bool, std::string (text values are
-// kept without their trailing blanks and cut to `text_len`).
+// kept without their trailing blanks and cut to `text_len`; a `text_len` of 0
+// means no limit and no padding on output).
 struct NlVar {
   std::string name;
   NlType type = NlType::Integer;
@@ -43,10 +44,19 @@ struct NlResult {
 
 // Searches `in` from its current position for group `group` (case-insensitive)
 // and assigns the keys it names. NotFound when the stream ends first; Error on
-// an unknown key, a bad value, an index outside the bounds or broken syntax.
+// an unknown key, a bad value, an index outside the bounds, too many values,
+// broken syntax or a group without its closing "/". The message has the form
+// "ERROR reading namelist <group>, line <n>: <what>", lines counted from where
+// reading began. Keys assigned before an error keep their new values. After
+// Ok the stream stands after the line holding the closing "/"; after NotFound
+// it is at its end (clear() and seekg(0) to search again).
 NlResult namelist_read(std::istream& in, const std::string& group, const std::vector<NlVar>& vars);
 
-// Writes the group: "&GROUP", one " KEY=value," entry per key, " /".
+// Writes the group: "&GROUP", one " KEY=value," entry per key, " /". Every
+// value is followed by a comma; runs of equal elements are written as
+// "count*value"; reals in the shortest form that reads back to the same
+// value; texts in double quotes at their full `text_len`; long lists go on
+// on lines that begin with a blank. The reader gives back the same values.
 void namelist_write(std::ostream& out, const std::string& group, const std::vector<NlVar>& vars);
 
 }  // namespace orv
