@@ -1,0 +1,72 @@
+#include "params/param_table.hpp"
+
+#include "base/fatal.hpp"
+
+namespace orv::params {
+
+ParamKey key(const std::string& name, int& member, int def) {
+  return ParamKey{NlVar{name, NlType::Integer, 0, {}, &member}, {def}};
+}
+ParamKey key(const std::string& name, double& member, double def) {
+  return ParamKey{NlVar{name, NlType::Real, 0, {}, &member}, {def}};
+}
+ParamKey key(const std::string& name, bool& member, bool def) {
+  return ParamKey{NlVar{name, NlType::Logical, 0, {}, &member}, {def}};
+}
+ParamKey key(const std::string& name, std::string& member, int text_len, const std::string& def) {
+  return ParamKey{NlVar{name, NlType::Text, text_len, {}, &member}, {def}};
+}
+
+const std::vector<ParamGroup>& all_groups() {
+  static const std::vector<ParamGroup> groups = {
+      group_switches(),  group_postprocessing(), group_geometry(),  group_refstate(), group_boundaries(),
+      group_t_init(),    group_timein(),         group_viscosity(), group_grainsize(), group_iteration(),
+      group_multi(),     group_ioin(),           group_compin(),    group_melt(),      group_atm_stuff(),
+      group_phase(),     group_continents(),     group_tracersin(), group_plot()};
+  return groups;
+}
+
+namespace {
+
+template <class T>
+T default_as(const DefaultValue& v, const ParamKey& k) {
+  if (const T* p = std::get_if<T>(&v)) return *p;
+  if constexpr (std::is_same_v<T, double>) {
+    if (const int* p = std::get_if<int>(&v)) return static_cast<double>(*p);
+  }
+  fatal_abort("ERROR: built-in default of key " + k.var.name + " has the wrong type");
+}
+
+template <class T>
+void fill_defaults(const ParamKey& k) {
+  T* data = static_cast<T*>(k.var.data);
+  const std::size_t n = k.var.count();
+  if (k.defaults.size() != 1 && k.defaults.size() != n)
+    fatal_abort("ERROR: key " + k.var.name + " has " + std::to_string(k.defaults.size()) +
+                " built-in defaults for " + std::to_string(n) + " elements");
+  for (std::size_t e = 0; e < n; ++e) {
+    T v = default_as<T>(k.defaults.size() == 1 ? k.defaults[0] : k.defaults[e], k);
+    if constexpr (std::is_same_v<T, std::string>) {
+      if (k.var.text_len > 0 && static_cast<int>(v.size()) > k.var.text_len) v.resize(k.var.text_len);
+      while (!v.empty() && v.back() == ' ') v.pop_back();
+    }
+    data[e] = v;
+  }
+}
+
+}  // namespace
+
+void assign_defaults() {
+  for (const ParamGroup& g : all_groups()) {
+    for (const ParamKey& k : g.keys) {
+      switch (k.var.type) {
+        case NlType::Integer: fill_defaults<int>(k); break;
+        case NlType::Real: fill_defaults<double>(k); break;
+        case NlType::Logical: fill_defaults<bool>(k); break;
+        case NlType::Text: fill_defaults<std::string>(k); break;
+      }
+    }
+  }
+}
+
+}  // namespace orv::params

@@ -1,0 +1,80 @@
+// Declaration of the parameter keys: each group is one table of keys, each
+// key with its name, type, shape, built-in default and the record member it
+// fills. The reader, the defaults and the echo all work from these tables.
+#pragma once
+
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "base/namelist.hpp"
+
+namespace orv::params {
+
+using DefaultValue = std::variant<int, double, bool, std::string>;
+
+struct ParamKey {
+  NlVar var;
+  // One value fills every element; otherwise one value per element in storage order.
+  std::vector<DefaultValue> defaults;
+};
+
+struct ParamGroup {
+  std::string name;            // group name, lower case
+  std::vector<ParamKey> keys;  // in the order of registration and echo
+};
+
+// Helpers that build a key bound to a record member.
+ParamKey key(const std::string& name, int& member, int def);
+ParamKey key(const std::string& name, double& member, double def);
+ParamKey key(const std::string& name, bool& member, bool def);
+ParamKey key(const std::string& name, std::string& member, int text_len, const std::string& def);
+// Array members (FArray of int, double, bool or std::string), one fill value
+// or one value per element in storage order.
+template <class T, int R>
+ParamKey key(const std::string& name, FArray<T, R>& member, std::vector<DefaultValue> defs, int text_len = 0) {
+  ParamKey k;
+  k.var.name = name;
+  if constexpr (std::is_same_v<T, int>) k.var.type = NlType::Integer;
+  else if constexpr (std::is_same_v<T, double>) k.var.type = NlType::Real;
+  else if constexpr (std::is_same_v<T, bool>) k.var.type = NlType::Logical;
+  else {
+    static_assert(std::is_same_v<T, std::string>, "key arrays hold int, double, bool or text");
+    k.var.type = NlType::Text;
+  }
+  k.var.text_len = text_len;
+  for (int d = 1; d <= R; ++d) k.var.bounds.push_back(member.range(d));
+  k.var.data = member.data();
+  k.defaults = std::move(defs);
+  return k;
+}
+
+// One function per group builds its table (group_<name>.cpp).
+ParamGroup group_switches();
+ParamGroup group_postprocessing();
+ParamGroup group_geometry();
+ParamGroup group_refstate();
+ParamGroup group_boundaries();
+ParamGroup group_t_init();
+ParamGroup group_timein();
+ParamGroup group_viscosity();
+ParamGroup group_grainsize();
+ParamGroup group_iteration();
+ParamGroup group_multi();
+ParamGroup group_ioin();
+ParamGroup group_compin();
+ParamGroup group_melt();
+ParamGroup group_atm_stuff();
+ParamGroup group_phase();
+ParamGroup group_continents();
+ParamGroup group_tracersin();
+ParamGroup group_plot();
+
+// The 19 groups in reading order (switches ... plot).
+const std::vector<ParamGroup>& all_groups();
+
+// Assigns the built-in default of every key of every group.
+void assign_defaults();
+
+}  // namespace orv::params
