@@ -28,7 +28,8 @@
 // writes: one blank, then the items; adjacent texts joined without
 // separators, numbers each preceded by a blank in gfortran's layout
 // (integers right-aligned in 11 columns, 64-bit ones in 20; reals with 17
-// significant digits in 25 columns; logicals as T or F).
+// significant digits in 25 columns; logicals as T or F). Without items the
+// line is empty.
 #pragma once
 
 #include <cstddef>

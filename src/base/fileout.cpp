@@ -1,0 +1,94 @@
+#include "base/fileout.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "base/fatal.hpp"
+
+namespace orv {
+
+namespace {
+std::FILE* open_file(const std::string& path, OutFile::Mode mode, std::string& tmp) {
+  tmp.clear();
+  const char* how = "wb";
+  std::string name = path;
+  if (mode == OutFile::Mode::append) how = "ab";
+  if (mode == OutFile::Mode::replace) {
+    tmp = path + ".tmp";
+    name = tmp;
+  }
+  return std::fopen(name.c_str(), how);
+}
+}  // namespace
+
+OutFile::OutFile(const std::string& path, Mode mode) : path_(path) {
+  fp_ = open_file(path, mode, tmp_);
+  if (!fp_) fail("opening", errno);
+}
+
+std::optional<OutFile> OutFile::try_open(const std::string& path, Mode mode, std::string* reason) {
+  OutFile f;
+  f.path_ = path;
+  f.fp_ = open_file(path, mode, f.tmp_);
+  if (!f.fp_) {
+    if (reason) *reason = std::strerror(errno);
+    return std::nullopt;
+  }
+  return f;
+}
+
+OutFile::OutFile(OutFile&& o) noexcept
+    : fp_(std::exchange(o.fp_, nullptr)), path_(std::move(o.path_)), tmp_(std::move(o.tmp_)) {}
+
+OutFile& OutFile::operator=(OutFile&& o) noexcept {
+  if (this != &o) {
+    if (fp_) close();
+    fp_ = std::exchange(o.fp_, nullptr);
+    path_ = std::move(o.path_);
+    tmp_ = std::move(o.tmp_);
+  }
+  return *this;
+}
+
+OutFile::~OutFile() {
+  if (fp_) close();
+}
+
+void OutFile::fail(const char* action, int err) const {
+  const std::string& name = tmp_.empty() ? path_ : tmp_;
+  fatal_abort(std::string("ERROR ") + action + " file " + name + ": " + std::strerror(err));
+}
+
+void OutFile::write(std::string_view text) { write(text.data(), text.size()); }
+
+void OutFile::write(const void* data, std::size_t bytes) {
+  if (!fp_) fail("writing", EBADF);
+  if (bytes == 0) return;
+  errno = 0;
+  if (std::fwrite(data, 1, bytes, fp_) != bytes) fail("writing", errno ? errno : EIO);
+}
+
+void OutFile::flush() {
+  if (!fp_) fail("writing", EBADF);
+  errno = 0;
+  if (std::fflush(fp_) != 0) fail("writing", errno ? errno : EIO);
+}
+
+void OutFile::close() {
+  if (!fp_) return;
+  std::FILE* fp = std::exchange(fp_, nullptr);
+  bool bad = std::ferror(fp) != 0;
+  errno = 0;
+  int rc = std::fclose(fp);
+  if (rc != 0 || bad) fail("closing", errno ? errno : EIO);
+  if (!tmp_.empty()) {
+    if (std::rename(tmp_.c_str(), path_.c_str()) != 0) {
+      int e = errno;
+      fatal_abort("ERROR renaming file " + tmp_ + " to " + path_ + ": " + std::strerror(e));
+    }
+    tmp_.clear();
+  }
+}
+
+}  // namespace orv
