@@ -1,0 +1,22 @@
+#include "output/precision_setup.hpp"
+
+#include "base/format.hpp"
+#include "state/control.hpp"
+#include "state/precision.hpp"
+
+namespace orv {
+
+void setup_precision() {
+  if (control.me0) {
+    print_free("*********** Precision **********");
+    print_free("64-bit floating point");
+    print_free("32-bit integers");
+  }
+  precision.rlen = 8;
+  precision.ilen = 4;
+  precision.write_32bit_precision = true;
+  precision.outputrlen = 4;
+  precision.outputilen = 4;
+}
+
+}  // namespace orv

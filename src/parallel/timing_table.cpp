@@ -1,0 +1,116 @@
+#include "parallel/timing_table.hpp"
+
+#include <algorithm>
+
+#include "base/format.hpp"
+#include "parallel/message.hpp"
+#include "state/control.hpp"
+#include "state/multig.hpp"
+
+namespace orv {
+namespace {
+
+constexpr double tiny = 1e-15;  // keeps the per-call division finite for unused slots
+
+struct Row {
+  const char* label;  // 16 characters
+  int slot;           // 0: a combined row of the three momentum equations
+  int first_of_three;
+};
+
+// The table's rows in print order.
+constexpr Row rows[] = {
+    {" time step     :", timing_t::step, 0},
+    {"  diff+AH+VD   :", timing_t::advdift, 0},
+    {"  advection    :", timing_t::advect, 0},
+    {" vee cycle     :", timing_t::vee, 0},
+    {"  calc visc    :", timing_t::calcvisc, 0},
+    {"  visc multi   :", timing_t::viscmulti, 0},
+    {"  stencils     :", timing_t::stencil, 0},
+    {"  to coarse    :", timing_t::tocoarse, 0},
+    {"  to fine      :", timing_t::tofine, 0},
+    {"  relax_all    :", timing_t::relax, 0},
+    {"   relax_xmom  :", timing_t::xmomt, 0},
+    {"     res_xmom  :", timing_t::xres, 0},
+    {"     com_xmom  :", timing_t::xmomcom, 0},
+    {"   relax_ymom  :", timing_t::ymomt, 0},
+    {"     res_ymom  :", timing_t::yres, 0},
+    {"     com_ymom  :", timing_t::ymomcom, 0},
+    {"   relax_zmom  :", timing_t::zmomt, 0},
+    {"     res_zmom  :", timing_t::zres, 0},
+    {"     com_zmom  :", timing_t::zmomcom, 0},
+    {"   relax_xyzmom:", 0, timing_t::xmomt},
+    {"     res_xyzmom:", 0, timing_t::xres},
+    {"     com_xyzmom:", 0, timing_t::xmomcom},
+    {"   relax_cont  :", timing_t::contt, 0},
+    {"     res_cont  :", timing_t::cres, 0},
+    {"     com_cont  :", timing_t::contcom, 0},
+    {"  ex_sides     :", timing_t::xside, 0},
+    {"  enforce vbc  :", timing_t::vbc, 0},
+    {" read file     :", timing_t::fread, 0},
+    {" write file    :", timing_t::fwrite, 0},
+    {" tracer adv    :", timing_t::traadv, 0},
+    {" tracers->C    :", timing_t::tra2c, 0},
+    {" tracers link  :", timing_t::tralink, 0},
+    {" write tra     :", timing_t::trawrite, 0},
+    {" read tra      :", timing_t::traread, 0},
+    {" read perplx   :", timing_t::perplexread, 0},
+    {" interp pplx   :", timing_t::perplexinterp, 0},
+};
+
+}  // namespace
+
+void timing_add(int slot, double t0) {
+  timing.ti(slot) += dclock() - t0;
+  timing.nt(slot) += 1;
+}
+
+void timing_add_level(int level, double t0) {
+  timing.tg(level) += dclock() - t0;
+  timing.ntg(level) += 1;
+}
+
+void calc_print_timing(const geominfo& g) {
+  grsum(timing.ti.data(), timing_t::ntime, g);
+  grsum(timing.tg.data(), timing_t::max_level + 1, g);
+  if (!control.me0) return;
+
+  const double n = numnodes_global();
+  auto per_call = [](int k) { return timing.ti(k) / (timing.nt(k) + tiny); };
+
+  print_free("**************** TIMING ANALYSIS ******************");
+  print_free("         #cores = ", numnodes_global());
+  fprint("(a,1pe11.3,a)", "SUMMARY: time per multigrid cycle =", per_call(timing_t::vee) / n, "s");
+  if (control.tracers)
+    fprint("(a,1pe11.3,a)", "         time per tracer advection=", per_call(timing_t::traadv) / n, "s");
+  print_free();
+  print_free("                   Total    Per step   Per call");
+  for (const Row& row : rows) {
+    double total, p;
+    if (row.slot != 0) {
+      total = timing.ti(row.slot);
+      p = per_call(row.slot);
+    } else {
+      // x, y and z parts together, per call of the x or y part, whichever
+      // ran more often (a 2-D run may relax only one of them).
+      const int k = row.first_of_three;
+      total = timing.ti(k) + timing.ti(k + 1) + timing.ti(k + 2);
+      p = total / (std::max(timing.nt(k), timing.nt(k + 1)) + tiny);
+    }
+    fprint("(a,3(1pe11.3))", row.label, total, p, p / n);
+  }
+
+  if (multig.ngrid >= 1) {
+    double sum = 0.0;
+    for (int l = 0; l <= timing_t::max_level; ++l) sum += timing.tg(l);
+    print_free("  --------Solution time on each grid---------");
+    for (int l = 0; l <= multig.ngrid; ++l) {
+      // Share of the total; no level timed at all reads as 0 %.
+      const double share = sum > 0.0 ? 100.0 * timing.tg(l) / sum : 0.0;
+      const double p = timing.tg(l) / (timing.ntg(l) + tiny);
+      fprint("(i3,f6.2,a,3(1pe11.3))", l, share, "%", timing.tg(l), p, p / n);
+    }
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,135 @@
+#include "parallel/utilities.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "base/format.hpp"
+#include "parallel/message.hpp"
+
+namespace orv {
+namespace {
+
+// `width` zero characters with n right-aligned into the last `field` of them
+// (asterisks when n does not fit that field).
+std::string zero_padded(int n, int width, int field) {
+  std::string digits = fformat("(i" + std::to_string(field) + ")", n);
+  digits.pop_back();  // the record's newline
+  return std::string(static_cast<std::size_t>(width - field), '0') + digits;
+}
+
+std::mt19937_64 g_generator;
+
+}  // namespace
+
+std::string cnum(int n) {
+  int field = 1;
+  if (n > 9999)
+    field = 5;
+  else if (n > 999)
+    field = 4;
+  else if (n > 99)
+    field = 3;
+  else if (n >= 10)
+    field = 2;
+  return zero_padded(n, 5, field);
+}
+
+std::string cnum7(int n) {
+  int field = 1;
+  if (n > 999999)
+    field = 7;
+  else if (n > 99999)
+    field = 6;
+  else if (n > 9999)
+    field = 5;
+  else if (n > 999)
+    field = 4;
+  else if (n > 99)
+    field = 3;
+  else if (n >= 10)
+    field = 2;
+  return zero_padded(n, 7, field);
+}
+
+int iclosest(double a, int n, const double* b, int inc) {
+  if (n <= 1) return 0;
+  int result = 0;
+  double d = std::fabs(a - b[0]);
+  for (int i = 1; i < n; ++i) {
+    const double di = std::fabs(a - b[static_cast<std::ptrdiff_t>(i) * inc]);
+    if (di < d) {
+      result = i;
+      d = di;
+    }
+  }
+  return result;
+}
+
+int justbelow(double a, int n, const double* b, int inc) {
+  if (n <= 0 || a <= b[0]) return 0;
+  int result = 0;
+  for (int i = 1; i < n; ++i) {
+    if (!(a > b[static_cast<std::ptrdiff_t>(i) * inc])) break;
+    result = i;
+  }
+  return result;
+}
+
+std::mt19937_64& random_generator() { return g_generator; }
+
+void random_init() {
+  // Seed words 31768 + 2r + (k - 1), k = 1..s, with r the world rank: every
+  // process draws its own reproducible sequence.
+  constexpr int seed_words = 8;
+  const int r = mynode_global();
+  std::vector<std::uint32_t> seed(seed_words);
+  for (int k = 1; k <= seed_words; ++k) seed[k - 1] = static_cast<std::uint32_t>(31768 + 2 * r + (k - 1));
+  std::seed_seq seq(seed.begin(), seed.end());
+  g_generator.seed(seq);
+}
+
+double random_uniform() {
+  // 53 random bits: exactly representable, always below 1.
+  return static_cast<double>(g_generator() >> 11) * 0x1.0p-53;
+}
+
+double randrange(double low, double high) { return low + (high - low) * random_uniform(); }
+
+double erfnr(double x) {
+  const double z = std::fabs(x);
+  const double t = 1.0 / (1.0 + 0.5 * z);
+  const double e =
+      t * (1.00002368 +
+           t * (0.37409196 +
+                t * (0.09678418 +
+                     t * (-0.18628806 +
+                          t * (0.27886807 + t * (-1.13520398 + t * (1.48851587 + t * (-0.82215223 + t * 0.17087277))))))));
+  const double c = t * std::exp(e - z * z - 1.26551223);
+  return x >= 0.0 ? 1.0 - c : -(1.0 - c);
+}
+
+double uexp(double a) { return a < -80.0 ? 0.0 : std::exp(a); }
+
+double expsafe(double x) {
+  if (std::isnan(x) || x <= -706.09383343927) return 2.2250738585072413e-307;
+  if (x > 707.4801278003899) return 1.7976931348622903e307;
+  return std::exp(x);
+}
+
+void check_matrix(const FView<double, 2>& m, int n) {
+  auto is_zero = [](double v) { return v == 0.0; };  // NaN counts as non-zero
+  for (int i = 1; i <= n; ++i) {
+    bool empty = true;
+    for (int j = 1; j <= n && empty; ++j) empty = is_zero(m(i, j));
+    if (empty) print_free("ERROR: zero row", i);
+  }
+  for (int j = 1; j <= n; ++j) {
+    bool empty = true;
+    for (int i = 1; i <= n && empty; ++i) empty = is_zero(m(i, j));
+    if (empty) print_free("ERROR: zero column", j);
+  }
+  print_free("finished checking matrix for zeros");
+}
+
+}  // namespace orv

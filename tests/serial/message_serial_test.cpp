@@ -1,0 +1,117 @@
+// The single-process message layer: identity of one process, reductions and
+// broadcasts that leave the local values, and the calls that end the run.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <iostream>
+
+#include "parallel/message.hpp"
+
+namespace orv {
+namespace {
+
+geominfo one_process() {
+  geominfo g;
+  g.comm_mesh = comm_global();
+  g.nnodes = 2;  // the single-process layer ignores the counts altogether
+  g.nnz = 2;
+  return g;
+}
+
+TEST(SerialMessage, IdentityOfOneProcess) {
+  EXPECT_FALSE(message_layer_is_mpi());
+  EXPECT_EQ(comm_global(), 1);
+  EXPECT_EQ(numnodes_global(), 1);
+  EXPECT_EQ(mynode_global(), 0);
+  EXPECT_EQ(numnodes(77), 1);
+  EXPECT_EQ(mynode(77), 0);
+}
+
+TEST(SerialMessage, ReductionsAndBroadcastsKeepLocalValues) {
+  const geominfo g = one_process();
+  using RealOp = void (*)(double*, int, const geominfo&);
+  for (RealOp op : {grhigh, grlow, grsum, gr8sum, grzsum, grzmin, grzmax, grhsum, drsum, rbroadcast_duplicate}) {
+    double a[3] = {1.5, -2.0, 7.0};
+    op(a, 3, g);
+    EXPECT_EQ(a[0], 1.5);
+    EXPECT_EQ(a[1], -2.0);
+    EXPECT_EQ(a[2], 7.0);
+  }
+  using IntOp = void (*)(int*, int, const geominfo&);
+  for (IntOp op : {gihigh, gilow, gisum, gizsum, ibroadcast}) {
+    int i[2] = {3, -4};
+    op(i, 2, g);
+    EXPECT_EQ(i[0], 3);
+    EXPECT_EQ(i[1], -4);
+  }
+  std::int64_t big[1] = {std::int64_t{1} << 40};
+  gi8sum(big, 1, g);
+  EXPECT_EQ(big[0], std::int64_t{1} << 40);
+  for (auto op : {glor, gzlor, gzland}) {
+    bool l[2] = {true, false};
+    op(l, 2, g);
+    EXPECT_TRUE(l[0]);
+    EXPECT_FALSE(l[1]);
+  }
+  std::uint8_t b[1] = {0x5a};
+  gbor(b, 1, g);
+  EXPECT_EQ(b[0], 0x5a);
+  char c[4] = {'a', 'b', 'c', 'd'};
+  cbroadcast(c, 4, g);
+  EXPECT_EQ(c[3], 'd');
+}
+
+TEST(SerialMessage, SectionsBarriersAndCommunicatorsAreNoOps) {
+  testing::internal::CaptureStdout();
+  gsyncs_start();
+  std::cout << "inside";
+  gsyncs_end();
+  gsync();
+  gflush();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "inside");
+  geominfo gf = one_process(), gc;
+  gc.comm_mesh = 42;
+  coarse_communicators(gf, gc);
+  EXPECT_EQ(gc.comm_mesh, 42);
+  comm_free(gc.comm_mesh);
+  mpiinitialize();
+  mpifinalize();
+}
+
+TEST(SerialMessage, ClockMeasuresProcessorTime) {
+  const double t0 = dclock();
+  volatile double x = 0;
+  for (int k = 0; k < 20000000; ++k) x = x + 1e-9 * k;
+  const double t1 = dclock();
+  EXPECT_GT(t1, t0);
+  EXPECT_LT(t1 - t0, 60.0);
+}
+
+// Standard output goes to standard error inside the death statement, where
+// the death test can see it.
+#define TO_STDERR(stmt) \
+  {                     \
+    dup2(2, 1);         \
+    stmt;               \
+  }
+
+TEST(SerialMessageDeathTest, PointToPointEndsTheRun) {
+  const geominfo g = one_process();
+  char buf[4] = {};
+  EXPECT_EXIT(TO_STDERR(csend(1, buf, 4, 0, g)), testing::ExitedWithCode(1), "csend should not be called in 1-cpu mode");
+  EXPECT_EXIT(TO_STDERR(crecv(1, buf, 4, g)), testing::ExitedWithCode(1), "crecv should not be called in 1-cpu mode");
+  EXPECT_EXIT(TO_STDERR(csendrecv(1, buf, 4, 0, 2, buf, 4, g)), testing::ExitedWithCode(1),
+              "csendrecv should not be called in 1-cpu mode");
+  EXPECT_EXIT(TO_STDERR(irecv(1, buf, 4, g)), testing::ExitedWithCode(1), "irecv should not be called in 1-cpu mode");
+  EXPECT_EXIT(TO_STDERR(msgwait(0)), testing::ExitedWithCode(1), "msgwait should not be called in 1-cpu mode");
+}
+
+TEST(SerialMessageDeathTest, StopAndAbort) {
+  EXPECT_EXIT(TO_STDERR(gstop()), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(TO_STDERR(gabort("sub", "message")), testing::ExitedWithCode(134), "ERROR in sub: \n   message");
+}
+
+}  // namespace
+}  // namespace orv
