@@ -1,0 +1,185 @@
+#include "params/read_parameters.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "base/fatal.hpp"
+#include "base/fileout.hpp"
+#include "base/format.hpp"
+#include "base/namelist.hpp"
+#include "params/echo.hpp"
+#include "params/param_table.hpp"
+#include "parallel/message.hpp"
+#include "state/control.hpp"
+#include "state/io.hpp"
+
+namespace orv {
+namespace {
+
+// Width of the verbose search text, which leaves its line open.
+constexpr std::size_t search_text_width = 40;
+
+// One console line in free format: a blank, then the text.
+void say(std::ostream& out, const std::string& text) { out << free_line(text); }
+
+std::string trim_right(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::vector<NlVar> vars_of(const params::ParamGroup& g) {
+  std::vector<NlVar> vars;
+  vars.reserve(g.keys.size());
+  for (const params::ParamKey& k : g.keys) vars.push_back(k.var);
+  return vars;
+}
+
+void rewind(std::istream& in) {
+  in.clear();
+  in.seekg(0, std::ios::beg);
+}
+
+std::string fault_message(const NlResult& r, const std::string& file_name) {
+  return r.message + " (parameter file " + file_name + ")";
+}
+
+// Opens a parameter file that must exist; any failure ends the whole run
+// with the file name and the system's reason. Every process opens the file
+// on its own, so a failure may meet only some of them: abort all.
+std::ifstream open_parameter_file(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0)
+    fatal_abort("ERROR: cannot open parameter file '" + name + "': " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) fatal_abort("ERROR: cannot open parameter file '" + name + "': Is a directory");
+  std::ifstream in(name);
+  if (!in) fatal_abort("ERROR: cannot open parameter file '" + name + "': " + std::strerror(errno));
+  return in;
+}
+
+}  // namespace
+
+std::string choose_par_name(int argc, const char* const* argv, bool& truncated) {
+  truncated = false;
+  if (argc < 2 || argv[1] == nullptr || argv[1][0] == '-') return "par";
+  std::string name = argv[1];
+  if (name.size() > static_cast<std::size_t>(par_name_len)) {
+    truncated = true;
+    name.resize(par_name_len);
+  }
+  return trim_right(name);
+}
+
+bool probe_defaults_group(std::istream& in, std::string& name) {
+  std::string value = "par_defaults";
+  const std::vector<NlVar> vars = {NlVar{"par_name_defaultparameters", NlType::Text, par_name_len, {}, &value}};
+  const NlResult r = namelist_read(in, "default_parameters_parfile", vars);
+  if (r.status != NlStatus::Ok) return false;
+  name = trim_right(value);
+  return true;
+}
+
+std::string read_groups(std::istream& in, const std::string& file_name, bool all_required, std::ostream& out) {
+  const std::vector<params::ParamGroup>& groups = params::all_groups();
+
+  rewind(in);
+  NlResult r = namelist_read(in, groups[0].name, vars_of(groups[0]));
+  if (r.status == NlStatus::Error) return fault_message(r, file_name);
+  if (r.status == NlStatus::NotFound) {
+    if (all_required) return "ERROR namelist " + groups[0].name + " not found";
+    // Without switches in this file, me_verbose and quiet stay as they were.
+  } else {
+    control.me_verbose = control.verbose && control.me0;
+    if (control.me_verbose) say(out, "  read namelist " + groups[0].name);
+    if (control.quiet && control.verbose) {
+      if (control.me_verbose) say(out, "WARNING: verbose setting overrides quiet mode");
+      control.quiet = false;
+    }
+  }
+
+  // A search text stays open until "  - READ" completes it; a group that is
+  // skipped lets the next search text continue the same line.
+  bool line_open = false;
+  for (std::size_t ig = 1; ig < groups.size(); ++ig) {
+    const params::ParamGroup& g = groups[ig];
+    rewind(in);
+    if (control.me_verbose) {
+      std::string text = "  searching for namelist " + g.name + ":";
+      if (text.size() < search_text_width) text.resize(search_text_width, ' ');
+      out << text;
+      line_open = true;
+    }
+    r = namelist_read(in, g.name, vars_of(g));
+    if (r.status != NlStatus::Ok) {
+      if (r.status == NlStatus::NotFound && !all_required) continue;
+      if (line_open) out << '\n';
+      out.flush();
+      if (r.status == NlStatus::Error) return fault_message(r, file_name);
+      return "ERROR namelist " + g.name + " not found";
+    }
+    if (control.me_verbose) {
+      say(out, "  - READ");
+      line_open = false;
+    }
+  }
+  // Never leave the last search text open for whatever is printed next.
+  if (line_open) out << '\n';
+  out.flush();
+  return {};
+}
+
+void read_all_namelists(const std::string& file_name, bool all_required) {
+  gsyncs_start();
+  std::string fault;
+  {
+    std::ifstream in = open_parameter_file(file_name);
+    fault = read_groups(in, file_name, all_required, std::cout);
+  }
+  // The others wait in the rank-ordered section: take them all down.
+  if (!fault.empty()) fatal_abort(fault);
+  gsyncs_end();
+}
+
+void read_parameters(int argc, const char* const* argv) {
+  std::ostream& out = std::cout;
+  bool truncated = false;
+  parfiles.par_name = choose_par_name(argc, argv, truncated);
+  if (control.me0 && truncated) say(out, "Warning, long par filename truncated");
+
+  if (control.me0) say(out, "Opening par file: " + parfiles.par_name);
+  bool have_defaults = false;
+  {
+    std::ifstream in = open_parameter_file(parfiles.par_name);
+    parfiles.par_name_defaultparameters = "par_defaults";
+    have_defaults = probe_defaults_group(in, parfiles.par_name_defaultparameters);
+  }
+
+  if (have_defaults) {
+    if (control.me0) say(out, "Reading default parameters from: " + parfiles.par_name_defaultparameters);
+    read_all_namelists(parfiles.par_name_defaultparameters, true);
+    if (control.me0) say(out, " ...and changed parameters from: " + parfiles.par_name);
+    read_all_namelists(parfiles.par_name, false);
+  } else {
+    if (control.me0) say(out, " ..and reading parameters from it");
+    read_all_namelists(parfiles.par_name, true);
+  }
+
+  if (control.me0) {
+    const std::string name = echo_file_name(io.output_file_stem);
+    std::ostringstream text;
+    print_all_namelists(text);
+    OutFile echo(name, OutFile::Mode::create);
+    echo.write(text.str());
+    echo.close();
+    if (control.me_verbose) print_all_namelists(out);
+    say(out, "Checking parameters");
+    out.flush();
+  }
+}
+
+}  // namespace orv
