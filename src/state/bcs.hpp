@@ -47,6 +47,33 @@ struct bcs_t {
   double t_patch = 1;  // temperature of a boundary temperature patch
   bool x_periodic = false;  // x side letters "ww": x wraps around (read by the halo exchange)
   bool y_periodic = false;  // y side letters "ww": y wraps around
+  // velocity conditions derived from topv_mode and botv_mode by check_bcs
+  bool top_rigid = false;          // top has a prescribed tangential velocity
+  bool top_permeable = false;      // open top
+  bool moving_top = false;         // top moves at v_spread
+  bool spreading_centre = false;   // spreading ridge at x_spread
+  bool extension = false;          // top pulled apart
+  bool convergent_margin = false;  // converging plates at x_spread
+  bool plates_vosk = false;        // surface velocities from plate reconstructions
+  bool plates_pannor = false;      // surface velocities from per-age text files
+  bool forced_plates = false;      // grid of nx_plates x ny_plates plates
+  bool bot_rigid = false;          // bottom has a prescribed tangential velocity
+  bool bot_permeable = false;      // open bottom
+  bool moving_mantle = false;      // bottom moves at v_mantle relative to the top
+  // surface maps of this process's columns with the ghost ring, (-1:nx, -1:ny, 1:nb), set up by setup_bcs
+  FArray<double, 3> tsurf;           // surface temperature
+  FArray<double, 3> tsurfm;          // temperature imposed at the top wall
+  FArray<double, 3> km_dta_dr_surf;  // conductivity times adiabatic gradient at the top wall
+  FArray<double, 3> km_dta_dr_cmb;   // the same at the bottom wall
+  double km_dta_dr_cmb_mean = 0;     // area mean of km_dta_dr_cmb
+  // whole-grid arrays, allocated by the main program when their features are on
+  FArray<double, 4> vplates;  // (-1:nxtot, -1:nytot, 1:2, 1:nbtot) imposed surface velocity x, y
+  FArray<double, 3> cid;      // (-1:nxtot, -1:nytot, 1:2) continent number per surface column, 0 = none
+  // side-inflow profile: x-velocity at the minus (1) and plus (2) x walls, (1:2, -1:nztot)
+  FArray<double, 2> vx_bc;
+  double sideflux = 0;  // net side inflow
+  double botvz = 0;     // bottom vertical velocity balancing the side inflow
+  double bott_previous = 0;  // bott_val left by the last core step
 };
 
 inline bcs_t bcs;

@@ -44,7 +44,8 @@ struct contstuff_t {
   // derived
   FArray<double, 2> cont_xy{Range{1, 2}, Range{1, 16}};  // current position of each raft
   FArray<double, 2> cont_v{Range{1, 2}, Range{1, 16}};   // velocity of each raft
-  FArray<int, 3> sid;  // suture numbers (-1:nxtot, -1:nytot, 1:nbtot), allocated by the main program
+  FArray<bool, 1> cont_locked{Range{1, 16}};  // raft i is locked to raft i+1 (raft ncont to raft 1)
+  FArray<double, 3> sid;  // suture code 0, 13, 14 or 15 (-1:nxtot, -1:nytot, 1:nbtot), allocated by the main program
 };
 
 inline contstuff_t contstuff;

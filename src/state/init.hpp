@@ -25,6 +25,8 @@ struct init_t {
   FArray<double, 1> perturbe_height{Range{1, 2}};
   FArray<double, 1> perturbe_xy{Range{1, 2}};
   // derived
+  // the run continues from a written frame (set by the main program; `continue` is a C++ keyword)
+  bool continue_run = false;
 };
 
 inline init_t init;

@@ -66,6 +66,17 @@ struct refstat_t {
   double hs_top = 0;
   int hs_mode = 0;
   // derived
+  // scales fixed by check_refstate: a value times its scale is the SI value
+  double tkappa_dimensional = 0;  // thermal diffusivity tcond/(dens*cp), m^2/s; 1 in dimensional runs
+  double density0 = 1;            // density scale: dens_dimensional in dimensional runs, else 1
+  double grav0 = 1;               // gravity: g_dimensional in dimensional runs, else 1
+  double deltat_super = 1;        // superadiabatic temperature scale
+  double seconds_in_year = 1;     // 3.15576e7 in dimensional runs, else 1
+  double cm_yr = 1;               // m/s to cm/yr in dimensional runs, else 1
+  // surface values per (layer, phase system)
+  FArray<double, 2> expan_s{Range{1, 5}, Range{1, 8}};   // thermal expansivity
+  FArray<double, 2> cp_s{Range{1, 5}, Range{1, 8}};      // heat capacity
+  FArray<double, 2> tkappa_s{Range{1, 5}, Range{1, 8}};  // thermal diffusivity
 };
 
 inline refstat_t refstat;

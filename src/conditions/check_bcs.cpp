@@ -1,0 +1,277 @@
+#include "conditions/check_bcs.hpp"
+
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "parallel/yinyang_tables.hpp"
+#include "state/bcs.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/meltstuff.hpp"
+#include "state/refstat.hpp"
+
+namespace orv {
+namespace {
+
+// A keyword matches when the value begins with it; what follows is ignored.
+bool begins(const std::string& value, std::string_view word) {
+  return value.compare(0, word.size(), word) == 0;
+}
+
+// Text padded with blanks (or cut) to n characters, as a fixed-length text key holds it.
+std::string padded(const std::string& s, std::size_t n) {
+  std::string r = s.substr(0, n);
+  r.resize(n, ' ');
+  return r;
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The free-format line of `text`, without its line end.
+std::string free_text(const std::string& text) {
+  std::string line = free_line(text);
+  line.pop_back();
+  return line;
+}
+
+// Condition met alike by every process; process 0 prints it.
+[[noreturn]] void stop_with(const std::string& text) { fatal_stop(free_text(text)); }
+
+// Condition met alike by every process; every process prints it.
+[[noreturn]] void stop_all_print(const std::string& text) {
+  const std::string line = free_text(text);
+  if (fatal_world_rank() != 0) {
+    std::cout << line << '\n';
+    std::cout.flush();
+  }
+  fatal_stop(line);
+}
+
+bool one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+
+void check_velocity_modes() {
+  bcs_t& b = bcs;
+
+  b.bot_rigid = b.bot_permeable = b.moving_mantle = false;
+  if (begins(b.botv_mode, "permeable")) {
+    b.bot_permeable = true;
+    if (b.virtual_bndry_distance < 0) b.virtual_bndry_distance = grid.domain_depth;
+  } else if (begins(b.botv_mode, "rigid")) {
+    b.bot_rigid = true;
+  } else if (begins(b.botv_mode, "moving")) {
+    b.bot_rigid = true;
+    b.moving_mantle = true;
+  } else if (begins(b.botv_mode, "free-slip")) {
+  } else {
+    fatal_stop(free_text("ERROR: botV_mode not recognized:" + padded(b.botv_mode, 16) +
+                         " set to rigid, free-slip, or moving"));
+  }
+
+  b.top_rigid = b.top_permeable = b.moving_top = b.spreading_centre = b.extension = false;
+  b.convergent_margin = b.plates_vosk = b.plates_pannor = b.forced_plates = false;
+  if (begins(b.topv_mode, "permeable")) {
+    b.top_permeable = true;
+  } else if (begins(b.topv_mode, "rigid")) {
+    b.top_rigid = true;
+  } else if (begins(b.topv_mode, "moving")) {
+    b.top_rigid = b.moving_top = true;
+  } else if (begins(b.topv_mode, "spreading")) {
+    b.top_rigid = b.spreading_centre = true;
+  } else if (begins(b.topv_mode, "extension")) {
+    b.top_rigid = b.extension = true;
+  } else if (begins(b.topv_mode, "convergence")) {
+    b.top_rigid = b.convergent_margin = true;
+  } else if (begins(b.topv_mode, "plates:Vosk")) {
+    b.top_rigid = b.plates_vosk = true;
+  } else if (begins(b.topv_mode, "plates:Pannor")) {
+    b.top_rigid = b.plates_pannor = true;
+  } else if (begins(b.topv_mode, "plates:grid")) {
+    b.top_rigid = b.forced_plates = true;
+  } else if (begins(b.topv_mode, "free-slip")) {
+  } else {
+    fatal_stop(free_text("ERROR: topV_mode not recognized:" + padded(b.topv_mode, 16) +
+                         " set to rigid,free-slip,moving,spreading,extension,plates:Vosk,plates:Pannor,plates:grid"));
+  }
+}
+
+void check_side_letters() {
+  bcs_t& b = bcs;
+  b.x_periodic = b.y_periodic = false;
+
+  const std::string x = padded(b.x_bc, 2);
+  if (x[0] == 'w' || x[1] == 'w') {
+    if (x != "ww") stop_all_print("ERROR: none or both x sides must be permeable");
+    b.x_periodic = true;
+  } else if (x[0] == 's' || x[1] == 's') {
+    // With a permeable bottom, inflow through one side is balanced at the bottom.
+    if (!b.bot_permeable) {
+      if (x != "ss") stop_all_print("ERROR: none or both x sides must be set shear velocity");
+      if (!(b.moving_top || b.spreading_centre || b.extension))
+        stop_all_print("ERROR: top must have specified velocity for x_bc=ss");
+    }
+  } else if (x[0] == 'y' || x[1] == 'y') {
+    if (!control.yinyang) stop_all_print("ERROR: x_bc=y only valid with Yin-Yang grid");
+  } else if (!one_of(x[0], "lnpr") || !one_of(x[1], "lnpr")) {
+    stop_all_print("ERROR: unrecognised x boundary condition");
+  }
+
+  const std::string y = padded(b.y_bc, 2);
+  if (y[0] == 'w' || y[1] == 'w') {
+    if (y != "ww") stop_all_print("ERROR: none or both y sides must be permeable");
+    b.y_periodic = true;
+  } else if (y[0] == 'y' || y[1] == 'y') {
+    if (!control.yinyang) stop_all_print("ERROR: y_bc=y only valid with Yin-Yang grid");
+  } else if (!one_of(y[0], "npr") || !one_of(y[1], "npr")) {
+    stop_all_print("ERROR: unrecognised y boundary condition");
+  }
+}
+
+void print_summary() {
+  const bcs_t& b = bcs;
+  const bool curved = control.spherical || control.cylindrical;
+  std::string out;
+
+  auto sides = [&](const std::string& label, const std::string& letters) {
+    const std::string l = padded(letters, 2);
+    out += label + free_line(trimmed(bc_name(l[0])), " & ", trimmed(bc_name(l[1])));
+  };
+  if (!control.twod_yz) sides(curved ? " Theta boundaries:" : "     x boundaries:", b.x_bc);
+  if (!control.twod_xz) sides(curved ? "   Phi boundaries:" : "     y boundaries:", b.y_bc);
+
+  if (b.top_rigid)
+    out += "     Top boundary: rigid";
+  else if (b.top_permeable)
+    out += "     Top boundary: permeable";
+  else
+    out += "     Top boundary: free slip";
+  if (b.moving_top) out += " and moving";
+  if (b.extension) out += " and extending";
+  if (b.spreading_centre) out += " with spreading centre";
+  if (b.forced_plates) out += " with forced plates";
+  if (b.plates_vosk) out += " with Vosk's plate velocities";
+  if (b.plates_pannor) out += " with Pannor's plate velocities";
+  if (b.free_surface_duretz)
+    out += " with free surface treatment using zero-viscosity vacuum (Duretz et al)";
+  else if (b.air_layer)
+    out += " with sticky air";
+  out += free_line();
+
+  if (b.bot_rigid)
+    out += "  Bottom boundary: rigid";
+  else if (b.bot_permeable)
+    out += "  Bottom boundary: permeable";
+  else
+    out += "  Bottom boundary: free slip";
+  if (b.moving_mantle) out += " and moving wrt top";
+  if (refstat.core_cooling) out += free_line("  Core cooling switched on");
+  out += free_line();
+  out += free_line();
+
+  std::cout << out;
+  std::cout.flush();
+}
+
+}  // namespace
+
+std::string bc_name(char s) {
+  std::string name;
+  switch (s) {
+    case 'w': name = "periodic"; break;
+    case 'y': name = "yin-yang"; break;
+    case 'r': name = "reflecting"; break;
+    case 'n': name = "no slip (rigid)"; break;
+    case 'p': name = "permeable"; break;
+    case 's':
+    case 'l': name = "specified x-velocity"; break;
+    default: break;
+  }
+  return padded(name, 20);
+}
+
+void check_bcs() {
+  bcs_t& b = bcs;
+
+  if (control.me0) print_free("********** Boundary conditions **********");
+
+  if (b.free_surface_duretz) {
+    b.air_layer = true;
+    if (!control.total_pressure) {
+      if (control.me0) print_free("INFORMATION: Setting total_pressure=.true. for free_surface_Duretz");
+      control.total_pressure = true;
+    }
+  }
+
+  check_velocity_modes();
+
+  if (refstat.core_cooling && (!begins(b.bott_mode, "iso") || begins(b.bott_mode, "iso0flux")))
+    stop_with("ERROR: core_cooling requires botT_mode='iso'");
+
+  check_side_letters();
+
+  if (control.me0) print_summary();
+}
+
+void setup_bcs(int nx, int ny, int nb) {
+  bcs_t& b = bcs;
+
+  if (b.tsurf.allocated() || b.tsurfm.allocated() || b.km_dta_dr_cmb.allocated() || b.km_dta_dr_surf.allocated())
+    stop_with("ERROR: setup_bcs: surface temperature maps are already allocated");
+
+  // The radiative top needs its per-step surface balance, which this build lacks.
+  if (begins(b.topt_mode, "radiative"))
+    stop_with("ERROR: topT_mode='radiative' needs the radiative surface balance set_tsurf_radiative,"
+              " which is not built yet");
+
+  const Range rx{-1, nx}, ry{-1, ny}, rb{1, nb};
+  b.tsurf.allocate(rx, ry, rb);
+  b.tsurfm.allocate(rx, ry, rb);
+  b.km_dta_dr_cmb.allocate(rx, ry, rb);
+  b.km_dta_dr_surf.allocate(rx, ry, rb);
+
+  if (begins(b.topt_mode, "TidallyLocked")) {
+    // Sub-stellar direction: the pole of the grid's frame, or its x axis in a 2-D y-z run.
+    double s1 = 0, s2 = 0, s3 = 1;
+    if (control.twod_yz) {
+      s1 = 1;
+      s3 = 0;
+    }
+    const geominfo& g = grid.gl;
+    const double tsub = b.topt_locked_subsolar, tfar = b.topt_locked_farside;
+    double tsum = 0, asum = 0;
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iy = -1; iy <= ny; ++iy)
+        for (int ix = -1; ix <= nx; ++ix) {
+          double phi = (g.iy0 + iy + 0.5) * g.dy + grid.phi0;
+          double theta = (g.ix0 + ix + 0.5) * g.dx + grid.theta0;
+          if (control.yinyang && g.ib0 + ib == 2) {
+            double th1 = 0, ph1 = 0;
+            yintoyang(theta, phi, th1, ph1);
+            theta = th1;
+            phi = ph1;
+          }
+          const double c = std::sin(theta) * std::cos(phi) * s1 + std::sin(theta) * std::sin(phi) * s2 +
+                           std::cos(theta) * s3;
+          double t = tfar;
+          if (c > 0) t += (tsub - tfar) * std::pow(c, 0.25);
+          b.tsurf(ix, iy, ib) = t;
+          tsum += t * g.darea(ix, iy);
+          asum += g.darea(ix, iy);
+        }
+    if (control.me0) print_free("  Tidally-locked mean surface temperature = ", tsum / asum);
+  } else {
+    b.tsurf.fill(meltstuff.magma_effective_tcond ? b.tsurf_eqm : b.topt_val);
+  }
+
+  b.km_dta_dr_cmb.fill(0.0);
+  b.km_dta_dr_surf.fill(0.0);
+  b.tsurfm = b.tsurf;
+}
+
+}  // namespace orv

@@ -1,0 +1,54 @@
+#include "conditions/continents_settings.hpp"
+
+#include <iostream>
+#include <string>
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "state/contstuff.hpp"
+#include "state/control.hpp"
+
+namespace orv {
+namespace {
+
+void clear_belts_and_sutures() {
+  contstuff_t& c = contstuff;
+  c.cont_crust = false;
+  c.proterozoic_belts = false;
+  c.proterozoic_sutures = false;
+  c.phanerozoic_belts = false;
+  c.phanerozoic_sutures = false;
+  c.threed_sutures = false;
+}
+
+}  // namespace
+
+void check_continents() {
+  contstuff_t& c = contstuff;
+
+  if (control.cont_rafts) {
+    if (c.ncont > 1 && !c.rafts_move) {
+      print_free("WARNING: setting rafts_move=.true. because ncont>1");
+      c.rafts_move = true;
+    }
+    if (control.cont_tracers) {
+      // Every process prints this line, then all stop together.
+      std::string line = free_line("ERROR: both cont_rafts and cont_tracers enabled");
+      line.pop_back();
+      if (fatal_world_rank() != 0) {
+        std::cout << line << '\n';
+        std::cout.flush();
+      }
+      fatal_stop(line);
+    }
+    clear_belts_and_sutures();
+  } else if (control.cont_tracers) {
+    print_free("WARNING: setting tracers to represent continents");
+    control.tracers = true;
+    if (!((c.proterozoic_sutures || c.phanerozoic_sutures) && c.random_sutures)) c.threed_sutures = false;
+  } else {
+    clear_belts_and_sutures();
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,81 @@
+#include "material/units.hpp"
+
+#include <string>
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "state/control.hpp"
+#include "state/refstat.hpp"
+
+namespace orv {
+namespace {
+
+// Process 0 writes one free-format line.
+void say(const std::string& text) {
+  if (control.me0) print_free(text);
+}
+
+// Every process meets the condition alike: process 0 prints the line, the run ends.
+[[noreturn]] void stop_with(const std::string& text) {
+  std::string line = free_line(text);
+  line.pop_back();
+  fatal_stop(line);
+}
+
+}  // namespace
+
+void check_refstate() {
+  refstat_t& r = refstat;
+
+  if (r.nradiogenic > 6) stop_with("ERROR: too many radiogenic isotopes");
+
+  r.tkappa_dimensional = r.tcond_dimensional / (r.dens_dimensional * r.cp_dimensional);
+
+  if (control.dimensional_units) {
+    say("********** DIMENSIONAL units");
+    r.density0 = r.dens_dimensional;
+    r.grav0 = r.g_dimensional;
+    r.deltat_super = r.deltat_dimensional;
+    r.cp_s.fill(r.cp_dimensional);
+    r.expan_s.fill(r.expan_dimensional);
+    r.tkappa_s.fill(r.tkappa_dimensional);
+
+    // Values are SI from here on: the scales are 1.
+    r.g_dimensional = 1;
+    r.deltat_dimensional = 1;
+    r.dens_dimensional = 1;
+    r.expan_dimensional = 1;
+    r.cp_dimensional = 1;
+    r.tkappa_dimensional = 1;
+    r.tcond_dimensional = 1;
+
+    // Times are given in years and kept in seconds.
+    for (int i = 1; i <= 6; ++i) r.rh_halflife(i) *= kSecondsInYear;
+    r.rh_tstart *= kSecondsInYear;
+    r.seconds_in_year = kSecondsInYear;
+    r.cm_yr = kCmPerYearFromMPerS;
+
+    say(" - Input Ra0, drho_thermal and Di0 are ignored");
+    r.ra0 = 1;
+    r.drho_thermal = 1;
+    r.di0 = 1;
+
+    // A density contrast of exactly 1 is a non-dimensional value left in a dimensional run.
+    if (r.drho_surf == 1.0 || r.drho_cmb == 1.0)
+      stop_with("ERROR: set drho_surf & drho_cmb to sensible dimensional values");
+  } else {
+    say("********** NON-dimensional units");
+    r.expan_s.fill(1.0);
+    r.cp_s.fill(1.0);
+    r.tkappa_s.fill(1.0);
+    r.grav0 = 1;
+    r.deltat_super = 1;
+    r.density0 = 1;
+    r.seconds_in_year = 1;
+    r.cm_yr = 1;
+  }
+
+  if (control.me0) print_free();
+}
+
+}  // namespace orv

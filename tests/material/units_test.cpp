@@ -1,0 +1,155 @@
+// Unit system: the banner and scales of dimensional and non-dimensional runs,
+// and the refusals of the start-up check.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <string>
+
+#include "material/units.hpp"
+#include "params/param_table.hpp"
+#include "state/control.hpp"
+#include "state/refstat.hpp"
+
+namespace orv {
+namespace {
+
+// Extended regular expression matching `text` literally.
+std::string literal(const std::string& text) {
+  std::string r;
+  for (char c : text) {
+    if (std::string(".[]{}()*+?^$|\\").find(c) != std::string::npos) r += '\\';
+    r += c;
+  }
+  return r;
+}
+
+// Runs check_refstate in a death-test child with its standard output sent to
+// standard error, where the death-test matcher looks.
+void check_refstate_to_stderr() {
+  std::cout.flush();
+  std::fflush(stdout);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  check_refstate();
+}
+
+class Units : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    params::assign_defaults();
+    control.me0 = true;
+  }
+  std::string run() {
+    testing::internal::CaptureStdout();
+    check_refstate();
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(Units, DimensionalDefaults) {
+  refstat.ra0 = 1e7;
+  refstat.di0 = 0.5;
+  refstat.drho_thermal = 0.05;
+  refstat.rh_tstart = 2.0;
+  EXPECT_EQ(run(),
+            " ********** DIMENSIONAL units\n"
+            "  - Input Ra0, drho_thermal and Di0 are ignored\n"
+            "\n");
+  const refstat_t& r = refstat;
+  EXPECT_EQ(r.density0, 3300);
+  EXPECT_EQ(r.grav0, 9.81);
+  EXPECT_EQ(r.deltat_super, 2500);
+  const double kappa = 3.0 / (3300.0 * 1200.0);
+  for (int s = 1; s <= 8; ++s)
+    for (int l = 1; l <= 5; ++l) {
+      EXPECT_EQ(r.cp_s(l, s), 1200);
+      EXPECT_EQ(r.expan_s(l, s), 3e-5);
+      EXPECT_DOUBLE_EQ(r.tkappa_s(l, s), kappa);
+    }
+  for (double v : {r.g_dimensional, r.deltat_dimensional, r.dens_dimensional, r.expan_dimensional,
+                   r.cp_dimensional, r.tkappa_dimensional, r.tcond_dimensional})
+    EXPECT_EQ(v, 1);
+  EXPECT_EQ(r.ra0, 1);
+  EXPECT_EQ(r.di0, 1);
+  EXPECT_EQ(r.drho_thermal, 1);
+  EXPECT_EQ(r.seconds_in_year, 3.15576e7);
+  EXPECT_EQ(r.cm_yr, 3.15576e9);
+  EXPECT_EQ(r.rh_tstart, 2.0 * 3.15576e7);
+  // The default half-life is huge and stays finite once in seconds.
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_TRUE(std::isfinite(r.rh_halflife(i)));
+    EXPECT_EQ(r.rh_halflife(i), 1.3407807929942596e+154 * 3.15576e7);
+  }
+}
+
+TEST_F(Units, NonDimensionalKeepsKeys) {
+  control.dimensional_units = false;
+  refstat.ra0 = 1e7;
+  refstat.drho_surf = 1;  // a non-dimensional contrast is fine here
+  refstat.drho_cmb = 1;
+  refstat.rh_halflife(2) = 4.5e9;
+  EXPECT_EQ(run(), " ********** NON-dimensional units\n\n");
+  const refstat_t& r = refstat;
+  EXPECT_EQ(r.ra0, 1e7);
+  EXPECT_EQ(r.di0, 1.18);
+  EXPECT_EQ(r.drho_thermal, 0.125);
+  EXPECT_EQ(r.g_dimensional, 9.81);
+  EXPECT_EQ(r.dens_dimensional, 3300);
+  EXPECT_EQ(r.deltat_dimensional, 2500);
+  EXPECT_EQ(r.rh_halflife(2), 4.5e9);
+  EXPECT_NEAR(r.tkappa_dimensional, 7.576e-7, 1e-10);
+  for (double v : {r.density0, r.grav0, r.deltat_super, r.seconds_in_year, r.cm_yr}) EXPECT_EQ(v, 1);
+  for (int s = 1; s <= 8; ++s)
+    for (int l = 1; l <= 5; ++l) {
+      EXPECT_EQ(r.cp_s(l, s), 1);
+      EXPECT_EQ(r.expan_s(l, s), 1);
+      EXPECT_EQ(r.tkappa_s(l, s), 1);
+    }
+}
+
+TEST_F(Units, SixRadiogenicSourcesPass) {
+  refstat.nradiogenic = 6;
+  run();
+  EXPECT_EQ(refstat.density0, 3300);
+}
+
+TEST_F(Units, ContrastJustAboveOnePasses) {
+  refstat.drho_surf = 1.0000001;
+  run();
+  EXPECT_EQ(refstat.drho_surf, 1.0000001);
+}
+
+struct Refusal {
+  const char* name;
+  bool dimensional;
+  int nradiogenic;
+  double drho_surf, drho_cmb;
+  const char* message;
+};
+
+class UnitsRefusal : public Units, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(UnitsRefusal, StopsWithMessage) {
+  const Refusal& c = GetParam();
+  control.dimensional_units = c.dimensional;
+  refstat.nradiogenic = c.nradiogenic;
+  refstat.drho_surf = c.drho_surf;
+  refstat.drho_cmb = c.drho_cmb;
+  EXPECT_EXIT(check_refstate_to_stderr(), ::testing::ExitedWithCode(1), literal(std::string(" ") + c.message + "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnitsRefusal,
+    ::testing::Values(Refusal{"SevenIsotopes", true, 7, 3000, 4337, "ERROR: too many radiogenic isotopes"},
+                      Refusal{"SevenIsotopesNonDim", false, 7, 3000, 4337, "ERROR: too many radiogenic isotopes"},
+                      Refusal{"SurfaceContrastOne", true, 1, 1, 4337,
+                              "ERROR: set drho_surf & drho_cmb to sensible dimensional values"},
+                      Refusal{"CmbContrastOne", true, 1, 3000, 1,
+                              "ERROR: set drho_surf & drho_cmb to sensible dimensional values"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orv
