@@ -1,0 +1,169 @@
+#include "parallel/check_geom.hpp"
+
+#include <numbers>
+#include <string>
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "parallel/fatal_every.hpp"
+#include "state/bcs.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+
+namespace orv {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+bool starts_with(const std::string& s, const char* word) { return s.rfind(word, 0) == 0; }
+
+template <class... A>
+void say(const A&... items) {
+  if (control.me0) print_free(items...);
+}
+
+// Limits a value to at most `lim`; a value that is not a number becomes the limit.
+void limit(double& v, double lim) {
+  if (!(v <= lim)) v = lim;
+}
+
+void set_minus_letter(std::string& bc, char c) {
+  if (bc.empty()) bc = " ";
+  bc[0] = c;
+}
+
+}  // namespace
+
+void check_geom() {
+  say();
+  say("********** Geometry **********");
+
+  control.cartesian = control.cylindrical = control.spherical = control.yinyang = control.axisymmetric = false;
+  grid.nbtot = 1;
+  control.twod_xz = grid.nytot == 1;
+  control.twod_yz = grid.nxtot == 1;
+  if (control.twod_xz && control.twod_yz) fatal_stop("ERROR: nx,ny both 1");
+
+  const std::string& s = grid.shape;
+  if (starts_with(s, "yinyang") || starts_with(s, "YinYang") || starts_with(s, "yin-yang") ||
+      starts_with(s, "Yin-Yang")) {
+    control.spherical = control.yinyang = true;
+    grid.nbtot = 2;
+  } else if (starts_with(s, "spherical") || starts_with(s, "Spherical")) {
+    control.spherical = true;
+    if (!control.twod_xz && !control.twod_yz && grid.aspect_ratio(1) >= pi && grid.aspect_ratio(2) >= 2 * pi) {
+      say("WARNING: whole sphere so using YIN-YANG grid");
+      control.yinyang = true;
+      grid.nbtot = 2;
+    }
+  } else if (starts_with(s, "cylindrical") || starts_with(s, "Cylindrical")) {
+    control.cylindrical = true;
+  } else if (starts_with(s, "axisymmetric") || starts_with(s, "Axisymmetric")) {
+    control.axisymmetric = control.cartesian = true;
+  } else if (starts_with(s, "cartesian") || starts_with(s, "Cartesian")) {
+    control.cartesian = true;
+  } else {
+    fatal_stop_every("ERROR: Unrecognized shape");
+  }
+
+  grid.xyplus1 = control.yinyang;
+  grid.yy_minoverlap = grid.yy_minoverlap && control.yinyang;
+
+  // The axisymmetric mode is a 2-D x-z run whatever nytot was given: it
+  // takes the 2-D x-z anti-squeeze rule and settings below.
+  if (control.axisymmetric) {
+    if (control.twod_yz) fatal_stop("ERROR: nx,ny both 1");
+    control.twod_xz = true;
+  }
+
+  if (!(control.twod_yz || (control.twod_xz && control.cartesian))) grid.anti_squeeze = false;
+  if (grid.anti_squeeze && control.twod_xz) {
+    grid.anti_squeeze_vrc_theta = 1.5;
+    grid.anti_squeeze_vrc_phi = 0;
+    grid.anti_squeeze_vrc_r = 0.5;
+    grid.anti_squeeze_divvc_xtheta = 0.5;
+    grid.anti_squeeze_divvc_yphi = 0;
+    grid.anti_squeeze_divvc_zr = 0.5;
+  } else if (grid.anti_squeeze && control.twod_yz) {
+    grid.anti_squeeze_vrc_theta = 0;
+    grid.anti_squeeze_vrc_phi = 1.5;
+    grid.anti_squeeze_vrc_r = 0.5;
+    grid.anti_squeeze_divvc_xtheta = 0;
+    grid.anti_squeeze_divvc_yphi = 0.5;
+    grid.anti_squeeze_divvc_zr = 0.5;
+  } else {
+    grid.anti_squeeze_vrc_theta = 1;
+    grid.anti_squeeze_vrc_phi = 1;
+    grid.anti_squeeze_vrc_r = 0;
+    grid.anti_squeeze_divvc_xtheta = 1.0 / 3;
+    grid.anti_squeeze_divvc_yphi = 1.0 / 3;
+    grid.anti_squeeze_divvc_zr = 1.0 / 3;
+  }
+
+  if (control.axisymmetric) {
+    say("  Axisymmetric mode - force 2D");
+    grid.nytot = 1;
+    set_minus_letter(bcs.x_bc, 'r');
+  }
+
+  if (control.twod_xz) {
+    if (control.spherical)
+      say("  Spherical axisymmetric geometry");
+    else if (grid.anti_squeeze)
+      say("  Two-dimensional Cartesian (Xz) geometry with ANTI-SQUEEZE");
+    else
+      say("  Two-dimensional Cartesian (Xz) geometry");
+    grid.aspect_ratio(2) = grid.aspect_ratio(1) / grid.nxtot;
+    if (grid.theta_position == "default") grid.theta_position = "pole";
+    bcs.y_bc = "rr";
+  } else if (control.twod_yz) {
+    if (control.spherical)
+      say(grid.anti_squeeze ? "  Spherical annulus geometry with ANTI-SQUEEZE" : "  Spherical annulus geometry");
+    else
+      say(grid.anti_squeeze ? "  Two-dimensional Cartesian (Yz) geometry with ANTI_SQUEEZE"
+                            : "  Two-dimensional Cartesian (Yz) geometry");
+    grid.aspect_ratio(1) = grid.aspect_ratio(2) / grid.nytot;
+    grid.theta_position = "equator_centered";
+    bcs.x_bc = "rr";
+  }
+
+  if (control.spherical) {
+    if (!control.twod_xz && !control.twod_yz) say("****3D Spherical geometry");
+    limit(grid.aspect_ratio(1), pi);
+    limit(grid.aspect_ratio(2), 2 * pi);
+    if (control.yinyang) {
+      if (control.twod_xz || control.twod_yz) fatal_stop_every("ERROR: 2D not compatible with yinyang");
+      say(grid.yy_minoverlap ? "   - Yin-Yang minimum overlap grid" : "   - Yin-Yang full overlap grid");
+      if (grid.nytot != 3 * grid.nxtot) {
+        say("    - setting nytot=3*nxtot");
+        grid.nytot = 3 * grid.nxtot;
+      }
+      say("    - setting aspect ratios to pi/2 and 3*pi/2");
+      grid.aspect_ratio(1) = pi / 2;
+      grid.aspect_ratio(2) = 3 * pi / 2;
+      bcs.x_bc = "yy";
+      bcs.y_bc = "yy";
+      grid.theta_position = "equator_centered";
+    } else {
+      if (bcs.x_bc != "rr") say("INFORMATION: Setting theta boundaries to reflecting");
+      bcs.x_bc = "rr";
+      if (grid.theta_position == "default") grid.theta_position = "equator_centered";
+    }
+  } else if (control.cylindrical) {
+    say("  Cylindrical geometry");
+    limit(grid.aspect_ratio(1), 2 * pi);
+  } else {
+    say("  Cartesian geometry");
+  }
+
+  if (control.dimensional_units) {
+    grid.domain_depth = grid.d_dimensional;
+    grid.d_dimensional = 1;
+  } else {
+    grid.domain_depth = 1;
+  }
+  say();
+}
+
+}  // namespace orv

@@ -1,0 +1,154 @@
+#include "parallel/decompose.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "parallel/fatal_every.hpp"
+#include "parallel/field_sizes.hpp"
+#include "parallel/geominfo_alloc.hpp"
+#include "parallel/message.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/multig.hpp"
+
+namespace orv {
+
+
+void setup_virtual_grid() {
+  geominfo& gl = grid.gl;
+  gl.nnodes = numnodes_global();
+  gl.me = mynode_global();
+  gl.idle = false;
+  gl.comm_mesh = comm_global();
+  gl.finest_grid = true;
+
+  if (grid.nxtot < 1 || grid.nytot < 1 || grid.nztot < 1)
+    fatal_stop("ERROR: #points in each direction must be >=1 !");
+  grid.nctot = grid.nxtot * grid.nytot * grid.nztot * grid.nbtot;
+
+  int ncpus_max;
+  if (control.yinyang)
+    ncpus_max = 8 * factors_of_2(grid.nztot);
+  else
+    ncpus_max = factors_of_2(grid.nxtot) * factors_of_2(grid.nytot) * factors_of_2(grid.nztot);
+  if (multig.matrix_dep_pinterp) ncpus_max /= 2;
+  // Halving a count without factors of two would forbid even a one-process run.
+  if (ncpus_max < 1) ncpus_max = 1;
+
+  if (gl.nnodes > ncpus_max) {
+    gflush();
+    fatal_stop(without_newline(free_line("ERROR: Too many cpus for grid size: max=", ncpus_max)));
+  }
+
+  parallel_decompose(grid.nxtot, grid.nytot, grid.nztot, grid.nbtot, gl.nnodes, gl.nnx, gl.nny, gl.nnz, gl.nnb);
+  gl.nxpn = grid.nxtot / gl.nnx;
+  gl.nypn = grid.nytot / gl.nny;
+  gl.nzpn = grid.nztot / gl.nnz;
+  gl.nbpn = grid.nbtot / gl.nnb;
+
+  if (!gl.allocated) allocate_geominfo(gl);
+  fill_nodeno_bcs(gl);
+
+  if (control.me0) {
+    std::string out = free_line("Parallel decomposition - finest grid");
+    if (control.yinyang) out += free_line("   yinyang set to b first then xy then z");
+    out += fformat("(a,4i6)", "    total nx,ny,nz,nb   : ", grid.nxtot, grid.nytot, grid.nztot, grid.nbtot);
+    out += fformat("(a,i5)", "           .....# cores : ", gl.nnodes);
+    if (gl.nnodes > 1) {
+      out += fformat("(a,4i6)", "    ncores x,y,z,b      : ", gl.nnx, gl.nny, gl.nnz, gl.nnb);
+      out += fformat("(a,4i6)", "    nxpn,nypn,nzpn,nbpn : ", gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);
+    }
+    out += fformat("(a,i10)", "       TOTAL GRID CELLS : ", grid.nctot);
+    fprint_text(out);
+  }
+
+  grid.nxpnf = gl.nxpn;
+  grid.nypnf = gl.nypn;
+  grid.nzpnf = gl.nzpn;
+  grid.nbpnf = gl.nbpn;
+  grid.nppnf = gl.nxpn * gl.nypn * gl.nzpn * gl.nbpn;
+  grid.nppn2f = ngridpoints(gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);
+  grid.nvppnf = nvppoints(gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);
+}
+
+void parallel_decompose(int nx, int ny, int nz, int nb, int ncpus, int& ncx, int& ncy, int& ncz, int& ncb) {
+  const long long npoints = static_cast<long long>(nx) * ny * nz * nb;
+  if (npoints < ncpus)
+    fatal_stop_every(without_newline(free_line("ERROR: More cpus than points !!", ncpus, static_cast<int>(npoints))));
+  ncx = ncy = ncz = ncb = 1;
+  if (ncpus == 1) return;
+  if (ncpus < 1) fatal_stop("ERROR: check #cores is power of 2");
+
+  int nxpc = nx, nypc = ny, nzpc = nz, nbpc = nb;
+  int n = 1;
+  auto halve = [](int& ext, const char* msg) {
+    if (ext % 2 != 0) fatal_stop(msg);
+    ext /= 2;
+  };
+  if (!control.yinyang) {
+    while (n < ncpus) {
+      if (nxpc >= std::max(nypc, nzpc))
+        halve(nxpc, "ERROR: nx not enough powers of 2");
+      else if (nypc >= nzpc)
+        halve(nypc, "ERROR: ny not enough powers of 2");
+      else
+        halve(nzpc, "ERROR: nz not enough powers of 2");
+      n *= 2;
+    }
+  } else {
+    bool xsplit = false;
+    while (n < ncpus) {
+      if (nbpc > 1) {
+        nbpc /= 2;
+        n *= 2;
+      } else if (!xsplit && ncpus / n > 3) {
+        halve(nxpc, "ERROR: nx not enough powers of 2");
+        halve(nypc, "ERROR: ny not enough powers of 2");
+        xsplit = true;
+        n *= 4;
+      } else {
+        halve(nzpc, "ERROR: nz not enough powers of 2");
+        n *= 2;
+      }
+    }
+  }
+  if (n != ncpus) fatal_stop("ERROR: check #cores is power of 2");
+  ncx = nx / nxpc;
+  ncy = ny / nypc;
+  ncz = nz / nzpc;
+  ncb = nb / nbpc;
+  if (static_cast<long long>(ncpus) * nxpc * nypc * nzpc * nbpc != npoints) fatal_stop("ERROR in parallel_decompose");
+}
+
+void fill_nodeno_bcs(geominfo& g) {
+  bool found = false;
+  for (int ib = 0; ib < g.nnb; ++ib)
+    for (int iz = 0; iz < g.nnz; ++iz)
+      for (int iy = 0; iy < g.nny; ++iy)
+        for (int ix = 0; ix < g.nnx; ++ix) {
+          const int node = ix + g.nnx * (iy + g.nny * (iz + g.nnz * ib));
+          g.nodeno(ix, iy, iz, ib) = node;
+          if (node == g.me) {
+            g.myxc = ix;
+            g.myyc = iy;
+            g.myzc = iz;
+            g.mybc = ib;
+            found = true;
+          }
+        }
+  if (!found) fatal_abort("ERROR in fill_nodeno_bcs: process rank outside the process layout");
+  g.ix0 = g.myxc * g.nxpn;
+  g.iy0 = g.myyc * g.nypn;
+  g.iz0 = g.myzc * g.nzpn;
+  g.ib0 = g.mybc * g.nbpn;
+  g.xmside = g.myxc == 0;
+  g.xpside = g.myxc == g.nnx - 1;
+  g.ymside = g.myyc == 0;
+  g.ypside = g.myyc == g.nny - 1;
+  g.bot = g.myzc == 0;
+  g.top = g.myzc == g.nnz - 1;
+}
+
+}  // namespace orv

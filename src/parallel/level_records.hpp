@@ -1,0 +1,31 @@
+// Grid records of the multigrid levels and of the intermediate process
+// layouts: every record is filled by sampling and summing the global grid,
+// so a coarse level's metric is exactly the union of the fine cells it covers.
+#pragma once
+
+#include "base/farray.hpp"
+#include "state/geominfo.hpp"
+
+namespace orv {
+
+// Level records gm(0:20, 0:2): column 0 holds level l on its own layout,
+// column 1 level l on the layout of level l+1, column 2 level l on the
+// layout of level l-1 (the last two only where the process counts differ).
+using geominfo_levels = FArray<geominfo, 2>;
+
+// An empty set of level records with the bounds above.
+geominfo_levels make_geominfo_levels();
+
+// Fills record g for nxc*nyc*nzc cells and nbc blocks per process on
+// nnx*nny*nnz*nnb processes; its communicators are split from those of
+// gcomm (g and gcomm may be the same record). Collective over gcomm's mesh.
+void coarse_geominfo(int nxc, int nyc, int nzc, int nbc, int nnx, int nny, int nnz, int nnb, geominfo& g,
+                     const geominfo& gcomm);
+
+// Fills the level records from the level tables of multig. Collective.
+void geom_multi(geominfo_levels& gm);
+
+// Releases the finest record and the global grid arrays (end of run).
+void deallocate_geom();
+
+}  // namespace orv

@@ -1,0 +1,111 @@
+#include "stokes/level_hierarchy.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "parallel/decompose.hpp"
+#include "parallel/fatal_every.hpp"
+#include "parallel/geominfo_alloc.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/multig.hpp"
+
+namespace orv {
+
+void setup_multi(bool horizontal, geominfo_levels& gm) {
+  auto& m = multig;
+  const geominfo& gl = grid.gl;
+  constexpr int max_ngrid = 20;
+
+  if (m.nppcpu_opt_xnode < 1) fatal_stop("ERROR: nppcpu_opt_xnode must be at least 1");
+  if (m.nppcpu_opt_samenode < 1) fatal_stop("ERROR: nppcpu_opt_samenode must be at least 1");
+
+  m.ngrid = 0;
+  m.nxm(0) = gl.nxpn;
+  m.nym(0) = gl.nypn;
+  m.nzm(0) = gl.nzpn;
+  for (int l = 0; l <= max_ngrid; ++l) {
+    m.nbm(l) = gl.nbpn;
+    m.nnxm(l) = gl.nnx;
+    m.nnym(l) = gl.nny;
+    m.nnzm(l) = gl.nnz;
+    m.nnbm(l) = gl.nnb;
+  }
+
+  const int fx = control.twod_yz ? 1 : 2;
+  const int fy = control.twod_xz ? 1 : 2;
+  const int fz = horizontal ? 1 : 2;
+  auto can_coarsen = [&](int nx, int ny, int nz) {
+    return (control.twod_yz || nx >= 2 * m.nhmin) && (control.twod_xz || ny >= 2 * m.nhmin) && nz >= 2 * m.nzmin;
+  };
+
+  int nx = grid.nxtot, ny = grid.nytot, nz = grid.nztot;
+  const int nb = grid.nbtot;
+  if (!can_coarsen(nx, ny, nz)) fatal_stop_every("Multigrid error: Coarsest level = finest level!");
+
+  m.ngrid = 1;
+  int ncur = m.nnxm(0) * m.nnym(0) * m.nnzm(0) * m.nnbm(0);
+  for (;;) {
+    const int ig = m.ngrid;
+    nx /= fx;
+    ny /= fy;
+    nz /= fz;
+    const int npoints = nx * ny * nz * nb;
+
+    int bound_pow2;
+    if (control.yinyang)
+      bound_pow2 = 8 * factors_of_2(nz);
+    else
+      bound_pow2 = factors_of_2(nx) * factors_of_2(ny) * factors_of_2(nz);
+    if (m.matrix_dep_pinterp) bound_pow2 /= 2;
+    // A level always has at least one process.
+    bound_pow2 = std::max(bound_pow2, 1);
+
+    int bound_work = power_of_2(npoints / m.nppcpu_opt_xnode);
+    if (m.ncpus_per_node >= bound_work)
+      bound_work = std::min(power_of_2(m.ncpus_per_node), power_of_2(npoints / m.nppcpu_opt_samenode));
+
+    int ncpus = std::min({ncur, bound_pow2, bound_work});
+    if (control.yinyang && ncur == 8 && ncpus == 4) ncpus = 2;
+
+    parallel_decompose(nx, ny, nz, nb, ncpus, m.nnxm(ig), m.nnym(ig), m.nnzm(ig), m.nnbm(ig));
+    m.nxm(ig) = nx / m.nnxm(ig);
+    m.nym(ig) = ny / m.nnym(ig);
+    m.nzm(ig) = nz / m.nnzm(ig);
+    m.nbm(ig) = nb / m.nnbm(ig);
+
+    if (m.nxm(ig) * fx * m.nnxm(ig) != m.nxm(ig - 1) * m.nnxm(ig - 1))
+      fatal_stop("Multigrid - check nx has enough powers of 2");
+    if (m.nym(ig) * fy * m.nnym(ig) != m.nym(ig - 1) * m.nnym(ig - 1))
+      fatal_stop("Multigrid - check ny has enough powers of 2");
+    if (m.nzm(ig) * fz * m.nnzm(ig) != m.nzm(ig - 1) * m.nnzm(ig - 1))
+      fatal_stop("Multigrid - check nz has enough powers of 2");
+
+    if (!can_coarsen(nx, ny, nz)) break;
+    ncur = m.nnxm(ig) * m.nnym(ig) * m.nnzm(ig) * m.nnbm(ig);
+    ++m.ngrid;
+    if (m.ngrid > max_ngrid) fatal_stop("ERROR: ngrid>maxngrid!! (edit multi)");
+  }
+
+  geom_multi(gm);
+
+  if (control.me0 && !control.quiet) {
+    std::string out = free_line("   Multigrid coarse levels and #cpus:");
+    for (int l = 0; l <= m.ngrid; ++l)
+      out += fformat("(a,3(i4,a1),i4,a,3(i4,a1),i4,a,i4,a,4(i3,a1))", "global:", m.nxm(l) * m.nnxm(l), "x",
+                     m.nym(l) * m.nnym(l), "y", m.nzm(l) * m.nnzm(l), "z", m.nbm(l) * m.nnbm(l), "b; per node:",
+                     m.nxm(l), "x", m.nym(l), "y", m.nzm(l), "z", m.nbm(l), "b on",
+                     m.nnxm(l) * m.nnym(l) * m.nnzm(l) * m.nnbm(l), " cpus:", m.nnxm(l), "x", m.nnym(l), "y",
+                     m.nnzm(l), "z", m.nnbm(l), "b");
+    fprint_text(out);
+  }
+}
+
+void free_level_records(geominfo_levels& gm) {
+  for (int l = 0; l <= multig.ngrid; ++l)
+    for (int c = 0; c <= 2; ++c) deallocate_geominfo(gm(l, c));
+}
+
+}  // namespace orv
