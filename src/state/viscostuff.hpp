@@ -126,6 +126,7 @@ struct viscostuff_t {
   double rheological_threshold_weak_phase = 0;
   bool melt_phase_has_solid_viscosity = false;
   // derived
+  int nviscpoints = 1;  // viscosity slots per point; slot 1 is the cell centre (set by the rheology set-up)
 };
 
 inline viscostuff_t viscostuff;

@@ -1,0 +1,191 @@
+#include "driver/fields.hpp"
+
+#include <string>
+
+#include "base/fatal.hpp"
+#include "parallel/fatal_every.hpp"
+#include "state/bcs.hpp"
+#include "state/comppars.hpp"
+#include "state/contstuff.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/meltstuff.hpp"
+#include "state/refstat.hpp"
+#include "state/tracerstuff.hpp"
+#include "state/viscostuff.hpp"
+
+namespace orv {
+
+void allocation_failure() { fatal_abort("Allocation would exceed memory limit"); }
+
+std::array<Range, 4> scalar_bounds(int nx, int ny, int nz, int nb) {
+  return {Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}};
+}
+
+std::array<Range, 5> multi_bounds(int nx, int ny, int nz, int nb, int ncomponents) {
+  return {Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, ncomponents}};
+}
+
+std::array<Range, 5> vp_bounds(int nx, int ny, int nz, int nb) {
+  return {Range{-1, nx + 1}, Range{-1, ny + 1}, Range{-1, nz}, Range{1, nb}, Range{1, 4}};
+}
+
+namespace {
+
+std::array<Range, 3> surface_bounds(int nx, int ny, int nb) { return {Range{-1, nx}, Range{-1, ny}, Range{1, nb}}; }
+
+std::array<Range, 2> profile_bounds(int nrows) { return {Range{1, nrows}, Range{0, grid.nztot}}; }
+
+template <class T, int R>
+void free_if_allocated(FArray<T, R>& a) {
+  if (a.allocated()) a.deallocate();
+}
+
+}  // namespace
+
+void allocate_grid_fields(FieldArrays& f) {
+  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const auto sb = scalar_bounds(nx, ny, nz, nb);
+  const auto vb = vp_bounds(nx, ny, nz, nb);
+
+  // Fields every run needs.
+  allocate_preset(f.temp, sb, 0.0);
+  allocate_preset(f.temp_old, sb, 0.0);
+  allocate_preset(f.rhs, vb, 0.0);
+  allocate_preset(f.u, vb, 0.0);
+  allocate_preset(f.rho, sb, 1.0);
+  allocate_preset(f.rho4rhs, sb, 1.0);
+  allocate_preset(f.rho4solver, sb, 1.0);
+  allocate_preset(f.comp, multi_bounds(nx, ny, nz, nb, comppars.ncompfields), 0.0);
+  allocate_preset(f.heatcap, sb, 1.0);
+  allocate_preset(f.expan, sb, 1.0);
+  allocate_preset(f.conductivity, multi_bounds(nx, ny, nz, nb, meltstuff.magma_effective_tcond ? 6 : 3), 0.0);
+
+  if (control.plates_analyse) {
+    allocate_preset(f.ut, vb, 0.0);
+    allocate_preset(f.up, vb, 0.0);
+    allocate_preset(f.vtprof, profile_bounds(3), 0.0);
+    allocate_preset(f.vpprof, profile_bounds(3), 0.0);
+  } else {
+    allocate_one(f.ut, 0.0);
+    allocate_one(f.up, 0.0);
+  }
+
+  if (control.melting) {
+    allocate_preset(f.fmelt, multi_bounds(nx, ny, nz, nb, meltstuff.nmeltfields), 0.0);
+    allocate_preset(f.vmelt, multi_bounds(nx, ny, nz, nb, 2), 0.0);
+    const std::array<Range, 1> nm{Range{1, meltstuff.nmeltfields + 1}};
+    allocate_preset(f.fmin, nm, 0.0);
+    allocate_preset(f.fmax, nm, 0.0);
+    allocate_preset(f.fmean, nm, 0.0);
+  } else {
+    allocate_one(f.fmelt, 0.0);
+    allocate_one(f.vmelt, 0.0);
+    allocate_one(f.fmin, 0.0);
+    allocate_one(f.fmax, 0.0);
+    allocate_one(f.fmean, 0.0);
+  }
+  if (control.melting && meltstuff.trackttgsource)
+    allocate_preset(f.ttgsource, sb, 0.0);
+  else
+    allocate_one(f.ttgsource, 0.0);
+
+  if (bcs.air_layer) allocate_preset(f.zfs, surface_bounds(nx, ny, nb), 0.0);
+
+  if (control.cont_tracers)
+    allocate_preset(f.cont_nrc,
+                    {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{-1, grid.nztot}, Range{1, grid.nbtot}}, 0.0);
+  else
+    allocate_one(f.cont_nrc, 0.0);
+
+  if (refstat.gravity_3d) {
+    allocate_preset(f.grav, vb, 0.0);
+    // The reference state fills the gravity vector pointing to the box centre here.
+  } else {
+    allocate_one(f.grav, 0.0);
+  }
+
+  // Imposed plate velocities of the top boundary.
+  if (bcs.top_rigid && (bcs.plates_vosk || bcs.plates_pannor))
+    allocate_preset(bcs.vplates, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, grid.nbtot}},
+                    0.0);
+
+  // Continent and suture numbers of Earth-like continents on tracers.
+  if (control.cont_tracers && contstuff.imode_cont.compare(0, 5, "Earth") == 0) {
+    allocate_preset(bcs.cid, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}}, 0.0);
+    // The continent polygons set the continent number of every surface column here.
+    if (contstuff.random_sutures && !contstuff.threed_sutures) {
+      allocate_preset(contstuff.sid, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, grid.nbtot}}, 0.0);
+      // Random suture numbers of the continental columns are drawn here.
+    }
+  }
+
+  // With an imposed radial viscosity the rheology reads its profile file here.
+
+  if (control.twod_yz && contstuff.fourier_coeff) {
+    if (contstuff.ncont == 0) fatal_stop_every("Error: one must have continents to calculate correlation coefficients");
+    const std::array<Range, 1> nh{Range{0, contstuff.n_harmonics}};
+    allocate_preset(f.coeff_a_temp, nh, 0.0);
+    allocate_preset(f.coeff_b_temp, nh, 0.0);
+    allocate_preset(f.coeff_a_comp, nh, 0.0);
+    allocate_preset(f.coeff_b_comp, nh, 0.0);
+    allocate_preset(f.correlation_tc, nh, 0.0);
+    allocate_preset(f.comp_corr, sb, 0.0);
+  }
+
+  for (FArray<double, 2>* p : {&f.tprof, &f.etaprof, &f.vprof, &f.vzprof, &f.vhprof, &f.sprof, &f.fprof, &f.eprof,
+                               &f.dprof, &f.airprof, &f.primprof, &f.metalprof, &f.cprof, &f.ccprof, &f.denprof,
+                               &f.ageprof, &f.gsprof, &f.viscdissprof})
+    allocate_preset(*p, profile_bounds(3), 0.0);
+  allocate_preset(f.wprof, {Range{1, 3}, Range{0, grid.nztot}, Range{1, 2}}, 0.0);
+  allocate_preset(f.enprof, profile_bounds(6), 0.0);
+  allocate_preset(f.p_static, {Range{-1, grid.nztot}}, 0.0);
+}
+
+void allocate_viscosity_fields(FieldArrays& f) {
+  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  allocate_preset(f.eta, multi_bounds(nx, ny, nz, nb, viscostuff.nviscpoints), 1.0);
+  if (tracerstuff.track_grainsize) {
+    allocate_preset(f.stressgs, scalar_bounds(nx, ny, nz, nb), 1.0);
+    allocate_preset(f.vdissgs, scalar_bounds(nx, ny, nz, nb), 1.0);
+  } else {
+    allocate_one(f.stressgs, 1.0);
+    allocate_one(f.vdissgs, 1.0);
+  }
+}
+
+void allocate_age_fields(FieldArrays& f) {
+  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  if (tracerstuff.tracers_timemelt) {
+    allocate_preset(f.age, scalar_bounds(nx, ny, nz, nb), 0.0);
+    allocate_preset(f.nmelt, scalar_bounds(nx, ny, nz, nb), 0.0);
+  } else {
+    allocate_one(f.age, 0.0);
+    allocate_one(f.nmelt, 0.0);
+  }
+  if (tracerstuff.tracers_surfage)
+    allocate_preset(f.agesurf, surface_bounds(nx, ny, nb), 0.0);
+  else
+    allocate_one(f.agesurf, 0.0);
+}
+
+void deallocate_all_fields(FieldArrays& f) {
+  for (FArray<double, 4>* p : {&f.temp, &f.temp_old, &f.rho, &f.rho4rhs, &f.rho4solver, &f.heatcap, &f.expan,
+                               &f.ttgsource, &f.cont_nrc, &f.comp_corr, &f.stressgs, &f.vdissgs, &f.age, &f.nmelt})
+    free_if_allocated(*p);
+  for (FArray<double, 5>* p :
+       {&f.rhs, &f.u, &f.comp, &f.conductivity, &f.ut, &f.up, &f.fmelt, &f.vmelt, &f.grav, &f.eta})
+    free_if_allocated(*p);
+  for (FArray<double, 2>* p : {&f.vtprof, &f.vpprof, &f.tprof, &f.etaprof, &f.vprof, &f.vzprof, &f.vhprof, &f.sprof,
+                               &f.fprof, &f.eprof, &f.dprof, &f.airprof, &f.primprof, &f.metalprof, &f.cprof,
+                               &f.ccprof, &f.denprof, &f.ageprof, &f.gsprof, &f.viscdissprof, &f.enprof})
+    free_if_allocated(*p);
+  for (FArray<double, 1>* p : {&f.fmin, &f.fmax, &f.fmean, &f.coeff_a_temp, &f.coeff_b_temp, &f.coeff_a_comp,
+                               &f.coeff_b_comp, &f.correlation_tc, &f.p_static})
+    free_if_allocated(*p);
+  free_if_allocated(f.zfs);
+  free_if_allocated(f.agesurf);
+  free_if_allocated(f.wprof);
+}
+
+}  // namespace orv

@@ -1,0 +1,118 @@
+// Field arrays of the main program. The main program allocates every array
+// once, presets it, passes it to the routines that need it together with the
+// finest grid record and the local sizes, and frees it at the end of the run.
+//
+// Layouts (bounds of each index, first index fastest; nx, ny, nz, nb are the
+// local sizes nxpnf, nypnf, nzpnf, nbpnf of record grid):
+//  - scalar field:            (-1:nx, -1:ny, -1:nz, 1:nb)
+//  - multi-component field:   (-1:nx, -1:ny, -1:nz, 1:nb, 1:ncomponents)
+//  - velocity-pressure field: (-1:nx+1, -1:ny+1, -1:nz, 1:nb, 1:4), components vx, vy, vz, p
+//  - horizontal layer:        (-1:nx, -1:ny, 1:nb)
+//  - profile:                 (1:3, 0:nztot), per layer mean (or rms), minimum, maximum
+// An array whose feature is switched off holds a single element (every
+// index 1..1) so that it can always be passed; the routines that take it
+// test the feature before they touch it. A few are not allocated at all
+// (said so below).
+#pragma once
+
+#include <array>
+#include <exception>
+#include <type_traits>
+
+#include "base/farray.hpp"
+
+namespace orv {
+
+struct FieldArrays {
+  // Always at full size.
+  FArray<double, 4> temp;        // temperature
+  FArray<double, 4> temp_old;    // temperature before conduction of the current step
+  FArray<double, 5> rhs;         // right-hand side, velocity-pressure layout
+  FArray<double, 5> u;           // velocity and pressure
+  FArray<double, 4> rho;         // density
+  FArray<double, 4> rho4rhs;     // density with phase-change buoyancy, for the right-hand side
+  FArray<double, 4> rho4solver;  // density handed to the solver
+  FArray<double, 5> comp;        // composition fields (1:ncompfields)
+  FArray<double, 4> heatcap;     // effective heat capacity
+  FArray<double, 4> expan;       // effective thermal expansivity
+  FArray<double, 5> conductivity;  // per direction (1:3), with the magma terms (1:6)
+
+  // Toroidal and poloidal velocity (plate analysis); profiles not allocated without it.
+  FArray<double, 5> ut, up;
+  FArray<double, 2> vtprof, vpprof;
+
+  // Melting.
+  FArray<double, 5> fmelt;                // melt fractions (1:nmeltfields)
+  FArray<double, 5> vmelt;                // melt velocity (1) and solid velocity (2)
+  FArray<double, 1> fmin, fmax, fmean;    // melt statistics, 1:nmeltfields+1
+  FArray<double, 4> ttgsource;            // felsic-source codes
+
+  FArray<double, 3> zfs;       // free-surface height (air layer only; else not allocated)
+  FArray<double, 4> cont_nrc;  // continent tracer counts per global cell (-1:nxtot, -1:nytot, -1:nztot, 1:nbtot)
+  FArray<double, 5> grav;      // 3-D gravity vector on the velocity points
+
+  // Temperature-continent correlation (2-D y-z runs; else not allocated).
+  FArray<double, 1> coeff_a_temp, coeff_b_temp, coeff_a_comp, coeff_b_comp, correlation_tc;  // 0:n_harmonics
+  FArray<double, 4> comp_corr;
+
+  // Radial profiles.
+  FArray<double, 2> tprof, etaprof, vprof, vzprof, vhprof, sprof, fprof, eprof, dprof, airprof, primprof,
+      metalprof, cprof, ccprof, denprof, ageprof, gsprof, viscdissprof;
+  FArray<double, 3> wprof;     // (1:3, 0:nztot, 1:2) horizontal and vertical vorticity
+  FArray<double, 2> enprof;    // (1:6, 0:nztot) heat budget of the energy step
+  FArray<double, 1> p_static;  // (-1:nztot) static pressure
+
+  // After the rheology set-up.
+  FArray<double, 5> eta;               // viscosity, slots 1:nviscpoints
+  FArray<double, 4> stressgs, vdissgs;  // stress and dissipation for the grain size
+
+  // After the initial fields.
+  FArray<double, 4> age, nmelt;  // tracer age and melting count
+  FArray<double, 3> agesurf;     // surface age
+
+  FArray<double, 1> w{Range{1, 1}};  // placeholder of the poloidal potential
+};
+
+// Bounds of the layouts for the local sizes nx, ny, nz, nb.
+std::array<Range, 4> scalar_bounds(int nx, int ny, int nz, int nb);
+std::array<Range, 5> multi_bounds(int nx, int ny, int nz, int nb, int ncomponents);
+std::array<Range, 5> vp_bounds(int nx, int ny, int nz, int nb);
+
+// Ends the run: an array could not be allocated.
+[[noreturn]] void allocation_failure();
+
+// Allocates `a` with bounds `b` and every value `preset`; an allocation that
+// cannot be satisfied ends the run with "Allocation would exceed memory limit".
+template <class T, int R>
+void allocate_preset(FArray<T, R>& a, const std::type_identity_t<std::array<Range, R>>& b,
+                     std::type_identity_t<T> preset) {
+  try {
+    a.allocate(b);
+  } catch (const std::exception&) {
+    allocation_failure();
+  }
+  a.fill(preset);
+}
+
+// A single element of value `preset` (every index 1..1).
+template <class T, int R>
+void allocate_one(FArray<T, R>& a, std::type_identity_t<T> preset) {
+  std::array<Range, R> b;
+  b.fill(Range{1, 1});
+  allocate_preset(a, b, preset);
+}
+
+// Allocation before the reference state: every array up to the profiles
+// and the static pressure, with the set-up calls that belong to them
+// (imposed plate velocities, continent and suture numbers, the correlation
+// check). Sizes from record grid, conditions from the switches.
+void allocate_grid_fields(FieldArrays& f);
+// After the rheology set-up: the viscosity (every value 1) and the work
+// arrays of the grain size.
+void allocate_viscosity_fields(FieldArrays& f);
+// After the initial fields: tracer age, melting count and surface age.
+void allocate_age_fields(FieldArrays& f);
+// Frees every array; the conditional ones only if they were allocated.
+void deallocate_all_fields(FieldArrays& f);
+
+}  // namespace orv

@@ -1,0 +1,86 @@
+// Run state of the main program: the step and time counters, the values the
+// time loop carries from one pass to the next, the names of the scalar text
+// files, the unit labels of the console reports, the per-step diagnostics
+// and the values of one frame. One copy per process, owned by the main
+// program and passed by reference to the routines of the time loop.
+#pragma once
+
+#include <string>
+
+#include "base/farray.hpp"
+
+namespace orv {
+
+// Number of composition fields the registry can hold.
+inline constexpr int max_compfields = 25;
+
+struct RunState {
+  // Steps and time.
+  int istep = 0;          // the current step
+  int istep0 = 0;         // first step of this run: 0 fresh, the stored step when continued
+  double total_time = 0;  // model time (seconds in dimensional runs)
+  int istep_in = 0;       // step, time and bottom temperature returned by the
+  double time_in = 0;     // temperature initialisation
+  double bott_in = 0;
+  int inum0 = 0;  // frame number found on a continued run, 0 otherwise
+
+  // Frame cadence: step and model time of the last frame.
+  int istep_lastwrite = 0;
+  double time_lastwrite = 0;
+
+  // Time-step limits.
+  double dt_diff = 0;  // diffusive limit
+  double dt_adv = 0;   // advective limit
+
+  // Heat budget.
+  double ftop = 0, fbot = 0;  // mean heat flux through the top and the bottom
+  double h_cool = 0;          // cooling heat loss of the last conduction step
+
+  // Water and surface-pressure budget of the atmosphere model.
+  double fw = 0, psurf = 0, dmh2o = 0, dmh2o_total = 0;
+  double mh2o_total = 0, mh2o_mantle = 0, mh2o_crust = 0;
+
+  // Core model.
+  double r_ic = 0;     // inner-core radius
+  double entprod = 0;  // entropy production
+
+  // Stop test.
+  bool time_to_stop = false;
+  std::string stime;  // time of day read by the last stop test: "HHMMSS.mmm"
+
+  double step_clock = 0;  // wall clock at the top of the current pass
+
+  // Scalar text files: the output stem followed by the suffix, at most 100
+  // characters.
+  std::string time_name, rprof_name, refstat_name, cont_name;
+  std::string plates_name, torpol_name, corr_name, stratified_name;
+
+  // Unit labels of the console reports: blank in non-dimensional runs.
+  std::string vunits, punits, tunits, etaunits, densityunits, cpunits, xunits;
+
+  // Per-step diagnostics (global values, the same on every process).
+  double topnu = 0, botnu = 0;                      // Nusselt numbers
+  double topflow = 0, botflow = 0, eruptflow = 0;  // heat flows
+  double rh_gsum = 0;                               // volume mean of the internal heating
+  double tmin = 0, tmean = 0, tmax = 0;
+  double vmin = 0, vrms = 0, vmax = 0;
+  double etamin = 0, etamean = 0, etamax = 0;
+  FArray<double, 1> cmin{Range{1, max_compfields}};  // per composition field
+  FArray<double, 1> cmean{Range{1, max_compfields}};
+  FArray<double, 1> cmax{Range{1, max_compfields}};
+  double ee = 0;         // entrainment
+  double surf_area = 0;  // area of the outer surface (process 0)
+
+  // Values of the frame being written.
+  double vtrms = 0, vtmin = 0, vtmax = 0;  // toroidal speed
+  double vprms = 0, vpmin = 0, vpmax = 0;  // poloidal speed
+  FArray<double, 1> rtp{Range{1, 2}};      // toroidal/poloidal ratio: volume, top layer
+  double mobility = 0;
+  double f80 = 0, f90 = 0;
+  FArray<double, 2> wg{Range{1, 3}, Range{1, 2}};  // rms, min, max of horizontal (1) and vertical (2) vorticity
+  FArray<double, 1> dg{Range{1, 3}};               // rms, min, max of the horizontal divergence
+  double cxo = 0, cyo = 0, cvxo = 0, cvyo = 0;     // image offsets and offset velocities
+  std::string units;                               // "(/s)" in dimensional runs, blank otherwise
+};
+
+}  // namespace orv
