@@ -1,16 +1,10 @@
 // Keys of group refstate (record refstat): scales and units, adiabatic
 // reference profiles per phase system, internal heating and the core.
+#include "base/unset.hpp"
 #include "params/param_table.hpp"
 #include "state/refstat.hpp"
 
 namespace orv::params {
-
-namespace {
-
-// Stands for "not set" or "unlimited": the square root of the largest double.
-constexpr double kUnset = 1.3407807929942596e+154;
-
-}  // namespace
 
 ParamGroup group_refstate() {
   return {"refstate",
@@ -48,7 +42,7 @@ ParamGroup group_refstate() {
               key("c_dependent_heating", refstat.c_dependent_heating, false),
               key("dheat_dprim", refstat.dheat_dprim, 1.0),
               key("dheat_dbasalt", refstat.dheat_dbasalt, 1.0),
-              key("rh_halflife", refstat.rh_halflife, {kUnset}),
+              key("rh_halflife", refstat.rh_halflife, {unset_real}),
               key("deltat_dimensional", refstat.deltat_dimensional, 2500.0),
               key("g_dimensional", refstat.g_dimensional, 9.81),
               key("gravity_3d", refstat.gravity_3d, false),
@@ -70,7 +64,7 @@ ParamGroup group_refstate() {
               key("air_density", refstat.air_density, 0.001),
               key("topregion_adiabatic", refstat.topregion_adiabatic, false),
               key("topregion_z", refstat.topregion_z, 1.0),
-              key("topregion_thalf", refstat.topregion_thalf, kUnset),
+              key("topregion_thalf", refstat.topregion_thalf, unset_real),
               key("birch_murnaghan", refstat.birch_murnaghan, true),
               key("k0", refstat.k0, {210000000000.0}),
               key("kp", refstat.kp, {3.9}),

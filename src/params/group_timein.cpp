@@ -1,16 +1,10 @@
 // Keys of group timein (record timestep): time stepping, stopping, frame
 // cadence, advection scheme, implicit conduction, density-jump stabilisation.
+#include "base/unset.hpp"
 #include "params/param_table.hpp"
 #include "state/timestep.hpp"
 
 namespace orv::params {
-
-namespace {
-
-// Stands for "not set" or "unlimited": the square root of the largest double.
-constexpr double kUnset = 1.3407807929942596e+154;
-
-}  // namespace
 
 ParamGroup group_timein() {
   return {"timein",
@@ -22,8 +16,8 @@ ParamGroup group_timein() {
               key("iord", timestep.iord, 2),
               key("advection_scheme", timestep.advection_scheme, 15, "MPDATA"),
               key("stoptime", timestep.stoptime, 4, "hhmm"),
-              key("dt_write", timestep.dt_write, kUnset),
-              key("finish_at_time", timestep.finish_at_time, kUnset),
+              key("dt_write", timestep.dt_write, unset_real),
+              key("finish_at_time", timestep.finish_at_time, unset_real),
               key("tvd_limiter", timestep.tvd_limiter, 2.0),
               key("diffusion_implicit", timestep.diffusion_implicit, false),
               key("diffusion_beta", timestep.diffusion_beta, 1.0),

@@ -1,17 +1,11 @@
 // Keys of group viscosity (record viscostuff): viscosity laws and their
 // parameters, cut-offs, compositional and melt dependence, plasticity, weak
 // zones, radial profiles, staggered-point averaging and the outer iteration.
+#include "base/unset.hpp"
 #include "params/param_table.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv::params {
-
-namespace {
-
-// Stands for "not set" or "unlimited": the square root of the largest double.
-constexpr double kUnset = 1.3407807929942596e+154;
-
-}  // namespace
 
 ParamGroup group_viscosity() {
   return {"viscosity",
@@ -19,7 +13,7 @@ ParamGroup group_viscosity() {
               key("ietalaw", viscostuff.ietalaw, 1),
               key("e_eta", viscostuff.e_eta, {0.0}),
               key("v_eta", viscostuff.v_eta, {0.0}),
-              key("pdecay_v", viscostuff.pdecay_v, {kUnset}),
+              key("pdecay_v", viscostuff.pdecay_v, {unset_real}),
               key("ts_eta", viscostuff.ts_eta, -1.0),
               key("n_eta", viscostuff.n_eta, {3.5}),
               key("eta0", viscostuff.eta0, 1.0),
@@ -32,7 +26,7 @@ ParamGroup group_viscosity() {
               key("dislocation_creep", viscostuff.dislocation_creep, false),
               key("eta_max", viscostuff.eta_max, 100000.0),
               key("eta_min", viscostuff.eta_min, 0.00001),
-              key("eta_minmax_depthmax", viscostuff.eta_minmax_depthmax, kUnset),
+              key("eta_minmax_depthmax", viscostuff.eta_minmax_depthmax, unset_real),
               key("deta_basalt", viscostuff.deta_basalt, 1.0),
               key("deta_ccrust", viscostuff.deta_ccrust, 1.0),
               key("deta_primordial", viscostuff.deta_primordial, 1.0),
@@ -69,38 +63,38 @@ ParamGroup group_viscosity() {
               key("horzonly_eta", viscostuff.horzonly_eta, false),
               key("plasticity", viscostuff.plasticity, false),
               key("c_dependent_yieldpars", viscostuff.c_dependent_yieldpars, false),
-              key("stressy_eta", viscostuff.stressy_eta, kUnset),
+              key("stressy_eta", viscostuff.stressy_eta, unset_real),
               key("dstressy_eta_dp", viscostuff.dstressy_eta_dp, 0.0),
-              key("cohesion_eta", viscostuff.cohesion_eta, kUnset),
-              key("frictioncoeff_eta", viscostuff.frictioncoeff_eta, kUnset),
-              key("stressy_basalt", viscostuff.stressy_basalt, kUnset),
+              key("cohesion_eta", viscostuff.cohesion_eta, unset_real),
+              key("frictioncoeff_eta", viscostuff.frictioncoeff_eta, unset_real),
+              key("stressy_basalt", viscostuff.stressy_basalt, unset_real),
               key("dstressy_basalt", viscostuff.dstressy_basalt, 0.0),
-              key("cohesion_basalt", viscostuff.cohesion_basalt, kUnset),
-              key("frictioncoeff_basalt", viscostuff.frictioncoeff_basalt, kUnset),
-              key("stressy_ccrust", viscostuff.stressy_ccrust, kUnset),
+              key("cohesion_basalt", viscostuff.cohesion_basalt, unset_real),
+              key("frictioncoeff_basalt", viscostuff.frictioncoeff_basalt, unset_real),
+              key("stressy_ccrust", viscostuff.stressy_ccrust, unset_real),
               key("dstressy_ccrust", viscostuff.dstressy_ccrust, 0.0),
-              key("cohesion_ccrust", viscostuff.cohesion_ccrust, kUnset),
-              key("frictioncoeff_ccrust", viscostuff.frictioncoeff_ccrust, kUnset),
-              key("stressy_archean", viscostuff.stressy_archean, kUnset),
+              key("cohesion_ccrust", viscostuff.cohesion_ccrust, unset_real),
+              key("frictioncoeff_ccrust", viscostuff.frictioncoeff_ccrust, unset_real),
+              key("stressy_archean", viscostuff.stressy_archean, unset_real),
               key("dstressy_archean", viscostuff.dstressy_archean, 0.0),
-              key("cohesion_archean", viscostuff.cohesion_archean, kUnset),
-              key("frictioncoeff_archean", viscostuff.frictioncoeff_archean, kUnset),
-              key("stressy_proterozoic", viscostuff.stressy_proterozoic, kUnset),
+              key("cohesion_archean", viscostuff.cohesion_archean, unset_real),
+              key("frictioncoeff_archean", viscostuff.frictioncoeff_archean, unset_real),
+              key("stressy_proterozoic", viscostuff.stressy_proterozoic, unset_real),
               key("dstressy_proterozoic", viscostuff.dstressy_proterozoic, 0.0),
-              key("cohesion_proterozoic", viscostuff.cohesion_proterozoic, kUnset),
-              key("frictioncoeff_proterozoic", viscostuff.frictioncoeff_proterozoic, kUnset),
-              key("stressy_phanerozoic", viscostuff.stressy_phanerozoic, kUnset),
+              key("cohesion_proterozoic", viscostuff.cohesion_proterozoic, unset_real),
+              key("frictioncoeff_proterozoic", viscostuff.frictioncoeff_proterozoic, unset_real),
+              key("stressy_phanerozoic", viscostuff.stressy_phanerozoic, unset_real),
               key("dstressy_phanerozoic", viscostuff.dstressy_phanerozoic, 0.0),
-              key("cohesion_phanerozoic", viscostuff.cohesion_phanerozoic, kUnset),
-              key("frictioncoeff_phanerozoic", viscostuff.frictioncoeff_phanerozoic, kUnset),
-              key("stressy_metal", viscostuff.stressy_metal, kUnset),
+              key("cohesion_phanerozoic", viscostuff.cohesion_phanerozoic, unset_real),
+              key("frictioncoeff_phanerozoic", viscostuff.frictioncoeff_phanerozoic, unset_real),
+              key("stressy_metal", viscostuff.stressy_metal, unset_real),
               key("dstressy_metal", viscostuff.dstressy_metal, 0.0),
-              key("cohesion_metal", viscostuff.cohesion_metal, kUnset),
-              key("frictioncoeff_metal", viscostuff.frictioncoeff_metal, kUnset),
-              key("stressy_primordial", viscostuff.stressy_primordial, kUnset),
+              key("cohesion_metal", viscostuff.cohesion_metal, unset_real),
+              key("frictioncoeff_metal", viscostuff.frictioncoeff_metal, unset_real),
+              key("stressy_primordial", viscostuff.stressy_primordial, unset_real),
               key("dstressy_primordial", viscostuff.dstressy_primordial, 0.0),
-              key("cohesion_primordial", viscostuff.cohesion_primordial, kUnset),
-              key("frictioncoeff_primordial", viscostuff.frictioncoeff_primordial, kUnset),
+              key("cohesion_primordial", viscostuff.cohesion_primordial, unset_real),
+              key("frictioncoeff_primordial", viscostuff.frictioncoeff_primordial, unset_real),
               key("d_etalaw", viscostuff.d_etalaw, 1),
               key("rheal_law", viscostuff.rheal_law, 10, "constant"),
               key("e_rh", viscostuff.e_rh, 0.0),

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "base/unset.hpp"
 #include "params/param_table.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
@@ -23,7 +24,7 @@
 namespace orv::params {
 namespace {
 
-const double kUnset = std::sqrt(DBL_MAX);
+const double kUnset = std::sqrt(DBL_MAX);  // must equal orv::unset_real
 
 const ParamGroup& group(const std::string& name) {
   for (const ParamGroup& g : all_groups())
@@ -113,6 +114,7 @@ TEST(GroupsA, BuiltInDefaults) {
   assign_defaults();
 
   EXPECT_EQ(kUnset, 1.3407807929942596e+154);
+  EXPECT_EQ(kUnset, unset_real);
 
   // switches, postprocessing
   EXPECT_FALSE(control.verbose);
