@@ -1,0 +1,337 @@
+#include "parallel/field_stats.hpp"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "base/farray.hpp"
+#include "parallel/message.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+
+namespace orv {
+
+namespace {
+
+constexpr double huge = std::numeric_limits<double>::max();
+constexpr double tiny_normal = 2.2250738585072014e-308;
+constexpr double log_tiny = -708.3964185322641;  // log of the smallest normal 64-bit real
+
+// Extremes: a NaN never replaces a number, a number replaces a NaN.
+inline void fold_min(double& cur, double s) {
+  if (std::isnan(cur) || s < cur) cur = s;
+}
+inline void fold_max(double& cur, double s) {
+  if (std::isnan(cur) || s > cur) cur = s;
+}
+
+FView<double, 5> field5(const double* a, int nx, int ny, int xyghost, int nz, int nb, int nc) {
+  return FView<double, 5>(const_cast<double*>(a), Range{-1, nx + xyghost}, Range{-1, ny + xyghost},
+                          Range{-1, nz}, Range{1, nb}, Range{1, nc});
+}
+FView<double, 4> field4(const double* a, int nx, int ny, int nz, int nb) {
+  return FView<double, 4>(const_cast<double*>(a), Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
+}
+
+// Calls f(ix, iy, iz, ib) for every owned cell of layers iz0..iz1.
+template <class F>
+void each_owned(const geominfo& g, int ny, int nb, int iz0, int iz1, F&& f) {
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iz = iz0; iz <= iz1; ++iz)
+      for (int iy = 0; iy < ny; ++iy)
+        for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy); ++ix) f(ix, iy, iz, ib);
+}
+
+// Squared speed at the centre of cell (ix, iy, iz) of a velocity field
+// (components 1, 2, 3 on the faces); without the vertical part for `horiz`.
+inline double speed2(const FView<double, 5>& v, int ix, int iy, int iz, int ib, bool horiz) {
+  const double ux = v(ix, iy, iz, ib, 1) + v(ix + 1, iy, iz, ib, 1);
+  const double uy = v(ix, iy, iz, ib, 2) + v(ix, iy + 1, iz, ib, 2);
+  double s = ux * ux + uy * uy;
+  if (!horiz) {
+    const double uz = v(ix, iy, iz, ib, 3) + v(ix, iy, iz + 1, ib, 3);
+    s += uz * uz;
+  }
+  return s / 4;
+}
+
+bool starts_with(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+}  // namespace
+
+void gfield_zprof(const double* a_, int nx, int ny, int xyghost, int nz, int nb, int nc, const geominfo& g,
+                  double* rprof, const std::string& fn) {
+  const FView<double, 5> a = field5(a_, nx, ny, xyghost, nz, nb, nc);
+  const std::string f4 = fn.substr(0, 4);
+  const bool vec = starts_with(fn, "vec");
+  const bool hvec = (f4 == "hvec");
+  const bool absval = starts_with(fn, "abs");
+  const bool mlog = (f4 == "mlog");
+  const bool speed = vec || hvec;
+
+  const int nzt = g.nnz * nz;
+  const int nlayers = speed ? nzt : nzt + 1;
+  const int iztop = (!speed && g.top) ? nz : nz - 1;
+
+  std::vector<double> sum(nlayers, 0.0), mn(nlayers, huge), mx(nlayers, -huge);
+  each_owned(g, ny, nb, 0, iztop, [&](int ix, int iy, int iz, int ib) {
+    double s;
+    if (speed) {
+      s = speed2(a, ix, iy, iz, ib, hvec);
+    } else if (absval) {
+      s = std::abs(a(ix, iy, iz, ib, 1));
+    } else if (mlog) {
+      const double v = a(ix, iy, iz, ib, 1);
+      s = (v < tiny_normal || std::isnan(v)) ? log_tiny : std::log(v);
+    } else {
+      s = a(ix, iy, iz, ib, 1);
+    }
+    const int k = iz + nz * g.myzc;
+    sum[k] += g.darea(ix, iy) * s;
+    fold_min(mn[k], s);
+    fold_max(mx[k], s);
+  });
+  grsum(sum.data(), nlayers, g);
+  grlow(mn.data(), nlayers, g);
+  grhigh(mx.data(), nlayers, g);
+
+  for (int k = 0; k < nlayers; ++k) {
+    double m = sum[k] / g.garea, lo = mn[k], hi = mx[k];
+    if (speed) {
+      m = std::sqrt(m);
+      lo = std::sqrt(lo);
+      hi = std::sqrt(hi);
+    } else if (mlog) {
+      m = std::exp(m);
+      lo = std::exp(lo);
+      hi = std::exp(hi);
+    }
+    rprof[3 * k] = m;
+    rprof[3 * k + 1] = lo;
+    rprof[3 * k + 2] = hi;
+  }
+}
+
+double gfield_volmean(const double* a_, int nx, int ny, int nz, int nb, const geominfo& g, double& amin,
+                      double& amax) {
+  const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
+  double s = 0;
+  amin = huge;
+  amax = -huge;
+  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
+    const double v = a(ix, iy, iz, ib);
+    s += g.dvol(ix, iy, iz) * v;
+    fold_min(amin, v);
+    fold_max(amax, v);
+  });
+  grsum(&s, 1, g);
+  grlow(&amin, 1, g);
+  grhigh(&amax, 1, g);
+  return s / g.gvolume;
+}
+
+double gfield_massmean(const double* a_, const double* dens_, int nx, int ny, int nz, int nb, const geominfo& g,
+                       double& amin, double& amax) {
+  const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
+  const FView<double, 4> dens = field4(dens_, nx, ny, nz, nb);
+  double s[2] = {0, 0};
+  amin = huge;
+  amax = -huge;
+  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
+    const double v = a(ix, iy, iz, ib);
+    const double m = g.dvol(ix, iy, iz) * dens(ix, iy, iz, ib);
+    s[0] += m * v;
+    s[1] += m;
+    fold_min(amin, v);
+    fold_max(amax, v);
+  });
+  grsum(s, 2, g);
+  grlow(&amin, 1, g);
+  grhigh(&amax, 1, g);
+  return s[0] / s[1];
+}
+
+double gfield_rms(const double* a_, int nx, int ny, int nz, int nb, const geominfo& g, bool vol_avg) {
+  const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
+  double s[2] = {0, 0};  // sum, and the number of owned cells
+  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
+    const double v = a(ix, iy, iz, ib);
+    s[0] += (vol_avg ? g.dvol(ix, iy, iz) : 1.0) * v * v;
+    s[1] += 1;
+  });
+  if (vol_avg) {
+    grsum(s, 1, g);
+    return std::sqrt(s[0] / g.gvolume);
+  }
+  grsum(s, 2, g);
+  return std::sqrt(s[0] / s[1]);
+}
+
+double rhsratio_rms(const double* a_, const double* b_, int nx, int ny, int nz, int nb, const geominfo& g,
+                    bool ratio) {
+  const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
+  const FView<double, 4> b = field4(b_, nx, ny, nz, nb);
+  const int nzt = g.nnz * nz;
+  std::vector<double> prof(3 * (nzt + 1));
+  gfield_zprof(a_, nx, ny, 0, nz, nb, 1, g, prof.data(), "mean");
+  double s = 0;
+  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
+    double d = a(ix, iy, iz, ib) - prof[3 * (iz + nz * g.myzc)];
+    if (ratio) {
+      const double bs = b(ix, iy, iz, ib) + b(ix, iy, iz - 1, ib);
+      if (bs == 0) return;
+      d /= 0.5 * bs;
+    }
+    s += g.dvol(ix, iy, iz) * d * d;
+  });
+  grsum(&s, 1, g);
+  return std::sqrt(s / g.gvolume);
+}
+
+double gvec_rmsminmax(const double* v_, int nx, int ny, int nz, int nb, const geominfo& g, double& vmin,
+                      double& vmax) {
+  const FView<double, 5> v = field5(v_, nx, ny, 1, nz, nb, 4);
+  double s = 0;
+  vmin = huge;
+  vmax = -huge;
+  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
+    const double s2 = speed2(v, ix, iy, iz, ib, false);
+    s += g.dvol(ix, iy, iz) * s2;
+    fold_min(vmin, s2);
+    fold_max(vmax, s2);
+  });
+  grsum(&s, 1, g);
+  grlow(&vmin, 1, g);
+  grhigh(&vmax, 1, g);
+  vmin = std::sqrt(vmin);
+  vmax = std::sqrt(vmax);
+  return std::sqrt(s / g.gvolume);
+}
+
+void global_rm_hmean(double* a_, int nx, int ny, int nz, int nb) {
+  const geominfo& g = grid.gl;
+  const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
+  const int nzt = g.nnz * nz;
+  std::vector<double> prof(3 * (nzt + 1));
+  gfield_zprof(a_, nx, ny, 0, nz, nb, 1, g, prof.data(), "mean");
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iz = 0; iz <= nz; ++iz) {
+      const double m = prof[3 * (iz + nz * g.myzc)];
+      for (int iy = -1; iy <= ny; ++iy)
+        for (int ix = -1; ix <= nx; ++ix) a(ix, iy, iz, ib) -= m;
+    }
+}
+
+void gfield_minmax(const double* a_, int nx, int ny, int nz, int nb, double& amin, double& amax) {
+  const geominfo& g = grid.gl;
+  const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
+  // Minimum, and maximum with two flags: some value was seen, some number was seen.
+  double lo = huge;
+  double hi[3] = {-huge, 0, 0};
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iz = 0; iz < nz; ++iz)
+      for (int iy = 0; iy < ny; ++iy)
+        for (int ix = 0; ix < nx; ++ix) {
+          const double v = a(ix, iy, iz, ib);
+          hi[1] = 1;
+          if (!std::isnan(v)) hi[2] = 1;
+          fold_min(lo, v);
+          fold_max(hi[0], v);
+        }
+  grlow(&lo, 1, g);
+  grhigh(hi, 3, g);
+  if (hi[1] > 0 && hi[2] == 0) {
+    amin = amax = std::numeric_limits<double>::quiet_NaN();
+  } else {
+    amin = lo;
+    amax = hi[0];
+  }
+}
+
+void field_minmax(const double* a_, int nx, int ny, int xyghost, int nz, int nb, const geominfo& g, double& amin,
+                  double& amax) {
+  const FView<double, 5> a = field5(a_, nx, ny, xyghost, nz, nb, 1);
+  amin = amax = a(nx / 2, ny / 2, nz / 2, 1, 1);
+  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
+    const double v = a(ix, iy, iz, ib, 1);
+    fold_min(amin, v);
+    fold_max(amax, v);
+  });
+}
+
+void minmax(int n, const double* a, double& amin, double& amax) {
+  amin = huge;
+  amax = -huge;
+  bool number = false;
+  for (int i = 0; i < n; ++i) {
+    if (!std::isnan(a[i])) number = true;
+    fold_min(amin, a[i]);
+    fold_max(amax, a[i]);
+  }
+  if (n > 0 && !number) amin = amax = std::numeric_limits<double>::quiet_NaN();
+}
+
+namespace {
+
+double radial_bloc(const double* a_, const double* ed_, int nx, int ny, int nz, int nb, const geominfo& g,
+                   double& amin, double& amax, double depthmin, double depthmax, const std::string& fn) {
+  const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
+  const std::string f4 = fn.substr(0, 4);
+  const bool mlog = (f4 == "mlog");
+  const bool rms = starts_with(fn, "rms");
+  const double depth = grid.domain_depth;
+
+  // Weight of each local layer: the part of it inside the depth band, by
+  // volume in the spherical shapes and by thickness otherwise.
+  std::vector<double> w(nz, 0.0);
+  for (int k = 0; k < nz; ++k) {
+    const double zb = grid.zl(0, k), zt = grid.zl(0, k + 1);
+    const double lo = std::max(zb, depth - depthmax), hi = std::min(zt, depth - depthmin);
+    if (hi <= lo) continue;
+    if (control.spherical) {
+      auto cube = [](double r) { return r * r * r; };
+      const double rc = grid.r_cmb;
+      w[k] = (cube(rc + hi) - cube(rc + lo)) / (cube(rc + zt) - cube(rc + zb));
+    } else {
+      w[k] = (hi - lo) / (zt - zb);
+    }
+  }
+
+  double s[2] = {0, 0};
+  amin = huge;
+  amax = -huge;
+  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
+    const double v = a(ix, iy, iz, ib);
+    fold_min(amin, v);
+    fold_max(amax, v);
+    double wt = w[iz] * g.dvol(ix, iy, iz);
+    if (ed_) {
+      const double e = field4(ed_, nx, ny, nz, nb)(ix, iy, iz, ib);
+      wt *= e * e;
+    }
+    const double fv = mlog ? std::log(v) : rms ? v * v : v;
+    s[0] += wt * fv;
+    s[1] += wt;
+  });
+  grsum(s, 2, g);
+  grlow(&amin, 1, g);
+  grhigh(&amax, 1, g);
+  const double r = s[0] / s[1];
+  return mlog ? std::exp(r) : rms ? std::sqrt(r) : r;
+}
+
+}  // namespace
+
+double gfield_volmean_radial_bloc(const double* a, int nx, int ny, int nz, int nb, const geominfo& g,
+                                  double& amin, double& amax, double depthmin, double depthmax,
+                                  const std::string& fn) {
+  return radial_bloc(a, nullptr, nx, ny, nz, nb, g, amin, amax, depthmin, depthmax, fn);
+}
+
+double gfield_volmean_radial_bloc_eff(const double* a, const double* ed, int nx, int ny, int nz, int nb,
+                                      const geominfo& g, double& amin, double& amax, double depthmin,
+                                      double depthmax, const std::string& fn) {
+  return radial_bloc(a, ed, nx, ny, nz, nb, g, amin, amax, depthmin, depthmax, fn);
+}
+
+}  // namespace orv

@@ -1,0 +1,84 @@
+// Global statistics of distributed fields: layer profiles with layer minima
+// and maxima, volume and mass means, root-mean-square norms, extremes and the
+// removal of horizontal means. Every result is the same on all processes of
+// the record's comm_mesh; the reducing routines are collective over it.
+//
+// Sums run over the owned cells (rows iy = 0..ny-1, x from yy_ixmin(iy) to
+// yy_ixmax(iy), layers 0..nz-1, all blocks), which on the Yin-Yang shell
+// count every point of the sphere once. Minima start at the largest 64-bit
+// real and maxima at its negative; a NaN never replaces a number in an
+// extreme, a number replaces a NaN; sums propagate NaN.
+//
+// Fields are passed as the address of their first element, laid out
+// (x, y, z, block[, component]) from (-1, -1, -1, 1[, 1]), first index
+// fastest; x runs to nx + xyghost and y to ny + xyghost (xyghost 1 for the
+// velocity-pressure layout, 0 otherwise).
+#pragma once
+
+#include <string>
+
+#include "state/geominfo.hpp"
+
+namespace orv {
+
+// Layer profile of component 1 (or of the speed, keywords "vec"/"hvec") into
+// rprof: three values per global layer k (mean, minimum, maximum) at
+// rprof[3k], rprof[3k+1], rprof[3k+2]. Layers 0..nnz*nz for plain values
+// (the last one from the top process's ghost layer), 0..nnz*nz-1 for "vec"
+// and "hvec". Keywords: "vec" speed, "hvec" horizontal speed, "abs" |a|,
+// "mlog" geometric (logarithmic) mean; anything else the values as they are.
+void gfield_zprof(const double* a, int nx, int ny, int xyghost, int nz, int nb, int nc, const geominfo& g,
+                  double* rprof, const std::string& fn);
+
+// Volume mean; global minimum and maximum.
+double gfield_volmean(const double* a, int nx, int ny, int nz, int nb, const geominfo& g, double& amin,
+                      double& amax);
+
+// Mean of a weighted by mass (dens times volume); global minimum and maximum of a.
+double gfield_massmean(const double* a, const double* dens, int nx, int ny, int nz, int nb, const geominfo& g,
+                       double& amin, double& amax);
+
+// Root mean square, volume-weighted (vol_avg) or per cell.
+double gfield_rms(const double* a, int nx, int ny, int nz, int nb, const geominfo& g, bool vol_avg);
+
+// Volume-weighted root-mean-square deviation of a from its layer means;
+// with `ratio` each deviation is divided by b averaged to the cell's lower
+// face (cells where that average is exactly zero are skipped).
+double rhsratio_rms(const double* a, const double* b, int nx, int ny, int nz, int nb, const geominfo& g,
+                    bool ratio);
+
+// Root-mean-square speed of the velocity-pressure field v at the cell
+// centres; global minimum and maximum speed.
+double gvec_rmsminmax(const double* v, int nx, int ny, int nz, int nb, const geominfo& g, double& vmin,
+                      double& vmax);
+
+// Subtracts the layer means (finest grid) from every value of layers 0..nz,
+// ghost columns included.
+void global_rm_hmean(double* a, int nx, int ny, int nz, int nb);
+
+// Global minimum and maximum over all interior cells (finest grid, not only
+// the owned ones); NaN when every value is NaN.
+void gfield_minmax(const double* a, int nx, int ny, int nz, int nb, double& amin, double& amax);
+
+// This process's minimum and maximum over its owned cells, folded with the
+// value of cell (nx/2, ny/2, nz/2) of block 1. No reduction.
+void field_minmax(const double* a, int nx, int ny, int xyghost, int nz, int nb, const geominfo& g, double& amin,
+                  double& amax);
+
+// Minimum and maximum of n values; the start values for n <= 0; NaN when
+// every value is NaN.
+void minmax(int n, const double* a, double& amin, double& amax);
+
+// Mean over the depth band depthmin..depthmax below the top (keyword "mean",
+// "mlog" geometric or "rms"), layers weighted by the fraction inside the
+// band; minimum and maximum over all owned cells. Finest grid only (the
+// layer walls are this process's slice of the global levels).
+double gfield_volmean_radial_bloc(const double* a, int nx, int ny, int nz, int nb, const geominfo& g,
+                                  double& amin, double& amax, double depthmin, double depthmax,
+                                  const std::string& fn);
+// The same with every term weighted by ed squared.
+double gfield_volmean_radial_bloc_eff(const double* a, const double* ed, int nx, int ny, int nz, int nb,
+                                      const geominfo& g, double& amin, double& amax, double depthmin,
+                                      double depthmax, const std::string& fn);
+
+}  // namespace orv

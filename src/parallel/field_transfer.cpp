@@ -1,0 +1,96 @@
+#include "parallel/field_transfer.hpp"
+
+#include <string>
+
+#include "base/farray.hpp"
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "parallel/message.hpp"
+#include "state/multig.hpp"
+
+namespace orv {
+
+namespace {
+
+FView<double, 5> field5(double* a, int nx, int ny, int xyghost, int nz, int nb, int nc) {
+  return FView<double, 5>(a, Range{-1, nx + xyghost}, Range{-1, ny + xyghost}, Range{-1, nz}, Range{1, nb},
+                          Range{1, nc});
+}
+
+// Both layouts must describe the same global grid.
+void check_global_size(const char* routine, int nxf, int nyf, int nzf, int nbf, const geominfo& gfrom, int nxt,
+                       int nyt, int nzt, int nbt, const geominfo& gto) {
+  if (nxt * gto.nnx != nxf * gfrom.nnx || nyt * gto.nny != nyf * gfrom.nny || nzt * gto.nnz != nzf * gfrom.nnz ||
+      nbt * gto.nnb != nbf * gfrom.nnb) {
+    print_free(nxf, nyf, nzf, nbf, nxt, nyt, nzt, nbt);
+    fatal_abort(std::string("Error in ") + routine);
+  }
+}
+
+}  // namespace
+
+void field_to_fewer_cpus(const double* from_, int nxf, int nyf, int xyghost, int nzf, int nbf, int nc,
+                         const geominfo& gfrom, double* to_, int nxt, int nyt, int nzt, int nbt,
+                         const geominfo& gto) {
+  check_global_size("field_to_fewer_cpus", nxf, nyf, nzf, nbf, gfrom, nxt, nyt, nzt, nbt, gto);
+
+  // Where the own sub-block sits inside the target sub-block.
+  const int x0 = gfrom.ix0 - gto.ix0, y0 = gfrom.iy0 - gto.iy0;
+  const int z0 = gfrom.iz0 - gto.iz0, b0 = gfrom.ib0 - gto.ib0;
+  if (x0 < 0 || x0 >= nxt || y0 < 0 || y0 >= nyt || z0 < 0 || z0 >= nzt || b0 < 0 || b0 >= nbt) {
+    print_free("ERROR in field_to_fewer_cpus,", x0, y0, z0, b0);
+    fatal_abort("field_to_fewer_cpus");
+  }
+  // Every member of the group supplies its own sub-block to the sum; a ghost
+  // plane travels only where it is also a ghost plane of the target, so no
+  // element is written by two members.
+  if (x0 + nxf > nxt || y0 + nyf > nyt || z0 + nzf > nzt || b0 + nbf > nbt) {
+    print_free("ERROR in field_to_fewer_cpus,", x0, y0, z0, b0);
+    fatal_abort("field_to_fewer_cpus");
+  }
+
+  const FView<double, 5> from = field5(const_cast<double*>(from_), nxf, nyf, xyghost, nzf, nbf, nc);
+  const FView<double, 5> to = field5(to_, nxt, nyt, xyghost, nzt, nbt, nc);
+  to.fill(0.0);
+
+  const int xm = (x0 == 0) ? -1 : 0, xp = (x0 + nxf == nxt) ? nxf + xyghost : nxf - 1;
+  const int ym = (y0 == 0) ? -1 : 0, yp = (y0 + nyf == nyt) ? nyf + xyghost : nyf - 1;
+  const int zm = (z0 == 0) ? -1 : 0, zp = (z0 + nzf == nzt) ? nzf : nzf - 1;
+  for (int ic = 1; ic <= nc; ++ic)
+    for (int ib = 1; ib <= nbf; ++ib)
+      for (int iz = zm; iz <= zp; ++iz)
+        for (int iy = ym; iy <= yp; ++iy)
+          for (int ix = xm; ix <= xp; ++ix) to(x0 + ix, y0 + iy, z0 + iz, b0 + ib, ic) = from(ix, iy, iz, ib, ic);
+
+  drsum(to.data(), static_cast<int>(to.size()), gto);
+}
+
+void field_to_more_cpus(double* from_, int nxf, int nyf, int xyghost, int nzf, int nbf, int nc,
+                        const geominfo& gfrom, double* to_, int nxt, int nyt, int nzt, int nbt,
+                        const geominfo& gto) {
+  check_global_size("field_to_more_cpus", nxf, nyf, nzf, nbf, gfrom, nxt, nyt, nzt, nbt, gto);
+
+  const FView<double, 5> from = field5(from_, nxf, nyf, xyghost, nzf, nbf, nc);
+  const FView<double, 5> to = field5(to_, nxt, nyt, xyghost, nzt, nbt, nc);
+
+  // The target sub-block, ghost layers included, must lie inside the source.
+  const int dx = gto.ix0 - gfrom.ix0, dy = gto.iy0 - gfrom.iy0;
+  const int dz = gto.iz0 - gfrom.iz0, db = gto.ib0 - gfrom.ib0;
+  if (dx < 0 || dx + nxt > nxf || dy < 0 || dy + nyt > nyf || dz < 0 || dz + nzt > nzf || db < 0 ||
+      db + nbt > nbf) {
+    print_free("ERROR in field_to_more_cpus,", dx, dy, dz, db);
+    fatal_abort("field_to_more_cpus");
+  }
+
+  // Only rank 0 of each duplicate group computed the coarse field.
+  if (multig.idle_duplicates) rbroadcast_duplicate(from.data(), static_cast<int>(from.size()), gfrom);
+
+  for (int ic = 1; ic <= nc; ++ic)
+    for (int ib = 1; ib <= nbt; ++ib)
+      for (int iz = -1; iz <= nzt; ++iz)
+        for (int iy = -1; iy <= nyt + xyghost; ++iy)
+          for (int ix = -1; ix <= nxt + xyghost; ++ix)
+            to(ix, iy, iz, ib, ic) = from(ix + dx, iy + dy, iz + dz, ib + db, ic);
+}
+
+}  // namespace orv

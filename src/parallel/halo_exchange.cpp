@@ -1,0 +1,304 @@
+#include "parallel/halo_exchange.hpp"
+
+#include <string>
+#include <vector>
+
+#include "base/farray.hpp"
+#include "base/fatal.hpp"
+#include "parallel/message.hpp"
+#include "parallel/timing_table.hpp"
+#include "parallel/yinyang_fill.hpp"
+#include "state/bcs.hpp"
+#include "state/control.hpp"
+#include "state/timing.hpp"
+
+namespace orv {
+
+namespace {
+
+int nbytes_of(std::size_t nvalues) { return static_cast<int>(nvalues * sizeof(double)); }
+
+// Every receive must deliver exactly the plane the protocol promises.
+void check_length(const char* routine, int got, int expected) {
+  if (got != expected)
+    fatal_abort(std::string(routine) + ": received " + std::to_string(got) + " bytes, expected " +
+                std::to_string(expected));
+}
+
+// One ghost plane of the selected components: the plane normal to direction
+// dir (0 x, 1 y, 2 z) at index `plane`, with its two in-plane indices over
+// their full ranges (ghosts included), then block, then component.
+struct Plane {
+  const FView<double, 5>& a;
+  int dir;
+  int ulo, uhi, vlo, vhi;  // in-plane ranges, u fastest
+  int nb, ic0, ic1;
+
+  std::size_t size() const {
+    return static_cast<std::size_t>(uhi - ulo + 1) * (vhi - vlo + 1) * nb * (ic1 - ic0 + 1);
+  }
+  double& at(int plane, int u, int v, int ib, int ic) const {
+    switch (dir) {
+      case 0: return a(plane, u, v, ib, ic);
+      case 1: return a(u, plane, v, ib, ic);
+      default: return a(u, v, plane, ib, ic);
+    }
+  }
+  template <class F>
+  void each(int plane, F&& f) const {
+    for (int ic = ic0; ic <= ic1; ++ic)
+      for (int ib = 1; ib <= nb; ++ib)
+        for (int v = vlo; v <= vhi; ++v)
+          for (int u = ulo; u <= uhi; ++u) f(at(plane, u, v, ib, ic));
+  }
+  void pack(int plane, std::vector<double>& buf) const {
+    buf.resize(size());
+    std::size_t k = 0;
+    each(plane, [&](double& x) { buf[k++] = x; });
+  }
+  void unpack(int plane, const std::vector<double>& buf) const {
+    std::size_t k = 0;
+    each(plane, [&](double& x) { x = buf[k++]; });
+  }
+  void copy(int from, int to) const {
+    for (int ic = ic0; ic <= ic1; ++ic)
+      for (int ib = 1; ib <= nb; ++ib)
+        for (int v = vlo; v <= vhi; ++v)
+          for (int u = ulo; u <= uhi; ++u) at(to, u, v, ib, ic) = at(from, u, v, ib, ic);
+  }
+};
+
+// The general exchange in one direction. n: cells of the direction;
+// nproc: processes along it; myc: this process's coordinate; wraps: the
+// direction is periodic; mside/pside: this process touches the minus/plus
+// side; neighbour(c): rank of the process at coordinate c along it.
+template <class Nbr>
+void exchange_direction(const geominfo& g, const Plane& pl, int n, int nproc, int myc, bool wraps, bool mside,
+                        bool pside, Nbr&& neighbour) {
+  if (nproc > 1) {
+    const bool exminus = !mside || wraps;
+    const bool explus = !pside || wraps;
+    const int nbytes = nbytes_of(pl.size());
+    std::vector<double> sendm, recvm, sendp, recvp;
+    int nnm = -1, nnp = -1, reqm = -1, reqp = -1;
+    if (exminus) {
+      pl.pack(0, sendm);
+      recvm.resize(pl.size());
+      nnm = neighbour((myc - 1 + nproc) % nproc);
+      reqm = irecv(nnm + it0_ex_mm, recvm.data(), nbytes, g);
+    }
+    if (explus) {
+      pl.pack(n - 1, sendp);
+      recvp.resize(pl.size());
+      nnp = neighbour((myc + 1) % nproc);
+      reqp = irecv(nnp + it0_ex_pp, recvp.data(), nbytes, g);
+    }
+    if (exminus) csend(g.me + it0_ex_pp, sendm.data(), nbytes, nnm, g);
+    if (explus) csend(g.me + it0_ex_mm, sendp.data(), nbytes, nnp, g);
+    if (exminus) {
+      check_length("exchange_sides", msgwait(reqm), nbytes);
+      pl.unpack(-1, recvm);
+    }
+    if (explus) {
+      check_length("exchange_sides", msgwait(reqp), nbytes);
+      pl.unpack(n, recvp);
+    }
+  } else if (wraps) {
+    pl.copy(n - 1, -1);
+    pl.copy(0, n);
+  }
+}
+
+// A one-component cell-centred field as a five-index view.
+FView<double, 5> scalar_view(double* a, int nx, int ny, int nz, int nb) {
+  return FView<double, 5>(a, Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 1});
+}
+
+}  // namespace
+
+void exchange_sides(double* a_, const geominfo& g, int nx, int ny, int xyghost, int nz, int nb, int nc, int which) {
+  const double t0 = dclock();
+  const FView<double, 5> a(a_, Range{-1, nx + xyghost}, Range{-1, ny + xyghost}, Range{-1, nz}, Range{1, nb},
+                           Range{1, nc});
+  const int ic0 = which > nc ? 1 : which;
+  const int ic1 = which > nc ? nc : which;
+
+  if (control.yinyang && g.nnx > 2) fatal_stop("exchange_sides: for yinyang nnx must be 1 or 2");
+  if (control.yinyang && g.nny > 2) fatal_stop("exchange_sides: for yinyang nny must be 1 or 2");
+
+  YYPartner yy;
+  if (control.yinyang) {
+    yy = yinyang_partner(g, nx, ny);
+    // On a block split in y, the sources of the phi-side ghosts next to the
+    // split straddle it: refresh the y ghost rows of every component first,
+    // so that the interpolation never reads values of an earlier state.
+    if (g.nny > 1) {
+      const Plane pl{a, 1, -1, nx + xyghost, -1, nz, nb, 1, nc};
+      exchange_direction(g, pl, ny, g.nny, g.myyc, false, g.ymside, g.ypside,
+                         [&](int c) { return g.nodeno(g.myxc, c, g.myzc, g.mybc); });
+    }
+    yinyang_fill_phisides(a, g, nx, ny, xyghost, nz, nb, nc, yy);
+  }
+
+  // x: whole y-z planes, ghost rows included.
+  {
+    const Plane pl{a, 0, -1, ny + xyghost, -1, nz, nb, ic0, ic1};
+    exchange_direction(g, pl, nx, g.nnx, g.myxc, bcs.x_periodic, g.xmside, g.xpside,
+                       [&](int c) { return g.nodeno(c, g.myyc, g.myzc, g.mybc); });
+  }
+
+  if (control.yinyang) yinyang_fill_thetasides(a, g, nx, ny, xyghost, nz, nb, nc, yy);
+
+  // y: whole x-z planes; the x ghost columns are current, so corners are too.
+  {
+    const Plane pl{a, 1, -1, nx + xyghost, -1, nz, nb, ic0, ic1};
+    exchange_direction(g, pl, ny, g.nny, g.myyc, bcs.y_periodic, g.ymside, g.ypside,
+                       [&](int c) { return g.nodeno(g.myxc, c, g.myzc, g.mybc); });
+  }
+
+  // z: whole x-y layers; z never wraps.
+  if (g.nnz > 1) {
+    const Plane pl{a, 2, -1, nx + xyghost, -1, ny + xyghost, nb, ic0, ic1};
+    exchange_direction(g, pl, nz, g.nnz, g.myzc, false, g.bot, g.top,
+                       [&](int c) { return g.nodeno(g.myxc, g.myyc, c, g.mybc); });
+  }
+
+  timing_add(timing_t::xside, t0);
+}
+
+void exchange_sides_scalar(double* a, const geominfo& g, int nx, int ny, int nz, int nb) {
+  exchange_sides(a, g, nx, ny, 0, nz, nb, 1, 1);
+}
+
+namespace {
+
+// Interior cells of one plane of a one-component field, packed u fastest,
+// then v, then block.
+struct InteriorPlane {
+  const FView<double, 5>& a;
+  int dir;
+  int nu, nv, nb;
+  std::size_t size() const { return static_cast<std::size_t>(nu) * nv * nb; }
+  double& at(int plane, int u, int v, int ib) const {
+    switch (dir) {
+      case 0: return a(plane, u, v, ib, 1);
+      case 1: return a(u, plane, v, ib, 1);
+      default: return a(u, v, plane, ib, 1);
+    }
+  }
+  std::vector<double> pack(int plane) const {
+    std::vector<double> buf(size());
+    std::size_t k = 0;
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int v = 0; v < nv; ++v)
+        for (int u = 0; u < nu; ++u) buf[k++] = at(plane, u, v, ib);
+    return buf;
+  }
+  void unpack(int plane, const std::vector<double>& buf) const {
+    std::size_t k = 0;
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int v = 0; v < nv; ++v)
+        for (int u = 0; u < nu; ++u) at(plane, u, v, ib) = buf[k++];
+  }
+};
+
+// Plus-side ghost plane in x (dir 0) or y (dir 1): every process sends its
+// plane 0 to the minus neighbour and receives the plus neighbour's into
+// plane n.
+template <class Nbr>
+void exchange_plus_plane(const char* routine, int base, const geominfo& g, const FView<double, 5>& a, int dir,
+                         int n, int nu, int nv, int nb, int nproc, int myc, bool wraps, bool mside, bool pside,
+                         int ulo_full, int uhi_full, int vlo_full, int vhi_full, Nbr&& neighbour) {
+  if (nproc > 1) {
+    const InteriorPlane pl{a, dir, nu, nv, nb};
+    const int nbytes = nbytes_of(pl.size());
+    const bool sends = !mside || wraps;
+    const bool receives = !pside || wraps;
+    std::vector<double> recv;
+    int req = -1;
+    if (receives) {
+      recv.resize(pl.size());
+      req = irecv(neighbour((myc + 1) % nproc) + base, recv.data(), nbytes, g);
+    }
+    if (sends) {
+      const std::vector<double> send = pl.pack(0);
+      csend(g.me + base, send.data(), nbytes, neighbour((myc - 1 + nproc) % nproc), g);
+    }
+    if (receives) {
+      check_length(routine, msgwait(req), nbytes);
+      pl.unpack(n, recv);
+    }
+  } else if (wraps) {
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int v = vlo_full; v <= vhi_full; ++v)
+        for (int u = ulo_full; u <= uhi_full; ++u) {
+          if (dir == 0)
+            a(n, u, v, ib, 1) = a(0, u, v, ib, 1);
+          else
+            a(u, n, v, ib, 1) = a(u, 0, v, ib, 1);
+        }
+  }
+}
+
+}  // namespace
+
+void exchange_xpside(double* a_, const geominfo& g, int nx, int ny, int nz, int nb) {
+  const double t0 = dclock();
+  const FView<double, 5> a = scalar_view(a_, nx, ny, nz, nb);
+  exchange_plus_plane("exchange_xpside", it0pp_x, g, a, 0, nx, ny, nz, nb, g.nnx, g.myxc, bcs.x_periodic, g.xmside,
+                      g.xpside, -1, ny, -1, nz, [&](int c) { return g.nodeno(c, g.myyc, g.myzc, g.mybc); });
+  timing_add(timing_t::xside, t0);
+}
+
+void exchange_ypside(double* a_, const geominfo& g, int nx, int ny, int nz, int nb) {
+  const double t0 = dclock();
+  const FView<double, 5> a = scalar_view(a_, nx, ny, nz, nb);
+  exchange_plus_plane("exchange_ypside", it0pp_y, g, a, 1, ny, nx, nz, nb, g.nny, g.myyc, bcs.y_periodic, g.ymside,
+                      g.ypside, -1, nx, -1, nz, [&](int c) { return g.nodeno(g.myxc, c, g.myzc, g.mybc); });
+  timing_add(timing_t::xside, t0);
+}
+
+void exchange_zpside(double* a_, const geominfo& g, int nx, int ny, int nz, int nb) {
+  const double t0 = dclock();
+  if (g.nnz > 1) {
+    const FView<double, 5> a = scalar_view(a_, nx, ny, nz, nb);
+    const InteriorPlane pl{a, 2, nx, ny, nb};
+    const int nbytes = nbytes_of(pl.size());
+    // Send down first, then receive from above: the bottom process only
+    // receives, so the chain completes from the bottom upward.
+    if (!g.bot) {
+      const std::vector<double> send = pl.pack(0);
+      csend(g.me + it0pp_zp, send.data(), nbytes, g.nodeno(g.myxc, g.myyc, g.myzc - 1, g.mybc), g);
+    }
+    if (!g.top) {
+      std::vector<double> recv(pl.size());
+      const int above = g.nodeno(g.myxc, g.myyc, g.myzc + 1, g.mybc);
+      check_length("exchange_zpside", crecv(above + it0pp_zp, recv.data(), nbytes, g), nbytes);
+      pl.unpack(nz, recv);
+    }
+  }
+  timing_add(timing_t::xside, t0);
+}
+
+void exchange_zmside(double* a_, const geominfo& g, int nx, int ny, int nz, int nb) {
+  const double t0 = dclock();
+  if (g.nnz > 1) {
+    const FView<double, 5> a = scalar_view(a_, nx, ny, nz, nb);
+    const InteriorPlane pl{a, 2, nx, ny, nb};
+    const int nbytes = nbytes_of(pl.size());
+    // Receive from below first, then send up: the bottom process only sends.
+    if (!g.bot) {
+      std::vector<double> recv(pl.size());
+      const int below = g.nodeno(g.myxc, g.myyc, g.myzc - 1, g.mybc);
+      check_length("exchange_zmside", crecv(below + it0pp_zm, recv.data(), nbytes, g), nbytes);
+      pl.unpack(-1, recv);
+    }
+    if (!g.top) {
+      const std::vector<double> send = pl.pack(nz - 1);
+      csend(g.me + it0pp_zm, send.data(), nbytes, g.nodeno(g.myxc, g.myyc, g.myzc + 1, g.mybc), g);
+    }
+  }
+  timing_add(timing_t::xside, t0);
+}
+
+}  // namespace orv

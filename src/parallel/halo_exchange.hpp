@@ -1,0 +1,51 @@
+// Halo exchange: refreshes the ghost layer around each process's sub-block
+// from the neighbouring processes (messages), from itself across a periodic
+// direction held by one process (local copy) and, on the Yin-Yang shell,
+// from the other block (interpolation, see yinyang_fill.hpp). Physical walls
+// are left alone; the boundary rules fill them afterwards.
+//
+// A field is passed as the address of its first element; it holds 64-bit
+// reals indexed (x, y, z, block, component) with bounds
+//   (-1:nx+xyghost, -1:ny+xyghost, -1:nz, 1:nb, 1:nc),
+// first index fastest. xyghost is 0 for cell-centred fields and 1 for the
+// velocity-pressure layout (vx, vy, vz, p), whose x and y run one further.
+//
+// Every routine is collective over comm_mesh of g: all processes of the
+// level call it together with the same arguments. Message tags are a fixed
+// base plus the sender's rank in comm_mesh.
+#pragma once
+
+#include "state/geominfo.hpp"
+
+namespace orv {
+
+// Tag bases of the halo messages.
+inline constexpr int it0_ex_pp = 10000;  // general exchange, message to the minus-side neighbour
+inline constexpr int it0_ex_pm = 20000;  // reserved, unused
+inline constexpr int it0_ex_mp = 30000;  // reserved, unused
+inline constexpr int it0_ex_mm = 40000;  // general exchange, message to the plus-side neighbour
+inline constexpr int it0_yy = 50000;     // Yin-Yang partner exchange of interpolated overlap values
+inline constexpr int it0pp_x = 60000;    // exchange_xpside
+inline constexpr int it0pp_y = 70000;    // exchange_ypside
+inline constexpr int it0mm = 80000;      // reserved, unused
+inline constexpr int it0pp_zp = 90000;   // exchange_zpside
+inline constexpr int it0pp_zm = 100000;  // exchange_zmside
+
+// Refreshes every ghost layer of the selected components: all nc components
+// when which > nc, otherwise component `which` alone (the Yin-Yang overlap
+// fill always treats all components).
+void exchange_sides(double* a, const geominfo& g, int nx, int ny, int xyghost, int nz, int nb, int nc, int which);
+
+// exchange_sides of a one-component cell-centred field (-1:nx, -1:ny, -1:nz, 1:nb).
+void exchange_sides_scalar(double* a, const geominfo& g, int nx, int ny, int nz, int nb);
+
+// One-sided refresh of a one-component cell-centred field: the x-plus ghost
+// plane, the y-plus ghost plane, the z-plus ghost layer or the z-minus ghost
+// layer (interior cells of the plane only, except the one-process periodic
+// copy, which takes the whole plane).
+void exchange_xpside(double* a, const geominfo& g, int nx, int ny, int nz, int nb);
+void exchange_ypside(double* a, const geominfo& g, int nx, int ny, int nz, int nb);
+void exchange_zpside(double* a, const geominfo& g, int nx, int ny, int nz, int nb);
+void exchange_zmside(double* a, const geominfo& g, int nx, int ny, int nz, int nb);
+
+}  // namespace orv
