@@ -77,6 +77,13 @@ struct refstat_t {
   FArray<double, 2> expan_s{Range{1, 5}, Range{1, 8}};   // thermal expansivity
   FArray<double, 2> cp_s{Range{1, 5}, Range{1, 8}};      // heat capacity
   FArray<double, 2> tkappa_s{Range{1, 5}, Range{1, 8}};  // thermal diffusivity
+  double fcond = 0;        // reference conductive heat flux; Nusselt numbers are boundary fluxes over it
+  double global_mass = 0;  // total mantle mass
+  // state of the stratified-core model, advanced every step, kept in "_stratified.dat"
+  double s_core = 0;
+  double tc_core = 0;
+  double ts_core = 0;
+  FArray<double, 1> c_core;  // (1:core_nsmax)
 };
 
 inline refstat_t refstat;

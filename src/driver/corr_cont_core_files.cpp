@@ -1,0 +1,132 @@
+#include "driver/corr_cont_core_files.hpp"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "driver/rprof_file.hpp"
+#include "driver/scalar_files.hpp"
+#include "state/contstuff.hpp"
+#include "state/control.hpp"
+#include "state/refstat.hpp"
+
+namespace orv {
+
+std::string correlation_block(int istep, double total_time, int n, const double* correlation_tc,
+                              const double* coeff_a_temp, const double* coeff_b_temp, const double* coeff_a_comp,
+                              const double* coeff_b_comp) {
+  std::string b = frame_block_header(istep, total_time);
+  for (int k = 1; k <= n; ++k)
+    b += fformat("(5(1pe12.4))", correlation_tc[k], coeff_a_temp[k], coeff_b_temp[k], coeff_a_comp[k],
+                 coeff_b_comp[k]);
+  return b;
+}
+
+void append_correlation_block(const std::string& corr_name, int istep, double total_time,
+                              const double* correlation_tc, const double* coeff_a_temp, const double* coeff_b_temp,
+                              const double* coeff_a_comp, const double* coeff_b_comp) {
+  if (!control.me0) return;
+  textfile::append(corr_name, correlation_block(istep, total_time, contstuff.n_harmonics, correlation_tc,
+                                                coeff_a_temp, coeff_b_temp, coeff_a_comp, coeff_b_comp));
+}
+
+std::string cont_row(double total_time) {
+  FmtItems items(total_time);
+  for (int i = 1; i <= contstuff.ncont; ++i)
+    items.add(contstuff.cont_v(1, i))
+        .add(contstuff.cont_v(2, i))
+        .add(contstuff.cont_xy(1, i))
+        .add(contstuff.cont_xy(2, i));
+  return free_line(items);
+}
+
+void append_cont_row(const std::string& cont_name, double total_time) {
+  textfile::append(cont_name, cont_row(total_time));
+}
+
+std::string stratified_text(double r_ic) {
+  std::string t = fformat("(4(1pe15.7))", r_ic, refstat.s_core, refstat.tc_core, refstat.ts_core);
+  std::vector<double> c;
+  for (int i = 1; i <= refstat.core_nsmax; ++i)
+    c.push_back(refstat.c_core.allocated() && i <= refstat.c_core.view().ubound(1) ? refstat.c_core(i) : 0.0);
+  if (!c.empty()) t += fformat("(1(1pe15.7))", c);
+  return t;
+}
+
+void write_stratified(const std::string& stratified_name, double r_ic) {
+  if (!control.me0) return;
+  textfile::replace(stratified_name, stratified_text(r_ic));
+}
+
+namespace {
+
+// Values of one record read as a list: separated by blanks or commas; a
+// real may carry its exponent as E, D or a bare sign ("1.0+100").
+bool parse_record(const std::string& line, std::vector<double>& out) {
+  std::string tok;
+  auto flush = [&]() {
+    if (tok.empty()) return true;
+    std::string t = tok;
+    tok.clear();
+    for (char& ch : t)
+      if (ch == 'd' || ch == 'D') ch = 'E';
+    if (t.find_first_of("eE") == std::string::npos) {
+      const std::size_t s = t.find_first_of("+-", 1);
+      if (s != std::string::npos) t = t.substr(0, s) + "E" + t.substr(s);
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != '\0') return false;
+    out.push_back(v);
+    return true;
+  };
+  for (char ch : line) {
+    if (std::isspace(static_cast<unsigned char>(ch)) || ch == ',') {
+      if (!flush()) return false;
+    } else {
+      tok += ch;
+    }
+  }
+  return flush();
+}
+
+// Reads records of `in` until `n` values are gathered; the rest of the last
+// record read is passed over, as a list-directed read does.
+void read_values(std::ifstream& in, const std::string& name, int n, std::vector<double>& v) {
+  v.clear();
+  std::string line;
+  while (static_cast<int>(v.size()) < n) {
+    if (!std::getline(in, line)) fatal_abort("ERROR reading file " + name + ": end of file");
+    std::vector<double> rec;
+    if (!parse_record(line, rec)) fatal_abort("ERROR reading file " + name + ": bad value in \"" + line + "\"");
+    v.insert(v.end(), rec.begin(), rec.end());
+  }
+  v.resize(n);
+}
+
+}  // namespace
+
+void read_stratified(const std::string& stratified_name, double& r_ic) {
+  std::ifstream in(stratified_name);
+  if (!in) fatal_abort("ERROR opening file " + stratified_name + ": " + std::strerror(errno));
+  std::vector<double> v;
+  read_values(in, stratified_name, 4, v);
+  r_ic = v[0];
+  refstat.s_core = v[1];
+  refstat.tc_core = v[2];
+  refstat.ts_core = v[3];
+  const int n = refstat.core_nsmax;
+  if (n <= 0) return;
+  read_values(in, stratified_name, n, v);
+  if (!refstat.c_core.allocated() || refstat.c_core.view().lbound(1) != 1 || refstat.c_core.view().ubound(1) < n)
+    refstat.c_core.allocate(Range{1, n});
+  for (int i = 1; i <= n; ++i) refstat.c_core(i) = v[i - 1];
+}
+
+}  // namespace orv

@@ -1,0 +1,51 @@
+// Three optional text files kept by process 0 beside the radial profiles:
+//  - "_correlation.dat": per frame, the Fourier coefficients of temperature
+//    and of the continent distribution and their correlation per harmonic;
+//  - "_cont.dat": per time-series row, the velocity and position of every
+//    continental raft;
+//  - "_stratified.dat": the state of the stratified-core model, replaced at
+//    every frame and read back when a run is continued.
+#pragma once
+
+#include <string>
+
+namespace orv {
+
+// The block of one frame (with line ends): the frame header, then for the
+// harmonics k = 1 .. n one line of correlation_tc(k), coeff_a_temp(k),
+// coeff_b_temp(k), coeff_a_comp(k), coeff_b_comp(k) in 1pe12.4. The arrays
+// run from harmonic 0, which is not written.
+std::string correlation_block(int istep, double total_time, int n, const double* correlation_tc,
+                              const double* coeff_a_temp, const double* coeff_b_temp, const double* coeff_a_comp,
+                              const double* coeff_b_comp);
+
+// Process 0 appends the block of this frame (n_harmonics of contstuff
+// harmonics); other processes do nothing.
+void append_correlation_block(const std::string& corr_name, int istep, double total_time,
+                              const double* correlation_tc, const double* coeff_a_temp, const double* coeff_b_temp,
+                              const double* coeff_a_comp, const double* coeff_b_comp);
+
+// The line of "_cont.dat" (with its line end): the model time, then for
+// every raft its x and y velocity and its x and y position.
+std::string cont_row(double total_time);
+
+// Appends the line to the existing file (process 0 calls it with the row of
+// the time series).
+void append_cont_row(const std::string& cont_name, double total_time);
+
+// The content of "_stratified.dat": the inner-core radius `r_ic` and the
+// core state s_core, tc_core, ts_core on one line (4(1pe15.7)), then every
+// value of c_core on a line of its own (1pe15.7).
+std::string stratified_text(double r_ic);
+
+// Process 0 replaces the file by the current state; other processes do
+// nothing.
+void write_stratified(const std::string& stratified_name, double r_ic);
+
+// Every process reads the state back on a continued run: r_ic, s_core,
+// tc_core, ts_core from the first record(s), then core_nsmax values of
+// c_core from the records after them. A missing or short file, or a value
+// that is not a number, ends the run with a message naming the file.
+void read_stratified(const std::string& stratified_name, double& r_ic);
+
+}  // namespace orv

@@ -1,0 +1,165 @@
+#include "driver/diagnostics.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+#include "base/format.hpp"
+#include "driver/corr_cont_core_files.hpp"
+#include "driver/progress_report.hpp"
+#include "driver/time_series.hpp"
+#include "parallel/fatal_every.hpp"
+#include "parallel/field_stats.hpp"
+#include "parallel/message.hpp"
+#include "state/bcs.hpp"
+#include "state/comppars.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/init.hpp"
+#include "state/meltstuff.hpp"
+#include "state/refstat.hpp"
+#include "state/timing.hpp"
+#include "state/tracerstuff.hpp"
+
+namespace orv {
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+// Mass-weighted mean with extremes of the cell-wise sum of the first n
+// scalar fields of `f`.
+double summed_massmean(const double* f, int n, const double* rho, int nx, int ny, int nz, int nb,
+                       const geominfo& g, double& amin, double& amax) {
+  const std::size_t npts = static_cast<std::size_t>(nx + 2) * (ny + 2) * (nz + 2) * nb;
+  std::vector<double> sum(f, f + npts);
+  for (int i = 1; i < n; ++i) {
+    const double* fi = f + static_cast<std::size_t>(i) * npts;
+    for (std::size_t k = 0; k < npts; ++k) sum[k] += fi[k];
+  }
+  return gfield_massmean(sum.data(), rho, nx, ny, nz, nb, g, amin, amax);
+}
+
+}  // namespace
+
+void allocate_step_diagnostics(step_diagnostics& d) {
+  const int n = control.melting ? meltstuff.nmeltfields + 1 : 1;
+  d.fmin.allocate(Range{1, n});
+  d.fmean.allocate(Range{1, n});
+  d.fmax.allocate(Range{1, n});
+}
+
+void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, const double* temp, const double* u,
+                           const double* eta, const double* comp, const double* fmelt, const double* rho4solver,
+                           const double* enprof, int nx, int ny, int nz, int nb, const geominfo& g) {
+  if (!d.fmin.allocated()) allocate_step_diagnostics(d);
+  d.ftop = ftop;
+  d.fbot = fbot;
+
+  // Volume mean of the internal-heating term of the last energy step.
+  double hsum = 0, vsum = 0;
+  for (int iz = 0; iz < grid.nztot; ++iz) {
+    hsum += grid.dvolxg(iz) * enprof[6 * iz + 5];
+    vsum += grid.dvolxg(iz);
+  }
+  d.rh_gsum = hsum / vsum;
+
+  // Nusselt numbers and heat flows.
+  const double fcond = refstat.fcond;
+  d.topnu = fcond != 0 ? ftop / fcond : ftop;
+  d.botnu = fcond != 0 ? fbot / fcond : fbot;
+  d.topflow = ftop;
+  d.botflow = fbot;
+  d.eruptflow = meltstuff.erupt_heatflux;
+  const bool bot_flux = bcs.bott_mode.compare(0, 4, "flux") == 0;
+  const double rs = grid.r_surf, rc = grid.r_cmb, rm = grid.r_mean;
+  if (control.spherical) {
+    if (!bot_flux) {
+      d.topnu *= (rs / rm) * (rs / rm);
+      d.botnu *= (rc / rm) * (rc / rm);
+    }
+    d.topflow = 4 * pi * rs * rs * ftop;
+    d.botflow = 4 * pi * rc * rc * fbot;
+    d.eruptflow = 4 * pi * rs * rs * meltstuff.erupt_heatflux;
+  } else if (control.cylindrical) {
+    if (!bot_flux) {
+      d.topnu *= rs / rm;
+      d.botnu *= rc / rm;
+    }
+    d.topflow = 2 * pi * rs * ftop;
+    d.botflow = 2 * pi * rc * fbot;
+    d.eruptflow = 2 * pi * rs * meltstuff.erupt_heatflux;
+  }
+
+  d.tmean = gfield_massmean(temp, rho4solver, nx, ny, nz, nb, g, d.tmin, d.tmax);
+
+  d.vrms = gvec_rmsminmax(u, nx, ny, nz, nb, g, d.vmin, d.vmax);
+  if (std::isnan(d.vrms)) fatal_stop_every("ERROR: NaN in velocity field");
+
+  d.cmin.fill(0.0);
+  d.cmean.fill(0.0);
+  d.cmax.fill(0.0);
+  d.fmin.fill(0.0);
+  d.fmean.fill(0.0);
+  d.fmax.fill(0.0);
+
+  const std::size_t npts = static_cast<std::size_t>(nx + 2) * (ny + 2) * (nz + 2) * nb;
+  if (control.melting) {
+    const int nm = meltstuff.nmeltfields;
+    for (int i = 1; i <= nm; ++i)
+      d.fmean(i) = gfield_massmean(fmelt + (i - 1) * npts, rho4solver, nx, ny, nz, nb, g, d.fmin(i), d.fmax(i));
+    const int k = nm + 1;
+    int nsum = 0;
+    if (nm == 2 || nm == 3)
+      nsum = nm;
+    else if (tracerstuff.oxides_compositions && nm >= 4)
+      nsum = 4;
+    if (nsum > 0) {
+      d.fmean(k) = summed_massmean(fmelt, nsum, rho4solver, nx, ny, nz, nb, g, d.fmin(k), d.fmax(k));
+    } else {
+      d.fmin(k) = d.fmin(1);
+      d.fmean(k) = d.fmean(1);
+      d.fmax(k) = d.fmax(1);
+    }
+  }
+
+  if (control.composition || control.tracers) {
+    const int nc = std::min(comppars.ncompfields, max_compfields);
+    for (int i = 1; i <= nc; ++i)
+      d.cmean(i) = gfield_massmean(comp + (i - 1) * npts, rho4solver, nx, ny, nz, nb, g, d.cmin(i), d.cmax(i));
+  }
+
+  d.etamean = gfield_massmean(eta, rho4solver, nx, ny, nz, nb, g, d.etamin, d.etamax);
+
+  // Entrainment comes from the tracers, which this build does not have: 0,
+  // the value without tracers.
+  d.ee = 0;
+}
+
+void record_step(step_diagnostics& d, int istep, int istep0, double total_time, bool first, double h_cool,
+                 const time_row_state& x, const std::string& time_name, const std::string& cont_name) {
+  if (!control.me0) return;
+  d.surf_area = grid.garea;
+  if (control.cylindrical) d.surf_area = grid.r_surf * grid.garea;
+  if (control.spherical) d.surf_area = grid.r_surf * grid.r_surf * grid.garea;
+
+  if (!control.quiet) {
+    fprint_text(progress_report(d, first, h_cool));
+    std::cout.flush();
+  }
+
+  // The first pass of a continued run repeats the step already recorded.
+  if (init.continue_run && istep == istep0) return;
+  append_time_row(time_name, time_series_row(istep, total_time, d, x));
+  if (control.cont_rafts) append_cont_row(cont_name, total_time);
+}
+
+void close_step_diagnostics(double pass_start) {
+  // Tracer ages and the trace-element conservation check belong to the
+  // tracers, which this build does not have.
+  timing.ti(timing_t::step) += dclock() - pass_start;
+  timing.nt(timing_t::step) += 1;
+}
+
+}  // namespace orv

@@ -1,0 +1,20 @@
+// The per-step progress report that process 0 prints after the
+// diagnostics of every pass (unless quiet): heat flux, Nusselt number and
+// heat flow at the boundaries, eruption heat, internal heating and the Urey
+// ratio, the ranges of temperature, speed, viscosity, every active
+// composition and melt field, and the eruption rate. Dimensional runs show
+// physical units, other runs scaled numbers.
+#pragma once
+
+#include <string>
+
+#include "driver/diagnostics.hpp"
+
+namespace orv {
+
+// The block of lines (each ending in a line end) for the diagnostics `d`;
+// `first` is true on the first pass of the run (no cooling line then), and
+// `h_cool` is the cooling heat loss of the pass.
+std::string progress_report(const step_diagnostics& d, bool first, double h_cool);
+
+}  // namespace orv

@@ -1,0 +1,134 @@
+#include "driver/scalar_files.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/fatal.hpp"
+#include "base/fileout.hpp"
+#include "driver/plates_files.hpp"
+#include "driver/time_series.hpp"
+#include "state/contstuff.hpp"
+#include "state/control.hpp"
+#include "state/io.hpp"
+
+namespace orv {
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+  std::size_t n = s.find_last_not_of(' ');
+  return n == std::string::npos ? std::string() : s.substr(0, n + 1);
+}
+
+[[noreturn]] void open_failed(const std::string& name, int err) {
+  fatal_abort("ERROR opening file " + name + ": " + std::strerror(err));
+}
+
+}  // namespace
+
+scalar_file_names make_scalar_file_names(const std::string& stem) {
+  const std::string s = trimmed(stem);
+  auto name = [&](const char* suffix) {
+    std::string n = s + suffix;
+    if (static_cast<int>(n.size()) > scalar_file_name_len)
+      fatal_stop("ERROR: output_file_stem too long: the file name " + n + " has more than " +
+                 std::to_string(scalar_file_name_len) + " characters");
+    return n;
+  };
+  scalar_file_names n;
+  n.time_name = name("_time.dat");
+  n.rprof_name = name("_rprof.dat");
+  n.refstat_name = name("_refstat.dat");
+  n.cont_name = name("_cont.dat");
+  n.plates_name = name("_plates_analyse.dat");
+  n.torpol_name = name("_torpol.dat");
+  n.corr_name = name("_correlation.dat");
+  n.stratified_name = name("_stratified.dat");
+  return n;
+}
+
+namespace textfile {
+
+void require(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND);
+  if (fd < 0) open_failed(name, errno);
+  if (::close(fd) != 0) fatal_abort("ERROR closing file " + name + ": " + std::strerror(errno));
+}
+
+void touch(const std::string& name) {
+  OutFile f(name, OutFile::Mode::append);
+  f.close();
+}
+
+void start(const std::string& name, std::string_view text) {
+  OutFile f(name, OutFile::Mode::create);
+  f.write(text);
+  f.close();
+}
+
+void create_new(const std::string& name, std::string_view text) {
+  // Exclusive creation: an existing file is never touched.
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) open_failed(name, errno);
+  if (::close(fd) != 0) fatal_abort("ERROR closing file " + name + ": " + std::strerror(errno));
+  OutFile f(name, OutFile::Mode::append);
+  f.write(text);
+  f.close();
+}
+
+void append(const std::string& name, std::string_view text) {
+  require(name);
+  OutFile f(name, OutFile::Mode::append);
+  f.write(text);
+  f.close();
+}
+
+void replace(const std::string& name, std::string_view text) {
+  OutFile f(name, OutFile::Mode::replace);
+  f.write(text);
+  f.close();
+}
+
+}  // namespace textfile
+
+void prepare_scalar_files(const scalar_file_names& names, bool continue_run) {
+  // Analyses whose owners this build does not have cannot run.
+  if (control.plates_analyse)
+    fatal_stop(
+        "ERROR: plates_analyse needs the toroidal-poloidal decomposition and plateness, which are not part of "
+        "this version");
+  if (contstuff.fourier_coeff && contstuff.ncont != 0)
+    fatal_stop("ERROR: fourier_coeff needs the temperature-continent correlation, which is not part of this version");
+
+  if (control.me0) {
+    if (continue_run) {
+      textfile::require(names.time_name);
+      textfile::require(names.rprof_name);
+    } else {
+      start_time_series(names.time_name, false, io.overwrite_old_files);
+      textfile::start(names.rprof_name, "\n");
+    }
+    if (control.plates_analyse) start_plates_files(names.plates_name, names.torpol_name, continue_run);
+    if (control.cont_rafts) {
+      if (continue_run)
+        textfile::touch(names.cont_name);
+      else
+        textfile::start(names.cont_name, "");
+    }
+  }
+  if (contstuff.fourier_coeff) {
+    if (contstuff.ncont == 0) fatal_stop("Error: one must have continents to calculate correlation coefficients");
+    if (control.me0) {
+      if (continue_run)
+        textfile::touch(names.corr_name);
+      else
+        textfile::start(names.corr_name, "");
+    }
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,67 @@
+// The scalar text files of a run: their names, their preparation before the
+// time loop, and the checked ways in which process 0 opens them.
+//
+// Every file is opened, written and closed within one call, so it is
+// complete on disk after every step or frame. A failure to open, write or
+// close ends the run with the file name and the system's reason.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// Longest name of a scalar text file.
+constexpr int scalar_file_name_len = 100;
+
+// Names of the scalar text files: the output stem followed by a suffix.
+struct scalar_file_names {
+  std::string time_name;        // "_time.dat"
+  std::string rprof_name;       // "_rprof.dat"
+  std::string refstat_name;     // "_refstat.dat"
+  std::string cont_name;        // "_cont.dat"
+  std::string plates_name;      // "_plates_analyse.dat"
+  std::string torpol_name;      // "_torpol.dat"
+  std::string corr_name;        // "_correlation.dat"
+  std::string stratified_name;  // "_stratified.dat"
+};
+
+// Builds the names from the stem (trailing blanks removed). A stem so long
+// that a name would exceed scalar_file_name_len characters ends the run:
+// cutting the names would let two files share one name.
+scalar_file_names make_scalar_file_names(const std::string& stem);
+
+// Prepares the scalar files before the time loop; called by every process,
+// files are touched by process 0 only. In this order:
+//  - continued run: "_time.dat" and "_rprof.dat" must exist and keep their
+//    content; fresh run: "_time.dat" is created with its header (an existing
+//    file ends the run unless overwrite_old_files is on, which starts it
+//    anew) and "_rprof.dat" is started with one empty line;
+//  - with plates_analyse: "_plates_analyse.dat" and "_torpol.dat";
+//  - with cont_rafts: "_cont.dat";
+//  - with fourier_coeff: without continents the run ends with "Error: one
+//    must have continents to calculate correlation coefficients"; else
+//    "_correlation.dat".
+// On a fresh run the files that the run appends to ("_torpol.dat",
+// "_cont.dat", "_correlation.dat") start empty; on a continued run they keep
+// their content (and are created empty when missing).
+void prepare_scalar_files(const scalar_file_names& names, bool continue_run);
+
+// The checked file operations used for the scalar files.
+namespace textfile {
+// Ends the run unless `name` exists (an open of an existing file).
+void require(const std::string& name);
+// Creates `name` empty when missing; an existing file keeps its content.
+void touch(const std::string& name);
+// Creates `name` holding `text`; an existing file is truncated first.
+void start(const std::string& name, std::string_view text);
+// Creates `name` holding `text`; an existing file ends the run.
+void create_new(const std::string& name, std::string_view text);
+// Appends `text` to the existing file `name`; a missing file ends the run.
+void append(const std::string& name, std::string_view text);
+// Replaces the content of `name` by `text` (written under a temporary name
+// and renamed, so the file never holds a partial state).
+void replace(const std::string& name, std::string_view text);
+}  // namespace textfile
+
+}  // namespace orv
