@@ -20,7 +20,6 @@ namespace {
 
 constexpr double sentinel = -12345.0;
 
-int nprocs() { return numnodes_global(); }
 int rank() { return mynode_global(); }
 
 // Agreement of a test outcome over all processes.
@@ -63,9 +62,8 @@ TEST(HaloExchange, EveryGhostHoldsItsSourceCell) {
     s.nztot = 4;
     s.xper = c.xper;
     s.yper = c.yper;
-    testgrid::set_shape(s);
-    geominfo g;
-    testgrid::build_level(g, nprocs(), rank());
+    testgrid::build(s);
+    const geominfo& g = grid.gl;
     const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, xg = c.xyghost;
     Field a = make_field(g, xg, c.nc);
     auto interior = [&](int ix, int iy, int iz) { return ix >= 0 && ix < nx && iy >= 0 && iy < ny && iz >= 0 && iz < nz; };
@@ -111,9 +109,8 @@ TEST(HaloExchange, OneSidedVariantsRefreshOnePlane) {
   s.nztot = 8;
   s.xper = true;
   s.yper = true;
-  testgrid::set_shape(s);
-  geominfo g;
-  testgrid::build_level(g, nprocs(), rank());
+  testgrid::build(s);
+  const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
   using Fn = void (*)(double*, const geominfo&, int, int, int, int);
   struct Variant {
@@ -224,15 +221,14 @@ YYResult run_yinyang(bool minoverlap, int nxtot, int nc) {
   s.nxtot = nxtot;
   s.nytot = 3 * nxtot;
   s.nztot = 4;
-  testgrid::set_shape(s);
+  testgrid::build(s);
   const int xg = nc == 1 ? 0 : 1;
   // Points outside the interior start as garbage: finite (as in a real run,
   // where arrays start at zero) but far from the field, so that any ghost
   // value that leans on one shows as a large error.
   const double garbage = 1000.0;
 
-  auto run = [&](geominfo& g, int np, int rk) {
-    testgrid::build_level(g, np, rk);
+  auto run = [&](const geominfo& g) {
     Field a = make_field(g, xg, nc);
     a.fill(garbage);
     for (int ic = 1; ic <= nc; ++ic)
@@ -244,10 +240,12 @@ YYResult run_yinyang(bool minoverlap, int nxtot, int nc) {
     exchange_sides(a.data(), g, g.nxpn, g.nypn, xg, g.nzpn, g.nbpn, nc, nc + 1);
     return a;
   };
-  geominfo g1, g;
-  const Field ref = run(g1, 1, 0);
-  testgrid::set_shape(s);
-  const Field a = run(g, nprocs(), rank());
+  geominfo g1;
+  testgrid::build_whole(g1);
+  const Field ref = run(g1);
+  deallocate_geominfo(g1);
+  const geominfo& g = grid.gl;
+  const Field a = run(g);
 
   YYResult res;
   const int nx = g.nxpn, ny = g.nypn;
