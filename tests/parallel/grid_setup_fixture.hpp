@@ -21,6 +21,7 @@ inline void reset() {
   params::assign_defaults();
   control.dimensional_units = false;
   control.me0 = mynode_global() == 0;
+  grid.domain_depth = 1;
 }
 
 }  // namespace orv::gridtest
