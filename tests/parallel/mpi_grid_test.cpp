@@ -69,7 +69,9 @@ TEST(GridLayout, CartesianCube) {
   const int p = nprocs();
   const int nnx = p >= 16 ? 4 : p >= 2 ? 2 : 1, nny = p >= 4 ? 2 : 1, nnz = p >= 8 ? 2 : 1;
   const int tot[4] = {64, 64, 64, 1}, nn[4] = {nnx, nny, nnz, 1}, pn[4] = {64 / nnx, 64 / nny, 64 / nnz, 1};
-  if (mynode_global() == 0) EXPECT_EQ(out.substr(0, out.find(" Vertical")).substr(39), report(false, tot, nn, pn, 262144));
+  if (mynode_global() == 0) {
+    EXPECT_EQ(out.substr(0, out.find(" Vertical")).substr(39), report(false, tot, nn, pn, 262144));
+  }
   if (p == 8) {
     EXPECT_EQ(grid.gl.nxpn, 32);
     EXPECT_EQ(grid.gl.nypn, 32);
@@ -91,7 +93,9 @@ TEST(GridLayout, TwoDimensionalBox) {
   const int p = nprocs();
   const int nnx = p >= 8 ? 8 : p, nnz = p / nnx;
   const int tot[4] = {256, 1, 64, 1}, nn[4] = {nnx, 1, nnz, 1}, pn[4] = {256 / nnx, 1, 64 / nnz, 1};
-  if (mynode_global() == 0) EXPECT_EQ(out.substr(0, out.find(" Vertical")).substr(39), report(false, tot, nn, pn, 16384));
+  if (mynode_global() == 0) {
+    EXPECT_EQ(out.substr(0, out.find(" Vertical")).substr(39), report(false, tot, nn, pn, 16384));
+  }
   expect_totals_from_records();
   EXPECT_DOUBLE_EQ(grid.gl.dy, grid.gl.dx);
 }
