@@ -15,6 +15,7 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/phase_change.hpp"
 
 namespace orv {
 namespace {
@@ -144,6 +145,30 @@ TEST(GlobalGrid, AirLayerRow) {
   const double s = grid.dzg(0, kfs);
   EXPECT_EQ(out.substr(at, 26), fformat("(a,f10.4,$)", " Free surface = ", (0.05 / 2) / s));
   EXPECT_GT((0.05 / 2) / s, 1.5);
+}
+
+TEST(GlobalGrid, TransitionRowsFollowTheRefinedZones) {
+  gridtest::reset();
+  grid.nxtot = grid.nytot = 8;
+  grid.nztot = 40;
+  grid.zspacing_mode = "function_tanh";
+  control.phase_changes = true;
+  phase_change.nphase(1) = 3;  // post-perovskite, 660 and 400 of the first system
+  phase_change.dp0(1, 1) = 0.9;
+  phase_change.dp0(2, 1) = 0.25;
+  phase_change.dp0(3, 1) = 0.15;
+  grid.dresl_660 = 3;
+  grid.dresl_400 = 2;
+  const std::string out = build();
+  auto factor = [&](const char* label, double height) {
+    int k = 0;
+    for (int i = 1; i < 40; ++i)
+      if (std::abs(grid.zg(0, i) - height) < std::abs(grid.zg(0, k) - height)) k = i;
+    return fformat("(a,f10.4,$)", label, (0.025 / 2) / grid.dzg(0, k));
+  };
+  EXPECT_NE(out.find(factor("        400   = ", 0.85)), std::string::npos) << out;
+  EXPECT_NE(out.find(factor("        670   = ", 0.75)), std::string::npos) << out;
+  EXPECT_LT(out.find("        400   = "), out.find("        670   = "));
 }
 
 TEST(GlobalGrid, SphericalPatchErrors) {
