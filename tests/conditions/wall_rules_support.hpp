@@ -1,0 +1,193 @@
+// Fixtures of the wall-rule tests: a one-process grid record that holds
+// every wall, built by hand with a chosen metric, fields filled with distinct
+// interior values and marked ghosts, and a reset of the records the rules read.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "base/farray.hpp"
+#include "parallel/decompose.hpp"
+#include "parallel/geominfo_alloc.hpp"
+#include "params/param_table.hpp"
+#include "state/bcs.hpp"
+#include "state/contstuff.hpp"
+#include "state/control.hpp"
+#include "state/geominfo.hpp"
+#include "state/grid.hpp"
+#include "state/init.hpp"
+#include "state/refstat.hpp"
+
+namespace orv::walltest {
+
+// Value of every ghost before a rule runs; a rule that leaves a ghost alone
+// leaves this value.
+inline constexpr double kGhost = -777.0;
+
+inline std::string literal(const std::string& text) {
+  std::string r;
+  for (char c : text) {
+    if (std::string(".[]{}()*+?^$|\\").find(c) != std::string::npos) r += '\\';
+    r += c;
+  }
+  return r;
+}
+
+// In a death-test child: standard output goes to standard error, where the matcher looks.
+inline void stdout_to_stderr() {
+  std::cout.flush();
+  std::fflush(stdout);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+// Records read by the rules, back to a neutral state: the built-in key
+// defaults, then Cartesian, all sides reflecting, isothermal top at 300,
+// "iso" bottom at 0, free-slip top and bottom, no rafts. Records are reset
+// member by member: the parameter tables keep the addresses of their arrays.
+inline void reset_state() {
+  params::assign_defaults();
+  bcs.t_patch = 1.0;
+  bcs.x_periodic = bcs.y_periodic = false;
+  bcs.top_rigid = bcs.top_permeable = bcs.moving_top = bcs.spreading_centre = bcs.extension = false;
+  bcs.convergent_margin = bcs.plates_vosk = bcs.plates_pannor = bcs.forced_plates = false;
+  bcs.bot_rigid = bcs.bot_permeable = bcs.moving_mantle = false;
+  bcs.tsurf.deallocate();
+  bcs.tsurfm.deallocate();
+  bcs.km_dta_dr_surf.deallocate();
+  bcs.km_dta_dr_cmb.deallocate();
+  bcs.vplates.deallocate();
+  bcs.cid.deallocate();
+  bcs.vx_bc.deallocate();
+  bcs.sideflux = bcs.botvz = 0.0;
+  control.me0 = true;
+  control.cartesian = true;
+  control.cylindrical = control.spherical = control.yinyang = control.axisymmetric = false;
+  control.twod_xz = control.twod_yz = false;
+  control.cont_rafts = control.cont_tracers = control.total_pressure = false;
+  contstuff.cont_xy.fill(0.0);
+  contstuff.cont_v.fill(0.0);
+  contstuff.cont_locked.fill(false);
+  contstuff.rafts_move = false;
+  grid.nxtot = 4;
+  grid.nytot = 3;
+  grid.nztot = 3;
+  grid.domain_depth = 1.0;
+  grid.domain_width(1) = 2.0;
+  grid.domain_width(2) = 1.0;
+  grid.theta0 = grid.phi0 = 0.0;
+  bcs.topt_mode = "isothermal";
+  bcs.topt_val = 300.0;
+  bcs.bott_mode = "iso";
+  bcs.bott_val = 0.0;
+  bcs.outt_val = -1.0;
+  bcs.topv_mode = bcs.botv_mode = "free-slip";
+  bcs.x_bc = bcs.y_bc = "rr";
+  init.blthick = 0.1;
+  refstat.deltat_dimensional = 1.0;
+}
+
+// Global grid of the one-process record: nx x ny x nz cells of widths dx,
+// dy; vertical walls at uneven heights; radii from r_cmb.
+struct Shape {
+  int nx = 4, ny = 3, nz = 3, nb = 1;
+  double dx = 0.25, dy = 1.0 / 3.0;
+  double r_cmb = 0.0;
+  bool finest = true;
+};
+
+// Height of global wall k of a level of nz cells (k may reach beyond the
+// domain for the ghost cells): uneven spacing, 0 at the bottom, 1 at the top.
+inline double wall_height(int k, int nz) {
+  const double s = double(k) / nz;
+  return s + 0.04 * std::sin(3.0 * s * 3.141592653589793);
+}
+
+// Fills the metric of record g whose global level has nxg x nyg x nzg cells:
+// heights, spacings, radii, colatitudes (spherical), column areas and the
+// owned ranges of a shape without overlap.
+inline void fill_metric(geominfo& g, const Shape& s, int nxg, int nyg, int nzg) {
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
+  g.dx = s.dx;
+  g.dy = s.dy;
+  for (int k = -1; k <= nz; ++k) {
+    const double zw = wall_height(k + g.iz0, nzg), zn = wall_height(k + g.iz0 + 1, nzg);
+    const double zc = 0.5 * (zw + zn);
+    g.z(0, k) = zw;
+    g.z(1, k) = zc;
+    g.dz(0, k) = zc - zw;
+    g.dz(1, k) = zn - zc;
+    g.rad(0, k) = zw + s.r_cmb;
+    g.rad(1, k) = zc + s.r_cmb;
+  }
+  if (g.sinth.allocated())
+    for (int i = -1; i <= nx; ++i) {
+      g.sinth(0, i) = std::sin(grid.theta0 + (g.ix0 + i) * s.dx);
+      g.sinth(1, i) = std::sin(grid.theta0 + (g.ix0 + i + 0.5) * s.dx);
+    }
+  g.darea.fill(0.0);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) g.darea(i, j) = 1.0 + 0.1 * (i + g.ix0) + 0.03 * (j + g.iy0);
+  g.garea = 0.0;
+  for (int j = 0; j < nyg; ++j)
+    for (int i = 0; i < nxg; ++i) g.garea += 1.0 + 0.1 * i + 0.03 * j;
+  g.garea *= s.nb;
+  for (int j = -1; j <= ny; ++j) {
+    g.yy_ixmin(j) = 0;
+    g.yy_ixmax(j) = nx - 1;
+  }
+  (void)nzg;
+}
+
+// One process holding every wall of a level of the given shape.
+inline geominfo make_record(const Shape& s) {
+  geominfo g;
+  g.nxpn = s.nx;
+  g.nypn = s.ny;
+  g.nzpn = s.nz;
+  g.nbpn = s.nb;
+  g.nnx = g.nny = g.nnz = g.nnb = 1;
+  g.nnodes = 1;
+  g.me = 0;
+  g.finest_grid = s.finest;
+  allocate_geominfo(g);
+  fill_nodeno_bcs(g);
+  fill_metric(g, s, s.nx, s.ny, s.nz);
+  return g;
+}
+
+// Distinct interior value of component c at cell (ix, iy, iz) of block ib.
+inline double interior_value(int c, int ix, int iy, int iz, int ib) {
+  return 1.0 + 0.5 * c + 0.013 * ix + 0.17 * iy + 2.3 * iz + 0.71 * ib + 0.01 * ix * iy + 0.002 * iz * iz;
+}
+
+// A cell-centred field (-1:nx, -1:ny, -1:nz, 1:nb): interior values, ghosts kGhost.
+inline FArray<double, 4> scalar_field(const Shape& s) {
+  FArray<double, 4> a(Range{-1, s.nx}, Range{-1, s.ny}, Range{-1, s.nz}, Range{1, s.nb});
+  a.fill(kGhost);
+  for (int ib = 1; ib <= s.nb; ++ib)
+    for (int iz = 0; iz < s.nz; ++iz)
+      for (int iy = 0; iy < s.ny; ++iy)
+        for (int ix = 0; ix < s.nx; ++ix) a(ix, iy, iz, ib) = interior_value(1, ix, iy, iz, ib);
+  return a;
+}
+
+// A velocity-pressure field (-1:nx+1, -1:ny+1, -1:nz, 1:nb, 1:4): interior
+// values on the cells and on the wall faces x = nx, y = ny (vx, vy) and
+// z = nz (vz); every other entry kGhost.
+inline FArray<double, 5> vp_field(const Shape& s) {
+  FArray<double, 5> u(Range{-1, s.nx + 1}, Range{-1, s.ny + 1}, Range{-1, s.nz}, Range{1, s.nb}, Range{1, 4});
+  u.fill(kGhost);
+  for (int c = 1; c <= 4; ++c)
+    for (int ib = 1; ib <= s.nb; ++ib)
+      for (int iz = 0; iz < s.nz + (c == 3); ++iz)
+        for (int iy = 0; iy < s.ny + (c == 2); ++iy)
+          for (int ix = 0; ix < s.nx + (c == 1); ++ix) u(ix, iy, iz, ib, c) = interior_value(c, ix, iy, iz, ib);
+  return u;
+}
+
+}  // namespace orv::walltest
