@@ -123,12 +123,13 @@ void exchange_sides(double* a_, const geominfo& g, int nx, int ny, int xyghost, 
   const int ic0 = which > nc ? 1 : which;
   const int ic1 = which > nc ? nc : which;
 
-  if (control.yinyang && g.nnx > 2) fatal_stop("exchange_sides: for yinyang nnx must be 1 or 2");
-  if (control.yinyang && g.nny > 2) fatal_stop("exchange_sides: for yinyang nny must be 1 or 2");
+  if (which < 1) fatal_abort("exchange_sides: component selector below 1");
 
   YYPartner yy;
   if (control.yinyang) {
     yy = yinyang_partner(g, nx, ny);
+    if (g.nnx > 2) fatal_stop("exchange_sides: for yinyang nnx must be 1 or 2");
+    if (g.nny > 2) fatal_stop("exchange_sides: for yinyang nny must be 1 or 2");
     // On a block split in y, the sources of the phi-side ghosts next to the
     // split straddle it: refresh the y ghost rows of every component first,
     // so that the interpolation never reads values of an earlier state.
