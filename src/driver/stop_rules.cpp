@@ -94,15 +94,18 @@ bool stop_test(stop_clock_state& s, double total_time, std::string& stime, const
   const stop_clocks now = read_stop_clocks();
   int decision[2] = {0, 0};
   char text[10] = {};
-  if (mynode(g.comm_mesh) == 0) {
+  const bool root = g.nnodes <= 1 || mynode(g.comm_mesh) == 0;
+  if (root) {
     decision[0] = stop_decision(s, now, total_time, stime) ? 1 : 0;
     decision[1] = s.clock_reached ? 1 : 0;
     for (int i = 0; i < 10 && i < static_cast<int>(stime.size()); ++i) text[i] = stime[i];
   } else {
     timestep.timepassedinminute = now.cpu_seconds / 60.0;
   }
-  ibroadcast(decision, 2, g);
-  cbroadcast(text, 10, g);
+  if (g.nnodes > 1) {
+    ibroadcast(decision, 2, g);
+    cbroadcast(text, 10, g);
+  }
   stime.assign(text, 10);
   s.clock_reached = decision[1] != 0;
   return decision[0] != 0;

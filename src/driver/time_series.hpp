@@ -27,8 +27,9 @@ void start_time_series(const std::string& time_name, bool continue_run, bool ove
 // Appends one row to the existing file (a missing file ends the run).
 void append_time_row(const std::string& time_name, const std::string& row);
 
-// Entry x of the outgassed amounts for the tracer-record slot `pos` (the
-// entry pos - te1pos + 1); 0 while the tracer chemistry has no such entry.
+// The outgassed amount of the trace element at tracer-record slot `pos`
+// (entry pos - te1pos + 1 of outgassed_amount); 0 while the tracer
+// chemistry has no such entry.
 double outgassed_at(int pos);
 
 }  // namespace orv

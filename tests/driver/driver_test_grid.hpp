@@ -1,0 +1,149 @@
+// Fixtures of the driver tests: records reset to a plain state, a small
+// Cartesian box, fields filled from a function of the global cell index,
+// and a scratch folder.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../parallel/halo_test_grid.hpp"
+#include "state/bcs.hpp"
+#include "state/comppars.hpp"
+#include "state/contstuff.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/init.hpp"
+#include "state/io.hpp"
+#include "state/meltstuff.hpp"
+#include "state/refstat.hpp"
+#include "state/timestep.hpp"
+#include "state/timing.hpp"
+#include "state/tracerstuff.hpp"
+
+namespace orv::drvtest {
+
+// Records whose parameter arrays the key tables point into are never
+// assigned anew: their members are reset one by one.
+inline void reset_records() {
+  control = control_t{};
+  io = io_t{};
+  timestep = timestep_t{};
+  meltstuff = meltstuff_t{};
+  tracerstuff = tracerstuff_t{};
+  timing = timing_t{};
+  init.continue_run = false;
+  bcs.topt_val = bcs.bott_val = 0;
+  bcs.bott_mode.clear();
+  bcs.air_layer = false;
+  refstat.ra0 = refstat.fcond = refstat.global_mass = 0;
+  refstat.seconds_in_year = refstat.cm_yr = 1;
+  refstat.nradiogenic = 0;
+  refstat.rh.fill(0.0);
+  refstat.core_cooling = refstat.core_stratified = false;
+  refstat.core_nsmax = 0;
+  refstat.s_core = refstat.tc_core = refstat.ts_core = 0;
+  refstat.c_core.deallocate();
+  comppars.ncompfields = 0;
+  for (int* c : {&comppars.c_sio2, &comppars.c_mgo, &comppars.c_feo, &comppars.c_xo, &comppars.c_basalt,
+                 &comppars.c_harz, &comppars.c_ccrust, &comppars.c_archean, &comppars.c_proterozoic,
+                 &comppars.c_phanerozoic, &comppars.c_air, &comppars.c_prim, &comppars.c_metal, &comppars.c_gs,
+                 &comppars.c_hpe, &comppars.c_h2o, &comppars.c_co2, &comppars.c_n2, &comppars.c_k40,
+                 &comppars.c_ar40, &comppars.c_ar36, &comppars.c_sm147, &comppars.c_nd143, &comppars.c_nd144,
+                 &comppars.c_u238, &comppars.c_u235, &comppars.c_th232, &comppars.c_pb208, &comppars.c_pb207,
+                 &comppars.c_pb206, &comppars.c_pb204, &comppars.c_he4, &comppars.c_he3})
+    *c = -1;
+  contstuff.ncont = 0;
+  contstuff.n_harmonics = 0;
+  contstuff.fourier_coeff = contstuff.cont_crust = false;
+  contstuff.proterozoic_belts = contstuff.proterozoic_sutures = false;
+  contstuff.phanerozoic_belts = contstuff.phanerozoic_sutures = false;
+  contstuff.cont_v.fill(0.0);
+  contstuff.cont_xy.fill(0.0);
+  control.me0 = true;
+}
+
+// A Cartesian box of unit depth built by the start-up grid set-up over all
+// processes (finest record grid.gl; collective), with every other record
+// reset as reset_records does.
+inline void setup_box(int nxtot, int nytot, int nztot) {
+  testgrid::Shape s;
+  s.nxtot = nxtot;
+  s.nytot = nytot;
+  s.nztot = nztot;
+  testgrid::build(s);
+  const control_t shape = control;
+  reset_records();
+  control.cartesian = shape.cartesian;
+  control.twod_xz = shape.twod_xz;
+  control.twod_yz = shape.twod_yz;
+  control.me0 = mynode_global() == 0;
+}
+
+// A field of `ncomp` components in the scalar layout (xyghost 0) or the
+// velocity-pressure layout (xyghost 1) of record g, every value (ghosts
+// included) f(component, global x, global y, global z).
+inline std::vector<double> make_field(const geominfo& g, int xyghost, int ncomp,
+                                      const std::function<double(int, int, int, int)>& f) {
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  const int ex = nx + 2 + xyghost, ey = ny + 2 + xyghost, ez = nz + 2;
+  std::vector<double> a(static_cast<std::size_t>(ex) * ey * ez * nb * ncomp);
+  std::size_t k = 0;
+  for (int c = 1; c <= ncomp; ++c)
+    for (int b = 0; b < nb; ++b)
+      for (int iz = -1; iz <= nz; ++iz)
+        for (int iy = -1; iy <= ny + xyghost; ++iy)
+          for (int ix = -1; ix <= nx + xyghost; ++ix) a[k++] = f(c, g.ix0 + ix, g.iy0 + iy, g.iz0 + iz);
+  return a;
+}
+
+// A scratch folder, removed at the end of the test.
+struct ScratchDir {
+  std::filesystem::path path;
+  ScratchDir() {
+    char tmpl[] = "/tmp/orvane_driver_XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+inline std::string read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void write_file(const std::string& name, const std::string& text) {
+  std::ofstream out(name, std::ios::binary);
+  out << text;
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> l;
+  std::stringstream s(text);
+  std::string line;
+  while (std::getline(s, line)) l.push_back(line);
+  return l;
+}
+
+// The numbers of a line of fixed-width fields.
+inline std::vector<double> numbers_of(const std::string& line) {
+  std::vector<double> v;
+  std::stringstream s(line);
+  double x;
+  while (s >> x) v.push_back(x);
+  return v;
+}
+
+}  // namespace orv::drvtest

@@ -1,0 +1,191 @@
+#include "driver/scalar_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include "driver/corr_cont_core_files.hpp"
+#include "driver/plates_files.hpp"
+#include "driver/time_series.hpp"
+#include "driver_test_grid.hpp"
+
+namespace orv {
+namespace {
+
+using drvtest::lines_of;
+using drvtest::read_file;
+using drvtest::write_file;
+
+class ScalarFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drvtest::reset_records();
+    names = make_scalar_file_names(dir.file("run"));
+  }
+  drvtest::ScratchDir dir;
+  scalar_file_names names;
+};
+
+TEST_F(ScalarFiles, NamesAndTooLongStem) {
+  const scalar_file_names n = make_scalar_file_names("out   ");
+  EXPECT_EQ(n.time_name, "out_time.dat");
+  EXPECT_EQ(n.plates_name, "out_plates_analyse.dat");
+  EXPECT_EQ(n.stratified_name, "out_stratified.dat");
+  EXPECT_EXIT(make_scalar_file_names(std::string(90, 'a')), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(ScalarFiles, FreshRunStartsEveryFileItAppendsTo) {
+  control.cont_rafts = true;
+  contstuff.fourier_coeff = false;
+  for (const std::string* f : {&names.rprof_name, &names.cont_name, &names.corr_name}) write_file(*f, "old\n");
+  prepare_scalar_files(names, false);
+  EXPECT_EQ(read_file(names.time_name), time_series_header(false));
+  EXPECT_EQ(read_file(names.rprof_name), "\n");
+  EXPECT_EQ(read_file(names.cont_name), "");
+  EXPECT_EQ(read_file(names.corr_name), "old\n");  // not a file of this run
+}
+
+TEST_F(ScalarFiles, ContinuedRunKeepsFilesAndNeedsTimeAndProfiles) {
+  control.cont_rafts = true;
+  write_file(names.time_name, "t\n");
+  write_file(names.rprof_name, "r\n");
+  write_file(names.cont_name, "c\n");
+  prepare_scalar_files(names, true);
+  EXPECT_EQ(read_file(names.time_name), "t\n");
+  EXPECT_EQ(read_file(names.rprof_name), "r\n");
+  EXPECT_EQ(read_file(names.cont_name), "c\n");
+  std::filesystem::remove(names.rprof_name);
+  EXPECT_EXIT(prepare_scalar_files(names, true), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(ScalarFiles, FreshRunWithExistingTimeSeries) {
+  write_file(names.time_name, "old\n");
+  EXPECT_EXIT(prepare_scalar_files(names, false), ::testing::ExitedWithCode(1), "");
+  io.overwrite_old_files = true;
+  prepare_scalar_files(names, false);
+  EXPECT_EQ(read_file(names.time_name), time_series_header(false));
+}
+
+TEST_F(ScalarFiles, CorrelationNeedsContinents) {
+  contstuff.fourier_coeff = true;
+  contstuff.ncont = 0;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EXIT(prepare_scalar_files(names, false), ::testing::ExitedWithCode(1), "");
+  ::testing::internal::GetCapturedStdout();
+}
+
+TEST_F(ScalarFiles, PlatesFiles) {
+  write_file(names.plates_name, "old\n");
+  write_file(names.torpol_name, "old\n");
+  start_plates_files(names.plates_name, names.torpol_name, true);
+  EXPECT_EQ(read_file(names.plates_name), "old\n");
+  EXPECT_EQ(read_file(names.torpol_name), "old\n");
+  start_plates_files(names.plates_name, names.torpol_name, false);
+  EXPECT_EQ(read_file(names.plates_name), " #istep   #time   #Rtp_vol   #Rtp_surf   #Mob   #Plate\n");
+  EXPECT_EQ(read_file(names.torpol_name), "");
+
+  plate_analysis pa;
+  pa.rtp[0] = 0.5;
+  pa.rtp[1] = 0.25;
+  pa.f80 = 0.125;
+  pa.vprms = 2;
+  pa.vtrms = 1;
+  grid.nztot = 2;
+  grid.zg.allocate(Range{0, 1}, Range{-1, 2});
+  grid.zg(1, 0) = 0.25;
+  grid.zg(1, 1) = 0.75;
+  allocate_plate_analysis(pa, 2);
+  for (int iz = 0; iz <= 1; ++iz)
+    for (int j = 1; j <= 3; ++j) {
+      pa.vpprof(j, iz) = 2 * j;
+      pa.vtprof(j, iz) = j;
+    }
+  ::testing::internal::CaptureStdout();
+  report_plate_analysis(pa, 12, 3.0, 4.0, 1.0, names.plates_name);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), plates_console_block(pa, 4.0, 1.0));
+  EXPECT_DOUBLE_EQ(pa.mobility, 0.25);
+  EXPECT_EQ(lines_of(read_file(names.plates_name))[1], "    12  3.00E+00  5.00E-01  2.50E-01  2.50E-01  1.25E-01");
+  control.quiet = true;  // quiet: no row
+  report_plate_analysis(pa, 13, 3.0, 4.0, 1.0, names.plates_name);
+  EXPECT_EQ(lines_of(read_file(names.plates_name)).size(), 2u);
+
+  const std::string block = plates_console_block(pa, 4.0, 1.0);
+  EXPECT_NE(block.find("  Vol-avg Vrms: total = 4.00E+00; P = 2.00E+00; T = 1.00E+00; T/P = 5.00E-01\n"),
+            std::string::npos);
+  EXPECT_NE(block.find("  Mobility (=Vrms_surf/Vrms_vol) = 0.2500\n"), std::string::npos);
+  control.compressible = true;
+  EXPECT_EQ(plates_console_block(pa, 4.0, 1.0).find("Vrms:"), std::string::npos);
+
+  append_torpol_line(names.torpol_name, pa);
+  const std::string t = read_file(names.torpol_name);
+  EXPECT_EQ(t.size(), 96u * 2 + 1);
+  EXPECT_EQ(t.substr(0, 36), "  2.5000E-01  2.0000E+00  4.0000E+00");
+  EXPECT_EQ(t.substr(84, 12), "  5.0000E-01");  // toroidal over poloidal rms
+}
+
+TEST_F(ScalarFiles, CorrelationBlocks) {
+  const double c[] = {9, 1, 2}, at[] = {9, 3, 4}, bt[] = {9, 5, 6}, ac[] = {9, 7, 8}, bc[] = {9, -1, -2};
+  EXPECT_EQ(correlation_block(5, 2.5, 0, c, at, bt, ac, bc),
+            "*******************step:      5 ; time =   2.5000E+00\n");
+  const auto l = lines_of(correlation_block(5, 2.5, 2, c, at, bt, ac, bc));
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[1], "  1.0000E+00  3.0000E+00  5.0000E+00  7.0000E+00 -1.0000E+00");
+  write_file(names.corr_name, "");
+  contstuff.n_harmonics = 2;
+  append_correlation_block(names.corr_name, 5, 2.5, c, at, bt, ac, bc);
+  append_correlation_block(names.corr_name, 6, 3.5, c, at, bt, ac, bc);
+  EXPECT_EQ(lines_of(read_file(names.corr_name)).size(), 6u);
+}
+
+TEST_F(ScalarFiles, ContinentRow) {
+  contstuff.ncont = 2;
+  contstuff.cont_v(1, 1) = 1;
+  contstuff.cont_v(2, 1) = 2;
+  contstuff.cont_xy(1, 1) = 3;
+  contstuff.cont_xy(2, 1) = 4;
+  contstuff.cont_xy(2, 2) = 8;
+  const auto v = drvtest::numbers_of(cont_row(0.5));
+  EXPECT_EQ(v, (std::vector<double>{0.5, 1, 2, 3, 4, 0, 0, 0, 8}));
+}
+
+TEST_F(ScalarFiles, StratifiedCoreRoundTrip) {
+  refstat.core_nsmax = 3;
+  refstat.c_core.allocate(Range{1, 3});
+  refstat.c_core(1) = 0.5;
+  refstat.c_core(2) = -2e-120;
+  refstat.c_core(3) = 7;
+  refstat.s_core = 1.25;
+  refstat.tc_core = 4000;
+  refstat.ts_core = 3.5e150;
+  const std::string text = stratified_text(3.48e6);
+  EXPECT_EQ(text,
+            "  3.4800000E+06  1.2500000E+00  4.0000000E+03  3.5000000+150\n"
+            "  5.0000000E-01\n"
+            " -2.0000000-120\n"
+            "  7.0000000E+00\n");
+  write_stratified(names.stratified_name, 1.0);
+  write_stratified(names.stratified_name, 3.48e6);  // only the latest state is kept
+  EXPECT_EQ(read_file(names.stratified_name), text);
+
+  drvtest::reset_records();
+  refstat.core_nsmax = 3;
+  double r_ic = 0;
+  read_stratified(names.stratified_name, r_ic);
+  EXPECT_DOUBLE_EQ(r_ic, 3.48e6);
+  EXPECT_DOUBLE_EQ(refstat.ts_core, 3.5e150);
+  EXPECT_DOUBLE_EQ(refstat.c_core(2), -2e-120);
+  EXPECT_DOUBLE_EQ(refstat.c_core(3), 7);
+
+  // Values may spread over several lines.
+  write_file(names.stratified_name, "1 2\n3 4 99\n5, 6\n7\n");
+  read_stratified(names.stratified_name, r_ic);
+  EXPECT_DOUBLE_EQ(refstat.ts_core, 4);
+  EXPECT_DOUBLE_EQ(refstat.c_core(1), 5);  // the 99 is the rest of a record already read
+  EXPECT_DOUBLE_EQ(refstat.c_core(3), 7);
+
+  write_file(names.stratified_name, "1 2 3 4\n5\n");  // too short
+  EXPECT_EXIT(read_stratified(names.stratified_name, r_ic), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(read_stratified(dir.file("none.dat"), r_ic), ::testing::ExitedWithCode(1), "");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("none.dat")));
+}
+
+}  // namespace
+}  // namespace orv
