@@ -43,7 +43,7 @@ void free_if_allocated(FArray<T, R>& a) {
 
 }  // namespace
 
-void allocate_grid_fields(FieldArrays& f) {
+void allocate_grid_fields(FieldArrays& f, RunState& rs) {
   const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
   const auto sb = scalar_bounds(nx, ny, nz, nb);
   const auto vb = vp_bounds(nx, ny, nz, nb);
@@ -64,8 +64,7 @@ void allocate_grid_fields(FieldArrays& f) {
   if (control.plates_analyse) {
     allocate_preset(f.ut, vb, 0.0);
     allocate_preset(f.up, vb, 0.0);
-    allocate_preset(f.vtprof, profile_bounds(3), 0.0);
-    allocate_preset(f.vpprof, profile_bounds(3), 0.0);
+    allocate_plate_analysis(rs.plates, grid.nztot);
   } else {
     allocate_one(f.ut, 0.0);
     allocate_one(f.up, 0.0);
@@ -74,17 +73,11 @@ void allocate_grid_fields(FieldArrays& f) {
   if (control.melting) {
     allocate_preset(f.fmelt, multi_bounds(nx, ny, nz, nb, meltstuff.nmeltfields), 0.0);
     allocate_preset(f.vmelt, multi_bounds(nx, ny, nz, nb, 2), 0.0);
-    const std::array<Range, 1> nm{Range{1, meltstuff.nmeltfields + 1}};
-    allocate_preset(f.fmin, nm, 0.0);
-    allocate_preset(f.fmax, nm, 0.0);
-    allocate_preset(f.fmean, nm, 0.0);
   } else {
     allocate_one(f.fmelt, 0.0);
     allocate_one(f.vmelt, 0.0);
-    allocate_one(f.fmin, 0.0);
-    allocate_one(f.fmax, 0.0);
-    allocate_one(f.fmean, 0.0);
   }
+  allocate_step_diagnostics(rs.diag);
   if (control.melting && meltstuff.trackttgsource)
     allocate_preset(f.ttgsource, sb, 0.0);
   else
@@ -133,11 +126,7 @@ void allocate_grid_fields(FieldArrays& f) {
     allocate_preset(f.comp_corr, sb, 0.0);
   }
 
-  for (FArray<double, 2>* p : {&f.tprof, &f.etaprof, &f.vprof, &f.vzprof, &f.vhprof, &f.sprof, &f.fprof, &f.eprof,
-                               &f.dprof, &f.airprof, &f.primprof, &f.metalprof, &f.cprof, &f.ccprof, &f.denprof,
-                               &f.ageprof, &f.gsprof, &f.viscdissprof})
-    allocate_preset(*p, profile_bounds(3), 0.0);
-  allocate_preset(f.wprof, {Range{1, 3}, Range{0, grid.nztot}, Range{1, 2}}, 0.0);
+  allocate_radial_profiles(f.prof, grid.nztot);
   allocate_preset(f.enprof, profile_bounds(6), 0.0);
   allocate_preset(f.p_static, {Range{-1, grid.nztot}}, 0.0);
 }
@@ -176,16 +165,17 @@ void deallocate_all_fields(FieldArrays& f) {
   for (FArray<double, 5>* p :
        {&f.rhs, &f.u, &f.comp, &f.conductivity, &f.ut, &f.up, &f.fmelt, &f.vmelt, &f.grav, &f.eta})
     free_if_allocated(*p);
-  for (FArray<double, 2>* p : {&f.vtprof, &f.vpprof, &f.tprof, &f.etaprof, &f.vprof, &f.vzprof, &f.vhprof, &f.sprof,
-                               &f.fprof, &f.eprof, &f.dprof, &f.airprof, &f.primprof, &f.metalprof, &f.cprof,
-                               &f.ccprof, &f.denprof, &f.ageprof, &f.gsprof, &f.viscdissprof, &f.enprof})
+  for (FArray<double, 2>* p : {&f.prof.tprof, &f.prof.etaprof, &f.prof.vprof, &f.prof.vzprof, &f.prof.vhprof,
+                               &f.prof.sprof, &f.prof.fprof, &f.prof.eprof, &f.prof.dprof, &f.prof.airprof,
+                               &f.prof.primprof, &f.prof.metalprof, &f.prof.cprof, &f.prof.ccprof, &f.prof.denprof,
+                               &f.prof.ageprof, &f.prof.gsprof, &f.prof.viscdissprof, &f.enprof})
     free_if_allocated(*p);
-  for (FArray<double, 1>* p : {&f.fmin, &f.fmax, &f.fmean, &f.coeff_a_temp, &f.coeff_b_temp, &f.coeff_a_comp,
+  for (FArray<double, 1>* p : {&f.coeff_a_temp, &f.coeff_b_temp, &f.coeff_a_comp,
                                &f.coeff_b_comp, &f.correlation_tc, &f.p_static})
     free_if_allocated(*p);
   free_if_allocated(f.zfs);
   free_if_allocated(f.agesurf);
-  free_if_allocated(f.wprof);
+  free_if_allocated(f.prof.wprof);
 }
 
 }  // namespace orv

@@ -8,7 +8,6 @@
 //  - multi-component field:   (-1:nx, -1:ny, -1:nz, 1:nb, 1:ncomponents)
 //  - velocity-pressure field: (-1:nx+1, -1:ny+1, -1:nz, 1:nb, 1:4), components vx, vy, vz, p
 //  - horizontal layer:        (-1:nx, -1:ny, 1:nb)
-//  - profile:                 (1:3, 0:nztot), per layer mean (or rms), minimum, maximum
 // An array whose feature is switched off holds a single element (every
 // index 1..1) so that it can always be passed; the routines that take it
 // test the feature before they touch it. A few are not allocated at all
@@ -20,6 +19,8 @@
 #include <type_traits>
 
 #include "base/farray.hpp"
+#include "driver/rprof_file.hpp"
+#include "driver/run_state.hpp"
 
 namespace orv {
 
@@ -37,14 +38,12 @@ struct FieldArrays {
   FArray<double, 4> expan;       // effective thermal expansivity
   FArray<double, 5> conductivity;  // per direction (1:3), with the magma terms (1:6)
 
-  // Toroidal and poloidal velocity (plate analysis); profiles not allocated without it.
+  // Toroidal and poloidal velocity (plate analysis).
   FArray<double, 5> ut, up;
-  FArray<double, 2> vtprof, vpprof;
 
   // Melting.
   FArray<double, 5> fmelt;                // melt fractions (1:nmeltfields)
   FArray<double, 5> vmelt;                // melt velocity (1) and solid velocity (2)
-  FArray<double, 1> fmin, fmax, fmean;    // melt statistics, 1:nmeltfields+1
   FArray<double, 4> ttgsource;            // felsic-source codes
 
   FArray<double, 3> zfs;       // free-surface height (air layer only; else not allocated)
@@ -56,9 +55,7 @@ struct FieldArrays {
   FArray<double, 4> comp_corr;
 
   // Radial profiles.
-  FArray<double, 2> tprof, etaprof, vprof, vzprof, vhprof, sprof, fprof, eprof, dprof, airprof, primprof,
-      metalprof, cprof, ccprof, denprof, ageprof, gsprof, viscdissprof;
-  FArray<double, 3> wprof;     // (1:3, 0:nztot, 1:2) horizontal and vertical vorticity
+  radial_profiles prof;
   FArray<double, 2> enprof;    // (1:6, 0:nztot) heat budget of the energy step
   FArray<double, 1> p_static;  // (-1:nztot) static pressure
 
@@ -105,8 +102,9 @@ void allocate_one(FArray<T, R>& a, std::type_identity_t<T> preset) {
 // Allocation before the reference state: every array up to the profiles
 // and the static pressure, with the set-up calls that belong to them
 // (imposed plate velocities, continent and suture numbers, the correlation
-// check). Sizes from record grid, conditions from the switches.
-void allocate_grid_fields(FieldArrays& f);
+// check), and the melt statistics and speed profiles of the run state.
+// Sizes from record grid, conditions from the switches.
+void allocate_grid_fields(FieldArrays& f, RunState& rs);
 // After the rheology set-up: the viscosity (every value 1) and the work
 // arrays of the grain size.
 void allocate_viscosity_fields(FieldArrays& f);

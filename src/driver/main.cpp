@@ -1,9 +1,18 @@
 // The main program of the simulation (orvane over MPI, orvane_serial on one
-// process): start-up, then the end of the run.
+// process): start-up, the time loop, the end of the run.
+#include "driver/end_of_run.hpp"
+#include "driver/fields.hpp"
+#include "driver/run_state.hpp"
 #include "driver/startup.hpp"
+#include "driver/time_loop.hpp"
 
 int main(int argc, char** argv) {
-  orv::start_up(argc, argv);
-  orv::end_of_run();
+  orv::RunState rs;
+  orv::FieldArrays f;
+  orv::start_up(argc, argv, rs, f);
+  // Geoid-kernel mode would compute the kernels here and stop; start-up
+  // refuses it until the geoid subsystem exists.
+  orv::time_loop(rs, f);
+  orv::end_of_run(rs, f);
   return 0;
 }

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "driver/diagnostics.hpp"
+#include "driver/plates_files.hpp"
+#include "driver/scalar_files.hpp"
+#include "driver/stop_rules.hpp"
 
 namespace orv {
-
-// Number of composition fields the registry can hold.
-inline constexpr int max_compfields = 25;
 
 struct RunState {
   // Steps and time.
@@ -45,38 +46,23 @@ struct RunState {
   double entprod = 0;  // entropy production
 
   // Stop test.
+  stop_clock_state stop_clock;
   bool time_to_stop = false;
   std::string stime;  // time of day read by the last stop test: "HHMMSS.mmm"
 
   double step_clock = 0;  // wall clock at the top of the current pass
 
-  // Scalar text files: the output stem followed by the suffix, at most 100
-  // characters.
-  std::string time_name, rprof_name, refstat_name, cont_name;
-  std::string plates_name, torpol_name, corr_name, stratified_name;
+  // Names of the scalar text files.
+  scalar_file_names files;
 
   // Unit labels of the console reports: blank in non-dimensional runs.
   std::string vunits, punits, tunits, etaunits, densityunits, cpunits, xunits;
 
   // Per-step diagnostics (global values, the same on every process).
-  double topnu = 0, botnu = 0;                      // Nusselt numbers
-  double topflow = 0, botflow = 0, eruptflow = 0;  // heat flows
-  double rh_gsum = 0;                               // volume mean of the internal heating
-  double tmin = 0, tmean = 0, tmax = 0;
-  double vmin = 0, vrms = 0, vmax = 0;
-  double etamin = 0, etamean = 0, etamax = 0;
-  FArray<double, 1> cmin{Range{1, max_compfields}};  // per composition field
-  FArray<double, 1> cmean{Range{1, max_compfields}};
-  FArray<double, 1> cmax{Range{1, max_compfields}};
-  double ee = 0;         // entrainment
-  double surf_area = 0;  // area of the outer surface (process 0)
+  step_diagnostics diag;
 
   // Values of the frame being written.
-  double vtrms = 0, vtmin = 0, vtmax = 0;  // toroidal speed
-  double vprms = 0, vpmin = 0, vpmax = 0;  // poloidal speed
-  FArray<double, 1> rtp{Range{1, 2}};      // toroidal/poloidal ratio: volume, top layer
-  double mobility = 0;
-  double f80 = 0, f90 = 0;
+  plate_analysis plates;  // toroidal-poloidal split, mobility, plateness
   FArray<double, 2> wg{Range{1, 3}, Range{1, 2}};  // rms, min, max of horizontal (1) and vertical (2) vorticity
   FArray<double, 1> dg{Range{1, 3}};               // rms, min, max of the horizontal divergence
   double cxo = 0, cyo = 0, cvxo = 0, cvyo = 0;     // image offsets and offset velocities

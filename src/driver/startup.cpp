@@ -1,15 +1,36 @@
 #include "driver/startup.hpp"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <iostream>
 #include <string>
 
+#include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "conditions/check_bcs.hpp"
+#include "conditions/continents_settings.hpp"
+#include "driver/initial_fields.hpp"
+#include "driver/relax_kernel.hpp"
+#include "driver/scalar_files.hpp"
+#include "material/units.hpp"
+#include "output/precision_setup.hpp"
+#include "parallel/check_geom.hpp"
+#include "parallel/global_grid.hpp"
 #include "parallel/message.hpp"
+#include "parallel/utilities.hpp"
 #include "params/param_table.hpp"
 #include "params/read_parameters.hpp"
+#include "state/bcs.hpp"
+#include "state/contstuff.hpp"
 #include "state/control.hpp"
+#include "state/geominfo.hpp"
+#include "state/grid.hpp"
+#include "state/init.hpp"
+#include "state/io.hpp"
+#include "state/refstat.hpp"
 #include "state/timestep.hpp"
+#include "state/viscostuff.hpp"
 #include "stokes/petscimple.hpp"
 
 namespace orv {
@@ -77,7 +98,83 @@ void print_banner(std::ostream& out, int ncores) {
   out.flush();
 }
 
-void start_up(int argc, const char* const* argv) {
+std::string unavailable_feature() {
+  auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
+  const control_t& c = control;
+  if (c.try_continue) return not_available("try_continue: continuing from the frame files of an earlier run is");
+  if (init.imode_t.rfind("read", 0) == 0) return not_available("imode_t='read': reading a temperature field file is");
+  if (c.geoid_kernel_mode) return not_available("geoid_kernel_mode: geoid and topography kernels are");
+  if (c.cont_tracers) return not_available("cont_tracers: continents on tracers are");
+  if (c.wqn_bm) return not_available("wqn_bm: the tracer-advection benchmark needs tracers, which are");
+  if (c.tracers) return not_available("tracers: Lagrangian tracers are");
+  if (c.melting) return not_available("melting: melting and magmatism are");
+  if (c.composition) return not_available("composition: composition fields are");
+  if (c.phase_changes) return not_available("phase_changes: phase changes are");
+  if (c.compressible) return not_available("compressible: the adiabatic reference state is");
+  if (c.cont_rafts) return not_available("cont_rafts: continental rafts are");
+  if (c.io_tidal_heating) return not_available("io_tidal_heating: tidal heating is");
+  if (c.plates_analyse) return not_available("plates_analyse: the toroidal-poloidal and plateness analysis is");
+  if (c.dens_read_darsel || c.visc_read_darsel)
+    return not_available(std::string(c.dens_read_darsel ? "dens_read_darsel" : "visc_read_darsel") +
+                         ": the tomography-model reader is");
+  if (c.atmosphere) return not_available("atmosphere: the atmosphere model is");
+  if (refstat.gravity_3d) return not_available("gravity_3d: 3-D gravity is");
+  if (refstat.core_cooling) return not_available("core_cooling: the core model is");
+  if (bcs.air_layer) return not_available("air_layer: the sticky-air layer needs tracers, which are");
+  if (bcs.plates_vosk || bcs.plates_pannor)
+    return not_available("topV_mode: surface velocities from plate reconstructions are");
+  if (bcs.x_bc.find_first_of("sl") != std::string::npos)
+    return not_available("x_bc='" + bcs.x_bc + "': the side inflow profile is");
+  if (contstuff.fourier_coeff) return not_available("fourier_coeff: the temperature-continent correlation is");
+  if (viscostuff.impose_radial_visc) return not_available("impose_radial_visc: the radial viscosity profile is");
+  return "";
+}
+
+std::string fresh_run_conflict(const std::string& time_name) {
+  if (control.try_continue || io.overwrite_old_files) return "";
+  struct stat st;
+  if (::stat(time_name.c_str(), &st) != 0) return "";
+  return "ERROR opening file " + time_name +
+         ": File exists (a fresh run does not overwrite the files of an earlier run unless overwrite_old_files is on)";
+}
+
+namespace {
+
+// Process 0 looks for an earlier run's time series before anything of the
+// new run is written; its verdict is shared with every process, which then
+// stop together.
+void guard_fresh_run(const std::string& time_name) {
+  int conflict = 0;
+  std::string text;
+  if (control.me0) {
+    text = fresh_run_conflict(time_name);
+    conflict = text.empty() ? 0 : 1;
+  }
+  geominfo world;
+  world.comm_mesh = comm_global();
+  world.nnodes = numnodes_global();
+  ibroadcast(&conflict, 1, world);
+  if (conflict != 0) fatal_stop(text);
+}
+
+void set_unit_labels(RunState& rs) {
+  if (control.dimensional_units) {
+    rs.vunits = "cm/a";
+    rs.punits = "Pa";
+    rs.tunits = "K";
+    rs.etaunits = "Pa.s";
+    rs.densityunits = "kg/m3";
+    rs.cpunits = "J/kg-K";
+    rs.xunits = "/K";
+    rs.units = "(/s)";
+  }
+}
+
+}  // namespace
+
+void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
+  std::ostream& out = std::cout;
+
   params::assign_defaults();
   timestep.timepassedinminute = 0;
 
@@ -85,11 +182,54 @@ void start_up(int argc, const char* const* argv) {
   gflush();
   control.me0 = (mynode_global() == 0);
 
-  if (control.me0) print_banner(std::cout, numnodes_global());
+  if (control.me0) print_banner(out, numnodes_global());
 
-  read_parameters(argc, argv);
+  read_parameter_files(argc, argv);
+  // The names of the scalar files are fixed here, so that a fresh run can
+  // refuse an earlier run's folder before its echo overwrites anything.
+  rs.files = make_scalar_file_names(io.output_file_stem);
+  guard_fresh_run(rs.files.time_name);
+  write_parameter_echo();
+
+  // Checks of the option owners; each may switch options or end the run.
+  check_geom();
+  check_refstate();
+  // The phase-change and melting options are checked here.
+  check_bcs();
+  check_continents();
+  // The composition and tracer switches are reconciled and the composition
+  // fields numbered here; then the output selection is derived.
+  if (const std::string missing = unavailable_feature(); !missing.empty()) fatal_stop(missing);
+
+  random_init();
+  setup_precision();
+
+  grid_generation();
+  // The phase systems are built on the grid here.
+
+  allocate_grid_fields(f, rs);
+  set_unit_labels(rs);
+
+  // The reference state is built here (it writes the reference-state
+  // table), then the rheology.
+  allocate_viscosity_fields(f);
+
+  // The Rayleigh numbers are reported here.
+  setup_bcs(grid.nxpnf, grid.nypnf, grid.nbpnf);
+  gflush();
+
+  // The diffusive time-step limit dt_diff is set here.
+  gsync();
+
+  if (control.me0) out << fformat("(/,a)", "**********Initialising fields***********");
+  gflush();
+
+  initial_fields(rs, f);
+  choose_relax_kernel(out);
+  out.flush();
+  prepare_scalar_files(rs.files, init.continue_run);
+
+  io.inum = rs.inum0;
 }
-
-void end_of_run() { finalize(); }
 
 }  // namespace orv

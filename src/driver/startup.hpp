@@ -1,9 +1,14 @@
-// Start-up of the main program as far as it stands: built-in defaults,
-// message passing, the banner, the parameters and their echo; and the end of
-// the run.
+// Start-up of the main program: built-in defaults, message passing, the
+// banner, the parameters and their echo, the option checks, the grid, the
+// field arrays, the boundary conditions, the initial fields, the relaxation
+// kernel and the scalar text files, in that order.
 #pragma once
 
 #include <ostream>
+#include <string>
+
+#include "driver/fields.hpp"
+#include "driver/run_state.hpp"
 
 namespace orv {
 
@@ -15,10 +20,19 @@ void draw_trelk(std::ostream& out);
 // libraries this build runs without.
 void print_banner(std::ostream& out, int ncores);
 
-// Start-up steps up to and including "Checking parameters", on every process.
-void start_up(int argc, const char* const* argv);
+// The message that ends a run whose switches ask for a part of the system
+// this build does not have, or an empty text when every switch can be
+// served. Reads the records after the option checks.
+std::string unavailable_feature();
 
-// End of the run: stops message passing.
-void end_of_run();
+// The message that stops a fresh run whose time series `time_name` exists
+// already (unless overwrite_old_files is on); empty when the run may go on.
+// Looks at the file system of the calling process.
+std::string fresh_run_conflict(const std::string& time_name);
+
+// The whole start-up sequence, on every process: when it returns, the
+// fields hold the initial state, the scalar files are prepared and the
+// frame counter is set. Collective.
+void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f);
 
 }  // namespace orv

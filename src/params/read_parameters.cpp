@@ -145,7 +145,7 @@ void read_all_namelists(const std::string& file_name, bool all_required) {
   gsyncs_end();
 }
 
-void read_parameters(int argc, const char* const* argv) {
+void read_parameter_files(int argc, const char* const* argv) {
   std::ostream& out = std::cout;
   bool truncated = false;
   parfiles.par_name = choose_par_name(argc, argv, truncated);
@@ -168,7 +168,10 @@ void read_parameters(int argc, const char* const* argv) {
     if (control.me0) say(out, " ..and reading parameters from it");
     read_all_namelists(parfiles.par_name, true);
   }
+}
 
+void write_parameter_echo() {
+  std::ostream& out = std::cout;
   if (control.me0) {
     const std::string name = echo_file_name(io.output_file_stem);
     std::ostringstream text;
@@ -180,6 +183,11 @@ void read_parameters(int argc, const char* const* argv) {
     say(out, "Checking parameters");
     out.flush();
   }
+}
+
+void read_parameters(int argc, const char* const* argv) {
+  read_parameter_files(argc, argv);
+  write_parameter_echo();
 }
 
 }  // namespace orv

@@ -43,6 +43,14 @@ std::string read_groups(std::istream& in, const std::string& file_name, bool all
 // skipped. Any fault ends the whole run.
 void read_all_namelists(const std::string& file_name, bool all_required);
 
+// The reading half of the parameter step: chooses the file, probes it for a
+// defaults file and reads one or both. Runs on every process.
+void read_parameter_files(int argc, const char* const* argv);
+
+// The echo half: writes "<stem>_parameters.dat" on process 0 (and to
+// standard output with verbose output), then prints "Checking parameters".
+void write_parameter_echo();
+
 // The parameter step of the main program: chooses the file, probes it for a
 // defaults file, reads one or both, writes the echo "<stem>_parameters.dat"
 // on process 0 (and to standard output with verbose output), then prints

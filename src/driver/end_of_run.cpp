@@ -1,0 +1,43 @@
+#include "driver/end_of_run.hpp"
+
+#include <iostream>
+
+#include "base/format.hpp"
+#include "driver/stop_rules.hpp"
+#include "parallel/level_records.hpp"
+#include "parallel/timing_table.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "stokes/petscimple.hpp"
+
+namespace orv {
+
+std::string finished_lines(const RunState& rs) {
+  std::string text = free_line() + free_line("------------------------FINISHED--------------------------");
+  const std::string reasons = stop_reason_lines(rs.istep, rs.total_time, rs.stop_clock);
+  for (std::size_t a = 0; a < reasons.size();) {
+    const std::size_t e = reasons.find('\n', a);
+    text += free_line(reasons.substr(a, e - a));
+    a = e == std::string::npos ? reasons.size() : e + 1;
+  }
+  return text + free_line();
+}
+
+void end_of_run(RunState& rs, FieldArrays& f) {
+  // With the tracer-advection benchmark every process reports the final
+  // position and error of its first tracer here.
+
+  if (control.me0) {
+    std::cout << finished_lines(rs);
+    std::cout.flush();
+  }
+  calc_print_timing(grid.gl);
+
+  // Every scalar text file is closed after each record, so none is open here.
+  // The reference-state tables are released here.
+  deallocate_geom();
+  finalize();
+  deallocate_all_fields(f);
+}
+
+}  // namespace orv

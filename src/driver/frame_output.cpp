@@ -1,0 +1,189 @@
+#include "driver/frame_output.hpp"
+
+#include <iostream>
+
+#include "base/format.hpp"
+#include "driver/rprof_file.hpp"
+#include "driver/stop_rules.hpp"
+#include "parallel/field_stats.hpp"
+#include "parallel/message.hpp"
+#include "state/bcs.hpp"
+#include "state/comppars.hpp"
+#include "state/contstuff.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/io.hpp"
+#include "state/meltstuff.hpp"
+#include "state/refstat.hpp"
+#include "state/tracerstuff.hpp"
+
+namespace orv {
+namespace {
+
+// A report row before its reduction: the field's first value, whether it
+// is in the velocity-pressure layout, and a factor for the printed values.
+struct row_source {
+  const char* label;
+  const double* field;
+  int xyghost;
+  double scale;
+  std::string unit;
+  bool none_unit;
+};
+
+std::string unit6(const std::string& u) {
+  std::string s = u;
+  s.resize(6, ' ');
+  return s;
+}
+
+}  // namespace
+
+std::vector<extremes_row> field_extremes(const RunState& rs, const FieldArrays& f) {
+  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const geominfo& gl = grid.gl;
+  std::vector<row_source> src;
+  auto add = [&](bool cond, const char* label, const double* field, int xyghost, double scale, const std::string* unit) {
+    if (cond) src.push_back({label, field, xyghost, scale, unit ? unit6(*unit) : std::string(), unit == nullptr});
+  };
+  auto vp = [&](int c) { return &f.u(-1, -1, -1, 1, c); };
+  // A composition or melt field of the registry; absent numbers (-1) give no row.
+  auto cfield = [&](int n) -> const double* { return n >= 1 ? &f.comp(-1, -1, -1, 1, n) : nullptr; };
+  auto mfield = [&](int n) -> const double* { return n >= 1 ? &f.fmelt(-1, -1, -1, 1, n) : nullptr; };
+  auto addc = [&](bool cond, const char* label, int n) { add(cond && n >= 1, label, cfield(n), 0, 1.0, nullptr); };
+  auto addm = [&](bool cond, const char* label, int n) { add(cond && n >= 1, label, mfield(n), 0, 1.0, nullptr); };
+
+  const double cm = refstat.cm_yr;
+  add(true, "       vx : ", vp(1), 1, cm, &rs.vunits);
+  add(true, "       vy : ", vp(2), 1, cm, &rs.vunits);
+  add(true, "       vz : ", vp(3), 1, cm, &rs.vunits);
+  add(true, "        p : ", vp(4), 1, 1.0, &rs.punits);
+  add(true, "        T : ", f.temp.data(), 0, 1.0, &rs.tunits);
+  add(true, "     visc : ", f.eta.data(), 0, 1.0, &rs.etaunits);
+  add(true, "  density : ", f.rho4solver.data(), 0, 1.0, &rs.densityunits);
+  add(true, "   Cp_eff : ", f.heatcap.data(), 0, 1.0, &rs.cpunits);
+  add(true, "expan_eff : ", f.expan.data(), 0, 1.0, &rs.xunits);
+
+  const tracerstuff_t& t = tracerstuff;
+  const comppars_t& c = comppars;
+  if (control.composition || control.tracers) {
+    addc(t.oxides_compositions, "     SiO2 : ", c.c_sio2);
+    addc(t.oxides_compositions, "      MgO : ", c.c_mgo);
+    addc(t.oxides_compositions, "      FeO : ", c.c_feo);
+    addc(t.oxides_compositions, "       XO : ", c.c_xo);
+    addc(t.basalt_harzburgite, "   basalt : ", c.c_basalt);
+    addc(t.basalt_harzburgite, "     harz : ", c.c_harz);
+    addc(t.continental_crust || contstuff.cont_crust, "  c.crust : ", c.c_ccrust);
+    addc(control.cont_tracers, "  archean : ", c.c_archean);
+    addc(control.cont_tracers && (contstuff.proterozoic_belts || contstuff.proterozoic_sutures), " protero. : ",
+         c.c_proterozoic);
+    addc(control.cont_tracers && (contstuff.phanerozoic_belts || contstuff.phanerozoic_sutures), " phanero. : ",
+         c.c_phanerozoic);
+    addc(bcs.air_layer, "      air : ", c.c_air);
+    addc(t.primordial_layer, "     prim : ", c.c_prim);
+    addc(t.metal, "    metal : ", c.c_metal);
+    addc(t.track_grainsize, "  grnsize : ", c.c_gs);
+    addc(t.traceelement_hpe, "      HPE : ", c.c_hpe);
+    addc(t.traceelement_water, "    water : ", c.c_h2o);
+    addc(t.traceelement_k_ar, "      40K : ", c.c_k40);
+    addc(t.traceelement_k_ar, "     40Ar : ", c.c_ar40);
+    addc(t.traceelement_k_ar, "     36Ar : ", c.c_ar36);
+    addc(t.traceelement_sm_nd, "    147Sm : ", c.c_sm147);
+    addc(t.traceelement_sm_nd, "    143Nd : ", c.c_nd143);
+    addc(t.traceelement_sm_nd, "    144Nd : ", c.c_nd144);
+    const bool u = t.traceelement_u_th_pb_he;
+    addc(u, "     238U : ", c.c_u238);
+    addc(u, "     235U : ", c.c_u235);
+    addc(u, "    232Th : ", c.c_th232);
+    addc(u, "    208Pb : ", c.c_pb208);
+    addc(u, "    207Pb : ", c.c_pb207);
+    addc(u, "    206Pb : ", c.c_pb206);
+    addc(u, "    204Pb : ", c.c_pb204);
+    addc(u, "      4He : ", c.c_he4);
+    addc(u, "      3He : ", c.c_he3);
+  }
+  if (control.melting) {
+    const meltstuff_t& m = meltstuff;
+    addm(t.oxides_compositions, " melt SiO2 : ", m.m_sio2);
+    addm(t.oxides_compositions, " melt  MgO : ", m.m_mgo);
+    addm(t.oxides_compositions, " melt  FeO : ", m.m_feo);
+    addm(t.oxides_compositions, " melt   XO : ", m.m_xo);
+    addm(true, "  bs melt : ", m.m_basalt);
+    addm(m.harzburgite_melts, "  hz melt : ", m.m_harz);
+    addm(m.metal_melts, "  mt melt : ", m.m_metal);
+    add(true, "   melt u : ", &f.vmelt(-1, -1, -1, 1, 1), 0, cm, &rs.vunits);
+    add(m.magma_effective_tcond, "  tcond_z : ", &f.conductivity(-1, -1, -1, 1, 4), 0, 1.0, nullptr);
+  }
+
+  // This process's extremes of every row, then one reduction of each table.
+  const int n = static_cast<int>(src.size());
+  std::vector<double> xmin(n, 0.0), xmax(n, 0.0);
+  for (int i = 0; i < n; ++i) field_minmax(src[i].field, nx, ny, src[i].xyghost, nz, nb, gl, xmin[i], xmax[i]);
+  grlow(xmin.data(), n, gl);
+  grhigh(xmax.data(), n, gl);
+
+  std::vector<extremes_row> rows;
+  rows.reserve(n);
+  for (int i = 0; i < n; ++i)
+    rows.push_back({src[i].label, xmin[i] * src[i].scale, xmax[i] * src[i].scale, src[i].unit});
+  return rows;
+}
+
+std::string extremes_report(const std::vector<extremes_row>& rows) {
+  std::string text = free_line("   Min & Max Fields :");
+  for (const extremes_row& r : rows)
+    text += r.unit.empty() ? free_line(r.label, r.min, r.max) : free_line(r.label, r.min, r.max, r.unit);
+  return text;
+}
+
+void frame_output(RunState& rs, FieldArrays& f) {
+  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const geominfo& gl = grid.gl;
+  const bool me0 = control.me0;
+
+  const std::vector<extremes_row> rows = field_extremes(rs, f);
+  if (me0 && !control.quiet) std::cout << extremes_report(rows);
+
+  // The frame a continued run was read from is not written again.
+  if (is_restart_frame(rs.inum0)) {
+    advance_frame(rs.istep, rs.total_time, rs.istep_lastwrite, rs.time_lastwrite);
+    return;
+  }
+
+  if (me0) {
+    std::cout << free_line("--------Writing frame # ", io.inum);
+    std::cout.flush();
+  }
+
+  // The output selection is derived again here from the current switches.
+  // The images of the frame are rendered here ("    ...plotting"; not on
+  // the Yin-Yang shell), with the offsets of a fixed continent.
+  // The stress and strain-rate invariants and the viscous dissipation of
+  // this frame are computed here into three scratch fields; until the
+  // rheology exists they are not computed and their profiles stay zero.
+
+  calc_radial_profiles(f.prof, f.temp.data(), f.u.data(), f.eta.data(), f.comp.data(), f.fmelt.data(),
+                       f.rho4solver.data(), nullptr, nullptr, nullptr, nx, ny, nz, nb, gl);
+  // The vorticity and divergence profiles (wprof, dprof) and their global
+  // values are computed here.
+
+  // With tracer melting times the surface-age profile is built and reported
+  // here. With plates_analyse the toroidal-poloidal split, ratios and
+  // plateness are computed and reported here; with fourier_coeff the
+  // temperature-continent correlation.
+
+  // The field files (and tracer file) of frame inum are written here, and
+  // the felsic-source points with trackttgsource.
+
+  // Process 0 reports the surface strain rate, the vorticities and the
+  // divergence here (unless quiet), once they are computed.
+
+  append_rprof_block(rs.files.rprof_name, rs.istep, rs.total_time, f.prof, f.enprof.data());
+  // With plates_analyse (incompressible runs) the line of "_torpol.dat" is
+  // appended here; with fourier_coeff the block of "_correlation.dat"; with
+  // a stratified cooling core "_stratified.dat" is replaced.
+
+  advance_frame(rs.istep, rs.total_time, rs.istep_lastwrite, rs.time_lastwrite);
+}
+
+}  // namespace orv

@@ -1,0 +1,35 @@
+// Output of one frame, run when the frame cadence finds a frame due: the
+// global extremes of the fields and their report, the derived fields and
+// radial profiles, the optional analyses, the field files, and the per-frame
+// blocks of the scalar text files. The frame counter inum names every
+// numbered file of the frame and advances by one at its end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/fields.hpp"
+#include "driver/run_state.hpp"
+
+namespace orv {
+
+// One row of the extremes report: its label and the global minimum and
+// maximum of its field (velocities already in the report's unit), and the
+// unit label written after them (empty for none).
+struct extremes_row {
+  std::string label;
+  double min = 0, max = 0;
+  std::string unit;
+};
+
+// The rows of the extremes report whose condition holds, in report order,
+// with the global extremes of their fields. Collective.
+std::vector<extremes_row> field_extremes(const RunState& rs, const FieldArrays& f);
+
+// The report: "   Min & Max Fields :", then one free-format line per row.
+std::string extremes_report(const std::vector<extremes_row>& rows);
+
+// The whole frame output, on every process. Collective.
+void frame_output(RunState& rs, FieldArrays& f);
+
+}  // namespace orv

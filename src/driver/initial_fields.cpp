@@ -1,0 +1,84 @@
+#include "driver/initial_fields.hpp"
+
+#include <iostream>
+
+#include "base/format.hpp"
+#include "conditions/sidesbcs.hpp"
+#include "driver/stop_rules.hpp"
+#include "state/bcs.hpp"
+#include "state/comppars.hpp"
+#include "state/control.hpp"
+#include "state/contstuff.hpp"
+#include "state/grid.hpp"
+#include "state/init.hpp"
+#include "state/phase_change.hpp"
+#include "state/refstat.hpp"
+#include "state/timestep.hpp"
+
+namespace orv {
+
+void initial_fields(RunState& rs, FieldArrays& f) {
+  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+
+  init.continue_run = false;
+  rs.inum0 = 0;
+  rs.istep0 = 0;
+  rs.total_time = 0;
+
+  // With try_continue the frame files of an earlier run under the same stem
+  // are searched here (last frame first); a frame found makes every
+  // initialiser read its field from it. The search needs the field-file
+  // readers, so start-up refuses try_continue until they exist.
+
+  // The tracers are created (or read from the frame) here.
+
+  if (control.tracers) {
+    // Composition and melt come from the tracers here, with the reference
+    // density as cell mass.
+  } else {
+    f.comp.fill(phase_change.basalt_frac_ref);
+  }
+
+  // The initial temperature is set here according to imode_t, from the
+  // first composition and melt field; a read mode returns the stored step,
+  // time and bottom temperature. Start-up refuses a read mode until the
+  // field-file readers exist.
+  if (init.imode_t.rfind("read", 0) == 0) {
+    if (rs.bott_in != bcs.bott_val) {
+      bcs.bott_val = rs.bott_in;
+      t_sidesbcs(f.temp.data(), grid.gl, nx, ny, nz, nb);
+    }
+    if (init.continue_run) {
+      rs.istep0 = rs.istep_in;
+      rs.total_time = rs.time_in;
+    }
+    if (control.me0) std::cout << free_line("Starting step, time, botT : ", rs.istep0, rs.total_time, bcs.bott_val);
+  } else {
+    rs.istep0 = 0;
+    rs.total_time = 0;
+  }
+
+  if (refstat.core_cooling) {
+    // The core model is initialised here and returns the inner-core radius;
+    // a continued run with a stratified core then reads its state back from
+    // the core-state file. Start-up refuses core_cooling until the core
+    // model exists.
+  }
+
+  start_frame_cadence(rs.istep0, rs.total_time, rs.istep_lastwrite, rs.time_lastwrite);
+
+  // The initial velocity and pressure are set here (zero flow, or the
+  // reference pressure in total-pressure mode, or read from the frame).
+
+  // With composition the first composition field is initialised here, with
+  // the buoyancy ratio of that field to the thermal one.
+
+  // With melting (on fresh tracers) the initial melt distribution is
+  // iterated here.
+
+  // With continental rafts the rafts are placed here.
+
+  allocate_age_fields(f);
+}
+
+}  // namespace orv

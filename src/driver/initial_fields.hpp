@@ -1,0 +1,16 @@
+// Initial fields of a run and its continuation: whether the run continues an
+// earlier one, then the tracers, composition, temperature, core state,
+// velocity-pressure, composition and melt fields in their order, and the
+// start of the frame cadence.
+#pragma once
+
+#include "driver/fields.hpp"
+#include "driver/run_state.hpp"
+
+namespace orv {
+
+// Runs on every process, after the boundary conditions are set up.
+// Collective.
+void initial_fields(RunState& rs, FieldArrays& f);
+
+}  // namespace orv

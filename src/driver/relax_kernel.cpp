@@ -1,0 +1,98 @@
+#include "driver/relax_kernel.hpp"
+
+#include <string>
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "parallel/fatal_every.hpp"
+#include "parallel/message.hpp"
+#include "state/control.hpp"
+#include "state/iterpars.hpp"
+#include "state/timestep.hpp"
+
+namespace orv {
+namespace {
+
+bool begins(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The kernel keyword as its 8 characters, blank-padded.
+std::string padded8(std::string s) {
+  s.resize(8, ' ');
+  return s;
+}
+
+// Console lines that follow "    Using ITERATIVE solver" for an iterative
+// kernel; empty for a kernel that matches none.
+std::string kernel_lines(const std::string& k) {
+  std::string text;
+  auto line = [&](const char* t) { text += free_line(t); };
+  if (begins(k, "cell")) {
+    line("    ..Cell relaxations, storing matrices");
+  } else if (begins(k, "stencil")) {
+    line("    ..Point relaxations");
+    if (k[7] == 'a')
+      line("      ..using stored stencils for all equations as in first Orvane");
+    else if (k[7] == 'c')
+      line("      ..using stored stencils for all equations, modified");
+    else
+      line("      ..using stored stencils for momentum equations only, modified");
+  } else if (begins(k, "xyz")) {
+    line("    ..Point relaxations");
+    if (k.compare(3, 2, "NO") == 0)
+      line("      ..xyz equations simultaneously, on-the-fly approach");
+    else
+      line("      ..xyz equations simultaneously, first calculating stress tensor");
+  } else if (begins(k, "classic")) {
+    line("    ..Point relaxations");
+    line("      ..classic (old trelk) sequential equations");
+  }
+  return text;
+}
+
+}  // namespace
+
+void choose_relax_kernel(std::ostream& out) {
+  const bool me0 = control.me0;
+  gflush();
+  if (me0) out << fformat("(/,a)", "********* Relaxation mechanism *********");
+
+  if (timestep.density_jump_stabilization) {
+    if (me0) out << free_line(" Density jump stabilization switched on");
+    if (control.cylindrical) {
+      out.flush();
+      fatal_stop("ERROR: density_jump_stabilization requires cartesian or spherical geometry");
+    }
+    if (iterpars.relax_kernel != "stencila" && !begins(iterpars.relax_kernel, "direct")) {
+      if (me0) out << free_line(" INFO: Setting relax_kernel='stencila' for density_jump_stabilization");
+      iterpars.relax_kernel = "stencila";
+    }
+  }
+
+  const std::string k = padded8(iterpars.relax_kernel);
+  const bool direct = begins(k, "direct");
+  iterpars.store_stencil = direct || begins(k, "cell") || begins(k, "stencil");
+
+  if (direct) {
+    if (me0) out << free_line("    Using LINPACK DIRECT solver - WARNING: VERY INEFFICIENT");
+  } else {
+    const std::string lines = kernel_lines(k);
+    // Every process holds the same keyword, so all of them stop together.
+    if (lines.empty()) {
+      out.flush();
+      fatal_stop(without_newline(free_line("  ERROR: unrecognised relax_kernel", k)));
+    }
+    if (me0) out << free_line("    Using ITERATIVE solver") << lines;
+  }
+
+  if (!direct) {
+    if (me0) out << free_line(iterpars.redblack ? "      ..red-black iterations" : "      ..Jacobi iterations");
+  } else {
+    if (me0 && control.multig_solve) out << free_line(" INFO: Switching off multigrid because using DIRECT solver");
+    control.multig_solve = false;
+    iterpars.maxits = 1;
+    iterpars.redblack = false;
+  }
+  if (me0) out << free_line();
+}
+
+}  // namespace orv

@@ -1,0 +1,160 @@
+#include "driver/time_loop.hpp"
+
+#include <iostream>
+
+#include "base/format.hpp"
+#include "conditions/temperature_bcs.hpp"
+#include "driver/buoyancy.hpp"
+#include "driver/diagnostics.hpp"
+#include "driver/frame_output.hpp"
+#include "driver/stop_rules.hpp"
+#include "parallel/message.hpp"
+#include "state/bcs.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/io.hpp"
+#include "state/refstat.hpp"
+#include "state/timestep.hpp"
+
+namespace orv {
+namespace {
+
+// The state of a first pass: nothing is advanced, the fluxes come from the
+// initial temperature field.
+void first_pass(RunState& rs, FieldArrays& f) {
+  // The conductivity of the initial fields is computed here.
+  f.enprof.fill(0.0);
+  // The mean heat flux through the top and the bottom of the initial
+  // temperature field (ftop, fbot) is computed here.
+  rs.psurf = 0;
+  rs.fw = 0;
+  rs.dmh2o_total = 0;
+  rs.h_cool = 0;
+  timestep.dt = 0;
+}
+
+void progress_lines(const RunState& rs) {
+  const double dt = timestep.dt;
+  std::ostream& out = std::cout;
+  if (control.dimensional_units) {
+    const double yr = refstat.seconds_in_year;
+    out << fformat("(a,1pe10.3,a,1pe10.3,a)", "********dt =", dt / yr, " yr ; total t =", rs.total_time / yr, " yr");
+  } else {
+    out << fformat("(a12,1pe10.3,a12,1pe10.3)", "********dt =", dt, " ; total t =", rs.total_time);
+  }
+  out << fformat("(a,2f9.5)", "   Timestep fraction, diff & adv = ", dt / rs.dt_diff, dt / rs.dt_adv);
+  const double courant_diff = dt / rs.dt_diff * timestep.alpha_diff;
+  out << fformat("(a,2f9.5)", "      Courant number, diff & adv = ", courant_diff,
+                 dt / rs.dt_adv * timestep.alpha_adv);
+  if (courant_diff > 1 && !timestep.diffusion_implicit)
+    out << free_line("  WARNING: Diffusion Courant number > 1 requires diffusion_implicit!");
+}
+
+// A later pass up to the new time: time step, conduction and heating, core
+// and surface, advection of temperature, tracers and composition.
+void advance_pass(RunState& rs, FieldArrays& f) {
+  if (control.me0) std::cout << fformat("(a,i6,a)", "**********************Time step :", rs.istep, "************************");
+
+  // With melt segregation the melt and solid velocities are computed here.
+  // The conductivity, the effective heat capacity and the expansivity are
+  // computed here.
+  // The time step is set here from the Courant conditions (it returns the
+  // advective limit dt_adv as well); until the energy equation exists the
+  // step stays 0 and the model time does not advance.
+  timestep.dt = 0;
+
+  if (control.clb_experiment) clb_topbot(rs.total_time, bcs.topt_val, bcs.bott_val);
+
+  rs.h_cool = 0;
+  if (!control.wqn_bm && !control.chem_bm1) {
+    f.temp_old = f.temp;
+    // Conduction and heating of the temperature field run here (they may
+    // shorten dt and they set ftop, fbot and the heat budget), followed by
+    // the cooling heat loss h_cool from the enthalpy change of the step.
+  }
+
+  rs.total_time += timestep.dt;
+
+  if (control.me0 && !control.quiet) progress_lines(rs);
+
+  // Core cooling and the surface and atmosphere evolution run here.
+  // The temperature is advected here.
+  // With tracers: tracer advection, trace elements and grain size, strain,
+  // free-surface tracers, weak faults, melt segregation and eruption run
+  // here; without them composition fields are advected. Continental rafts
+  // move here.
+}
+
+}  // namespace
+
+void step_to_velocity_solve(RunState& rs, FieldArrays& f) {
+  if (control.first)
+    first_pass(rs, f);
+  else
+    advance_pass(rs, f);
+
+  // The water exchange with the atmosphere, imposed plate velocities and
+  // Earth-like continent polygons for the new time are updated here.
+
+  if (control.me0 && !control.quiet) std::cout << fformat("(a,$)", "for RHS - ");
+
+  // Composition and melt (and, with tracer temperatures, temperature) come
+  // from the tracers here; with felsic-source tracking the source cells are
+  // marked here.
+
+  // Densities: rho from temperature, composition and melt, and rho4rhs with
+  // the phase-change buoyancy, are computed here. The solver takes rho
+  // (the full density with an air layer or density-jump stabilisation).
+  f.rho4solver = f.rho;
+
+  setup_rhs_pstatic(f.rhs, f.rho4rhs, f.grav, f.p_static, f.u, control.first);
+
+  // The viscosity of every slot and level is computed here, and with side
+  // inflow ("s" or "l" x walls) its velocity profile.
+
+  if (control.wqn_bm) {
+    wqnbm_vel(f.u);
+  } else {
+    // The Stokes equations are solved here for u (multigrid cycles, or
+    // single-level iteration); the solver's report continues the open
+    // line. While no solver runs the line is ended here.
+    if (control.me0 && !control.quiet) std::cout << '\n';
+  }
+
+  // Continental rafts take their velocities from the new flow here.
+}
+
+void time_loop(RunState& rs, FieldArrays& f) {
+  const geominfo& gl = grid.gl;
+  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  start_stop_clock(rs.stop_clock, read_stop_clocks());
+
+  for (rs.istep = rs.istep0; rs.istep <= timestep.nsteps; ++rs.istep) {
+    control.first = (rs.istep == rs.istep0);
+    rs.step_clock = dclock();
+
+    step_to_velocity_solve(rs, f);
+
+    calc_step_diagnostics(rs.diag, rs.ftop, rs.fbot, f.temp.data(), f.u.data(), f.eta.data(), f.comp.data(),
+                          f.fmelt.data(), f.rho4solver.data(), f.enprof.data(), nx, ny, nz, nb, gl);
+    const time_row_state row{rs.r_ic, rs.psurf, rs.fw, rs.mh2o_total, rs.mh2o_mantle, rs.mh2o_crust, rs.dmh2o};
+    record_step(rs.diag, rs.istep, rs.istep0, rs.total_time, control.first, rs.h_cool, row, rs.files.time_name,
+                rs.files.cont_name);
+    close_step_diagnostics(rs.step_clock);
+
+    rs.time_to_stop = stop_test(rs.stop_clock, rs.total_time, rs.stime, gl);
+    if (frame_due(rs.istep, rs.total_time, rs.time_to_stop, rs.istep_lastwrite, rs.time_lastwrite))
+      frame_output(rs, f);
+
+    if (control.me0) {
+      std::cout << free_line();
+      std::cout.flush();
+    }
+    if (rs.time_to_stop) {
+      ++rs.istep;
+      break;
+    }
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,136 @@
+#include "driver/relax_kernel.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+
+#include "state/control.hpp"
+#include "state/iterpars.hpp"
+#include "state/timestep.hpp"
+
+namespace orv {
+namespace {
+
+struct KernelCase {
+  const char* kernel;
+  bool stabilize;   // density_jump_stabilization
+  bool multigrid;   // multig_solve before the choice
+  bool redblack;
+  const char* lines;  // expected console text after the heading
+  const char* final_kernel;
+  bool store_stencil;
+};
+
+void reset() {
+  control = control_t{};
+  control.me0 = true;
+  timestep = timestep_t{};
+  iterpars = iterpars_t{};
+}
+
+const char* const heading = "\n********* Relaxation mechanism *********\n";
+
+const KernelCase cases[] = {
+    {"direct", false, true, true,
+     "     Using LINPACK DIRECT solver - WARNING: VERY INEFFICIENT\n"
+     "  INFO: Switching off multigrid because using DIRECT solver\n\n",
+     "direct", true},
+    {"direct", true, false, true,
+     "  Density jump stabilization switched on\n"
+     "     Using LINPACK DIRECT solver - WARNING: VERY INEFFICIENT\n\n",
+     "direct", true},
+    {"cellular", false, true, false,
+     "     Using ITERATIVE solver\n     ..Cell relaxations, storing matrices\n       ..Jacobi iterations\n\n",
+     "cellular", true},
+    {"stencila", false, true, true,
+     "     Using ITERATIVE solver\n     ..Point relaxations\n"
+     "       ..using stored stencils for all equations as in first Orvane\n       ..red-black iterations\n\n",
+     "stencila", true},
+    {"stencilc", false, true, false,
+     "     Using ITERATIVE solver\n     ..Point relaxations\n"
+     "       ..using stored stencils for all equations, modified\n       ..Jacobi iterations\n\n",
+     "stencilc", true},
+    {"stencil", false, true, false,
+     "     Using ITERATIVE solver\n     ..Point relaxations\n"
+     "       ..using stored stencils for momentum equations only, modified\n       ..Jacobi iterations\n\n",
+     "stencil", true},
+    {"stencil", true, true, false,
+     "  Density jump stabilization switched on\n"
+     "  INFO: Setting relax_kernel='stencila' for density_jump_stabilization\n"
+     "     Using ITERATIVE solver\n     ..Point relaxations\n"
+     "       ..using stored stencils for all equations as in first Orvane\n       ..Jacobi iterations\n\n",
+     "stencila", true},
+    {"xyzNO", false, true, false,
+     "     Using ITERATIVE solver\n     ..Point relaxations\n"
+     "       ..xyz equations simultaneously, on-the-fly approach\n       ..Jacobi iterations\n\n",
+     "xyzNO", false},
+    {"xyz", false, true, false,
+     "     Using ITERATIVE solver\n     ..Point relaxations\n"
+     "       ..xyz equations simultaneously, first calculating stress tensor\n       ..Jacobi iterations\n\n",
+     "xyz", false},
+    {"classic", false, true, true,
+     "     Using ITERATIVE solver\n     ..Point relaxations\n"
+     "       ..classic (old trelk) sequential equations\n       ..red-black iterations\n\n",
+     "classic", false},
+};
+
+TEST(RelaxKernel, EveryKeywordAnnouncesItselfAndSetsTheSolver) {
+  for (const KernelCase& c : cases) {
+    SCOPED_TRACE(std::string(c.kernel) + (c.stabilize ? " with stabilisation" : ""));
+    reset();
+    iterpars.relax_kernel = c.kernel;
+    iterpars.maxits = 50;
+    iterpars.redblack = c.redblack;
+    control.multig_solve = c.multigrid;
+    timestep.density_jump_stabilization = c.stabilize;
+    control.cartesian = true;
+    std::ostringstream out;
+    choose_relax_kernel(out);
+    EXPECT_EQ(out.str(), std::string(heading) + c.lines);
+    EXPECT_EQ(iterpars.relax_kernel, c.final_kernel);
+    EXPECT_EQ(iterpars.store_stencil, c.store_stencil);
+    const bool direct = std::string(c.kernel) == "direct";
+    EXPECT_EQ(control.multig_solve, direct ? false : c.multigrid);
+    EXPECT_EQ(iterpars.maxits, direct ? 1 : 50);
+    EXPECT_EQ(iterpars.redblack, direct ? false : c.redblack);
+  }
+}
+
+TEST(RelaxKernel, OtherProcessesSetTheSameButPrintNothing) {
+  reset();
+  control.me0 = false;
+  iterpars.relax_kernel = "stencil";
+  timestep.density_jump_stabilization = true;
+  std::ostringstream out;
+  choose_relax_kernel(out);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(iterpars.relax_kernel, "stencila");
+  EXPECT_TRUE(iterpars.store_stencil);
+}
+
+TEST(RelaxKernelDeath, UnknownKernelAndCylindricalStabilisationEndTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  reset();
+  iterpars.relax_kernel = "jacobi";
+  std::ostringstream out;
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        choose_relax_kernel(out);
+      },
+      ::testing::ExitedWithCode(1), "   ERROR: unrecognised relax_kerneljacobi  \n");
+  iterpars.relax_kernel = "stencila";
+  timestep.density_jump_stabilization = true;
+  control.cylindrical = true;
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        choose_relax_kernel(out);
+      },
+      ::testing::ExitedWithCode(1), "ERROR: density_jump_stabilization requires cartesian or spherical geometry");
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,142 @@
+#include "driver/startup.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "driver/end_of_run.hpp"
+#include "driver/fields.hpp"
+#include "params/param_table.hpp"
+#include "state/bcs.hpp"
+#include "state/contstuff.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/init.hpp"
+#include "state/io.hpp"
+#include "state/meltstuff.hpp"
+#include "state/refstat.hpp"
+#include "state/timestep.hpp"
+#include "state/tracerstuff.hpp"
+#include "state/viscostuff.hpp"
+
+namespace orv {
+namespace {
+
+void defaults() {
+  params::assign_defaults();
+  control.me0 = true;
+}
+
+TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"try_continue", [] { control.try_continue = true; }, "try_continue"},
+      {"imode_t read", [] { init.imode_t = "read"; }, "imode_t='read'"},
+      {"geoid kernels", [] { control.geoid_kernel_mode = true; }, "geoid_kernel_mode"},
+      {"tracers", [] { control.tracers = true; }, "tracers: Lagrangian tracers are"},
+      {"benchmark", [] { control.wqn_bm = true; }, "wqn_bm"},
+      {"melting", [] { control.melting = true; }, "melting"},
+      {"composition", [] { control.composition = true; }, "composition"},
+      {"3-D gravity", [] { refstat.gravity_3d = true; }, "gravity_3d"},
+      {"core", [] { refstat.core_cooling = true; }, "core_cooling"},
+      {"air", [] { bcs.air_layer = true; }, "air_layer"},
+      {"side inflow", [] { bcs.x_bc = "sw"; }, "x_bc='sw'"},
+      {"correlation", [] { contstuff.fourier_coeff = true; }, "fourier_coeff"},
+      {"radial viscosity", [] { viscostuff.impose_radial_visc = true; }, "impose_radial_visc"},
+  };
+  defaults();
+  EXPECT_EQ(unavailable_feature(), "");
+  for (const Case& c : cases) {
+    defaults();
+    c.set();
+    const std::string text = unavailable_feature();
+    EXPECT_EQ(text.rfind("ERROR: ", 0), 0u) << c.name;
+    EXPECT_NE(text.find(c.expect), std::string::npos) << c.name << ": " << text;
+    EXPECT_NE(text.find("not available in this build"), std::string::npos) << c.name;
+  }
+}
+
+TEST(Startup, FreshRunRefusesAnEarlierTimeSeries) {
+  char tmpl[] = "/tmp/orvane_startup_XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const std::string name = dir + "/run_time.dat";
+  defaults();
+  EXPECT_EQ(fresh_run_conflict(name), "");
+  std::ofstream(name) << "old\n";
+  const std::string text = fresh_run_conflict(name);
+  EXPECT_EQ(text.rfind("ERROR opening file " + name + ": File exists", 0), 0u) << text;
+  io.overwrite_old_files = true;
+  EXPECT_EQ(fresh_run_conflict(name), "");
+  io.overwrite_old_files = false;
+  control.try_continue = true;  // a continued run checks later, after its frame search
+  EXPECT_EQ(fresh_run_conflict(name), "");
+  std::remove(name.c_str());
+  rmdir(dir.c_str());
+}
+
+TEST(Startup, FinishedLinesNameEveryReasonInOrder) {
+  defaults();
+  RunState rs;
+  timestep.nsteps = 3;
+  rs.istep = 4;
+  rs.total_time = 10;
+  timestep.finish_at_time = 5;
+  EXPECT_EQ(finished_lines(rs),
+            "\n ------------------------FINISHED--------------------------\n"
+            "    because required number of steps has been reached\n"
+            "    because required model time has been reached\n\n");
+  rs.istep = 3;
+  rs.total_time = 5;  // equal is not past
+  EXPECT_EQ(finished_lines(rs), "\n ------------------------FINISHED--------------------------\n\n");
+}
+
+TEST(Fields, SwitchedOffFeaturesHoldOneElementAndConductivityGrowsWithMagma) {
+  defaults();
+  grid.nxtot = grid.nxpnf = 4;
+  grid.nytot = grid.nypnf = 1;
+  grid.nztot = grid.nzpnf = 3;
+  grid.nbtot = grid.nbpnf = 1;
+  FieldArrays f;
+  RunState rs;
+  allocate_grid_fields(f, rs);
+  allocate_viscosity_fields(f);
+  allocate_age_fields(f);
+  const std::size_t npts = 6 * 3 * 5;
+  EXPECT_EQ(f.temp.size(), npts);
+  EXPECT_EQ(f.u.size(), 4u * 7 * 4 * 5);
+  EXPECT_EQ(f.rho(0, 0, 0, 1), 1.0);
+  EXPECT_EQ(f.conductivity.size(), 3 * npts);
+  EXPECT_EQ(f.eta.size(), npts * viscostuff.nviscpoints);
+  EXPECT_EQ(f.eta(2, 0, 1, 1, 1), 1.0);
+  for (std::size_t n : {f.fmelt.size(), f.vmelt.size(), f.ut.size(), f.grav.size(), f.cont_nrc.size(),
+                        f.stressgs.size(), f.age.size(), f.agesurf.size(), rs.diag.fmean.size()})
+    EXPECT_EQ(n, 1u);
+  EXPECT_EQ(f.stressgs(1, 1, 1, 1), 1.0);
+  EXPECT_FALSE(f.zfs.allocated());
+  EXPECT_FALSE(f.comp_corr.allocated());
+  EXPECT_EQ(f.p_static.lbound(1), -1);
+  EXPECT_EQ(f.p_static.ubound(1), 3);
+  EXPECT_EQ(f.enprof.extent(1), 6);
+  deallocate_all_fields(f);
+  EXPECT_FALSE(f.temp.allocated());
+
+  meltstuff.magma_effective_tcond = true;
+  control.melting = true;
+  meltstuff.nmeltfields = 0;
+  allocate_grid_fields(f, rs);
+  EXPECT_EQ(f.conductivity.size(), 6 * npts);
+  EXPECT_EQ(f.fmelt.size(), 0u);  // melting without melt fields
+  EXPECT_EQ(f.vmelt.size(), 2 * npts);
+  deallocate_all_fields(f);
+}
+
+}  // namespace
+}  // namespace orv

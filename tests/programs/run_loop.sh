@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The time loop of the real programs: the start-up banners in order, the
+# relaxation-kernel lines, one progress report per pass, the step headers,
+# the end of the run and the timing table; the time series and the radial
+# profiles, identical on 1, 2 and 4 processes and on the single-process
+# program; the refusal of a fresh run over an earlier run's files; every
+# relaxation kernel keyword; and the switches that this build cannot serve.
+set -u
+
+: "${ORVANE_SERIAL:?}" "${ORVANE_SOURCE:?}"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+groups=(switches postprocessing geometry refstate boundaries t_init timein viscosity grainsize
+        iteration multi ioin compin melt atm_stuff phase continents tracersin plot)
+
+# write_par FILE [GROUP=TEXT]... : all 19 groups, TEXT inside GROUP; a small
+# 2-D box unless the arguments say otherwise.
+write_par() {
+  local file="$1"; shift
+  local args=("geometry=shape='cartesian', nxtot=16, nytot=1, nztot=16, aspect_ratio=1.0,1.0"
+              "ioin=output_file_stem='run'" "$@")
+  : > "$file"
+  local g a
+  for g in "${groups[@]}"; do
+    local body=""
+    for a in "${args[@]}"; do
+      [ "${a%%=*}" = "$g" ] && body+="  ${a#*=}"$'\n'
+    done
+    printf '&%s\n%s/\n' "$g" "$body" >> "$file"
+  done
+}
+
+# run_in DIR NP : runs the program in DIR on NP processes (0 = the
+# single-process program); output in DIR/log, status in $status.
+run_in() {
+  local dir="$1" np="$2"
+  if [ "$np" = 0 ]; then
+    (cd "$dir" && timeout 120 "$ORVANE_SERIAL" par) > "$dir/log" 2>&1
+  else
+    (cd "$dir" && timeout 120 $MPIRUN -np "$np" "$ORVANE" par) > "$dir/log" 2>&1
+  fi
+  status=$?
+}
+
+layouts=(0)
+if [ -n "${ORVANE:-}" ] && [ -n "${MPIRUN:-}" ]; then layouts+=(1 2 4); else echo "no MPI program: one-process runs only"; fi
+
+# in_order LOG PATTERN... : every fixed text occurs in LOG, in this order.
+in_order() {
+  local log="$1"; shift
+  awk -v n="$#" 'BEGIN { for (i = 1; i < ARGC; i++) want[i] = ARGV[i]; ARGC = 1; k = 1 }
+    k <= n && index($0, want[k]) { k++ }
+    END { if (k <= n) { print "missing or out of order: " want[k]; exit 1 } }' "$@" < "$log"
+}
+
+# A run of three steps with a frame every second step.
+for np in "${layouts[@]}"; do
+  d="$scratch/loop$np"; mkdir -p "$d"
+  write_par "$d/par" "timein=nsteps=3, nwrite=2"
+  run_in "$d" "$np"
+  [ "$status" = 0 ] || { fail "loop, np=$np: status $status"; cat "$d/log"; continue; }
+  in_order "$d/log" "Trelk is alive" "Checking parameters" "********** Geometry **********" \
+    "********** grid generation *********" "**********Initialising fields***********" \
+    "********* Relaxation mechanism *********" "    Using ITERATIVE solver" "    ..Point relaxations" \
+    "      ..classic (old trelk) sequential equations" "      ..Jacobi iterations" \
+    "--------Writing frame #" \
+    "**********************Time step :     1************************" \
+    "**********************Time step :     2************************" "--------Writing frame #" \
+    "**********************Time step :     3************************" \
+    "------------------------FINISHED--------------------------" \
+    "   because required number of steps has been reached" "TIMING ANALYSIS" ||
+    fail "loop, np=$np: console sequence"
+  [ "$(grep -c 'Time step :' "$d/log")" = 3 ] || fail "loop, np=$np: step headers are not exactly steps 1-3"
+  [ "$(grep -c 'Temp (K) : min' "$d/log")" = 4 ] || fail "loop, np=$np: no progress report on every pass"
+  [ "$(grep -c -- '--------Writing frame #' "$d/log")" = 2 ] || fail "loop, np=$np: frames"
+  grep -Eq -- '--------Writing frame # +1$' "$d/log" || fail "loop, np=$np: second frame is not numbered 1"
+  t="$d/run_time.dat"
+  head -1 "$t" | grep -q '^istep  time  F_top  F_bot   Tmin' || fail "loop, np=$np: time series header"
+  [ "$(tail -n +2 "$t" | awk '{print $1}' | tr '\n' ' ')" = "0 1 2 3 " ] || fail "loop, np=$np: time series rows"
+  [ "$(grep -c '^\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*step:' "$d/run_rprof.dat")" = 2 ] ||
+    fail "loop, np=$np: profile blocks"
+  [ "$(wc -l < "$d/run_rprof.dat")" = $((1 + 2 * 17)) ] || fail "loop, np=$np: profile file length"
+done
+for np in "${layouts[@]:1}"; do
+  for f in run_time.dat run_rprof.dat; do
+    cmp -s "$scratch/loop0/$f" "$scratch/loop$np/$f" || fail "$f differs between serial and $np processes"
+  done
+done
+
+# A fresh run in an earlier run's folder stops before it writes anything;
+# with overwrite_old_files it starts the files anew.
+for np in 0 "${layouts[@]: -1}"; do
+  d="$scratch/loop$np"
+  (cd "$d" && md5sum run_*.dat > sums)
+  run_in "$d" "$np"
+  [ "$status" != 0 ] && [ "$status" != 124 ] || fail "second fresh run, np=$np: status $status"
+  grep -q "ERROR opening file run_time.dat: File exists" "$d/log" || fail "second fresh run, np=$np: message"
+  grep -q "Checking parameters" "$d/log" && fail "second fresh run, np=$np: went on past the parameters"
+  (cd "$d" && md5sum -c --quiet sums) || fail "second fresh run, np=$np: files of the earlier run changed"
+  write_par "$d/par" "timein=nsteps=1" "ioin=overwrite_old_files=.true."
+  run_in "$d" "$np"
+  [ "$status" = 0 ] || fail "overwrite, np=$np: status $status"
+  [ "$(wc -l < "$d/run_time.dat")" = 3 ] || fail "overwrite, np=$np: time series not started anew"
+  [ "$(grep -c 'step:' "$d/run_rprof.dat")" = 2 ] || fail "overwrite, np=$np: profiles not started anew"
+done
+
+# Every relaxation kernel keyword announces itself.
+kernels=(
+  "direct|    Using LINPACK DIRECT solver - WARNING: VERY INEFFICIENT"
+  "cell|    ..Cell relaxations, storing matrices"
+  "stencila|      ..using stored stencils for all equations as in first Orvane"
+  "stencilc|      ..using stored stencils for all equations, modified"
+  "stencil|      ..using stored stencils for momentum equations only, modified"
+  "xyzNO|      ..xyz equations simultaneously, on-the-fly approach"
+  "xyz|      ..xyz equations simultaneously, first calculating stress tensor"
+  "classic|      ..classic (old trelk) sequential equations"
+)
+i=0
+for k in "${kernels[@]}"; do
+  IFS='|' read -r name line <<< "$k"
+  d="$scratch/kernel$i"; mkdir -p "$d"; i=$((i + 1))
+  write_par "$d/par" "iteration=relax_kernel='$name'" "timein=nsteps=0"
+  run_in "$d" 0
+  [ "$status" = 0 ] || fail "kernel $name: status $status"
+  grep -qxF -- " $line" "$d/log" || fail "kernel $name: no line '$line'"
+done
+
+# An unknown kernel and the switches this build cannot serve end the run
+# with their message on every layout, without a hang.
+stops=(
+  "iteration=relax_kernel='jacobi'|   ERROR: unrecognised relax_kerneljacobi  "
+  "switches=tracers=.true.|ERROR: tracers: Lagrangian tracers are not available in this build"
+  "switches=geoid_kernel_mode=.true.|ERROR: geoid_kernel_mode: geoid and topography kernels are not available in this build"
+)
+for np in 0 "${layouts[@]: -1}"; do
+  i=0
+  for c in "${stops[@]}"; do
+    IFS='|' read -r setting message <<< "$c"
+    d="$scratch/stop$np.$i"; mkdir -p "$d"; i=$((i + 1))
+    write_par "$d/par" "$setting"
+    run_in "$d" "$np"
+    [ "$status" != 0 ] && [ "$status" != 124 ] || fail "$setting, np=$np: status $status"
+    [ "$(grep -cxF -- "$message" "$d/log")" = 1 ] || fail "$setting, np=$np: message not printed once"
+    [ -e "$d/run_time.dat" ] && fail "$setting, np=$np: a time series was started"
+  done
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "run_loop: all cases passed"
