@@ -116,7 +116,20 @@ class FArray {
     return *this;
   }
   FArray(FArray&& o) noexcept = default;
-  FArray& operator=(FArray&& o) noexcept = default;
+  // Assignment between arrays of the same bounds copies the elements in place,
+  // so that the storage address stays put: registered pointers (the parameter
+  // tables point into the records' arrays) survive a record being reset.
+  FArray& operator=(FArray&& o) noexcept {
+    if (this == &o) return *this;
+    if (allocated() && o.allocated() && same_bounds(o)) {
+      for (std::size_t k = 0; k < o.size(); ++k) store_[k] = std::move(o.store_[k]);
+    } else {
+      store_ = std::move(o.store_);
+      view_ = o.view_;
+      o.view_ = FView<T, R>();
+    }
+    return *this;
+  }
 
   template <class... Rs>
     requires(sizeof...(Rs) == R && (std::is_convertible_v<Rs, Range> && ...))
@@ -167,12 +180,17 @@ class FArray {
   void fill(const T& v) { view_.fill(v); }
 
  private:
+  bool same_bounds(const FArray& o) const {
+    for (int d = 1; d <= R; ++d)
+      if (lbound(d) != o.lbound(d) || ubound(d) != o.ubound(d)) return false;
+    return true;
+  }
   void copy_from(const FArray& o) {
     if (!o.allocated()) {
       deallocate();
       return;
     }
-    allocate(o.bounds());
+    if (!allocated() || !same_bounds(o)) allocate(o.bounds());
     for (std::size_t k = 0; k < o.size(); ++k) store_[k] = o.store_[k];
   }
 

@@ -1,0 +1,64 @@
+#include "base/farray.hpp"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+TEST(FArray, FirstIndexFastestWithOwnBounds) {
+  FArray<double, 3> a(Range{-1, 2}, Range{0, 1}, Range{1, 2});
+  EXPECT_EQ(a.size(), 4u * 2u * 2u);
+  int k = 0;
+  for (int iz = 1; iz <= 2; ++iz)
+    for (int iy = 0; iy <= 1; ++iy)
+      for (int ix = -1; ix <= 2; ++ix) a(ix, iy, iz) = k++;
+  for (std::size_t e = 0; e < a.size(); ++e) EXPECT_EQ(a.flat(e), static_cast<double>(e));
+  EXPECT_EQ(a.lbound(1), -1);
+  EXPECT_EQ(a.ubound(3), 2);
+  EXPECT_EQ(a.extent(2), 2);
+}
+
+TEST(FArray, ViewOnFlatBufferSharesStorage) {
+  FArray<int, 1> flat(Range{1, 6});
+  FView<int, 2> v(flat.data(), Range{0, 2}, Range{-1, 0});
+  v(2, 0) = 7;
+  EXPECT_EQ(flat(6), 7);
+  EXPECT_EQ(v.size(), 6u);
+}
+
+TEST(FArray, EmptyDimensionAndDeallocate) {
+  FArray<double, 2> a(Range{1, 0}, Range{1, 3});
+  EXPECT_EQ(a.size(), 0u);
+  EXPECT_TRUE(a.allocated());
+  a.deallocate();
+  EXPECT_FALSE(a.allocated());
+}
+
+TEST(FArray, AssignmentOfEqualBoundsKeepsTheStorage) {
+  struct Rec {
+    FArray<double, 2> x{Range{1, 2}, Range{1, 3}};
+  } rec;
+  double* before = rec.x.data();
+  rec.x(2, 3) = 5;
+  rec = Rec{};
+  EXPECT_EQ(rec.x.data(), before);
+  EXPECT_EQ(rec.x(2, 3), 0.0);
+  Rec other;
+  other.x(1, 1) = 3;
+  rec = other;
+  EXPECT_EQ(rec.x.data(), before);
+  EXPECT_EQ(rec.x(1, 1), 3.0);
+  // Different bounds take new storage.
+  rec.x = FArray<double, 2>(Range{0, 1}, Range{0, 1});
+  EXPECT_EQ(rec.x.lbound(1), 0);
+}
+
+#ifdef ORVANE_BOUNDS_CHECK
+TEST(FArrayDeathTest, IndexOutsideBoundsEndsTheRun) {
+  FArray<int, 2> a(Range{0, 1}, Range{0, 1});
+  EXPECT_EXIT(a(2, 0) = 1, ::testing::ExitedWithCode(1), "");
+}
+#endif
+
+}  // namespace
+}  // namespace orv
