@@ -36,6 +36,7 @@ class Buoyancy : public ::testing::Test {
     grid.nztot = 8;
     grid.aspect_ratio(1) = 1.0;
     bcs.x_bc = "ww";
+    bcs.x_periodic = true;  // what the boundary check derives from the letters
     testing::internal::CaptureStdout();
     check_geom();
     grid_generation();
@@ -119,6 +120,20 @@ TEST_F(Buoyancy, TotalPressurePresetsPressureOnTheFirstPassOnly) {
   // The full buoyancy stays in the right-hand side.
   const double rho_w = (layered(iz0) + layered(iz0 + 1)) / 2;  // wall above the first local cell
   EXPECT_NEAR(rhs(0, 0, 1, 1, 3), 2.0 * rho_w, 1e-12);
+}
+
+TEST_F(Buoyancy, BenchmarkFlowIsTheCellularFlowWithWallValues) {
+  if (numnodes_global() > 1) GTEST_SKIP() << "the benchmark runs on one process";
+  wqnbm_vel(u);
+  const double a = 25.330295910584447, pi = std::acos(-1.0), dx = grid.gl.dx;
+  for (int k = 0; k <= grid.nztot; ++k)
+    for (int i = 0; i < grid.nxtot; ++i) {
+      EXPECT_NEAR(u(i, 0, k, 1, 1), a * std::sin(pi * i * dx) * std::cos(pi * grid.gl.z(1, k)), 1e-12);
+      EXPECT_NEAR(u(i, 0, k, 1, 3), -a * std::cos(pi * (i + 0.5) * dx) * std::sin(pi * grid.gl.z(0, k)), 1e-12);
+      EXPECT_EQ(u(i, 0, k, 1, 2), 0.0);
+    }
+  // The periodic x halo holds the values of the other side.
+  EXPECT_DOUBLE_EQ(u(-1, 0, 3, 1, 3), u(grid.nxtot - 1, 0, 3, 1, 3));
 }
 
 }  // namespace
