@@ -122,7 +122,7 @@ std::string unavailable_feature() {
   if (refstat.core_cooling) return not_available("core_cooling: the core model is");
   if (bcs.air_layer) return not_available("air_layer: the sticky-air layer needs tracers, which are");
   if (bcs.plates_vosk || bcs.plates_pannor)
-    return not_available("topV_mode: surface velocities from plate reconstructions are");
+    return not_available("topv_mode='" + bcs.topv_mode + "': surface velocities from plate reconstructions are");
   if (bcs.x_bc.find_first_of("sl") != std::string::npos)
     return not_available("x_bc='" + bcs.x_bc + "': the side inflow profile is");
   if (contstuff.fourier_coeff) return not_available("fourier_coeff: the temperature-continent correlation is");

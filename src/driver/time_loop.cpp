@@ -1,5 +1,6 @@
 #include "driver/time_loop.hpp"
 
+#include <algorithm>
 #include <iostream>
 
 #include "base/format.hpp"
@@ -67,7 +68,7 @@ void advance_pass(RunState& rs, FieldArrays& f) {
 
   rs.h_cool = 0;
   if (!control.wqn_bm && !control.chem_bm1) {
-    f.temp_old = f.temp;
+    std::copy(f.temp.begin(), f.temp.end(), f.temp_old.begin());
     // Conduction and heating of the temperature field run here (they may
     // shorten dt and they set ftop, fbot and the heat budget), followed by
     // the cooling heat loss h_cool from the enthalpy change of the step.
@@ -105,7 +106,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f) {
   // Densities: rho from temperature, composition and melt, and rho4rhs with
   // the phase-change buoyancy, are computed here. The solver takes rho
   // (the full density with an air layer or density-jump stabilisation).
-  f.rho4solver = f.rho;
+  std::copy(f.rho.begin(), f.rho.end(), f.rho4solver.begin());
 
   setup_rhs_pstatic(f.rhs, f.rho4rhs, f.grav, f.p_static, f.u, control.first);
 
