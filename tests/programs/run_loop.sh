@@ -6,60 +6,15 @@
 # program; the refusal of a fresh run over an earlier run's files; every
 # relaxation kernel keyword; and the switches that this build cannot serve.
 set -u
-
-: "${ORVANE_SERIAL:?}" "${ORVANE_SOURCE:?}"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-groups=(switches postprocessing geometry refstate boundaries t_init timein viscosity grainsize
-        iteration multi ioin compin melt atm_stuff phase continents tracersin plot)
-
-# write_par FILE [GROUP=TEXT]... : all 19 groups, TEXT inside GROUP; a small
-# 2-D box unless the arguments say otherwise.
-write_par() {
-  local file="$1"; shift
-  local args=("geometry=shape='cartesian', nxtot=16, nytot=1, nztot=16, aspect_ratio=1.0,1.0"
-              "ioin=output_file_stem='run'" "$@")
-  : > "$file"
-  local g a
-  for g in "${groups[@]}"; do
-    local body=""
-    for a in "${args[@]}"; do
-      [ "${a%%=*}" = "$g" ] && body+="  ${a#*=}"$'\n'
-    done
-    printf '&%s\n%s/\n' "$g" "$body" >> "$file"
-  done
-}
-
-# run_in DIR NP : runs the program in DIR on NP processes (0 = the
-# single-process program); output in DIR/log, status in $status.
-run_in() {
-  local dir="$1" np="$2"
-  if [ "$np" = 0 ]; then
-    (cd "$dir" && timeout 120 "$ORVANE_SERIAL" par) > "$dir/log" 2>&1
-  else
-    (cd "$dir" && timeout 120 $MPIRUN -np "$np" "$ORVANE" par) > "$dir/log" 2>&1
-  fi
-  status=$?
-}
+. "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
 layouts=(0)
-if [ -n "${ORVANE:-}" ] && [ -n "${MPIRUN:-}" ]; then layouts+=(1 2 4); else echo "no MPI program: one-process runs only"; fi
-
-# in_order LOG PATTERN... : every fixed text occurs in LOG, in this order.
-in_order() {
-  local log="$1"; shift
-  awk -v n="$#" 'BEGIN { for (i = 1; i < ARGC; i++) want[i] = ARGV[i]; ARGC = 1; k = 1 }
-    k <= n && index($0, want[k]) { k++ }
-    END { if (k <= n) { print "missing or out of order: " want[k]; exit 1 } }' "$@" < "$log"
-}
+if mpi_available; then layouts+=(1 2 4); else echo "no MPI program: one-process runs only"; fi
 
 # A run of three steps with a frame every second step.
 for np in "${layouts[@]}"; do
   d="$scratch/loop$np"; mkdir -p "$d"
-  write_par "$d/par" "timein=nsteps=3, nwrite=2"
+  write_small_par "$d/par" "timein=nsteps=3, nwrite=2"
   run_in "$d" "$np"
   [ "$status" = 0 ] || { fail "loop, np=$np: status $status"; cat "$d/log"; continue; }
   in_order "$d/log" "Trelk is alive" "Checking parameters" "********** Geometry **********" \
@@ -100,7 +55,7 @@ for np in 0 "${layouts[@]: -1}"; do
   grep -q "ERROR opening file run_time.dat: File exists" "$d/log" || fail "second fresh run, np=$np: message"
   grep -q "Checking parameters" "$d/log" && fail "second fresh run, np=$np: went on past the parameters"
   (cd "$d" && md5sum -c --quiet sums) || fail "second fresh run, np=$np: files of the earlier run changed"
-  write_par "$d/par" "timein=nsteps=1" "ioin=overwrite_old_files=.true."
+  write_small_par "$d/par" "timein=nsteps=1" "ioin=overwrite_old_files=.true."
   run_in "$d" "$np"
   [ "$status" = 0 ] || fail "overwrite, np=$np: status $status"
   [ "$(wc -l < "$d/run_time.dat")" = 3 ] || fail "overwrite, np=$np: time series not started anew"
@@ -122,7 +77,7 @@ i=0
 for k in "${kernels[@]}"; do
   IFS='|' read -r name line <<< "$k"
   d="$scratch/kernel$i"; mkdir -p "$d"; i=$((i + 1))
-  write_par "$d/par" "iteration=relax_kernel='$name'" "timein=nsteps=0"
+  write_small_par "$d/par" "iteration=relax_kernel='$name'" "timein=nsteps=0"
   run_in "$d" 0
   [ "$status" = 0 ] || fail "kernel $name: status $status"
   grep -qxF -- " $line" "$d/log" || fail "kernel $name: no line '$line'"
@@ -140,7 +95,7 @@ for np in 0 "${layouts[@]: -1}"; do
   for c in "${stops[@]}"; do
     IFS='|' read -r setting message <<< "$c"
     d="$scratch/stop$np.$i"; mkdir -p "$d"; i=$((i + 1))
-    write_par "$d/par" "$setting"
+    write_small_par "$d/par" "$setting"
     run_in "$d" "$np"
     [ "$status" != 0 ] && [ "$status" != 124 ] || fail "$setting, np=$np: status $status"
     [ "$(grep -cxF -- "$message" "$d/log")" = 1 ] || fail "$setting, np=$np: message not printed once"
@@ -148,8 +103,4 @@ for np in 0 "${layouts[@]: -1}"; do
   done
 done
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "run_loop: all cases passed"
+finish run_loop

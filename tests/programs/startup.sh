@@ -3,48 +3,10 @@
 # on four: the banner, the parameter messages, the echo, and the runs that a
 # faulty parameter file must end with a message and a non-zero status.
 set -u
-
-: "${ORVANE_SERIAL:?}" "${ORVANE_SOURCE:?}"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-groups=(switches postprocessing geometry refstate boundaries t_init timein viscosity grainsize
-        iteration multi ioin compin melt atm_stuff phase continents tracersin plot)
-
-# write_par FILE [GROUP=TEXT]... : all 19 groups, TEXT inside GROUP;
-# GROUP=- leaves the group out.
-write_par() {
-  local file="$1"; shift
-  : > "$file"
-  local g a
-  for g in "${groups[@]}"; do
-    local body="" skip=0
-    for a in "$@"; do
-      if [ "${a%%=*}" = "$g" ]; then
-        [ "${a#*=}" = "-" ] && skip=1 || body+="  ${a#*=}"$'\n'
-      fi
-    done
-    [ $skip = 1 ] && continue
-    printf '&%s\n%s/\n' "$g" "$body" >> "$file"
-  done
-}
-
-# run_in DIR NP ARGS... : runs the program in DIR, on NP processes (0 = the
-# single-process program); output in DIR/log, status in $status.
-run_in() {
-  local dir="$1" np="$2"; shift 2
-  if [ "$np" = 0 ]; then
-    (cd "$dir" && timeout 60 "$ORVANE_SERIAL" "$@") > "$dir/log" 2>&1
-  else
-    (cd "$dir" && timeout 60 $MPIRUN -np "$np" "$ORVANE" "$@") > "$dir/log" 2>&1
-  fi
-  status=$?
-}
+. "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
 layouts=(0)
-if [ -n "${ORVANE:-}" ] && [ -n "${MPIRUN:-}" ]; then layouts+=(4); else echo "no MPI program: one-process runs only"; fi
+if mpi_available; then layouts+=(4); else echo "no MPI program: one-process runs only"; fi
 
 # A file of 19 empty groups runs through start-up and ends cleanly.
 for np in "${layouts[@]}"; do
@@ -123,8 +85,4 @@ for np in "${layouts[@]}"; do
   done
 done
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "startup: all cases passed"
+finish startup

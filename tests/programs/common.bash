@@ -1,0 +1,71 @@
+# Shared pieces of the whole-program tests; sourced by each script.
+# Needs ORVANE_SERIAL and ORVANE_SOURCE; ORVANE and MPIRUN when MPI is built.
+
+: "${ORVANE_SERIAL:?}" "${ORVANE_SOURCE:?}"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+groups=(switches postprocessing geometry refstate boundaries t_init timein viscosity grainsize
+        iteration multi ioin compin melt atm_stuff phase continents tracersin plot)
+
+# write_par FILE [GROUP=TEXT]... : all 19 groups, TEXT inside GROUP;
+# GROUP=- leaves the group out.
+write_par() {
+  local file="$1"; shift
+  : > "$file"
+  local g a
+  for g in "${groups[@]}"; do
+    local body="" skip=0
+    for a in "$@"; do
+      if [ "${a%%=*}" = "$g" ]; then
+        [ "${a#*=}" = "-" ] && skip=1 || body+="  ${a#*=}"$'\n'
+      fi
+    done
+    [ $skip = 1 ] && continue
+    printf '&%s\n%s/\n' "$g" "$body" >> "$file"
+  done
+}
+
+# write_small_par FILE [GROUP=TEXT]... : as write_par, for a 16x1x16 box
+# with the output stem "run" unless the arguments say otherwise.
+write_small_par() {
+  local file="$1"; shift
+  write_par "$file" "geometry=shape='cartesian', nxtot=16, nytot=1, nztot=16, aspect_ratio=1.0,1.0" \
+    "ioin=output_file_stem='run'" "$@"
+}
+
+# run_in DIR NP [ARGS...] : runs the program in DIR on NP processes (0 = the
+# single-process program), by default on the file "par"; output in DIR/log,
+# status in $status.
+run_in() {
+  local dir="$1" np="$2"; shift 2
+  [ $# -gt 0 ] || set -- par
+  if [ "$np" = 0 ]; then
+    (cd "$dir" && timeout 120 "$ORVANE_SERIAL" "$@") > "$dir/log" 2>&1
+  else
+    (cd "$dir" && timeout 120 $MPIRUN -np "$np" "$ORVANE" "$@") > "$dir/log" 2>&1
+  fi
+  status=$?
+}
+
+# mpi_available: the MPI program can be run.
+mpi_available() { [ -n "${ORVANE:-}" ] && [ -n "${MPIRUN:-}" ]; }
+
+# in_order LOG TEXT... : every fixed text occurs in LOG, in this order.
+in_order() {
+  local log="$1"; shift
+  awk -v n="$#" 'BEGIN { for (i = 1; i < ARGC; i++) want[i] = ARGV[i]; ARGC = 1; k = 1 }
+    k <= n && index($0, want[k]) { k++ }
+    END { if (k <= n) { print "missing or out of order: " want[k]; exit 1 } }' "$@" < "$log"
+}
+
+# finish NAME : exit status and summary of the script.
+finish() {
+  if [ "$failures" -gt 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+  fi
+  echo "$1: all cases passed"
+}
