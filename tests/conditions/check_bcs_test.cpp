@@ -1,12 +1,9 @@
 // Boundary check: flags and summary for the default and a table of keyword
 // combinations, every refusal, and the surface maps of setup_bcs.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
-#include <iostream>
 #include <numbers>
 #include <set>
 #include <string>
@@ -18,25 +15,12 @@
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
 
-std::string literal(const std::string& text) {
-  std::string r;
-  for (char c : text) {
-    if (std::string(".[]{}()*+?^$|\\").find(c) != std::string::npos) r += '\\';
-    r += c;
-  }
-  return r;
-}
-
-// In a death-test child: standard output goes to standard error, where the matcher looks.
-void stdout_to_stderr() {
-  std::cout.flush();
-  std::fflush(stdout);
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-}
+using testsupport::literal;
 
 void reset_all() {
   params::assign_defaults();
@@ -295,12 +279,7 @@ class BcsRefusal : public ::testing::TestWithParam<Refusal> {
 TEST_P(BcsRefusal, StopsWithMessage) {
   const Refusal& c = GetParam();
   c.set();
-  EXPECT_EXIT(
-      {
-        stdout_to_stderr();
-        check_bcs();
-      },
-      ::testing::ExitedWithCode(1), literal(" " + c.message + "\n"));
+  EXPECT_ENDS_RUN(check_bcs(), literal(" " + c.message + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -457,22 +436,12 @@ TEST_F(SetupBcs, TidallyLockedYangBlockUsesYinFrame) {
 
 TEST_F(SetupBcs, RadiativeTopIsRefused) {
   bcs.topt_mode = "radiative";
-  EXPECT_EXIT(
-      {
-        stdout_to_stderr();
-        setup_bcs(2, 2, 1);
-      },
-      ::testing::ExitedWithCode(1), "set_tsurf_radiative");
+  EXPECT_ENDS_RUN(setup_bcs(2, 2, 1), "set_tsurf_radiative");
 }
 
 TEST_F(SetupBcs, SecondCallIsRefused) {
   setup_bcs(2, 2, 1);
-  EXPECT_EXIT(
-      {
-        stdout_to_stderr();
-        setup_bcs(2, 2, 1);
-      },
-      ::testing::ExitedWithCode(1), "already allocated");
+  EXPECT_ENDS_RUN(setup_bcs(2, 2, 1), "already allocated");
 }
 
 }  // namespace

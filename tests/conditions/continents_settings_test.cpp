@@ -1,15 +1,13 @@
 // Continent options: rafts against continental tracers.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "conditions/continents_settings.hpp"
 #include "params/param_table.hpp"
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
@@ -77,13 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ContinentsRefusal, RaftsAndTracers) {
   params::assign_defaults();
   control.cont_rafts = control.cont_tracers = true;
-  EXPECT_EXIT(
-      {
-        std::cout.flush();
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        check_continents();
-      },
-      ::testing::ExitedWithCode(1), " ERROR: both cont_rafts and cont_tracers enabled\n");
+  EXPECT_ENDS_RUN(check_continents(), " ERROR: both cont_rafts and cont_tracers enabled\n");
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "conditions/scalar_bcs.hpp"
+#include "support/death_test_output.hpp"
 #include "wall_rules_support.hpp"
 
 namespace orv {
 namespace {
 
 using namespace walltest;
+using testsupport::literal;
 
 enum class Rule { abcs, pbcs, wbcs, gbcs };
 
@@ -268,12 +270,7 @@ TEST(TensorBcs, AlwaysStops) {
   reset_state();
   Shape s;
   geominfo g = make_record(s);
-  EXPECT_EXIT(
-      {
-        stdout_to_stderr();
-        enforce_tensorbcs(nullptr, s.nx, s.ny, s.nz, s.nb, 9, g);
-      },
-      ::testing::ExitedWithCode(1), literal("TENSORBCS: may be faulty\n"));
+  EXPECT_ENDS_RUN(enforce_tensorbcs(nullptr, s.nx, s.ny, s.nz, s.nb, 9, g), literal("TENSORBCS: may be faulty\n"));
 }
 
 }  // namespace

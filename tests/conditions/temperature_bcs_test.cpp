@@ -11,12 +11,14 @@
 #include "conditions/temperature_bcs.hpp"
 #include "parallel/utilities.hpp"
 #include "parallel/yinyang_tables.hpp"
+#include "support/death_test_output.hpp"
 #include "wall_rules_support.hpp"
 
 namespace orv {
 namespace {
 
 using namespace walltest;
+using testsupport::literal;
 using T4 = FArray<double, 4>;
 
 struct TCase {
@@ -346,12 +348,7 @@ TEST_P(TemperatureStop, StopsWithMessage) {
   s.nb = c.nb;
   geominfo g = make_record(s);
   T4 t = scalar_field(s);
-  EXPECT_EXIT(
-      {
-        stdout_to_stderr();
-        enforce_tbcs(t.data(), g, s.nx, s.ny, s.nz, s.nb);
-      },
-      ::testing::ExitedWithCode(1), literal(c.message + "\n"));
+  EXPECT_ENDS_RUN(enforce_tbcs(t.data(), g, s.nx, s.ny, s.nz, s.nb), literal(c.message + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,12 +8,14 @@
 
 #include "conditions/velocity_bcs.hpp"
 #include "state/timing.hpp"
+#include "support/death_test_output.hpp"
 #include "wall_rules_support.hpp"
 
 namespace orv {
 namespace {
 
 using namespace walltest;
+using testsupport::literal;
 using V5 = FArray<double, 5>;
 
 struct VCase {
@@ -625,12 +627,7 @@ TEST_P(VelocityStop, StopsWithMessage) {
   Shape s;
   geominfo g = make_record(s);
   V5 u = vp_field(s);
-  EXPECT_EXIT(
-      {
-        stdout_to_stderr();
-        enforce_vbcs(u.data(), g, s.nx, s.ny, s.nz, s.nb);
-      },
-      ::testing::ExitedWithCode(1), literal(c.message + "\n"));
+  EXPECT_ENDS_RUN(enforce_vbcs(u.data(), g, s.nx, s.ny, s.nz, s.nb), literal(c.message + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,11 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "base/farray.hpp"
@@ -28,22 +25,6 @@ namespace orv::walltest {
 // Value of every ghost before a rule runs; a rule that leaves a ghost alone
 // leaves this value.
 inline constexpr double kGhost = -777.0;
-
-inline std::string literal(const std::string& text) {
-  std::string r;
-  for (char c : text) {
-    if (std::string(".[]{}()*+?^$|\\").find(c) != std::string::npos) r += '\\';
-    r += c;
-  }
-  return r;
-}
-
-// In a death-test child: standard output goes to standard error, where the matcher looks.
-inline void stdout_to_stderr() {
-  std::cout.flush();
-  std::fflush(stdout);
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-}
 
 // Records read by the rules, back to a neutral state: the built-in key
 // defaults, then Cartesian, all sides reflecting, isothermal top at 300,

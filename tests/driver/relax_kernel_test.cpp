@@ -1,7 +1,6 @@
 #include "driver/relax_kernel.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -9,6 +8,7 @@
 #include "state/control.hpp"
 #include "state/iterpars.hpp"
 #include "state/timestep.hpp"
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
@@ -115,21 +115,12 @@ TEST(RelaxKernelDeath, UnknownKernelAndCylindricalStabilisationEndTheRun) {
   reset();
   iterpars.relax_kernel = "jacobi";
   std::ostringstream out;
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        choose_relax_kernel(out);
-      },
-      ::testing::ExitedWithCode(1), "   ERROR: unrecognised relax_kerneljacobi  \n");
+  EXPECT_ENDS_RUN(choose_relax_kernel(out), "   ERROR: unrecognised relax_kerneljacobi  \n");
   iterpars.relax_kernel = "stencila";
   timestep.density_jump_stabilization = true;
   control.cylindrical = true;
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        choose_relax_kernel(out);
-      },
-      ::testing::ExitedWithCode(1), "ERROR: density_jump_stabilization requires cartesian or spherical geometry");
+  EXPECT_ENDS_RUN(choose_relax_kernel(out),
+                  "ERROR: density_jump_stabilization requires cartesian or spherical geometry");
 }
 
 }  // namespace

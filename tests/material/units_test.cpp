@@ -1,11 +1,8 @@
 // Unit system: the banner and scales of dimensional and non-dimensional runs,
 // and the refusals of the start-up check.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
-#include <iostream>
 #include <limits>
 #include <string>
 
@@ -13,28 +10,12 @@
 #include "params/param_table.hpp"
 #include "state/control.hpp"
 #include "state/refstat.hpp"
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
 
-// Extended regular expression matching `text` literally.
-std::string literal(const std::string& text) {
-  std::string r;
-  for (char c : text) {
-    if (std::string(".[]{}()*+?^$|\\").find(c) != std::string::npos) r += '\\';
-    r += c;
-  }
-  return r;
-}
-
-// Runs check_refstate in a death-test child with its standard output sent to
-// standard error, where the death-test matcher looks.
-void check_refstate_to_stderr() {
-  std::cout.flush();
-  std::fflush(stdout);
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-  check_refstate();
-}
+using testsupport::literal;
 
 class Units : public ::testing::Test {
  protected:
@@ -138,7 +119,7 @@ TEST_P(UnitsRefusal, StopsWithMessage) {
   refstat.nradiogenic = c.nradiogenic;
   refstat.drho_surf = c.drho_surf;
   refstat.drho_cmb = c.drho_cmb;
-  EXPECT_EXIT(check_refstate_to_stderr(), ::testing::ExitedWithCode(1), literal(std::string(" ") + c.message + "\n"));
+  EXPECT_ENDS_RUN(check_refstate(), literal(std::string(" ") + c.message + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

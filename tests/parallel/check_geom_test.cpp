@@ -9,6 +9,7 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
@@ -143,14 +144,14 @@ TEST(CheckGeom, DepthScale) {
 TEST(CheckGeom, Errors) {
   gridtest::reset();
   grid.nxtot = grid.nytot = 1;
-  EXPECT_FATAL(check_geom(), "ERROR: nx,ny both 1\n");
+  EXPECT_ENDS_RUN(check_geom(), "ERROR: nx,ny both 1\n");
   gridtest::reset();
   grid.shape = "sphere";
-  EXPECT_FATAL(check_geom(), "\nERROR: Unrecognized shape\n");
+  EXPECT_ENDS_RUN(check_geom(), "\nERROR: Unrecognized shape\n");
   gridtest::reset();
   grid.shape = "yinyang";
   grid.nytot = 1;
-  EXPECT_FATAL(check_geom(), "\nERROR: 2D not compatible with yinyang\n");
+  EXPECT_ENDS_RUN(check_geom(), "\nERROR: 2D not compatible with yinyang\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/multig.hpp"
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
@@ -48,12 +49,12 @@ TEST(ParallelDecompose, SplitsByHalving) {
 TEST(ParallelDecompose, Errors) {
   control.yinyang = false;
   int a, b, c, d;
-  EXPECT_FATAL(parallel_decompose(64, 64, 64, 1, 6, a, b, c, d), "ERROR: check #cores is power of 2");
-  EXPECT_FATAL(parallel_decompose(96, 1, 32, 1, 1024, a, b, c, d), "ERROR: nx not enough powers of 2");
-  EXPECT_FATAL(parallel_decompose(4, 3, 1, 1, 4, a, b, c, d), "ERROR: ny not enough powers of 2");
-  EXPECT_FATAL(parallel_decompose(2, 2, 2, 1, 16, a, b, c, d),
-               "^ ERROR: More cpus than points [!][!] +16 +8\n");
-  EXPECT_FATAL(parallel_decompose(2, 2, 2, 1, 0, a, b, c, d), "ERROR: check #cores is power of 2");
+  EXPECT_ENDS_RUN(parallel_decompose(64, 64, 64, 1, 6, a, b, c, d), "ERROR: check #cores is power of 2");
+  EXPECT_ENDS_RUN(parallel_decompose(96, 1, 32, 1, 1024, a, b, c, d), "ERROR: nx not enough powers of 2");
+  EXPECT_ENDS_RUN(parallel_decompose(4, 3, 1, 1, 4, a, b, c, d), "ERROR: ny not enough powers of 2");
+  EXPECT_ENDS_RUN(parallel_decompose(2, 2, 2, 1, 16, a, b, c, d),
+                  "^ ERROR: More cpus than points [!][!] +16 +8\n");
+  EXPECT_ENDS_RUN(parallel_decompose(2, 2, 2, 1, 0, a, b, c, d), "ERROR: check #cores is power of 2");
 }
 
 TEST(FillNodenoBcs, CoordinatesOffsetsAndSides) {
@@ -115,7 +116,7 @@ TEST(SetupVirtualGrid, OneProcessReport) {
 TEST(SetupVirtualGrid, CountBelowOne) {
   gridtest::reset();
   grid.nztot = 0;
-  EXPECT_FATAL(setup_virtual_grid(), "ERROR: #points in each direction must be >=1 !");
+  EXPECT_ENDS_RUN(setup_virtual_grid(), "ERROR: #points in each direction must be >=1 !");
 }
 
 TEST(GeominfoAlloc, ShapesAndRepeat) {

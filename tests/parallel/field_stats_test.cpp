@@ -1,7 +1,6 @@
 // Local extremes with their NaN rules, the depth-band mean and the size
 // checks of the field transfer, on one process.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -11,6 +10,7 @@
 #include "halo_test_grid.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/field_transfer.hpp"
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
@@ -88,14 +88,6 @@ TEST(FieldStats, DepthBandMean) {
   EXPECT_NEAR(gfield_volmean_radial_bloc_eff(a.data(), ed.data(), nx, ny, nz, 1, g, lo, hi, 0.25, 0.75, "mlog"),
               std::sqrt(6.0), 1e-12);
 }
-
-#define EXPECT_ENDS_RUN(statement, regex) \
-  EXPECT_EXIT(                            \
-      {                                   \
-        dup2(2, 1);                       \
-        statement;                        \
-      },                                  \
-      ::testing::ExitedWithCode(1), regex)
 
 TEST(FieldTransfer, MismatchedGlobalSizesEndTheRun) {
   testgrid::Shape s;

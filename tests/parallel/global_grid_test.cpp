@@ -16,6 +16,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/phase_change.hpp"
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
@@ -179,7 +180,7 @@ TEST(GlobalGrid, SphericalPatchErrors) {
   testing::internal::CaptureStdout();
   check_geom();
   testing::internal::GetCapturedStdout();
-  EXPECT_FATAL(grid_generation(), "\nERROR: spherical patch grid extends to the pole\n");
+  EXPECT_ENDS_RUN(grid_generation(), "\nERROR: spherical patch grid extends to the pole\n");
 
   gridtest::reset();
   grid.shape = "spherical";
@@ -187,7 +188,7 @@ TEST(GlobalGrid, SphericalPatchErrors) {
   testing::internal::CaptureStdout();
   check_geom();
   testing::internal::GetCapturedStdout();
-  EXPECT_FATAL(grid_generation(), "\nERROR: Spherical patch cannot start at the pole\n");
+  EXPECT_ENDS_RUN(grid_generation(), "\nERROR: Spherical patch cannot start at the pole\n");
 
   gridtest::reset();
   grid.shape = "spherical";
@@ -195,7 +196,7 @@ TEST(GlobalGrid, SphericalPatchErrors) {
   testing::internal::CaptureStdout();
   check_geom();
   testing::internal::GetCapturedStdout();
-  EXPECT_FATAL(grid_generation(), "\n ERROR: unrecognised theta_position inputnorth           \n");
+  EXPECT_ENDS_RUN(grid_generation(), "\n ERROR: unrecognised theta_position inputnorth           \n");
 }
 
 TEST(LevelRecords, CoarseLevelSamplesTheFineGrid) {

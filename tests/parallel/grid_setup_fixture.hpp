@@ -1,9 +1,7 @@
-// Helpers of the grid set-up tests: a clean parameter state, and a death
-// check that sees what a fatal path writes on standard output.
+// Helpers of the grid set-up tests: a clean parameter state.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "parallel/level_records.hpp"
 #include "parallel/message.hpp"
@@ -25,13 +23,3 @@ inline void reset() {
 }
 
 }  // namespace orv::gridtest
-
-// The statement must end the run with status 1 and write text matching
-// `regex` (standard output is sent to the checked error stream).
-#define EXPECT_FATAL(statement, regex) \
-  EXPECT_EXIT(                         \
-      {                                \
-        dup2(2, 1);                    \
-        statement;                     \
-      },                               \
-      ::testing::ExitedWithCode(1), regex)

@@ -11,6 +11,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/phase_change.hpp"
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
@@ -129,23 +130,23 @@ TEST(VerticalGrid, DensityFunctionHelpers) {
 TEST(VerticalGrid, Errors) {
   gridtest::reset();
   grid.zspacing_mode = "linear";
-  EXPECT_FATAL(setup_vertical_levels(), "^zspacing mode not recognised\n");
+  EXPECT_ENDS_RUN(setup_vertical_levels(), "^zspacing mode not recognised\n");
   gridtest::reset();
   grid.zspacing_mode = "function_sinh";
-  EXPECT_FATAL(setup_vertical_levels(), "^ERROR: unrecognised zspacing_mode\n");
+  EXPECT_ENDS_RUN(setup_vertical_levels(), "^ERROR: unrecognised zspacing_mode\n");
   gridtest::reset();
   grid.zspacing_mode = "cubic";
   grid.dresl_surf = 0;
-  EXPECT_FATAL(setup_vertical_levels(), "ERROR: dresl_surf must be positive for zspacing_mode cubic");
+  EXPECT_ENDS_RUN(setup_vertical_levels(), "ERROR: dresl_surf must be positive for zspacing_mode cubic");
   gridtest::reset();
   grid.zspacing_mode = "function_tanh";
   grid.wresl_cmb = 0;
-  EXPECT_FATAL(setup_vertical_levels(), "ERROR: wresl_cmb must be positive for zspacing_mode function_tanh");
+  EXPECT_ENDS_RUN(setup_vertical_levels(), "ERROR: wresl_cmb must be positive for zspacing_mode function_tanh");
   gridtest::reset();
   grid.zspacing_mode = "function_exp";
   bcs.air_layer = true;
   grid.dresl_air = -2;
-  EXPECT_FATAL(setup_vertical_levels(), "ERROR: dresl_air must be positive");
+  EXPECT_ENDS_RUN(setup_vertical_levels(), "ERROR: dresl_air must be positive");
   // A density spike too sharp to resolve: the bisection gives up with an error.
   gridtest::reset();
   grid.zspacing_mode = "function_tanh";
@@ -154,7 +155,7 @@ TEST(VerticalGrid, Errors) {
   phase_change.dp0(1, 1) = 0.5;
   grid.dresl_660 = 1e20;
   grid.wresl_660 = 1e-12;
-  EXPECT_FATAL(z_of_gnorm(0.3), "ERROR in z_of_gnorm");
+  EXPECT_ENDS_RUN(z_of_gnorm(0.3), "ERROR in z_of_gnorm");
 }
 
 }  // namespace

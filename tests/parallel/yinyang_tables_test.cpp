@@ -1,7 +1,6 @@
 // Owned ranges, momentum limits, Yin-Yang interpolation tables and the
 // single-point overlap forms, on one process.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <numbers>
@@ -11,21 +10,12 @@
 #include "parallel/halo_exchange.hpp"
 #include "parallel/yinyang_fill.hpp"
 #include "parallel/yinyang_tables.hpp"
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-// The statement must end the run with status 1, writing text that matches
-// `regex` on standard output.
-#define EXPECT_ENDS_RUN(statement, regex) \
-  EXPECT_EXIT(                            \
-      {                                   \
-        dup2(2, 1);                       \
-        statement;                        \
-      },                                  \
-      ::testing::ExitedWithCode(1), regex)
 
 TEST(YinYangTables, FrameChangeIsItsOwnInverse) {
   double t, p, t2, p2;

@@ -2,12 +2,11 @@
 // broadcasts that leave the local values, and the calls that end the run.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <iostream>
 
 #include "parallel/message.hpp"
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
@@ -89,28 +88,29 @@ TEST(SerialMessage, ClockMeasuresProcessorTime) {
   EXPECT_LT(t1 - t0, 60.0);
 }
 
-// Standard output goes to standard error inside the death statement, where
-// the death test can see it.
-#define TO_STDERR(stmt) \
-  {                     \
-    dup2(2, 1);         \
-    stmt;               \
-  }
-
 TEST(SerialMessageDeathTest, PointToPointEndsTheRun) {
   const geominfo g = one_process();
   char buf[4] = {};
-  EXPECT_EXIT(TO_STDERR(csend(1, buf, 4, 0, g)), testing::ExitedWithCode(1), "csend should not be called in 1-cpu mode");
-  EXPECT_EXIT(TO_STDERR(crecv(1, buf, 4, g)), testing::ExitedWithCode(1), "crecv should not be called in 1-cpu mode");
-  EXPECT_EXIT(TO_STDERR(csendrecv(1, buf, 4, 0, 2, buf, 4, g)), testing::ExitedWithCode(1),
-              "csendrecv should not be called in 1-cpu mode");
-  EXPECT_EXIT(TO_STDERR(irecv(1, buf, 4, g)), testing::ExitedWithCode(1), "irecv should not be called in 1-cpu mode");
-  EXPECT_EXIT(TO_STDERR(msgwait(0)), testing::ExitedWithCode(1), "msgwait should not be called in 1-cpu mode");
+  EXPECT_ENDS_RUN(csend(1, buf, 4, 0, g), "csend should not be called in 1-cpu mode");
+  EXPECT_ENDS_RUN(crecv(1, buf, 4, g), "crecv should not be called in 1-cpu mode");
+  EXPECT_ENDS_RUN(csendrecv(1, buf, 4, 0, 2, buf, 4, g), "csendrecv should not be called in 1-cpu mode");
+  EXPECT_ENDS_RUN(irecv(1, buf, 4, g), "irecv should not be called in 1-cpu mode");
+  EXPECT_ENDS_RUN(msgwait(0), "msgwait should not be called in 1-cpu mode");
 }
 
 TEST(SerialMessageDeathTest, StopAndAbort) {
-  EXPECT_EXIT(TO_STDERR(gstop()), testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(TO_STDERR(gabort("sub", "message")), testing::ExitedWithCode(134), "ERROR in sub: \n   message");
+  EXPECT_EXIT(
+      {
+        testsupport::stdout_to_stderr();
+        gstop();
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        testsupport::stdout_to_stderr();
+        gabort("sub", "message");
+      },
+      testing::ExitedWithCode(134), "ERROR in sub: \n   message");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Multigrid level hierarchy on one process: level sizes, stops and errors.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "state/grid.hpp"
 #include "state/multig.hpp"
 #include "stokes/level_hierarchy.hpp"
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
@@ -80,23 +80,15 @@ TEST(LevelHierarchy, LevelSizesAndTable) {
   free_level_records(gm);
 }
 
-#define EXPECT_FATAL(statement, regex) \
-  EXPECT_EXIT(                         \
-      {                                \
-        dup2(2, 1);                    \
-        statement;                     \
-      },                               \
-      ::testing::ExitedWithCode(1), regex)
-
 TEST(LevelHierarchy, Errors) {
   geominfo_levels gm = make_geominfo_levels();
   build_grid(100, 1, 64);  // 100, 50, 25, then 12 does not halve 25
-  EXPECT_FATAL(setup_multi(false, gm), "Multigrid - check nx has enough powers of 2");
+  EXPECT_ENDS_RUN(setup_multi(false, gm), "Multigrid - check nx has enough powers of 2");
   build_grid(64, 64, 6);  // nz below 2*nzmin, even without z coarsening
-  EXPECT_FATAL(setup_multi(true, gm), "^Multigrid error: Coarsest level = finest level!\n");
+  EXPECT_ENDS_RUN(setup_multi(true, gm), "^Multigrid error: Coarsest level = finest level!\n");
   build_grid(64, 1, 64);
   multig.nppcpu_opt_xnode = 0;
-  EXPECT_FATAL(setup_multi(false, gm), "ERROR: nppcpu_opt_xnode must be at least 1");
+  EXPECT_ENDS_RUN(setup_multi(false, gm), "ERROR: nppcpu_opt_xnode must be at least 1");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "stokes/petscimple.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "parallel/message.hpp"
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
@@ -24,27 +24,18 @@ TEST(Petscimple, StartEndAndParallelEntryPointsDoNothing) {
   finalize();
 }
 
-// Standard output goes to standard error inside the death statement.
-#define TO_STDERR(stmt) \
-  {                     \
-    dup2(2, 1);         \
-    stmt;               \
-  }
-
 TEST(PetscimpleDeathTest, SerialEntryPointsStopTheRun) {
   int nnz[1] = {1};
   int icol[1] = {1};
   double v[1] = {1.0};
-  EXPECT_EXIT(TO_STDERR(simplepetsc_create_everything(1, nnz)), testing::ExitedWithCode(1),
-              "ERROR: simplePETSc_create_everything called when PETSc not present");
-  EXPECT_EXIT(TO_STDERR(simplepetsc_destroy_everything()), testing::ExitedWithCode(1),
-              "ERROR: simplePETSc_destroy_everything called when PETSc not present");
-  EXPECT_EXIT(TO_STDERR(simplepetsc_insert_fullrow(1, v)), testing::ExitedWithCode(1),
-              "ERROR: simplePETSc_insert_fullrow called when PETSc not present");
-  EXPECT_EXIT(TO_STDERR(simplepetsc_insert_compactrow(1, 1, icol, v)), testing::ExitedWithCode(1),
-              "ERROR: simplePETSc_insert_compactrow called when PETSc not present");
-  EXPECT_EXIT(TO_STDERR(simplepetsc_solve(v)), testing::ExitedWithCode(1),
-              "ERROR: simplePETSc_solve called when PETSc not present");
+  EXPECT_ENDS_RUN(simplepetsc_create_everything(1, nnz),
+                  "ERROR: simplePETSc_create_everything called when PETSc not present");
+  EXPECT_ENDS_RUN(simplepetsc_destroy_everything(),
+                  "ERROR: simplePETSc_destroy_everything called when PETSc not present");
+  EXPECT_ENDS_RUN(simplepetsc_insert_fullrow(1, v), "ERROR: simplePETSc_insert_fullrow called when PETSc not present");
+  EXPECT_ENDS_RUN(simplepetsc_insert_compactrow(1, 1, icol, v),
+                  "ERROR: simplePETSc_insert_compactrow called when PETSc not present");
+  EXPECT_ENDS_RUN(simplepetsc_solve(v), "ERROR: simplePETSc_solve called when PETSc not present");
 }
 
 }  // namespace
