@@ -241,6 +241,32 @@ void exchange_plus_plane(const char* routine, int base, const geominfo& g, const
   }
 }
 
+// One ghost layer in z from the neighbour in the column (z never wraps):
+// with `down`, every process sends its bottom interior layer 0 to the process
+// below, which stores it in its top ghost layer nz; otherwise its top
+// interior layer nz-1 to the process above, into ghost layer -1. Each
+// process deals with the one below first, then with the one above, so that
+// the blocking sends complete from the bottom of the column upward.
+void exchange_z_plane(const char* routine, int base, double* a_, const geominfo& g, int nx, int ny, int nz, int nb,
+                      bool down) {
+  if (g.nnz <= 1) return;
+  const FView<double, 5> a = scalar_view(a_, nx, ny, nz, nb);
+  const InteriorPlane pl{a, 2, nx, ny, nb};
+  const int nbytes = nbytes_of(pl.size());
+  auto send_to = [&](int layer, int dest) {
+    const std::vector<double> send = pl.pack(layer);
+    csend(g.me + base, send.data(), nbytes, dest, g);
+  };
+  auto receive_from = [&](int source, int layer) {
+    std::vector<double> recv(pl.size());
+    check_length(routine, crecv(source + base, recv.data(), nbytes, g), nbytes);
+    pl.unpack(layer, recv);
+  };
+  auto neighbour = [&](int dz) { return g.nodeno(g.myxc, g.myyc, g.myzc + dz, g.mybc); };
+  if (!g.bot) down ? send_to(0, neighbour(-1)) : receive_from(neighbour(-1), -1);
+  if (!g.top) down ? receive_from(neighbour(1), nz) : send_to(nz - 1, neighbour(1));
+}
+
 }  // namespace
 
 void exchange_xpside(double* a_, const geominfo& g, int nx, int ny, int nz, int nb) {
@@ -261,44 +287,13 @@ void exchange_ypside(double* a_, const geominfo& g, int nx, int ny, int nz, int 
 
 void exchange_zpside(double* a_, const geominfo& g, int nx, int ny, int nz, int nb) {
   const double t0 = dclock();
-  if (g.nnz > 1) {
-    const FView<double, 5> a = scalar_view(a_, nx, ny, nz, nb);
-    const InteriorPlane pl{a, 2, nx, ny, nb};
-    const int nbytes = nbytes_of(pl.size());
-    // Send down first, then receive from above: the bottom process only
-    // receives, so the chain completes from the bottom upward.
-    if (!g.bot) {
-      const std::vector<double> send = pl.pack(0);
-      csend(g.me + it0pp_zp, send.data(), nbytes, g.nodeno(g.myxc, g.myyc, g.myzc - 1, g.mybc), g);
-    }
-    if (!g.top) {
-      std::vector<double> recv(pl.size());
-      const int above = g.nodeno(g.myxc, g.myyc, g.myzc + 1, g.mybc);
-      check_length("exchange_zpside", crecv(above + it0pp_zp, recv.data(), nbytes, g), nbytes);
-      pl.unpack(nz, recv);
-    }
-  }
+  exchange_z_plane("exchange_zpside", it0pp_zp, a_, g, nx, ny, nz, nb, true);
   timing_add(timing_t::xside, t0);
 }
 
 void exchange_zmside(double* a_, const geominfo& g, int nx, int ny, int nz, int nb) {
   const double t0 = dclock();
-  if (g.nnz > 1) {
-    const FView<double, 5> a = scalar_view(a_, nx, ny, nz, nb);
-    const InteriorPlane pl{a, 2, nx, ny, nb};
-    const int nbytes = nbytes_of(pl.size());
-    // Receive from below first, then send up: the bottom process only sends.
-    if (!g.bot) {
-      std::vector<double> recv(pl.size());
-      const int below = g.nodeno(g.myxc, g.myyc, g.myzc - 1, g.mybc);
-      check_length("exchange_zmside", crecv(below + it0pp_zm, recv.data(), nbytes, g), nbytes);
-      pl.unpack(-1, recv);
-    }
-    if (!g.top) {
-      const std::vector<double> send = pl.pack(nz - 1);
-      csend(g.me + it0pp_zm, send.data(), nbytes, g.nodeno(g.myxc, g.myyc, g.myzc + 1, g.mybc), g);
-    }
-  }
+  exchange_z_plane("exchange_zmside", it0pp_zm, a_, g, nx, ny, nz, nb, false);
   timing_add(timing_t::xside, t0);
 }
 
