@@ -34,50 +34,39 @@ double inflow_value(double inner, int iz, const geominfo& g) {
   return v;
 }
 
+// One side wall normal to x (dir 0) or y (dir 1), on the process that holds
+// it: the ghost plane `ghost`, whole, from the interior plane `inner` next to
+// it. An inflow wall takes inflow_value; any other wall a zero gradient,
+// except on the Yin-Yang grid, where the other block fills its ghosts.
+struct Side {
+  bool held;
+  int ghost, inner;
+  bool inflow;
+};
+
+void side_wall(const TView& t, const geominfo& g, int dir, const Side& s, int nalong, int nz, int nb) {
+  if (!s.held || (!s.inflow && control.yinyang)) return;
+  auto at = [&](int across, int along, int iz, int ib) -> double& {
+    return dir == 0 ? t(across, along, iz, ib) : t(along, across, iz, ib);
+  };
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iz = -1; iz <= nz; ++iz)
+      for (int i = -1; i <= nalong; ++i) {
+        const double inner = at(s.inner, i, iz, ib);
+        at(s.ghost, i, iz, ib) = s.inflow ? inflow_value(inner, iz, g) : inner;
+      }
+}
+
 void x_walls(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb) {
   if (bcs.x_periodic) return;
-  const bool yy = control.yinyang;
-  struct Side {
-    bool held;
-    int ghost, inner;
-    bool inflow;
-  };
-  const Side sides[2] = {
-      {g.xmside, -1, 0, one_of(letter(bcs.x_bc, 0), "psl")},
-      {g.xpside, nx, nx - 1, one_of(letter(bcs.x_bc, 1), "ps")},
-  };
-  for (const Side& s : sides) {
-    if (!s.held || (!s.inflow && yy)) continue;
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int iz = -1; iz <= nz; ++iz)
-        for (int iy = -1; iy <= ny; ++iy) {
-          const double inner = t(s.inner, iy, iz, ib);
-          t(s.ghost, iy, iz, ib) = s.inflow ? inflow_value(inner, iz, g) : inner;
-        }
-  }
+  side_wall(t, g, 0, {g.xmside, -1, 0, one_of(letter(bcs.x_bc, 0), "psl")}, ny, nz, nb);
+  side_wall(t, g, 0, {g.xpside, nx, nx - 1, one_of(letter(bcs.x_bc, 1), "ps")}, ny, nz, nb);
 }
 
 void y_walls(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb) {
   if (bcs.y_periodic) return;
-  const bool yy = control.yinyang;
-  struct Side {
-    bool held;
-    int ghost, inner;
-    bool inflow;
-  };
-  const Side sides[2] = {
-      {g.ymside, -1, 0, letter(bcs.y_bc, 0) == 'p'},
-      {g.ypside, ny, ny - 1, letter(bcs.y_bc, 1) == 'p'},
-  };
-  for (const Side& s : sides) {
-    if (!s.held || (!s.inflow && yy)) continue;
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int iz = -1; iz <= nz; ++iz)
-        for (int ix = -1; ix <= nx; ++ix) {
-          const double inner = t(ix, s.inner, iz, ib);
-          t(ix, s.ghost, iz, ib) = s.inflow ? inflow_value(inner, iz, g) : inner;
-        }
-  }
+  side_wall(t, g, 1, {g.ymside, -1, 0, letter(bcs.y_bc, 0) == 'p'}, nx, nz, nb);
+  side_wall(t, g, 1, {g.ypside, ny, ny - 1, letter(bcs.y_bc, 1) == 'p'}, nx, nz, nb);
 }
 
 // Sine of the colatitude of column ix, measured in the first Yin-Yang
