@@ -10,9 +10,13 @@
 namespace orv {
 namespace {
 
-// `width` zero characters with n right-aligned into the last `field` of them
-// (asterisks when n does not fit that field).
-std::string zero_padded(int n, int width, int field) {
+// n in `width` characters: its digits right-aligned, zeros before them. The
+// digit field is as wide as n needs, at most `width`; a number that does not
+// fit it (a negative one, or one with more than `width` digits) shows as
+// asterisks.
+std::string zero_padded(int n, int width) {
+  int field = 1;
+  for (long long limit = 9; field < width && n > limit; limit = 10 * limit + 9) ++field;
   std::string digits = fformat("(i" + std::to_string(field) + ")", n);
   digits.pop_back();  // the record's newline
   return std::string(static_cast<std::size_t>(width - field), '0') + digits;
@@ -22,35 +26,9 @@ std::mt19937_64 g_generator;
 
 }  // namespace
 
-std::string cnum(int n) {
-  int field = 1;
-  if (n > 9999)
-    field = 5;
-  else if (n > 999)
-    field = 4;
-  else if (n > 99)
-    field = 3;
-  else if (n >= 10)
-    field = 2;
-  return zero_padded(n, 5, field);
-}
+std::string cnum(int n) { return zero_padded(n, 5); }
 
-std::string cnum7(int n) {
-  int field = 1;
-  if (n > 999999)
-    field = 7;
-  else if (n > 99999)
-    field = 6;
-  else if (n > 9999)
-    field = 5;
-  else if (n > 999)
-    field = 4;
-  else if (n > 99)
-    field = 3;
-  else if (n >= 10)
-    field = 2;
-  return zero_padded(n, 7, field);
-}
+std::string cnum7(int n) { return zero_padded(n, 7); }
 
 int iclosest(double a, int n, const double* b, int inc) {
   if (n <= 1) return 0;
