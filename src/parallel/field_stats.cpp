@@ -55,6 +55,25 @@ inline double speed2(const FView<double, 5>& v, int ix, int iy, int iz, int ib, 
   return s / 4;
 }
 
+// Volume mean over the owned cells of the value cell(ix, iy, iz, ib), and its
+// global extremes lo, hi (a NaN value is skipped by the extremes).
+template <class F>
+double volume_mean_extremes(const geominfo& g, int ny, int nz, int nb, double& lo, double& hi, F&& cell) {
+  double s = 0;
+  lo = huge;
+  hi = -huge;
+  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
+    const double v = cell(ix, iy, iz, ib);
+    s += g.dvol(ix, iy, iz) * v;
+    fold_min(lo, v);
+    fold_max(hi, v);
+  });
+  grsum(&s, 1, g);
+  grlow(&lo, 1, g);
+  grhigh(&hi, 1, g);
+  return s / g.gvolume;
+}
+
 bool starts_with(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 }  // namespace
@@ -115,19 +134,8 @@ void gfield_zprof(const double* a_, int nx, int ny, int xyghost, int nz, int nb,
 double gfield_volmean(const double* a_, int nx, int ny, int nz, int nb, const geominfo& g, double& amin,
                       double& amax) {
   const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
-  double s = 0;
-  amin = huge;
-  amax = -huge;
-  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
-    const double v = a(ix, iy, iz, ib);
-    s += g.dvol(ix, iy, iz) * v;
-    fold_min(amin, v);
-    fold_max(amax, v);
-  });
-  grsum(&s, 1, g);
-  grlow(&amin, 1, g);
-  grhigh(&amax, 1, g);
-  return s / g.gvolume;
+  return volume_mean_extremes(g, ny, nz, nb, amin, amax,
+                              [&](int ix, int iy, int iz, int ib) { return a(ix, iy, iz, ib); });
 }
 
 double gfield_massmean(const double* a_, const double* dens_, int nx, int ny, int nz, int nb, const geominfo& g,
@@ -191,21 +199,13 @@ double rhsratio_rms(const double* a_, const double* b_, int nx, int ny, int nz, 
 double gvec_rmsminmax(const double* v_, int nx, int ny, int nz, int nb, const geominfo& g, double& vmin,
                       double& vmax) {
   const FView<double, 5> v = field5(v_, nx, ny, 1, nz, nb, 4);
-  double s = 0;
-  vmin = huge;
-  vmax = -huge;
-  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
-    const double s2 = speed2(v, ix, iy, iz, ib, false);
-    s += g.dvol(ix, iy, iz) * s2;
-    fold_min(vmin, s2);
-    fold_max(vmax, s2);
+  // Mean and extremes of the squared speed, then their square roots.
+  const double mean2 = volume_mean_extremes(g, ny, nz, nb, vmin, vmax, [&](int ix, int iy, int iz, int ib) {
+    return speed2(v, ix, iy, iz, ib, false);
   });
-  grsum(&s, 1, g);
-  grlow(&vmin, 1, g);
-  grhigh(&vmax, 1, g);
   vmin = std::sqrt(vmin);
   vmax = std::sqrt(vmax);
-  return std::sqrt(s / g.gvolume);
+  return std::sqrt(mean2);
 }
 
 void global_rm_hmean(double* a_, int nx, int ny, int nz, int nb) {
