@@ -36,6 +36,17 @@ std::array<Range, 3> surface_bounds(int nx, int ny, int nb) { return {Range{-1, 
 
 std::array<Range, 2> profile_bounds(int nrows) { return {Range{1, nrows}, Range{0, grid.nztot}}; }
 
+// Bounds `b` for a field whose feature is in use, else the single element of
+// a switched-off feature.
+template <class T, int R>
+void allocate_if(bool used, FArray<T, R>& a, const std::type_identity_t<std::array<Range, R>>& b,
+                 std::type_identity_t<T> preset) {
+  if (used)
+    allocate_preset(a, b, preset);
+  else
+    allocate_one(a, preset);
+}
+
 template <class T, int R>
 void free_if_allocated(FArray<T, R>& a) {
   if (a.allocated()) a.deallocate();
@@ -61,42 +72,23 @@ void allocate_grid_fields(FieldArrays& f, RunState& rs) {
   allocate_preset(f.expan, sb, 1.0);
   allocate_preset(f.conductivity, multi_bounds(nx, ny, nz, nb, meltstuff.magma_effective_tcond ? 6 : 3), 0.0);
 
-  if (control.plates_analyse) {
-    allocate_preset(f.ut, vb, 0.0);
-    allocate_preset(f.up, vb, 0.0);
-    allocate_plate_analysis(rs.plates, grid.nztot);
-  } else {
-    allocate_one(f.ut, 0.0);
-    allocate_one(f.up, 0.0);
-  }
+  allocate_if(control.plates_analyse, f.ut, vb, 0.0);
+  allocate_if(control.plates_analyse, f.up, vb, 0.0);
+  if (control.plates_analyse) allocate_plate_analysis(rs.plates, grid.nztot);
 
-  if (control.melting) {
-    allocate_preset(f.fmelt, multi_bounds(nx, ny, nz, nb, meltstuff.nmeltfields), 0.0);
-    allocate_preset(f.vmelt, multi_bounds(nx, ny, nz, nb, 2), 0.0);
-  } else {
-    allocate_one(f.fmelt, 0.0);
-    allocate_one(f.vmelt, 0.0);
-  }
+  allocate_if(control.melting, f.fmelt, multi_bounds(nx, ny, nz, nb, meltstuff.nmeltfields), 0.0);
+  allocate_if(control.melting, f.vmelt, multi_bounds(nx, ny, nz, nb, 2), 0.0);
   allocate_step_diagnostics(rs.diag);
-  if (control.melting && meltstuff.trackttgsource)
-    allocate_preset(f.ttgsource, sb, 0.0);
-  else
-    allocate_one(f.ttgsource, 0.0);
+  allocate_if(control.melting && meltstuff.trackttgsource, f.ttgsource, sb, 0.0);
 
   if (bcs.air_layer) allocate_preset(f.zfs, surface_bounds(nx, ny, nb), 0.0);
 
-  if (control.cont_tracers)
-    allocate_preset(f.cont_nrc,
-                    {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{-1, grid.nztot}, Range{1, grid.nbtot}}, 0.0);
-  else
-    allocate_one(f.cont_nrc, 0.0);
+  allocate_if(control.cont_tracers, f.cont_nrc,
+              {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{-1, grid.nztot}, Range{1, grid.nbtot}}, 0.0);
 
-  if (refstat.gravity_3d) {
-    allocate_preset(f.grav, vb, 0.0);
-    // The reference state fills the gravity vector pointing to the box centre here.
-  } else {
-    allocate_one(f.grav, 0.0);
-  }
+  allocate_if(refstat.gravity_3d, f.grav, vb, 0.0);
+  // With gravity_3d the reference state fills the gravity vector pointing to
+  // the box centre here.
 
   // Imposed plate velocities of the top boundary.
   if (bcs.top_rigid && (bcs.plates_vosk || bcs.plates_pannor))
@@ -134,28 +126,15 @@ void allocate_grid_fields(FieldArrays& f, RunState& rs) {
 void allocate_viscosity_fields(FieldArrays& f) {
   const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
   allocate_preset(f.eta, multi_bounds(nx, ny, nz, nb, viscostuff.nviscpoints), 1.0);
-  if (tracerstuff.track_grainsize) {
-    allocate_preset(f.stressgs, scalar_bounds(nx, ny, nz, nb), 1.0);
-    allocate_preset(f.vdissgs, scalar_bounds(nx, ny, nz, nb), 1.0);
-  } else {
-    allocate_one(f.stressgs, 1.0);
-    allocate_one(f.vdissgs, 1.0);
-  }
+  allocate_if(tracerstuff.track_grainsize, f.stressgs, scalar_bounds(nx, ny, nz, nb), 1.0);
+  allocate_if(tracerstuff.track_grainsize, f.vdissgs, scalar_bounds(nx, ny, nz, nb), 1.0);
 }
 
 void allocate_age_fields(FieldArrays& f) {
   const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
-  if (tracerstuff.tracers_timemelt) {
-    allocate_preset(f.age, scalar_bounds(nx, ny, nz, nb), 0.0);
-    allocate_preset(f.nmelt, scalar_bounds(nx, ny, nz, nb), 0.0);
-  } else {
-    allocate_one(f.age, 0.0);
-    allocate_one(f.nmelt, 0.0);
-  }
-  if (tracerstuff.tracers_surfage)
-    allocate_preset(f.agesurf, surface_bounds(nx, ny, nb), 0.0);
-  else
-    allocate_one(f.agesurf, 0.0);
+  allocate_if(tracerstuff.tracers_timemelt, f.age, scalar_bounds(nx, ny, nz, nb), 0.0);
+  allocate_if(tracerstuff.tracers_timemelt, f.nmelt, scalar_bounds(nx, ny, nz, nb), 0.0);
+  allocate_if(tracerstuff.tracers_surfage, f.agesurf, surface_bounds(nx, ny, nb), 0.0);
 }
 
 void deallocate_all_fields(FieldArrays& f) {
