@@ -3,14 +3,13 @@
 // built-in defaults they assign.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <map>
-#include <set>
 #include <string>
 
 #include "base/unset.hpp"
+#include "key_table_checks.hpp"
 #include "params/param_table.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
@@ -26,19 +25,7 @@ namespace {
 
 const double kUnset = std::sqrt(DBL_MAX);  // must equal orv::unset_real
 
-const ParamGroup& group(const std::string& name) {
-  for (const ParamGroup& g : all_groups())
-    if (g.name == name) return g;
-  ADD_FAILURE() << "no group " << name;
-  static const ParamGroup none;
-  return none;
-}
-
-const ParamKey* find_key(const std::string& group_name, const std::string& key_name) {
-  for (const ParamKey& k : group(group_name).keys)
-    if (k.var.name == key_name) return &k;
-  return nullptr;
-}
+using namespace keytest;
 
 TEST(GroupsA, KeyCountsAndReadingOrder) {
   const std::vector<std::pair<std::string, std::size_t>> expected = {
@@ -55,26 +42,12 @@ TEST(GroupsA, KeyCountsAndReadingOrder) {
 // Names unique and lower case within a group; no two keys fill the same member.
 TEST(GroupsA, NamesUniqueAndMembersDistinct) {
   for (const char* name :
-       {"switches", "postprocessing", "geometry", "refstate", "boundaries", "t_init", "timein", "viscosity"}) {
-    std::set<std::string> names;
-    std::set<const void*> members;
-    for (const ParamKey& k : group(name).keys) {
-      EXPECT_TRUE(names.insert(k.var.name).second) << name << ": duplicate key " << k.var.name;
-      EXPECT_TRUE(members.insert(k.var.data).second) << name << ": key " << k.var.name << " shares its member";
-      for (char c : k.var.name) EXPECT_FALSE(std::isupper(static_cast<unsigned char>(c))) << k.var.name;
-    }
-  }
+       {"switches", "postprocessing", "geometry", "refstate", "boundaries", "t_init", "timein", "viscosity"})
+    expect_names_unique_and_members_distinct(name);
 }
 
 TEST(GroupsA, TypesAndShapes) {
-  struct Case {
-    const char* group;
-    const char* key;
-    NlType type;
-    int text_len;
-    std::vector<Range> bounds;
-  };
-  const std::vector<Case> cases = {
+  expect_key_shapes({
       {"switches", "atmosphere", NlType::Logical, 0, {}},
       {"postprocessing", "keep_freq_tra", NlType::Integer, 0, {}},
       {"geometry", "shape", NlType::Text, 12, {}},
@@ -90,18 +63,7 @@ TEST(GroupsA, TypesAndShapes) {
       {"viscosity", "rheopref", NlType::Real, 0, {Range{1, 2}, Range{1, 5}, Range{1, 8}}},
       {"viscosity", "visc_interp_law", NlType::Text, 1, {}},
       {"viscosity", "maxits_eta", NlType::Integer, 0, {}},
-  };
-  for (const Case& c : cases) {
-    const ParamKey* k = find_key(c.group, c.key);
-    ASSERT_NE(k, nullptr) << c.key;
-    EXPECT_EQ(k->var.type, c.type) << c.key;
-    EXPECT_EQ(k->var.text_len, c.text_len) << c.key;
-    ASSERT_EQ(k->var.bounds.size(), c.bounds.size()) << c.key;
-    for (std::size_t d = 0; d < c.bounds.size(); ++d) {
-      EXPECT_EQ(k->var.bounds[d].lo, c.bounds[d].lo) << c.key;
-      EXPECT_EQ(k->var.bounds[d].hi, c.bounds[d].hi) << c.key;
-    }
-  }
+  });
 }
 
 TEST(GroupsA, BuiltInDefaults) {

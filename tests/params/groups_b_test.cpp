@@ -3,11 +3,10 @@
 // the built-in defaults they assign.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "key_table_checks.hpp"
 #include "params/param_table.hpp"
 #include "state/atmospherestuff.hpp"
 #include "state/comppars.hpp"
@@ -25,23 +24,11 @@
 namespace orv::params {
 namespace {
 
+using namespace keytest;
+
 const std::vector<std::pair<std::string, std::size_t>> kGroupsB = {
     {"grainsize", 35}, {"iteration", 13}, {"multi", 16},     {"ioin", 67},        {"compin", 7},  {"melt", 38},
     {"atm_stuff", 1},  {"phase", 22},     {"continents", 32}, {"tracersin", 96}, {"plot", 51}};
-
-const ParamGroup& group(const std::string& name) {
-  for (const ParamGroup& g : all_groups())
-    if (g.name == name) return g;
-  ADD_FAILURE() << "no group " << name;
-  static const ParamGroup none;
-  return none;
-}
-
-const ParamKey* find_key(const std::string& group_name, const std::string& key_name) {
-  for (const ParamKey& k : group(group_name).keys)
-    if (k.var.name == key_name) return &k;
-  return nullptr;
-}
 
 // Groups 9 to 19 of the reading order, with their key counts.
 TEST(GroupsB, KeyCountsAndReadingOrder) {
@@ -55,26 +42,11 @@ TEST(GroupsB, KeyCountsAndReadingOrder) {
 
 // Names unique and lower case within a group; no two keys fill the same member.
 TEST(GroupsB, NamesUniqueAndMembersDistinct) {
-  for (const auto& [name, count] : kGroupsB) {
-    std::set<std::string> names;
-    std::set<const void*> members;
-    for (const ParamKey& k : group(name).keys) {
-      EXPECT_TRUE(names.insert(k.var.name).second) << name << ": duplicate key " << k.var.name;
-      EXPECT_TRUE(members.insert(k.var.data).second) << name << ": key " << k.var.name << " shares its member";
-      for (char c : k.var.name) EXPECT_FALSE(std::isupper(static_cast<unsigned char>(c))) << k.var.name;
-    }
-  }
+  for (const auto& [name, count] : kGroupsB) expect_names_unique_and_members_distinct(name);
 }
 
 TEST(GroupsB, TypesAndShapes) {
-  struct Case {
-    const char* group;
-    const char* key;
-    NlType type;
-    int text_len;
-    std::vector<Range> bounds;
-  };
-  const std::vector<Case> cases = {
+  expect_key_shapes({
       {"grainsize", "gs_piezometermodel", NlType::Text, 11, {}},
       {"grainsize", "gs_initsize", NlType::Real, 0, {Range{1, 2}}},
       {"grainsize", "transition_depth_gs", NlType::Real, 0, {Range{1, 4}}},
@@ -96,18 +68,7 @@ TEST(GroupsB, TypesAndShapes) {
       {"tracersin", "tracers_advord", NlType::Integer, 0, {}},
       {"plot", "palettes", NlType::Text, 8, {Range{1, 3}}},
       {"plot", "imgtype", NlType::Text, 3, {}},
-  };
-  for (const Case& c : cases) {
-    const ParamKey* k = find_key(c.group, c.key);
-    ASSERT_NE(k, nullptr) << c.key;
-    EXPECT_EQ(k->var.type, c.type) << c.key;
-    EXPECT_EQ(k->var.text_len, c.text_len) << c.key;
-    ASSERT_EQ(k->var.bounds.size(), c.bounds.size()) << c.key;
-    for (std::size_t d = 0; d < c.bounds.size(); ++d) {
-      EXPECT_EQ(k->var.bounds[d].lo, c.bounds[d].lo) << c.key;
-      EXPECT_EQ(k->var.bounds[d].hi, c.bounds[d].hi) << c.key;
-    }
-  }
+  });
   // First and last key of each table, so that a shifted table shows.
   EXPECT_EQ(group("grainsize").keys.front().var.name, "graingrowth_k");
   EXPECT_EQ(group("grainsize").keys.back().var.name, "fbotgs");
