@@ -23,15 +23,7 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-// check_geom and the grid generation; returns what the generation printed.
-std::string build() {
-  testing::internal::CaptureStdout();
-  check_geom();
-  testing::internal::GetCapturedStdout();
-  testing::internal::CaptureStdout();
-  grid_generation();
-  return testing::internal::GetCapturedStdout();
-}
+using gridtest::build;
 
 TEST(GlobalGrid, CartesianBoxSummaryAndFinestRecord) {
   gridtest::reset();

@@ -1,8 +1,13 @@
-// Helpers of the grid set-up tests: a clean parameter state.
+// Helpers of the grid set-up tests: a clean parameter state, and the grid
+// built from it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "parallel/check_geom.hpp"
+#include "parallel/global_grid.hpp"
 #include "parallel/level_records.hpp"
 #include "parallel/message.hpp"
 #include "params/param_table.hpp"
@@ -20,6 +25,17 @@ inline void reset() {
   control.dimensional_units = false;
   control.me0 = mynode_global() == 0;
   grid.domain_depth = 1;
+}
+
+// check_geom and the grid generation; returns what this process printed
+// during the generation.
+inline std::string build() {
+  testing::internal::CaptureStdout();
+  check_geom();
+  testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  grid_generation();
+  return testing::internal::GetCapturedStdout();
 }
 
 }  // namespace orv::gridtest

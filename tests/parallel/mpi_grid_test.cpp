@@ -19,16 +19,7 @@ namespace {
 
 int nprocs() { return numnodes_global(); }
 
-// check_geom and the grid generation; returns what this process printed
-// during the generation.
-std::string build() {
-  testing::internal::CaptureStdout();
-  check_geom();
-  testing::internal::GetCapturedStdout();
-  testing::internal::CaptureStdout();
-  grid_generation();
-  return testing::internal::GetCapturedStdout();
-}
+using gridtest::build;
 
 // The decomposition report for the given totals, layout and per-process counts.
 std::string report(bool yinyang, const int tot[4], const int nn[4], const int pn[4], int cells) {
