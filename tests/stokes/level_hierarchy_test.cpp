@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "parallel/check_geom.hpp"
-#include "parallel/global_grid.hpp"
+#include "level_grid_fixture.hpp"
 #include "parallel/level_records.hpp"
 #include "parallel/message.hpp"
-#include "params/param_table.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/multig.hpp"
@@ -18,21 +16,7 @@
 namespace orv {
 namespace {
 
-// A fresh non-dimensional grid of the given size, built on this process.
-void build_grid(int nx, int ny, int nz) {
-  deallocate_geom();
-  grid.gl = geominfo{};
-  params::assign_defaults();
-  control.dimensional_units = false;
-  control.me0 = mynode_global() == 0;
-  grid.nxtot = nx;
-  grid.nytot = ny;
-  grid.nztot = nz;
-  testing::internal::CaptureStdout();
-  check_geom();
-  grid_generation();
-  testing::internal::GetCapturedStdout();
-}
+using leveltest::build_grid;
 
 std::vector<int> global_x() {
   std::vector<int> v;
@@ -46,7 +30,7 @@ std::vector<int> global_z() {
 }
 
 TEST(LevelHierarchy, LevelSizesAndTable) {
-  build_grid(256, 1, 64);
+  build_grid("cartesian", 256, 1, 64);
   geominfo_levels gm = make_geominfo_levels();
   testing::internal::CaptureStdout();
   setup_multi(false, gm);
@@ -72,7 +56,7 @@ TEST(LevelHierarchy, LevelSizesAndTable) {
   EXPECT_FALSE(gm(0, 0).allocated);
 
   // Horizontal coarsening keeps z; 96 cells stop at 6 with nhmin 4.
-  build_grid(96, 1, 16);
+  build_grid("cartesian", 96, 1, 16);
   control.quiet = true;
   setup_multi(true, gm);
   EXPECT_EQ(global_x(), (std::vector<int>{96, 48, 24, 12, 6}));
@@ -82,11 +66,11 @@ TEST(LevelHierarchy, LevelSizesAndTable) {
 
 TEST(LevelHierarchy, Errors) {
   geominfo_levels gm = make_geominfo_levels();
-  build_grid(100, 1, 64);  // 100, 50, 25, then 12 does not halve 25
+  build_grid("cartesian", 100, 1, 64);  // 100, 50, 25, then 12 does not halve 25
   EXPECT_ENDS_RUN(setup_multi(false, gm), "Multigrid - check nx has enough powers of 2");
-  build_grid(64, 64, 6);  // nz below 2*nzmin, even without z coarsening
+  build_grid("cartesian", 64, 64, 6);  // nz below 2*nzmin, even without z coarsening
   EXPECT_ENDS_RUN(setup_multi(true, gm), "^Multigrid error: Coarsest level = finest level!\n");
-  build_grid(64, 1, 64);
+  build_grid("cartesian", 64, 1, 64);
   multig.nppcpu_opt_xnode = 0;
   EXPECT_ENDS_RUN(setup_multi(false, gm), "ERROR: nppcpu_opt_xnode must be at least 1");
 }

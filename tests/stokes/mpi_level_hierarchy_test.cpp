@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "parallel/check_geom.hpp"
-#include "parallel/global_grid.hpp"
+#include "level_grid_fixture.hpp"
 #include "parallel/level_records.hpp"
 #include "parallel/message.hpp"
-#include "params/param_table.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/multig.hpp"
@@ -19,21 +17,7 @@
 namespace orv {
 namespace {
 
-void build_grid(const char* shape, int nx, int ny, int nz) {
-  deallocate_geom();
-  grid.gl = geominfo{};
-  params::assign_defaults();
-  control.dimensional_units = false;
-  control.me0 = mynode_global() == 0;
-  grid.shape = shape;
-  grid.nxtot = nx;
-  grid.nytot = ny;
-  grid.nztot = nz;
-  testing::internal::CaptureStdout();
-  check_geom();
-  grid_generation();
-  testing::internal::GetCapturedStdout();
-}
+using leveltest::build_grid;
 
 int total(int l) { return multig.nnxm(l) * multig.nnym(l) * multig.nnzm(l) * multig.nnbm(l); }
 
