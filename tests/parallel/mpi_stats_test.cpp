@@ -49,6 +49,25 @@ Field fill(const geominfo& g, int xyghost, int nc) {
   return a;
 }
 
+// The test field with its NaN cell set to 1.
+Field fill_without_nan(const geominfo& g) {
+  Field b = fill(g, 0, 1);
+  for (double& x : b) x = std::isnan(x) ? 1.0 : x;
+  return b;
+}
+
+// The grid of the statistics: an 8 x 8 x 8 box, or the Yin-Yang shell of
+// 16 x 48 x 4 cells (nxtot, nytot, nztot).
+void build_box_or_shell(bool yinyang) {
+  testgrid::Shape s;
+  s.yinyang = yinyang;
+  s.minoverlap = yinyang;
+  s.nxtot = yinyang ? 16 : 8;
+  s.nytot = yinyang ? 48 : 8;
+  s.nztot = yinyang ? 4 : 8;
+  testgrid::build(s);
+}
+
 // Results of every statistic on one record.
 std::vector<double> statistics(const geominfo& g) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
@@ -57,8 +76,7 @@ std::vector<double> statistics(const geominfo& g) {
   const Field v = fill(g, 1, 4);
   Field dens = fill(g, 0, 1);
   for (double& d : dens) d = std::isnan(d) ? 1.0 : 2.0 + d;
-  Field b = fill(g, 0, 1);
-  for (double& x : b) x = std::isnan(x) ? 1.0 : x;
+  const Field b = fill_without_nan(g);
 
   std::vector<double> out;
   for (const char* fn : {"mean", "abs ", "mlog"}) {
@@ -92,13 +110,7 @@ bool same(double x, double y) {
 
 TEST(FieldStats, SameOnEveryProcessCount) {
   for (bool yy : {false, true}) {
-    testgrid::Shape s;
-    s.yinyang = yy;
-    s.minoverlap = yy;
-    s.nxtot = yy ? 16 : 8;
-    s.nytot = yy ? 48 : 8;
-    s.nztot = yy ? 4 : 8;
-    testgrid::build(s);
+    build_box_or_shell(yy);
     const geominfo& g = grid.gl;
     geominfo whole;
     testgrid::build_whole(whole);
@@ -132,12 +144,10 @@ TEST(FieldStats, SameOnEveryProcessCount) {
             if (!std::isnan(aw(ix, iy, iz, ib, 1))) hmax = std::max(hmax, aw(ix, iy, iz, ib, 1));
     EXPECT_EQ(lo, 0.0);
     EXPECT_EQ(hi, hmax);
-    Field b = fill(g, 0, 1);
-    for (double& x : b) x = std::isnan(x) ? 1.0 : x;
+    Field b = fill_without_nan(g);
     global_rm_hmean(b.data(), g.nxpn, g.nypn, g.nzpn, g.nbpn);
     std::vector<double> prof(3 * (nzt + 1));
-    Field bw = fill(whole, 0, 1);
-    for (double& x : bw) x = std::isnan(x) ? 1.0 : x;
+    const Field bw = fill_without_nan(whole);
     gfield_zprof(bw.data(), whole.nxpn, whole.nypn, 0, whole.nzpn, whole.nbpn, 1, whole, prof.data(), "mean");
     int wrong = 0;
     for (int ib = 1; ib <= g.nbpn; ++ib)
@@ -157,13 +167,7 @@ TEST(FieldStats, SameOnEveryProcessCount) {
 
 TEST(FieldStats, UniformFieldAndNaNRules) {
   for (bool yy : {false, true}) {
-    testgrid::Shape s;
-    s.yinyang = yy;
-    s.minoverlap = yy;
-    s.nxtot = yy ? 16 : 8;
-    s.nytot = yy ? 48 : 8;
-    s.nztot = yy ? 4 : 8;
-    testgrid::build(s);
+    build_box_or_shell(yy);
     const geominfo& g = grid.gl;
     const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn, nzt = g.nnz * nz;
     const double c = -2.5;
