@@ -28,9 +28,13 @@
 #include "state/grid.hpp"
 #include "state/init.hpp"
 #include "state/refstat.hpp"
+#include "wall_rules_support.hpp"
 
 namespace orv {
 namespace {
+
+using walltest::set_top;
+using walltest::sides;
 
 struct Layout {
   int nnx, nny, nnz;
@@ -88,13 +92,6 @@ struct Config {
   std::function<void()> set;
 };
 
-void sides(const char* x, const char* y) {
-  bcs.x_bc = x;
-  bcs.y_bc = y;
-  bcs.x_periodic = bcs.x_bc == "ww";
-  bcs.y_periodic = bcs.y_bc == "ww";
-}
-
 void clear_flags() {
   bcs.top_rigid = bcs.top_permeable = bcs.moving_top = bcs.spreading_centre = bcs.extension = false;
   bcs.convergent_margin = bcs.plates_vosk = bcs.plates_pannor = bcs.forced_plates = false;
@@ -150,19 +147,6 @@ void fill_local_maps(const geominfo& g) {
           bcs.tsurfm(ix, iy, ib) = 2.0 * surface_map(ix + g.ix0, iy + g.iy0);
         }
   }
-}
-
-void set_top(const char* mode) {
-  const std::string m = mode;
-  bcs.topv_mode = m;
-  bcs.top_rigid = m != "permeable" && m != "free-slip";
-  bcs.top_permeable = m == "permeable";
-  bcs.moving_top = m == "moving";
-  bcs.spreading_centre = m == "spreading";
-  bcs.extension = m == "extension";
-  bcs.convergent_margin = m == "convergence";
-  bcs.forced_plates = m == "plates:grid";
-  bcs.plates_vosk = m == "plates:Vosk";
 }
 
 void moving_rafts() {

@@ -29,13 +29,6 @@ struct VCase {
 
 class VelocityRule : public ::testing::TestWithParam<VCase> {};
 
-void sides(const char* x, const char* y) {
-  bcs.x_bc = x;
-  bcs.y_bc = y;
-  bcs.x_periodic = bcs.x_bc == "ww";
-  bcs.y_periodic = bcs.y_bc == "ww";
-}
-
 TEST_P(VelocityRule, WallValues) {
   const VCase& c = GetParam();
   reset_state();
@@ -86,20 +79,6 @@ void expect_top_speed(const V5& u, const V5& in, const Shape& s, const std::func
       EXPECT_DOUBLE_EQ(u(ix, iy, s.nz, 1, 1), 2.0 * vs(ix) - in(ix, iy, s.nz - 1, 1, 1)) << ix << "," << iy;
   expect_top(u, s, 2, [&](int ix, int iy) { return -top_in(in, s, 2, ix, iy); });
   expect_top(u, s, 3, [](int, int) { return 0.0; });
-}
-
-void set_top(const char* mode) {
-  bcs.topv_mode = mode;
-  const std::string m = mode;
-  bcs.top_rigid = m != "permeable" && m != "free-slip";
-  bcs.top_permeable = m == "permeable";
-  bcs.moving_top = m == "moving";
-  bcs.spreading_centre = m == "spreading";
-  bcs.extension = m == "extension";
-  bcs.convergent_margin = m == "convergence";
-  bcs.forced_plates = m == "plates:grid";
-  bcs.plates_vosk = m == "plates:Vosk";
-  bcs.plates_pannor = m == "plates:Pannor";
 }
 
 void fill_vplates() {

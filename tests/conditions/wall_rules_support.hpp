@@ -1,6 +1,7 @@
 // Fixtures of the wall-rule tests: a one-process grid record that holds
 // every wall, built by hand with a chosen metric, fields filled with distinct
-// interior values and marked ghosts, and a reset of the records the rules read.
+// interior values and marked ghosts, a reset of the records the rules read,
+// and setters of the side letters and the top velocity mode.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -70,6 +71,30 @@ inline void reset_state() {
   bcs.x_bc = bcs.y_bc = "rr";
   init.blthick = 0.1;
   refstat.deltat_dimensional = 1.0;
+}
+
+// Side letters of x and y, with the periodic flags the boundary check
+// derives from them.
+inline void sides(const char* x, const char* y) {
+  bcs.x_bc = x;
+  bcs.y_bc = y;
+  bcs.x_periodic = bcs.x_bc == "ww";
+  bcs.y_periodic = bcs.y_bc == "ww";
+}
+
+// Top velocity mode, with the flags the boundary check derives from it.
+inline void set_top(const char* mode) {
+  bcs.topv_mode = mode;
+  const std::string m = mode;
+  bcs.top_rigid = m != "permeable" && m != "free-slip";
+  bcs.top_permeable = m == "permeable";
+  bcs.moving_top = m == "moving";
+  bcs.spreading_centre = m == "spreading";
+  bcs.extension = m == "extension";
+  bcs.convergent_margin = m == "convergence";
+  bcs.forced_plates = m == "plates:grid";
+  bcs.plates_vosk = m == "plates:Vosk";
+  bcs.plates_pannor = m == "plates:Pannor";
 }
 
 // Global grid of the one-process record: nx x ny x nz cells of widths dx,
