@@ -5,6 +5,7 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "parallel/fatal_every.hpp"
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
 
@@ -25,6 +26,11 @@ void clear_belts_and_sutures() {
 
 void check_continents() {
   contstuff_t& c = contstuff;
+
+  // The raft and continent arrays hold 16 entries, and rafts need one at least.
+  if (c.ncont > 16) fatal_stop_every(without_newline(free_line("ERROR: ncont must not exceed 16")));
+  if (control.cont_rafts && c.ncont < 1)
+    fatal_stop_every(without_newline(free_line("ERROR: cont_rafts needs ncont of at least 1")));
 
   if (control.cont_rafts) {
     if (c.ncont > 1 && !c.rafts_move) {

@@ -4,7 +4,8 @@
 
 namespace orv {
 
-// Start-up check of group continents: several rafts always move; rafts and
+// Start-up check of group continents: at most 16 continents, and at least
+// one raft when rafts are on; several rafts always move; rafts and
 // continental tracers exclude each other; continental tracers switch tracers
 // on; belt and suture flags are cleared where the chosen representation has
 // no use for them. Every process calls it and prints its messages.

@@ -78,5 +78,20 @@ TEST(ContinentsRefusal, RaftsAndTracers) {
   EXPECT_ENDS_RUN(check_continents(), " ERROR: both cont_rafts and cont_tracers enabled\n");
 }
 
+// The raft and continent arrays hold 16 entries; rafts need one.
+TEST(ContinentsRefusal, NumberOfContinents) {
+  params::assign_defaults();
+  contstuff.ncont = 17;
+  EXPECT_ENDS_RUN(check_continents(), " ERROR: ncont must not exceed 16\n");
+  contstuff.ncont = 0;
+  control.cont_rafts = true;
+  EXPECT_ENDS_RUN(check_continents(), " ERROR: cont_rafts needs ncont of at least 1\n");
+  contstuff.ncont = 16;
+  testing::internal::CaptureStdout();
+  check_continents();
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(contstuff.rafts_move);
+}
+
 }  // namespace
 }  // namespace orv
