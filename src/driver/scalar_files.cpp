@@ -96,14 +96,6 @@ void replace(const std::string& name, std::string_view text) {
 }  // namespace textfile
 
 void prepare_scalar_files(const scalar_file_names& names, bool continue_run) {
-  // Analyses whose owners this build does not have cannot run.
-  if (control.plates_analyse)
-    fatal_stop(
-        "ERROR: plates_analyse needs the toroidal-poloidal decomposition and plateness, which are not part of "
-        "this version");
-  if (contstuff.fourier_coeff && contstuff.ncont != 0)
-    fatal_stop("ERROR: fourier_coeff needs the temperature-continent correlation, which is not part of this version");
-
   if (control.me0) {
     if (continue_run) {
       textfile::require(names.time_name);

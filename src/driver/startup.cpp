@@ -28,6 +28,7 @@
 #include "state/grid.hpp"
 #include "state/init.hpp"
 #include "state/io.hpp"
+#include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
 #include "state/viscostuff.hpp"
@@ -125,7 +126,11 @@ std::string unavailable_feature() {
     return not_available("topv_mode='" + bcs.topv_mode + "': surface velocities from plate reconstructions are");
   if (bcs.x_bc.find_first_of("sl") != std::string::npos)
     return not_available("x_bc='" + bcs.x_bc + "': the side inflow profile is");
-  if (contstuff.fourier_coeff) return not_available("fourier_coeff: the temperature-continent correlation is");
+  // Without continents the correlation is refused later with its own
+  // message, before anything would need it.
+  if (contstuff.fourier_coeff && contstuff.ncont != 0)
+    return not_available("fourier_coeff: the temperature-continent correlation is");
+  if (meltstuff.trackttgsource) return not_available("trackttgsource: felsic-source tracking is");
   if (viscostuff.impose_radial_visc) return not_available("impose_radial_visc: the radial viscosity profile is");
   return "";
 }

@@ -66,6 +66,11 @@ bool clock_stop_due(int stop_minute, double prev, double now, double wall_elapse
   // The stop moment lies after the previous reading and not after this one,
   // counting forward across midnight.
   const double elapsed = std::fmod(now - prev + day, day);
+  // A clock that was set back (the end of summer time, or a correction of a
+  // second) seems to have run forward by nearly a day, far more than the
+  // wall clock: it has passed no stop moment. A clock set forward by an hour
+  // has passed the moments it skipped.
+  if (elapsed > wall_elapsed + 2 * 3600.0) return false;
   const double ahead = std::fmod(target - prev + day, day);
   return ahead > 0 && ahead <= elapsed;
 }

@@ -9,8 +9,8 @@
 // The clock rule fires in the first pass whose time of day lies in the
 // minute `stoptime` names, or that has passed that moment since the
 // previous pass (so a pass longer than a minute cannot skip it, also across
-// midnight). A run started after that time of day runs on until it next
-// comes round.
+// midnight; a clock set back passes no moment). A run started after that
+// time of day runs on until it next comes round.
 //
 // Frames are due every `nwrite` steps, every `dt_write` years of model time,
 // and at every stop.

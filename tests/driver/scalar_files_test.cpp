@@ -34,24 +34,47 @@ TEST_F(ScalarFiles, NamesAndTooLongStem) {
 
 TEST_F(ScalarFiles, FreshRunStartsEveryFileItAppendsTo) {
   control.cont_rafts = true;
-  contstuff.fourier_coeff = false;
-  for (const std::string* f : {&names.rprof_name, &names.cont_name, &names.corr_name}) write_file(*f, "old\n");
+  control.plates_analyse = true;
+  contstuff.fourier_coeff = true;
+  contstuff.ncont = 1;
+  for (const std::string* f : {&names.rprof_name, &names.cont_name, &names.corr_name, &names.plates_name,
+                               &names.torpol_name})
+    write_file(*f, "old\n");
   prepare_scalar_files(names, false);
   EXPECT_EQ(read_file(names.time_name), time_series_header(false));
   EXPECT_EQ(read_file(names.rprof_name), "\n");
-  EXPECT_EQ(read_file(names.cont_name), "");
-  EXPECT_EQ(read_file(names.corr_name), "old\n");  // not a file of this run
+  EXPECT_EQ(read_file(names.plates_name), " #istep   #time   #Rtp_vol   #Rtp_surf   #Mob   #Plate\n");
+  for (const std::string* f : {&names.cont_name, &names.corr_name, &names.torpol_name})
+    EXPECT_EQ(read_file(*f), "") << *f;
+
+  // Files of switched-off features are not touched.
+  std::filesystem::remove(names.time_name);
+  control.cont_rafts = control.plates_analyse = contstuff.fourier_coeff = false;
+  for (const std::string* f : {&names.cont_name, &names.corr_name, &names.torpol_name}) write_file(*f, "old\n");
+  prepare_scalar_files(names, false);
+  for (const std::string* f : {&names.cont_name, &names.corr_name, &names.torpol_name})
+    EXPECT_EQ(read_file(*f), "old\n") << *f;
 }
 
 TEST_F(ScalarFiles, ContinuedRunKeepsFilesAndNeedsTimeAndProfiles) {
   control.cont_rafts = true;
+  control.plates_analyse = true;
+  contstuff.fourier_coeff = true;
+  contstuff.ncont = 1;
   write_file(names.time_name, "t\n");
   write_file(names.rprof_name, "r\n");
   write_file(names.cont_name, "c\n");
+  write_file(names.plates_name, "p\n");
   prepare_scalar_files(names, true);
   EXPECT_EQ(read_file(names.time_name), "t\n");
   EXPECT_EQ(read_file(names.rprof_name), "r\n");
   EXPECT_EQ(read_file(names.cont_name), "c\n");
+  EXPECT_EQ(read_file(names.plates_name), "p\n");
+  // Missing ones are created empty.
+  for (const std::string* f : {&names.torpol_name, &names.corr_name}) {
+    EXPECT_TRUE(std::filesystem::exists(*f)) << *f;
+    EXPECT_EQ(read_file(*f), "") << *f;
+  }
   std::filesystem::remove(names.rprof_name);
   EXPECT_EXIT(prepare_scalar_files(names, true), ::testing::ExitedWithCode(1), "");
 }

@@ -51,8 +51,13 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
       {"side inflow", [] { bcs.x_bc = "sw"; }, "x_bc='sw'"},
       {"correlation", [] { contstuff.fourier_coeff = true; }, "fourier_coeff"},
       {"radial viscosity", [] { viscostuff.impose_radial_visc = true; }, "impose_radial_visc"},
+      {"felsic sources", [] { meltstuff.trackttgsource = true; }, "trackttgsource"},
   };
   defaults();
+  EXPECT_EQ(unavailable_feature(), "");
+  // Without continents the correlation ends the run later with its own message.
+  contstuff.fourier_coeff = true;
+  contstuff.ncont = 0;
   EXPECT_EQ(unavailable_feature(), "");
   for (const Case& c : cases) {
     defaults();

@@ -56,6 +56,9 @@ TEST_F(StopRules, ClockRuleReachedOrCrossed) {
       {"crossed across midnight", m0005, hms(23, 58), hms(0, 7), 540, true},
       {"wrap without crossing", m0230, hms(23, 58), hms(0, 7), 540, false},
       {"pass of a whole day", m0230, hms(3, 0), hms(3, 10), 86400 + 600, true},
+      {"clock set back an hour", 12 * 60, hms(2, 59), hms(2, 1), 120, false},
+      {"clock set back a second", m0230, hms(10, 0, 30), hms(10, 0, 29.5), 0.5, false},
+      {"clock set forward over the stop minute", m0230, hms(1, 59), hms(3, 1), 120, true},
   };
   for (const Case& c : cases) EXPECT_EQ(clock_stop_due(c.minute, c.prev, c.now, c.wall), c.stop) << c.what;
 }

@@ -89,6 +89,7 @@ stops=(
   "iteration=relax_kernel='jacobi'|   ERROR: unrecognised relax_kerneljacobi  "
   "switches=tracers=.true.|ERROR: tracers: Lagrangian tracers are not available in this build"
   "switches=geoid_kernel_mode=.true.|ERROR: geoid_kernel_mode: geoid and topography kernels are not available in this build"
+  "melt=trackttgsource=.true.|ERROR: trackttgsource: felsic-source tracking is not available in this build"
 )
 for np in 0 "${layouts[@]: -1}"; do
   i=0
@@ -100,6 +101,32 @@ for np in 0 "${layouts[@]: -1}"; do
     [ "$status" != 0 ] && [ "$status" != 124 ] || fail "$setting, np=$np: status $status"
     [ "$(grep -cxF -- "$message" "$d/log")" = 1 ] || fail "$setting, np=$np: message not printed once"
     [ -e "$d/run_time.dat" ] && fail "$setting, np=$np: a time series was started"
+  done
+done
+
+# The correlation without continents ends the run with its own message:
+# from process 0 once the time series is started, or from every process
+# during allocation in a y-z run.
+nocont="Error: one must have continents to calculate correlation coefficients"
+for np in 0 "${layouts[@]: -1}"; do
+  for shape in xz yz; do
+    d="$scratch/nocont$np$shape"; mkdir -p "$d"
+    if [ $shape = xz ]; then
+      write_small_par "$d/par" "continents=fourier_coeff=.true., ncont=0"
+      lines=1
+    else
+      write_par "$d/par" "geometry=shape='cartesian', nxtot=1, nytot=16, nztot=16, aspect_ratio=1.0,1.0" \
+        "ioin=output_file_stem='run'" "continents=fourier_coeff=.true., ncont=0"
+      lines=$([ "$np" = 0 ] && echo 1 || echo "$np")
+    fi
+    run_in "$d" "$np"
+    [ "$status" != 0 ] && [ "$status" != 124 ] || fail "no continents, $shape, np=$np: status $status"
+    [ "$(grep -cxF -- "$nocont" "$d/log")" = "$lines" ] || fail "no continents, $shape, np=$np: message count"
+    if [ $shape = xz ]; then
+      [ -e "$d/run_time.dat" ] || fail "no continents, xz, np=$np: time series not started first"
+    else
+      grep -q "Initialising fields" "$d/log" && fail "no continents, yz, np=$np: went on past the allocation"
+    fi
   done
 done
 
