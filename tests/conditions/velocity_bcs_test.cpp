@@ -566,6 +566,32 @@ INSTANTIATE_TEST_SUITE_P(
               }}),
     [](const ::testing::TestParamInfo<VCase>& i) { return std::string(i.param.name); });
 
+// On a coarse level the field is a correction: every prescribed top is a top
+// at rest, and a permeable bottom under a spreading or extending top takes no
+// inflow.
+TEST(VelocityRuleCoarse, EveryPrescribedMotionIsZero) {
+  for (const char* mode :
+       {"moving", "spreading", "extension", "convergence", "plates:grid", "plates:Vosk", "plates:Pannor"}) {
+    SCOPED_TRACE(mode);
+    reset_state();
+    Shape s;
+    s.finest = false;
+    sides("ww", "ww");
+    set_top(mode);
+    bcs.v_spread = 1.5;
+    bcs.x_spread = 0.5;
+    bcs.bot_permeable = true;
+    bcs.botvz = 0.3;
+    fill_vplates();
+    geominfo g = make_record(s);
+    V5 u = vp_field(s);
+    const V5 in = u;
+    enforce_vbcs(u.data(), g, s.nx, s.ny, s.nz, s.nb);
+    expect_top_at_rest(u, in, s);
+    if (bcs.spreading_centre || bcs.extension) expect_bottom(u, s, 3, 0, kZeroFn);
+  }
+}
+
 TEST(VelocityRuleTiming, EachCallCountsInItsSlot) {
   reset_state();
   Shape s;
