@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <iostream>
 #include <vector>
 
 #include "base/format.hpp"
@@ -23,6 +25,11 @@ std::string zero_padded(int n, int width) {
 }
 
 std::mt19937_64 g_generator;
+
+void flush_stdout() {
+  std::cout.flush();
+  std::fflush(stdout);
+}
 
 }  // namespace
 
@@ -108,6 +115,26 @@ void check_matrix(const FView<double, 2>& m, int n) {
     if (empty) print_free("ERROR: zero column", j);
   }
   print_free("finished checking matrix for zeros");
+}
+
+void disp_field(const double* a, int nx, int ny, int nz, int nb, const geominfo& g, int nc) {
+  const FView<double, 5> f(const_cast<double*>(a), Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb},
+                           Range{1, nc});
+  flush_stdout();
+  gsyncs_start();
+  if (g.nnodes > 1) print_free("NODE", g.me);
+  FmtItems line;
+  for (int b = 1; b <= nb; ++b)
+    for (int k = -1; k <= nz; ++k)
+      for (int j = -1; j <= ny; ++j)
+        for (int i = -1; i <= nx; ++i) {
+          line.clear();
+          line.add(i).add(j).add(k).add(b);
+          for (int c = 1; c <= nc; ++c) line.add(f(i, j, k, b, c));
+          print_free(line);
+        }
+  flush_stdout();
+  gsyncs_end();
 }
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/geominfo.hpp"
 
 namespace orv {
 
@@ -48,5 +49,13 @@ double expsafe(double x);
 // zero, then "finished checking matrix for zeros". Prints on the calling
 // process.
 void check_matrix(const FView<double, 2>& m, int n);
+
+// Prints every value of a field, process by process in rank order (a
+// debugging aid): with several processes on the level a line "NODE" and the
+// rank in the level first, then for every block, z, y and x (ghosts
+// included) one line with x, y, z, the block and the nc components. `a`
+// holds nc fields of (nx+2)(ny+2)(nz+2)nb values, indexed from -1 in x, y
+// and z. Collective over all processes.
+void disp_field(const double* a, int nx, int ny, int nz, int nb, const geominfo& g, int nc);
 
 }  // namespace orv

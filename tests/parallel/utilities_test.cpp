@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace orv {
@@ -115,6 +117,33 @@ TEST(Utilities, CheckMatrixReportsZeroRowsAndColumns) {
   EXPECT_EQ(out.find("ERROR: zero column", col + 1), std::string::npos);
   EXPECT_NE(out.substr(row, col - row).find('2'), std::string::npos);
   EXPECT_NE(out.substr(col, fin - col).find('2'), std::string::npos);
+}
+
+TEST(Utilities, DispFieldPrintsEveryPointWithGhostsAndComponents) {
+  // nx = 2, ny = nz = 0, one block, two components: x runs -1..2, y and z
+  // -1..0, so 16 points, each printed with its indices, block and both values.
+  const int nx = 2, ny = 0, nz = 0, nb = 1, nc = 2;
+  const int npts = (nx + 2) * (ny + 2) * (nz + 2) * nb;
+  std::vector<double> a(static_cast<std::size_t>(npts * nc));
+  for (std::size_t e = 0; e < a.size(); ++e) a[e] = 0.5 * static_cast<double>(e);
+  geominfo g;
+  g.nnodes = 1;
+  testing::internal::CaptureStdout();
+  disp_field(a.data(), nx, ny, nz, nb, g, nc);
+  std::istringstream out(testing::internal::GetCapturedStdout());
+  std::vector<std::vector<double>> rows;
+  for (std::string line; std::getline(out, line);) {
+    std::istringstream in(line);
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    rows.push_back(v);
+  }
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(npts));  // one process: no NODE line
+  // x fastest; the second component follows the whole first one.
+  EXPECT_EQ(rows[0], (std::vector<double>{-1, -1, -1, 1, 0.0, 0.5 * npts}));
+  EXPECT_EQ(rows[3], (std::vector<double>{2, -1, -1, 1, 1.5, 0.5 * (npts + 3)}));
+  EXPECT_EQ(rows[7], (std::vector<double>{2, 0, -1, 1, 3.5, 0.5 * (npts + 7)}));
+  EXPECT_EQ(rows[15], (std::vector<double>{2, 0, 0, 1, 7.5, 0.5 * (npts + 15)}));
 }
 
 }  // namespace
