@@ -289,10 +289,9 @@ void gsyncs_end() {
 double dclock() { return MPI_Wtime(); }
 
 void gabort(const std::string& callersub, const std::string& errmsg) {
-  std::cout << gabort_text(callersub, errmsg, mynode_global());
-  flush_stdout();
-  MPI_Abort(MPI_COMM_WORLD, 134);
-  std::_Exit(134);
+  // MPI may not run yet (or any more): then this process is alone to end.
+  std::cout << gabort_text(callersub, errmsg, hook_world_rank());
+  hook_abort_all(134);
 }
 
 // ------------------------------------------ communicators of the levels
