@@ -61,11 +61,11 @@ run_in "$d" 0 convection_2d.par
 # Faulty parameter files: a message naming what is wrong, a non-zero status,
 # no hang. Each case: name | par file writer arguments | program argument | pattern.
 cases=(
-  "misspelt key|geometry=nxtott=5|par|nxtott"
+  "misspelt key|geometry=nxtott=5|par|namelist geometry, line [0-9]+: .*nxtott"
   "missing group|geometry=-|par|^ERROR namelist geometry not found$"
-  "bad value|geometry=nxtot='abc'|par|nxtot"
-  "index out of bounds|geometry=aspect_ratio(3)=1.0|par|aspect_ratio"
-  "broken syntax|timein=nsteps = = 5|par|timein"
+  "bad value|geometry=nxtot='abc'|par|namelist geometry, line [0-9]+: .*nxtot"
+  "index out of bounds|geometry=aspect_ratio(3)=1.0|par|namelist geometry, line [0-9]+: .*aspect_ratio"
+  "broken syntax|timein=nsteps = = 5|par|namelist timein, line [0-9]+"
   "missing file||nosuch.par|nosuch.par"
   "missing defaults file|switches=verbose=T|withdefaults|nodefaults.par"
 )
