@@ -9,4 +9,6 @@ void farray_bounds_failure(int dim, long index, int lo, int hi) {
               " outside its bounds " + std::to_string(lo) + ":" + std::to_string(hi));
 }
 
+void farray_size_failure() { fatal_abort("ERROR: array too large to allocate (element count overflows)"); }
+
 }  // namespace orv

@@ -25,6 +25,7 @@ struct Range {
 };
 
 [[noreturn]] void farray_bounds_failure(int dim, long index, int lo, int hi);
+[[noreturn]] void farray_size_failure();
 
 template <class T, int R>
 class FView {
@@ -139,7 +140,11 @@ class FArray {
   // Allocates with the given bounds; every element is value-initialised (zero).
   void allocate(const std::array<Range, R>& b) {
     std::size_t n = 1;
-    for (const Range& r : b) n *= static_cast<std::size_t>(r.extent());
+    for (const Range& r : b) {
+      const auto e = static_cast<std::size_t>(r.extent());
+      if (e != 0 && n > max_elements / e) farray_size_failure();
+      n *= e;
+    }
     store_ = std::make_unique<T[]>(n > 0 ? n : 1);
     view_ = FView<T, R>(store_.get(), b);
   }
@@ -194,6 +199,7 @@ class FArray {
     for (std::size_t k = 0; k < o.size(); ++k) store_[k] = o.store_[k];
   }
 
+  static constexpr std::size_t max_elements = std::size_t(1) << 48;
   std::unique_ptr<T[]> store_;
   FView<T, R> view_;
 };

@@ -53,6 +53,11 @@ TEST(FArray, AssignmentOfEqualBoundsKeepsTheStorage) {
   EXPECT_EQ(rec.x.lbound(1), 0);
 }
 
+TEST(FArrayDeathTest, SizeOverflowEndsTheRun) {
+  FArray<char, 3> a;
+  EXPECT_EXIT(a.allocate(Range{0, 1 << 30}, Range{0, 1 << 30}, Range{0, 1 << 30}), ::testing::ExitedWithCode(1), "");
+}
+
 #ifdef ORVANE_BOUNDS_CHECK
 TEST(FArrayDeathTest, IndexOutsideBoundsEndsTheRun) {
   FArray<int, 2> a(Range{0, 1}, Range{0, 1});
