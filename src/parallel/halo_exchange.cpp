@@ -1,5 +1,7 @@
 #include "parallel/halo_exchange.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,13 +27,25 @@ void check_length(const char* routine, int got, int expected) {
                 std::to_string(expected));
 }
 
-// One ghost plane of the selected components: the plane normal to direction
-// dir (0 x, 1 y, 2 z) at index `plane`, with its two in-plane indices over
-// their full ranges (ghosts included), then block, then component.
+// Message buffers, kept from call to call: the exchange runs inside every
+// multigrid sweep, so once the largest plane has been seen it allocates
+// nothing. A buffer only grows; room() hands out its first n values without
+// clearing them, since every value is written before it is read.
+std::vector<double> sendwkm, recvwkm, sendwkp, recvwkp;
+
+double* room(std::vector<double>& buf, std::size_t n) {
+  if (buf.size() < n) buf.resize(n);
+  return buf.data();
+}
+
+// Part of one plane of the selected components: the plane normal to
+// direction dir (0 x, 1 y, 2 z) at a given index, its in-plane indices u over
+// ulo..uhi and v over vlo..vhi, every block, components ic0..ic1. In a
+// message u runs fastest, then v, block and component.
 struct Plane {
   const FView<double, 5>& a;
   int dir;
-  int ulo, uhi, vlo, vhi;  // in-plane ranges, u fastest
+  int ulo, uhi, vlo, vhi;
   int nb, ic0, ic1;
 
   std::size_t size() const {
@@ -44,27 +58,46 @@ struct Plane {
       default: return a(u, v, plane, ib, ic);
     }
   }
+  // Calls f(first element, length, distance between elements) for every row
+  // (fixed v, block, component) of the plane at index `plane`; the rows of
+  // an x plane run along y, a whole x line apart, the others are contiguous.
   template <class F>
-  void each(int plane, F&& f) const {
+  void rows(int plane, F&& f) const {
+    const int len = uhi - ulo + 1;
+    const std::ptrdiff_t stride = dir == 0 ? a.extent(1) : 1;
     for (int ic = ic0; ic <= ic1; ++ic)
       for (int ib = 1; ib <= nb; ++ib)
-        for (int v = vlo; v <= vhi; ++v)
-          for (int u = ulo; u <= uhi; ++u) f(at(plane, u, v, ib, ic));
+        for (int v = vlo; v <= vhi; ++v) {
+#ifdef ORVANE_BOUNDS_CHECK
+          (void)at(plane, uhi, v, ib, ic);
+#endif
+          f(&at(plane, ulo, v, ib, ic), len, stride);
+        }
   }
-  void pack(int plane, std::vector<double>& buf) const {
-    buf.resize(size());
-    std::size_t k = 0;
-    each(plane, [&](double& x) { buf[k++] = x; });
+  void pack(int plane, double* buf) const {
+    rows(plane, [&](const double* p, int len, std::ptrdiff_t s) {
+      if (s == 1)
+        std::copy_n(p, len, buf);
+      else
+        for (int k = 0; k < len; ++k) buf[k] = p[k * s];
+      buf += len;
+    });
   }
-  void unpack(int plane, const std::vector<double>& buf) const {
-    std::size_t k = 0;
-    each(plane, [&](double& x) { x = buf[k++]; });
+  void unpack(int plane, const double* buf) const {
+    rows(plane, [&](double* p, int len, std::ptrdiff_t s) {
+      if (s == 1)
+        std::copy_n(buf, len, p);
+      else
+        for (int k = 0; k < len; ++k) p[k * s] = buf[k];
+      buf += len;
+    });
   }
+  // Plane `from` into plane `to` of the same field.
   void copy(int from, int to) const {
-    for (int ic = ic0; ic <= ic1; ++ic)
-      for (int ib = 1; ib <= nb; ++ib)
-        for (int v = vlo; v <= vhi; ++v)
-          for (int u = ulo; u <= uhi; ++u) at(to, u, v, ib, ic) = at(from, u, v, ib, ic);
+    const std::ptrdiff_t shift = &at(to, ulo, vlo, 1, ic0) - &at(from, ulo, vlo, 1, ic0);
+    rows(from, [&](double* p, int len, std::ptrdiff_t s) {
+      for (int k = 0; k < len; ++k) p[k * s + shift] = p[k * s];
+    });
   }
 };
 
@@ -78,23 +111,25 @@ void exchange_direction(const geominfo& g, const Plane& pl, int n, int nproc, in
   if (nproc > 1) {
     const bool exminus = !mside || wraps;
     const bool explus = !pside || wraps;
-    const int nbytes = nbytes_of(pl.size());
-    std::vector<double> sendm, recvm, sendp, recvp;
+    const std::size_t nval = pl.size();
+    const int nbytes = nbytes_of(nval);
+    double* const sendm = exminus ? room(sendwkm, nval) : nullptr;
+    double* const recvm = exminus ? room(recvwkm, nval) : nullptr;
+    double* const sendp = explus ? room(sendwkp, nval) : nullptr;
+    double* const recvp = explus ? room(recvwkp, nval) : nullptr;
     int nnm = -1, nnp = -1, reqm = -1, reqp = -1;
     if (exminus) {
       pl.pack(0, sendm);
-      recvm.resize(pl.size());
       nnm = neighbour((myc - 1 + nproc) % nproc);
-      reqm = irecv(nnm + it0_ex_mm, recvm.data(), nbytes, g);
+      reqm = irecv(nnm + it0_ex_mm, recvm, nbytes, g);
     }
     if (explus) {
       pl.pack(n - 1, sendp);
-      recvp.resize(pl.size());
       nnp = neighbour((myc + 1) % nproc);
-      reqp = irecv(nnp + it0_ex_pp, recvp.data(), nbytes, g);
+      reqp = irecv(nnp + it0_ex_pp, recvp, nbytes, g);
     }
-    if (exminus) csend(g.me + it0_ex_pp, sendm.data(), nbytes, nnm, g);
-    if (explus) csend(g.me + it0_ex_mm, sendp.data(), nbytes, nnp, g);
+    if (exminus) csend(g.me + it0_ex_pp, sendm, nbytes, nnm, g);
+    if (explus) csend(g.me + it0_ex_mm, sendp, nbytes, nnp, g);
     if (exminus) {
       check_length("exchange_sides", msgwait(reqm), nbytes);
       pl.unpack(-1, recvm);
@@ -173,71 +208,35 @@ void exchange_sides_scalar(double* a, const geominfo& g, int nx, int ny, int nz,
 
 namespace {
 
-// Interior cells of one plane of a one-component field, packed u fastest,
-// then v, then block.
-struct InteriorPlane {
-  const FView<double, 5>& a;
-  int dir;
-  int nu, nv, nb;
-  std::size_t size() const { return static_cast<std::size_t>(nu) * nv * nb; }
-  double& at(int plane, int u, int v, int ib) const {
-    switch (dir) {
-      case 0: return a(plane, u, v, ib, 1);
-      case 1: return a(u, plane, v, ib, 1);
-      default: return a(u, v, plane, ib, 1);
-    }
-  }
-  std::vector<double> pack(int plane) const {
-    std::vector<double> buf(size());
-    std::size_t k = 0;
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int v = 0; v < nv; ++v)
-        for (int u = 0; u < nu; ++u) buf[k++] = at(plane, u, v, ib);
-    return buf;
-  }
-  void unpack(int plane, const std::vector<double>& buf) const {
-    std::size_t k = 0;
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int v = 0; v < nv; ++v)
-        for (int u = 0; u < nu; ++u) at(plane, u, v, ib) = buf[k++];
-  }
-};
-
-// Plus-side ghost plane in x (dir 0) or y (dir 1): every process sends its
-// plane 0 to the minus neighbour and receives the plus neighbour's into
-// plane n.
+// Plus-side ghost plane in x (dir 0) or y (dir 1) of a one-component
+// field: every process sends the interior cells of its plane 0 (nu by nv by
+// nb) to the minus neighbour and receives the plus neighbour's into plane n.
+// One process on a periodic direction copies its whole plane 0 instead.
 template <class Nbr>
 void exchange_plus_plane(const char* routine, int base, const geominfo& g, const FView<double, 5>& a, int dir,
                          int n, int nu, int nv, int nb, int nproc, int myc, bool wraps, bool mside, bool pside,
-                         int ulo_full, int uhi_full, int vlo_full, int vhi_full, Nbr&& neighbour) {
+                         Nbr&& neighbour) {
   if (nproc > 1) {
-    const InteriorPlane pl{a, dir, nu, nv, nb};
-    const int nbytes = nbytes_of(pl.size());
+    const Plane pl{a, dir, 0, nu - 1, 0, nv - 1, nb, 1, 1};
+    const std::size_t nval = pl.size();
+    const int nbytes = nbytes_of(nval);
     const bool sends = !mside || wraps;
     const bool receives = !pside || wraps;
-    std::vector<double> recv;
+    double* const recv = receives ? room(recvwkp, nval) : nullptr;
     int req = -1;
-    if (receives) {
-      recv.resize(pl.size());
-      req = irecv(neighbour((myc + 1) % nproc) + base, recv.data(), nbytes, g);
-    }
+    if (receives) req = irecv(neighbour((myc + 1) % nproc) + base, recv, nbytes, g);
     if (sends) {
-      const std::vector<double> send = pl.pack(0);
-      csend(g.me + base, send.data(), nbytes, neighbour((myc - 1 + nproc) % nproc), g);
+      double* const send = room(sendwkm, nval);
+      pl.pack(0, send);
+      csend(g.me + base, send, nbytes, neighbour((myc - 1 + nproc) % nproc), g);
     }
     if (receives) {
       check_length(routine, msgwait(req), nbytes);
       pl.unpack(n, recv);
     }
   } else if (wraps) {
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int v = vlo_full; v <= vhi_full; ++v)
-        for (int u = ulo_full; u <= uhi_full; ++u) {
-          if (dir == 0)
-            a(n, u, v, ib, 1) = a(0, u, v, ib, 1);
-          else
-            a(u, n, v, ib, 1) = a(u, 0, v, ib, 1);
-        }
+    const Plane whole{a, dir, -1, nu, -1, nv, nb, 1, 1};
+    whole.copy(0, n);
   }
 }
 
@@ -251,15 +250,17 @@ void exchange_z_plane(const char* routine, int base, double* a_, const geominfo&
                       bool down) {
   if (g.nnz <= 1) return;
   const FView<double, 5> a = scalar_view(a_, nx, ny, nz, nb);
-  const InteriorPlane pl{a, 2, nx, ny, nb};
-  const int nbytes = nbytes_of(pl.size());
+  const Plane pl{a, 2, 0, nx - 1, 0, ny - 1, nb, 1, 1};
+  const std::size_t nval = pl.size();
+  const int nbytes = nbytes_of(nval);
   auto send_to = [&](int layer, int dest) {
-    const std::vector<double> send = pl.pack(layer);
-    csend(g.me + base, send.data(), nbytes, dest, g);
+    double* const send = room(sendwkm, nval);
+    pl.pack(layer, send);
+    csend(g.me + base, send, nbytes, dest, g);
   };
   auto receive_from = [&](int source, int layer) {
-    std::vector<double> recv(pl.size());
-    check_length(routine, crecv(source + base, recv.data(), nbytes, g), nbytes);
+    double* const recv = room(recvwkm, nval);
+    check_length(routine, crecv(source + base, recv, nbytes, g), nbytes);
     pl.unpack(layer, recv);
   };
   auto neighbour = [&](int dz) { return g.nodeno(g.myxc, g.myyc, g.myzc + dz, g.mybc); };
@@ -273,7 +274,7 @@ void exchange_xpside(double* a_, const geominfo& g, int nx, int ny, int nz, int 
   const double t0 = dclock();
   const FView<double, 5> a = scalar_view(a_, nx, ny, nz, nb);
   exchange_plus_plane("exchange_xpside", it0pp_x, g, a, 0, nx, ny, nz, nb, g.nnx, g.myxc, bcs.x_periodic, g.xmside,
-                      g.xpside, -1, ny, -1, nz, [&](int c) { return g.nodeno(c, g.myyc, g.myzc, g.mybc); });
+                      g.xpside, [&](int c) { return g.nodeno(c, g.myyc, g.myzc, g.mybc); });
   timing_add(timing_t::xside, t0);
 }
 
@@ -281,7 +282,7 @@ void exchange_ypside(double* a_, const geominfo& g, int nx, int ny, int nz, int 
   const double t0 = dclock();
   const FView<double, 5> a = scalar_view(a_, nx, ny, nz, nb);
   exchange_plus_plane("exchange_ypside", it0pp_y, g, a, 1, ny, nx, nz, nb, g.nny, g.myyc, bcs.y_periodic, g.ymside,
-                      g.ypside, -1, nx, -1, nz, [&](int c) { return g.nodeno(g.myxc, c, g.myzc, g.mybc); });
+                      g.ypside, [&](int c) { return g.nodeno(g.myxc, c, g.myzc, g.mybc); });
   timing_add(timing_t::xside, t0);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
@@ -24,7 +25,15 @@ void fill_side_group(bool phi, const FView<double, 5>& a, const geominfo& g, int
                      int nb, int nc, const YYPartner& p) {
   if (nc != 1 && nc != 3 && nc != 4) fatal_stop("ERROR: yinyang in exchange_sides nc must be 1,3 or 4");
   const int nl = phi ? nx : ny;
-  FArray<double, 5> ai(Range{1, nc}, Range{1, 2}, Range{-1, nl}, Range{-1, nz}, Range{1, 2});
+  // The overlap buffer is kept from call to call (the fill runs in every
+  // halo exchange) and cleared each time: entries that no interpolation
+  // writes (sides this process does not own, source rows outside its cells)
+  // travel and are placed as zeros, never as values of an earlier call.
+  static std::vector<double> store;
+  const std::size_t nvalues = static_cast<std::size_t>(nc) * 2 * (nl + 2) * (nz + 2) * 2;
+  if (store.size() < nvalues) store.resize(nvalues);
+  const FView<double, 5> ai(store.data(), Range{1, nc}, Range{1, 2}, Range{-1, nl}, Range{-1, nz}, Range{1, 2});
+  ai.fill(0.0);
 
   // 1. Interpolate the sides this process owns (slot ib from local block ib).
   if (phi)

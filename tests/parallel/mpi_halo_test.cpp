@@ -48,18 +48,20 @@ int wrap(int i, int n) { return ((i % n) + n) % n; }
 struct CartCase {
   bool xper, yper;
   int xyghost, nc, which;
+  int nztot;  // 4: the processes split x and y; 16: up to four in z
 };
 
 TEST(HaloExchange, EveryGhostHoldsItsSourceCell) {
   const CartCase cases[] = {
-      {true, true, 0, 1, 1},  {false, false, 0, 1, 1}, {true, false, 1, 4, 5},
-      {false, true, 1, 4, 2}, {true, true, 1, 4, 4},   {true, true, 0, 3, 9},
+      {true, true, 0, 1, 1, 4},   {false, false, 0, 1, 1, 4}, {true, false, 1, 4, 5, 4},
+      {false, true, 1, 4, 2, 4},  {true, true, 1, 4, 4, 4},   {true, true, 0, 3, 9, 4},
+      {false, false, 0, 1, 1, 16}, {true, false, 1, 4, 3, 16},
   };
   for (const CartCase& c : cases) {
     testgrid::Shape s;
-    s.nxtot = 8;
-    s.nytot = 8;
-    s.nztot = 4;
+    s.nxtot = c.nztot == 4 ? 8 : 4;
+    s.nytot = c.nztot == 4 ? 8 : 4;
+    s.nztot = c.nztot;
     s.xper = c.xper;
     s.yper = c.yper;
     testgrid::build(s);
@@ -98,61 +100,69 @@ TEST(HaloExchange, EveryGhostHoldsItsSourceCell) {
           }
     }
     EXPECT_TRUE(all_true(bad == 0, g)) << "periodic " << c.xper << c.yper << " xyghost " << xg << " nc " << c.nc
-                                       << " which " << c.which << ": " << bad << " wrong values on rank " << rank();
+                                       << " which " << c.which << " nztot " << c.nztot << ": " << bad
+                                       << " wrong values on rank " << rank();
   }
 }
 
 TEST(HaloExchange, OneSidedVariantsRefreshOnePlane) {
-  testgrid::Shape s;
-  s.nxtot = 8;
-  s.nytot = 8;
-  s.nztot = 8;
-  s.xper = true;
-  s.yper = true;
-  testgrid::build(s);
-  const geominfo& g = grid.gl;
-  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
-  using Fn = void (*)(double*, const geominfo&, int, int, int, int);
-  struct Variant {
-    const char* name;
-    Fn fn;
-    int dir, plane;  // the refreshed ghost plane
-    bool from_neighbour;
-  };
-  const Variant variants[] = {
-      {"xpside", exchange_xpside, 0, nx, true},
-      {"ypside", exchange_ypside, 1, ny, true},
-      {"zpside", exchange_zpside, 2, nz, !g.top},
-      {"zmside", exchange_zmside, 2, -1, !g.bot},
-  };
-  for (const Variant& v : variants) {
-    Field a = make_field(g, 0, 1);
-    auto interior = [&](int ix, int iy, int iz) { return ix >= 0 && ix < nx && iy >= 0 && iy < ny && iz >= 0 && iz < nz; };
-    for (int iz = -1; iz <= nz; ++iz)
-      for (int iy = -1; iy <= ny; ++iy)
-        for (int ix = -1; ix <= nx; ++ix)
-          a(ix, iy, iz, 1, 1) = interior(ix, iy, iz) ? code(g.ix0 + ix, g.iy0 + iy, g.iz0 + iz, 0, 1) : sentinel;
-    v.fn(a.data(), g, nx, ny, nz, 1);
-    int bad = 0;
-    for (int iz = -1; iz <= nz; ++iz)
-      for (int iy = -1; iy <= ny; ++iy)
-        for (int ix = -1; ix <= nx; ++ix) {
-          const int idx[3] = {ix, iy, iz};
-          double expect = sentinel;
-          if (interior(ix, iy, iz)) {
-            expect = code(g.ix0 + ix, g.iy0 + iy, g.iz0 + iz, 0, 1);
-          } else if (idx[v.dir] == v.plane && v.from_neighbour) {
-            // Interior cells of the plane only.
-            const int n[3] = {nx, ny, nz};
-            bool inplane = true;
-            for (int d = 0; d < 3; ++d)
-              if (d != v.dir && (idx[d] < 0 || idx[d] >= n[d])) inplane = false;
-            if (inplane)
-              expect = code(wrap(g.ix0 + ix, s.nxtot), wrap(g.iy0 + iy, s.nytot), g.iz0 + iz, 0, 1);
+  // A periodic 8 x 8 x 8 box, and a 4 x 4 x 16 column with walls (up to four
+  // processes in z).
+  for (const bool periodic : {true, false}) {
+    testgrid::Shape s;
+    s.nxtot = periodic ? 8 : 4;
+    s.nytot = periodic ? 8 : 4;
+    s.nztot = periodic ? 8 : 16;
+    s.xper = periodic;
+    s.yper = periodic;
+    testgrid::build(s);
+    const geominfo& g = grid.gl;
+    const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
+    using Fn = void (*)(double*, const geominfo&, int, int, int, int);
+    struct Variant {
+      const char* name;
+      Fn fn;
+      int dir, plane;  // the refreshed ghost plane
+      bool from_neighbour;
+    };
+    const Variant variants[] = {
+        {"xpside", exchange_xpside, 0, nx, periodic || !g.xpside},
+        {"ypside", exchange_ypside, 1, ny, periodic || !g.ypside},
+        {"zpside", exchange_zpside, 2, nz, !g.top},
+        {"zmside", exchange_zmside, 2, -1, !g.bot},
+    };
+    for (const Variant& v : variants) {
+      Field a = make_field(g, 0, 1);
+      auto interior = [&](int ix, int iy, int iz) {
+        return ix >= 0 && ix < nx && iy >= 0 && iy < ny && iz >= 0 && iz < nz;
+      };
+      for (int iz = -1; iz <= nz; ++iz)
+        for (int iy = -1; iy <= ny; ++iy)
+          for (int ix = -1; ix <= nx; ++ix)
+            a(ix, iy, iz, 1, 1) = interior(ix, iy, iz) ? code(g.ix0 + ix, g.iy0 + iy, g.iz0 + iz, 0, 1) : sentinel;
+      v.fn(a.data(), g, nx, ny, nz, 1);
+      int bad = 0;
+      for (int iz = -1; iz <= nz; ++iz)
+        for (int iy = -1; iy <= ny; ++iy)
+          for (int ix = -1; ix <= nx; ++ix) {
+            const int idx[3] = {ix, iy, iz};
+            double expect = sentinel;
+            if (interior(ix, iy, iz)) {
+              expect = code(g.ix0 + ix, g.iy0 + iy, g.iz0 + iz, 0, 1);
+            } else if (idx[v.dir] == v.plane && v.from_neighbour) {
+              // Interior cells of the plane only.
+              const int n[3] = {nx, ny, nz};
+              bool inplane = true;
+              for (int d = 0; d < 3; ++d)
+                if (d != v.dir && (idx[d] < 0 || idx[d] >= n[d])) inplane = false;
+              if (inplane)
+                expect = code(wrap(g.ix0 + ix, s.nxtot), wrap(g.iy0 + iy, s.nytot), g.iz0 + iz, 0, 1);
+            }
+            if (a(ix, iy, iz, 1, 1) != expect) ++bad;
           }
-          if (a(ix, iy, iz, 1, 1) != expect) ++bad;
-        }
-    EXPECT_TRUE(all_true(bad == 0, g)) << v.name << ": " << bad << " wrong values on rank " << rank();
+      EXPECT_TRUE(all_true(bad == 0, g)) << v.name << " periodic " << periodic << ": " << bad
+                                         << " wrong values on rank " << rank();
+    }
   }
 }
 
@@ -248,10 +258,12 @@ YYResult run_yinyang(bool minoverlap, int nxtot, int nc) {
   const Field a = run(g);
 
   YYResult res;
-  const int nx = g.nxpn, ny = g.nypn;
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
+  // Every layer, ghost layers included (a split in z passes the overlap
+  // values on to the neighbour's ghost layer).
   for (int ic = 1; ic <= nc; ++ic)
     for (int ib = 1; ib <= g.nbpn; ++ib)
-      for (int iz = 0; iz < g.nzpn; ++iz)
+      for (int iz = -1; iz <= nz; ++iz)
         for (int iy = -1; iy <= ny + xg; ++iy)
           for (int ix = -1; ix <= nx + xg; ++ix) {
             const int gx = g.ix0 + ix, gy = g.iy0 + iy, gz = g.iz0 + iz, gb = g.ib0 + ib;
@@ -265,7 +277,8 @@ YYResult run_yinyang(bool minoverlap, int nxtot, int nc) {
             const int xend = (nc > 1 && ic == 1 && g.xpside) ? nx + 1 : nx;
             const int yend = (nc > 1 && ic == 2 && g.ypside) ? ny + 1 : ny;
             const bool ghost = ix < 0 || ix >= xend || iy < 0 || iy >= yend;
-            if (ghost && v != garbage)
+            const bool inner_layer = iz >= 0 && iz < nz;
+            if (ghost && inner_layer && v != garbage)
               res.maxerr = std::max(res.maxerr, std::abs(v - yy_exact(nc, gx, gy, gz, gb, ic)));
           }
   // Every ghost line the fill writes next to the owned cells of a block
