@@ -304,6 +304,8 @@ double radial_bloc(const double* a_, const double* ed_, int nx, int ny, int nz, 
     const double v = a(ix, iy, iz, ib);
     fold_min(amin, v);
     fold_max(amax, v);
+    // A layer outside the band adds nothing, also where ln a is undefined.
+    if (w[iz] == 0) return;
     double wt = w[iz] * g.dvol(ix, iy, iz);
     if (ed_) {
       const double e = field4(ed_, nx, ny, nz, nb)(ix, iy, iz, ib);

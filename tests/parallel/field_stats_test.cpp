@@ -87,6 +87,11 @@ TEST(FieldStats, DepthBandMean) {
               std::sqrt((0.5 * 16 + 4 + 9) / 2.5), 1e-12);
   EXPECT_NEAR(gfield_volmean_radial_bloc_eff(a.data(), ed.data(), nx, ny, nz, 1, g, lo, hi, 0.25, 0.75, "mlog"),
               std::sqrt(6.0), 1e-12);
+  // A zero in a layer outside the band counts for the minimum only.
+  a(0, 0, 0, 1) = 0;
+  EXPECT_NEAR(gfield_volmean_radial_bloc(a.data(), nx, ny, nz, 1, g, lo, hi, 0.25, 0.75, "mlog"), std::sqrt(6.0),
+              1e-12);
+  EXPECT_EQ(lo, 0.0);
 }
 
 TEST(FieldTransfer, MismatchedGlobalSizesEndTheRun) {
