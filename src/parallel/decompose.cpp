@@ -1,6 +1,7 @@
 #include "parallel/decompose.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "base/fatal.hpp"
@@ -26,11 +27,17 @@ void setup_virtual_grid() {
 
   if (grid.nxtot < 1 || grid.nytot < 1 || grid.nztot < 1)
     fatal_stop("ERROR: #points in each direction must be >=1 !");
+  // Cell counts are 32-bit integers throughout; a total that does not fit
+  // would wrap and corrupt every count derived from it.
+  const double total = static_cast<double>(grid.nxtot) * grid.nytot * grid.nztot * grid.nbtot;
+  if (total > std::numeric_limits<int>::max())
+    fatal_stop(without_newline(free_line("ERROR: too many grid cells for 32-bit cell counts:", grid.nxtot,
+                                         grid.nytot, grid.nztot, grid.nbtot)));
   grid.nctot = grid.nxtot * grid.nytot * grid.nztot * grid.nbtot;
 
-  int ncpus_max;
+  long long ncpus_max;
   if (control.yinyang)
-    ncpus_max = 8 * factors_of_2(grid.nztot);
+    ncpus_max = 8LL * factors_of_2(grid.nztot);
   else
     ncpus_max = factors_of_2(grid.nxtot) * factors_of_2(grid.nytot) * factors_of_2(grid.nztot);
   if (multig.matrix_dep_pinterp) ncpus_max /= 2;

@@ -1,6 +1,8 @@
 #include "parallel/field_sizes.hpp"
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "base/fatal.hpp"
 
@@ -19,8 +21,26 @@ int power_of_2(int n) {
   return 1 << e;
 }
 
-int ngridpoints(int nx, int ny, int nz, int nb) { return (nx + 2) * (ny + 2) * (nz + 2) * nb; }
+namespace {
 
-int nvppoints(int nx, int ny, int nz, int nb) { return 4 * (nx + 3) * (ny + 3) * (nz + 2) * nb; }
+// A field length as a 32-bit count; a length that does not fit ends the run
+// rather than wrapping into a short allocation. The size test runs in
+// floating point, which cannot overflow.
+int field_length(double factor, double x, double y, double z, double nb, const char* routine) {
+  const double n = factor * x * y * z * nb;
+  if (!(n <= std::numeric_limits<int>::max()))
+    fatal_abort(std::string("ERROR in ") + routine + ": field too large for 32-bit counts");
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+int ngridpoints(int nx, int ny, int nz, int nb) {
+  return field_length(1, nx + 2.0, ny + 2.0, nz + 2.0, nb, "ngridpoints");
+}
+
+int nvppoints(int nx, int ny, int nz, int nb) {
+  return field_length(4, nx + 3.0, ny + 3.0, nz + 2.0, nb, "nvppoints");
+}
 
 }  // namespace orv

@@ -52,6 +52,7 @@ TEST(ParallelDecompose, Errors) {
   EXPECT_ENDS_RUN(parallel_decompose(64, 64, 64, 1, 6, a, b, c, d), "ERROR: check #cores is power of 2");
   EXPECT_ENDS_RUN(parallel_decompose(96, 1, 32, 1, 1024, a, b, c, d), "ERROR: nx not enough powers of 2");
   EXPECT_ENDS_RUN(parallel_decompose(4, 3, 1, 1, 4, a, b, c, d), "ERROR: ny not enough powers of 2");
+  EXPECT_ENDS_RUN(parallel_decompose(2, 2, 6, 1, 4, a, b, c, d), "ERROR: nz not enough powers of 2");
   EXPECT_ENDS_RUN(parallel_decompose(2, 2, 2, 1, 16, a, b, c, d),
                   "^ ERROR: More cpus than points [!][!] +16 +8\n");
   EXPECT_ENDS_RUN(parallel_decompose(2, 2, 2, 1, 0, a, b, c, d), "ERROR: check #cores is power of 2");
@@ -117,6 +118,15 @@ TEST(SetupVirtualGrid, CountBelowOne) {
   gridtest::reset();
   grid.nztot = 0;
   EXPECT_ENDS_RUN(setup_virtual_grid(), "ERROR: #points in each direction must be >=1 !");
+}
+
+TEST(SetupVirtualGrid, CountsBeyondThirtyTwoBits) {
+  gridtest::reset();
+  grid.nxtot = grid.nytot = 2048;
+  grid.nztot = 1024;
+  grid.nbtot = 1;
+  EXPECT_ENDS_RUN(setup_virtual_grid(), "ERROR: too many grid cells for 32-bit cell counts: +2048 +2048 +1024 +1\n");
+  EXPECT_ENDS_RUN(nvppoints(1024, 1024, 1024, 1), "ERROR in nvppoints: field too large for 32-bit counts");
 }
 
 TEST(GeominfoAlloc, ShapesAndRepeat) {
