@@ -165,30 +165,25 @@ TEST(GlobalGrid, TransitionRowsFollowTheRefinedZones) {
 }
 
 TEST(GlobalGrid, SphericalPatchErrors) {
-  gridtest::reset();
-  grid.shape = "spherical";
-  grid.aspect_ratio(1) = pi;
-  grid.theta_position = "equator_centered";
-  testing::internal::CaptureStdout();
-  check_geom();
-  testing::internal::GetCapturedStdout();
-  EXPECT_ENDS_RUN(grid_generation(), "\nERROR: spherical patch grid extends to the pole\n");
-
-  gridtest::reset();
-  grid.shape = "spherical";
-  grid.theta_position = "pole";
-  testing::internal::CaptureStdout();
-  check_geom();
-  testing::internal::GetCapturedStdout();
-  EXPECT_ENDS_RUN(grid_generation(), "\nERROR: Spherical patch cannot start at the pole\n");
-
-  gridtest::reset();
-  grid.shape = "spherical";
-  grid.theta_position = "north";
-  testing::internal::CaptureStdout();
-  check_geom();
-  testing::internal::GetCapturedStdout();
-  EXPECT_ENDS_RUN(grid_generation(), "\n ERROR: unrecognised theta_position inputnorth           \n");
+  const struct {
+    double aspect_ratio;
+    const char* theta_position;
+    const char* message;
+  } cases[] = {
+      {pi, "equator_centered", "\nERROR: spherical patch grid extends to the pole\n"},
+      {1.0, "pole", "\nERROR: Spherical patch cannot start at the pole\n"},
+      {1.0, "north", "\n ERROR: unrecognised theta_position inputnorth           \n"},
+  };
+  for (const auto& c : cases) {
+    gridtest::reset();
+    grid.shape = "spherical";
+    grid.aspect_ratio(1) = c.aspect_ratio;  // 1 is the built-in default
+    grid.theta_position = c.theta_position;
+    testing::internal::CaptureStdout();
+    check_geom();
+    testing::internal::GetCapturedStdout();
+    EXPECT_ENDS_RUN(grid_generation(), c.message);
+  }
 }
 
 TEST(LevelRecords, CoarseLevelSamplesTheFineGrid) {
