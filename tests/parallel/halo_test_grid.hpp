@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "grid_setup_fixture.hpp"
 #include "parallel/check_geom.hpp"
 #include "parallel/geominfo_alloc.hpp"
 #include "parallel/global_grid.hpp"
@@ -30,12 +31,7 @@ struct Shape {
 // the grid of an earlier case. Collective. The set-up's printing is kept
 // out of the test output.
 inline void build(const Shape& s) {
-  deallocate_geom();
-  grid.gl = geominfo{};
-  params::assign_defaults();
-  control.dimensional_units = false;
-  control.me0 = mynode_global() == 0;
-  grid.domain_depth = 1;
+  gridtest::reset();
   grid.shape = s.yinyang ? "yinyang" : "cartesian";
   grid.nxtot = s.nxtot;
   grid.nytot = s.nytot;
