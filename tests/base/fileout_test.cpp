@@ -1,4 +1,5 @@
 #include "base/fileout.hpp"
+#include "support/scratch_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +16,11 @@ namespace fs = std::filesystem;
 
 class FileOut : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "orvane_fileout_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return scratch_.file(name); }
+  static std::string slurp(const std::string& p) { return testsupport::read_file(p); }
+  static void put(const std::string& p, const std::string& text) { testsupport::write_file(p, text); }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  static void put(const std::string& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-  }
-
-  fs::path dir_;
+  testsupport::ScratchDir scratch_{"orvane_fileout"};
 };
 
 TEST_F(FileOut, CreateTruncatesAnOlderLongerFile) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../parallel/halo_test_grid.hpp"
+#include "support/scratch_files.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
 #include "state/contstuff.hpp"
@@ -103,31 +104,9 @@ inline std::vector<double> make_field(const geominfo& g, int xyghost, int ncomp,
   return a;
 }
 
-// A scratch folder, removed at the end of the test.
-struct ScratchDir {
-  std::filesystem::path path;
-  ScratchDir() {
-    char tmpl[] = "/tmp/orvane_driver_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-};
-
-inline std::string read_file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_file(const std::string& name, const std::string& text) {
-  std::ofstream out(name, std::ios::binary);
-  out << text;
-}
+using testsupport::read_file;
+using testsupport::ScratchDir;
+using testsupport::write_file;
 
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> l;

@@ -21,10 +21,14 @@
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
+#include "support/scratch_files.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv {
 namespace {
+
+using testsupport::ScratchDir;
+using testsupport::write_file;
 
 void defaults() {
   params::assign_defaults();
@@ -70,12 +74,11 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
 }
 
 TEST(Startup, FreshRunRefusesAnEarlierTimeSeries) {
-  char tmpl[] = "/tmp/orvane_startup_XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
-  const std::string name = dir + "/run_time.dat";
+  const ScratchDir dir;
+  const std::string name = dir.file("run_time.dat");
   defaults();
   EXPECT_EQ(fresh_run_conflict(name), "");
-  std::ofstream(name) << "old\n";
+  write_file(name, "old\n");
   const std::string text = fresh_run_conflict(name);
   EXPECT_EQ(text.rfind("ERROR opening file " + name + ": File exists", 0), 0u) << text;
   io.overwrite_old_files = true;
@@ -83,8 +86,6 @@ TEST(Startup, FreshRunRefusesAnEarlierTimeSeries) {
   io.overwrite_old_files = false;
   control.try_continue = true;  // a continued run checks later, after its frame search
   EXPECT_EQ(fresh_run_conflict(name), "");
-  std::remove(name.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(Startup, FinishedLinesNameEveryReasonInOrder) {

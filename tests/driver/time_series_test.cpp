@@ -82,8 +82,12 @@ TEST_F(TimeSeries, ColumnCountsWithAtmosphereAndStratifiedCore) {
     x.psurf = 2.5;
     const std::string row = time_series_row(1, 1.0, d, x);
     EXPECT_EQ(row.size(), 8 + 15 * c.values + 1) << c.atmosphere << c.stratified;
-    if (c.atmosphere) EXPECT_EQ(field(row, 32), "  2.5000000E+00");
-    if (c.stratified) EXPECT_EQ(field(row, static_cast<int>(c.values)), "  9.5000000E+00");
+    if (c.atmosphere) {
+      EXPECT_EQ(field(row, 32), "  2.5000000E+00");
+    }
+    if (c.stratified) {
+      EXPECT_EQ(field(row, static_cast<int>(c.values)), "  9.5000000E+00");
+    }
   }
 }
 

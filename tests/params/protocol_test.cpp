@@ -15,6 +15,7 @@
 #include "params/echo.hpp"
 #include "params/param_table.hpp"
 #include "params/read_parameters.hpp"
+#include "support/scratch_files.hpp"
 #include "state/comppars.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
@@ -219,29 +220,21 @@ class ParameterStep : public Protocol {
   void SetUp() override {
     Protocol::SetUp();
     old_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/orvane_protocol_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
+    std::filesystem::current_path(scratch_.path);
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
     Protocol::TearDown();
   }
-  static void write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
-  static std::string read(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static void write(const std::string& name, const std::string& text) { testsupport::write_file(name, text); }
+  static std::string read(const std::string& name) { return testsupport::read_file(name); }
   std::string run(std::vector<const char*> argv) {
     testing::internal::CaptureStdout();
     read_parameters(static_cast<int>(argv.size()), argv.data());
     return testing::internal::GetCapturedStdout();
   }
-  std::filesystem::path old_, dir_;
+  testsupport::ScratchDir scratch_{"orvane_protocol"};
+  std::filesystem::path old_;
 };
 
 TEST_F(ParameterStep, SingleFile) {
