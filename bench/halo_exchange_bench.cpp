@@ -1,0 +1,77 @@
+// Halo exchange and global statistics: wall time per call on a 3-D box or
+// the Yin-Yang shell, for the current process count. Prints its figures;
+// run as `halo_exchange_bench [box|yinyang] [n] [repeats]`, under mpirun for
+// several processes.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/format.hpp"
+#include "parallel/check_geom.hpp"
+#include "parallel/field_stats.hpp"
+#include "parallel/global_grid.hpp"
+#include "parallel/halo_exchange.hpp"
+#include "parallel/message.hpp"
+#include "params/param_table.hpp"
+#include "state/bcs.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+
+using namespace orv;
+
+int main(int argc, char** argv) {
+  const std::string shape = argc > 1 ? argv[1] : "box";
+  const int n = argc > 2 ? std::atoi(argv[2]) : 64;
+  const int repeats = argc > 3 ? std::atoi(argv[3]) : 50;
+
+  mpiinitialize();
+  params::assign_defaults();
+  control.me0 = mynode_global() == 0;
+  control.quiet = true;
+  control.dimensional_units = false;
+  grid.domain_depth = 1;
+  if (shape == "yinyang") {
+    grid.shape = "yinyang";
+    grid.nxtot = n;
+    grid.nztot = n / 2;
+  } else {
+    grid.shape = "cartesian";
+    grid.nxtot = grid.nytot = grid.nztot = n;
+    bcs.x_bc = bcs.y_bc = "ww";
+    bcs.x_periodic = bcs.y_periodic = true;
+  }
+  std::cout.setstate(std::ios::failbit);  // keep the set-up report out of the figures
+  check_geom();
+  grid_generation();
+  std::cout.clear();
+
+  const geominfo& g = grid.gl;
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  std::vector<double> scalar(static_cast<std::size_t>(nx + 2) * (ny + 2) * (nz + 2) * nb, 1.0);
+  std::vector<double> vp(static_cast<std::size_t>(nx + 3) * (ny + 3) * (nz + 2) * nb * 4, 1.0);
+
+  auto time_it = [&](auto&& work) {
+    work();  // warm-up: buffers and first messages
+    gsync();
+    const double t0 = dclock();
+    for (int r = 0; r < repeats; ++r) work();
+    gsync();
+    return (dclock() - t0) / repeats;
+  };
+  const double t_scalar = time_it([&] { exchange_sides_scalar(scalar.data(), g, nx, ny, nz, nb); });
+  const double t_vp = time_it([&] { exchange_sides(vp.data(), g, nx, ny, 1, nz, nb, 4, 5); });
+  double vmin = 0, vmax = 0;
+  const double t_stat = time_it([&] { gfield_volmean(scalar.data(), nx, ny, nz, nb, g, vmin, vmax); });
+
+  if (control.me0) {
+    fprint("(a,a,a,i5,a,i4,a)", "grid ", shape, ", n =", n, ", on", numnodes_global(), " processes");
+    fprint("(a,i8,a,i5,a,i5,a,i5,a)", "cells per process:", nx * ny * nz * nb, "  (", nx, " x", ny, " x", nz, ")");
+    fprint("(a,f12.3,a)", "scalar halo exchange         :", t_scalar * 1e3, " ms per call");
+    fprint("(a,f12.3,a)", "velocity-pressure exchange   :", t_vp * 1e3, " ms per call");
+    fprint("(a,f12.3,a)", "volume mean with extremes    :", t_stat * 1e3, " ms per call");
+  }
+  mpifinalize();
+  return 0;
+}
