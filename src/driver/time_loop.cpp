@@ -5,6 +5,7 @@
 
 #include "base/format.hpp"
 #include "conditions/temperature_bcs.hpp"
+#include "conditions/wall_heat_flux.hpp"
 #include "driver/buoyancy.hpp"
 #include "driver/diagnostics.hpp"
 #include "driver/frame_output.hpp"
@@ -25,8 +26,8 @@ namespace {
 void first_pass(RunState& rs, FieldArrays& f) {
   // The conductivity of the initial fields is computed here.
   f.enprof.fill(0.0);
-  // The mean heat flux through the top and the bottom of the initial
-  // temperature field (ftop, fbot) is computed here.
+  // Mean heat flux through the top and the bottom of the initial fields.
+  topbotflux(f.temp, f.conductivity, grid.nxpnf, grid.nypnf, grid.nzpnf, grid.nbpnf, rs.ftop, rs.fbot, false);
   rs.psurf = 0;
   rs.fw = 0;
   rs.dmh2o_total = 0;

@@ -1,0 +1,36 @@
+// Initial temperature: an analytic pattern chosen by imode_t (with noise),
+// rescaled to the wall temperatures in non-dimensional runs, or a field
+// read from a plate-identity grid; then converted from the advected
+// variable to temperature and given its ghost values.
+#pragma once
+
+#include <string>
+
+#include "base/farray.hpp"
+#include "state/geominfo.hpp"
+
+namespace orv {
+
+// Start-up check of imode_t, the same on every process: returns the error
+// text of a keyword that cannot run (unknown pattern, a harmonic whose
+// degree and order are not numbers or whose order exceeds its degree, a
+// pattern that needs colatitude and longitude outside a spherical domain, a
+// plate pattern without a spreading velocity, a reading mode whose reader
+// is missing), or "" when it can.
+std::string initial_temperature_problem();
+
+// Pattern values plus noise in every interior cell of `temp` (scalar
+// layout of the grid record g, normally the finest): the pattern of imode_t with kappa_top the
+// diffusivity at the top wall, plus a draw in -amp_t/2 .. amp_t/2 that
+// belongs to the cell (the same on any process layout); a sum that is not
+// positive, or NaN, becomes 0. Ghosts are left alone.
+void fill_temperature_pattern(const FView<double, 4>& temp, const geominfo& g, int nx, int ny, int nz, int nb,
+                              double kappa_top);
+
+// Non-dimensional runs: maps the pattern range onto the wall temperatures
+// (offset by topt_val, or scaled between topt_val and the bottom
+// temperature when the bottom is isothermal), over every point including
+// ghosts; process 0 reports the factor. Dimensional runs: nothing.
+void scale_temperature_range(const FView<double, 4>& temp);
+
+}  // namespace orv

@@ -1,0 +1,113 @@
+// mpi-procs: 1 2 4 8
+// Initial temperature on several processes: a pattern with noise has in
+// every cell exactly the value that one process holding the whole grid
+// gives it; the wall heat flux of the conductive profile is the analytic
+// one in a box and in a spherical shell.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../parallel/halo_test_grid.hpp"
+#include "conditions/init_temp.hpp"
+#include "conditions/sidesbcs.hpp"
+#include "conditions/wall_heat_flux.hpp"
+#include "parallel/geominfo_alloc.hpp"
+#include "parallel/message.hpp"
+#include "state/bcs.hpp"
+#include "state/init.hpp"
+
+namespace orv {
+namespace {
+
+using F4 = FArray<double, 4>;
+
+F4 scalar(int nx, int ny, int nz, int nb) { return F4(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}); }
+
+void build(const char* shape, int nx, int ny, int nz, double ar1, double ar2) {
+  gridtest::reset();
+  grid.shape = shape;
+  grid.nxtot = nx;
+  grid.nytot = ny;
+  grid.nztot = nz;
+  grid.aspect_ratio(1) = ar1;
+  grid.aspect_ratio(2) = ar2;
+  bcs.x_bc = bcs.y_bc = "rr";
+  gridtest::build();
+  bcs.x_periodic = bcs.y_periodic = false;
+  bcs.topt_val = 0;
+  bcs.bott_val = 1;
+  bcs.topt_mode = "isothermal";
+  bcs.bott_mode = "isothermal";
+}
+
+TEST(InitialTemperature, NoiseIndependentOfLayout) {
+  for (const char* shape : {"cartesian", "yinyang"}) {
+    if (std::string(shape) == "yinyang")
+      build(shape, 8, 24, 4, 1, 1);
+    else
+      build(shape, 8, 8, 4, 2, 2);
+    init.imode_t = "cells";
+    init.amp_t = 0.2;
+    const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+    F4 t = scalar(nx, ny, nz, nb);
+    fill_temperature_pattern(t, grid.gl, nx, ny, nz, nb, 1.0);
+    geominfo whole;
+    testgrid::build_whole(whole);
+    F4 tw = scalar(grid.nxtot, grid.nytot, grid.nztot, grid.nbtot);
+    fill_temperature_pattern(tw, whole, grid.nxtot, grid.nytot, grid.nztot, grid.nbtot, 1.0);
+    const geominfo& g = grid.gl;
+    int differ = 0;
+    double spread = 0;
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = 0; iz < nz; ++iz)
+        for (int iy = 0; iy < ny; ++iy)
+          for (int ix = 0; ix < nx; ++ix) {
+            const double v = t(ix, iy, iz, ib), w = tw(ix + g.ix0, iy + g.iy0, iz + g.iz0, ib + g.ib0);
+            if (v != w) ++differ;
+            spread = std::max(spread, std::abs(v - 0.5));
+          }
+    EXPECT_EQ(differ, 0) << shape;
+    EXPECT_GT(spread, 0.05) << shape;  // the noise is there
+    deallocate_geominfo(whole);
+  }
+}
+
+TEST(WallHeatFlux, ConductiveProfile) {
+  struct G {
+    const char* shape;
+    int nx, ny, nz;
+    double ar1, ar2;
+  };
+  for (const G geo : {G{"cartesian", 8, 4, 8, 2, 1}, G{"spherical", 4, 8, 8, 0.8, 1.6}}) {
+    build(geo.shape, geo.nx, geo.ny, geo.nz, geo.ar1, geo.ar2);
+    init.imode_t = "conductive";
+    init.amp_t = 0;
+    const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+    F4 t = scalar(nx, ny, nz, nb);
+    fill_temperature_pattern(t, grid.gl, nx, ny, nz, nb, 1.0);
+    t_sidesbcs(t.data(), grid.gl, nx, ny, nz, nb);
+    FArray<double, 5> k(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 3});
+    k.fill(1.0);
+    FArray<double, 4> f2d(Range{1, 2}, Range{-1, nx}, Range{-1, ny}, Range{1, nb});
+    const FView<double, 4> maps = f2d.view();
+    double ftop = 0, fbot = 0;
+    topbotflux(t, k, nx, ny, nz, nb, ftop, fbot, true, &maps);
+    double want_top = 1, want_bot = 1;
+    if (control.spherical) {
+      const double rs = grid.r_surf, rc = grid.r_cmb, b = rc * rs / (rs - rc);
+      want_top = b / (rs * (rc + grid.zg(1, grid.nztot - 1)));
+      want_bot = b / (rc * (rc + grid.zg(1, 0)));
+    }
+    EXPECT_NEAR(ftop, want_top, 1e-12) << geo.shape;
+    EXPECT_NEAR(fbot, want_bot, 1e-12) << geo.shape;
+    // Every process of a column holds both maps.
+    for (int iy = 0; iy < ny; ++iy)
+      for (int ix = 0; ix < nx; ++ix) {
+        EXPECT_NEAR(f2d(2, ix, iy, 1), want_top, 1e-12);
+        EXPECT_NEAR(f2d(1, ix, iy, 1), want_bot, 1e-12);
+      }
+  }
+}
+
+}  // namespace
+}  // namespace orv
