@@ -4,35 +4,28 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "material/material_messages.hpp"
 #include "state/control.hpp"
 #include "state/refstat.hpp"
 
 namespace orv {
-namespace {
-
-// Process 0 writes one free-format line.
-void say(const std::string& text) {
-  if (control.me0) print_free(text);
-}
-
-// Every process meets the condition alike: process 0 prints the line, the run ends.
-[[noreturn]] void stop_with(const std::string& text) {
-  std::string line = free_line(text);
-  line.pop_back();
-  fatal_stop(line);
-}
-
-}  // namespace
 
 void check_refstate() {
   refstat_t& r = refstat;
 
-  if (r.nradiogenic > 6) stop_with("ERROR: too many radiogenic isotopes");
+  if (r.nradiogenic > 6) stop_all("ERROR: too many radiogenic isotopes");
+  // The surface temperature of the adiabat and the Grueneisen parameters
+  // divide the temperature conversion and the density gradient.
+  if (r.tref_surf == 0.0) stop_all("ERROR: tref_surf must not be 0");
+  if (control.dens_strat)
+    for (int s = 1; s <= 8; ++s)
+      for (int l = 1; l <= 5; ++l)
+        if (!(r.gr_s(l, s) > 0.0)) stop_all("ERROR: gr_s(" + std::to_string(l) + "," + std::to_string(s) + ") must be > 0");
 
   r.tkappa_dimensional = r.tcond_dimensional / (r.dens_dimensional * r.cp_dimensional);
 
   if (control.dimensional_units) {
-    say("********** DIMENSIONAL units");
+    say0("********** DIMENSIONAL units");
     r.density0 = r.dens_dimensional;
     r.grav0 = r.g_dimensional;
     r.deltat_super = r.deltat_dimensional;
@@ -55,16 +48,16 @@ void check_refstate() {
     r.seconds_in_year = kSecondsInYear;
     r.cm_yr = kCmPerYearFromMPerS;
 
-    say(" - Input Ra0, drho_thermal and Di0 are ignored");
+    say0(" - Input Ra0, drho_thermal and Di0 are ignored");
     r.ra0 = 1;
     r.drho_thermal = 1;
     r.di0 = 1;
 
     // A density contrast of exactly 1 is a non-dimensional value left in a dimensional run.
     if (r.drho_surf == 1.0 || r.drho_cmb == 1.0)
-      stop_with("ERROR: set drho_surf & drho_cmb to sensible dimensional values");
+      stop_all("ERROR: set drho_surf & drho_cmb to sensible dimensional values");
   } else {
-    say("********** NON-dimensional units");
+    say0("********** NON-dimensional units");
     r.expan_s.fill(1.0);
     r.cp_s.fill(1.0);
     r.tkappa_s.fill(1.0);

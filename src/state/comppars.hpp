@@ -18,6 +18,7 @@ struct comppars_t {
   double dzcomp = 0.0;
   // derived
   int ncompfields = 0;  // number of composition fields (at most 25)
+  int ncompfieldsbulk = 0;  // bulk fractions among them: every field up to and including the air field
   // Composition-field registry: field number of each quantity, -1 when absent.
   int c_sio2 = -1;
   int c_mgo = -1;

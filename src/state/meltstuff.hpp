@@ -49,6 +49,7 @@ struct meltstuff_t {
   bool trackttgsource = false;
   // derived
   int nmeltfields = 0;  // number of melt fields, 0 without melting
+  int nmeltfieldsrock = 0;  // rock melts among them (the first entries)
   // Melt-field numbers, -1 when absent.
   int m_sio2 = -1;
   int m_mgo = -1;
@@ -57,6 +58,8 @@ struct meltstuff_t {
   int m_basalt = -1;
   int m_harz = -1;
   int m_metal = -1;
+  int m_prim = -1;
+  int m_ccrust = -1;
   // Eruption results of the last melting step.
   double erupt_rate = 0.0;      // mass erupted per unit time in the last step
   double erupta_total = 0.0;    // running total of erupted mass

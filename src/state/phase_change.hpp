@@ -32,6 +32,13 @@ struct phase_change_t {
   int sys_metal = 0;
   int sys_air = 0;
   // derived
+  // Set by setup_phase.
+  FArray<std::string, 1> sys_name{Range{1, 8}};    // name of each phase system, blank when unused
+  FArray<double, 2> rho_p{Range{1, 4}, Range{1, 8}};  // mean reference density at each change (1 until the reference state)
+  FArray<double, 2> pbuoy{Range{1, 4}, Range{1, 8}};  // buoyancy strength clap*drho_p (over drho_thermal non-dimensionally)
+  FArray<int, 2> izph{Range{1, 4}, Range{1, 8}};      // local cell whose centre is closest to each change
+  // Set by the reference-state builder: half-level of each change, 10000 when the change does not exist.
+  FArray<int, 2> idph{Range{1, 4}, Range{1, 8}};
 };
 
 inline phase_change_t phase_change;

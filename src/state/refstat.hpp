@@ -77,6 +77,18 @@ struct refstat_t {
   FArray<double, 2> expan_s{Range{1, 5}, Range{1, 8}};   // thermal expansivity
   FArray<double, 2> cp_s{Range{1, 5}, Range{1, 8}};      // heat capacity
   FArray<double, 2> tkappa_s{Range{1, 5}, Range{1, 8}};  // thermal diffusivity
+  // Set by the reference-state builder.
+  int density_mode = 0;  // 2 actual density, 1 stratified reference density only, 0 constant density
+  int idsurf = 0;        // half-level of the rock surface: 2*nztot, or the wall closest below the sticky air
+  FArray<int, 1> nlyr{Range{1, 8}};                      // layers of each phase system
+  FArray<double, 2> rho_s{Range{1, 5}, Range{1, 8}};     // density at the top of each layer's profile
+  FArray<double, 2> tref_s{Range{1, 5}, Range{1, 8}};    // temperature there
+  double tratio_up = 1;  // bottom boundary temperature over the adiabat's bottom temperature
+  double tratio_lo = 1;  // top boundary temperature over the adiabat's surface temperature
+  // Reference profiles (0:2*nztot half-levels, layer 1:5, system 1:8), identical on every process.
+  FArray<double, 3> tref, rhoref, expanref, tcondref, cpref, tkapparef, co;
+  // The combined adiabat of the reference composition (0:2*nztot): temperature, pressure, density.
+  FArray<double, 1> tref_adiabat, pref_adiabat, rhoref_adiabat;
   double fcond = 0;        // reference conductive heat flux; Nusselt numbers are boundary fluxes over it
   double global_mass = 0;  // total mantle mass
   // state of the stratified-core model, advanced every step, kept in "_stratified.dat"

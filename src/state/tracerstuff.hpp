@@ -116,6 +116,7 @@ struct tracerstuff_t {
   double initialconcentration_4he = 0.0;
   double initialconcentration_3he = 0.0;
   // derived
+  FArray<double, 1> btr{Range{1, 25}};  // buoyancy coefficient of each composition field
   bool traceelement_cell_mass = true;  // composition from tracers scaled by the cell mass
   double cmass_error = 0.0;            // percent change of composition mass, from the last tracers-to-fields step
   FArray<double, 1> outgassed_amount;  // cumulative outgassed amount, one entry per trace element

@@ -109,6 +109,8 @@ struct Refusal {
   int nradiogenic;
   double drho_surf, drho_cmb;
   const char* message;
+  double tref_surf = 0.64;
+  double gr_s_1_2 = 1.3;  // Grueneisen parameter of layer 1, system 2
 };
 
 class UnitsRefusal : public Units, public ::testing::WithParamInterface<Refusal> {};
@@ -119,6 +121,9 @@ TEST_P(UnitsRefusal, StopsWithMessage) {
   refstat.nradiogenic = c.nradiogenic;
   refstat.drho_surf = c.drho_surf;
   refstat.drho_cmb = c.drho_cmb;
+  refstat.tref_surf = c.tref_surf;
+  refstat.gr_s(1, 2) = c.gr_s_1_2;
+  control.dens_strat = true;
   EXPECT_ENDS_RUN(check_refstate(), literal(std::string(" ") + c.message + "\n"));
 }
 
@@ -129,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"SurfaceContrastOne", true, 1, 1, 4337,
                               "ERROR: set drho_surf & drho_cmb to sensible dimensional values"},
                       Refusal{"CmbContrastOne", true, 1, 3000, 1,
-                              "ERROR: set drho_surf & drho_cmb to sensible dimensional values"}),
+                              "ERROR: set drho_surf & drho_cmb to sensible dimensional values"},
+                      Refusal{"SurfaceTemperatureZero", false, 1, 3000, 4337, "ERROR: tref_surf must not be 0", 0.0},
+                      Refusal{"GrueneisenZero", true, 1, 3000, 4337, "ERROR: gr_s(1,2) must be > 0", 0.64, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
