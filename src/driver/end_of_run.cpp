@@ -4,6 +4,7 @@
 
 #include "base/format.hpp"
 #include "driver/stop_rules.hpp"
+#include "material/refstate.hpp"
 #include "parallel/level_records.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/control.hpp"
@@ -34,7 +35,7 @@ void end_of_run(RunState& rs, FieldArrays& f) {
   calc_print_timing(grid.gl);
 
   // Every scalar text file is closed after each record, so none is open here.
-  // The reference-state tables are released here.
+  clear_refstate();
   deallocate_geom();
   finalize();
   deallocate_all_fields(f);

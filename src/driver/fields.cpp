@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/fatal.hpp"
+#include "material/rayleigh_gravity.hpp"
 #include "parallel/fatal_every.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
@@ -87,8 +88,7 @@ void allocate_grid_fields(FieldArrays& f, RunState& rs) {
               {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{-1, grid.nztot}, Range{1, grid.nbtot}}, 0.0);
 
   allocate_if(refstat.gravity_3d, f.grav, vb, 0.0);
-  // With gravity_3d the reference state fills the gravity vector pointing to
-  // the box centre here.
+  if (refstat.gravity_3d) setup_3dgravity(f.grav, nx, ny, nz, nb);
 
   // Imposed plate velocities of the top boundary.
   if (bcs.top_rigid && (bcs.plates_vosk || bcs.plates_pannor))

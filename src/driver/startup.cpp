@@ -13,6 +13,8 @@
 #include "driver/initial_fields.hpp"
 #include "driver/relax_kernel.hpp"
 #include "driver/scalar_files.hpp"
+#include "material/phase_functions.hpp"
+#include "material/refstate.hpp"
 #include "material/units.hpp"
 #include "output/precision_setup.hpp"
 #include "parallel/check_geom.hpp"
@@ -110,8 +112,6 @@ std::string unavailable_feature() {
   if (c.tracers) return not_available("tracers: Lagrangian tracers are");
   if (c.melting) return not_available("melting: melting and magmatism are");
   if (c.composition) return not_available("composition: composition fields are");
-  if (c.phase_changes) return not_available("phase_changes: phase changes are");
-  if (c.compressible) return not_available("compressible: the adiabatic reference state is");
   if (c.cont_rafts) return not_available("cont_rafts: continental rafts are");
   if (c.io_tidal_heating) return not_available("io_tidal_heating: tidal heating is");
   if (c.plates_analyse) return not_available("plates_analyse: the toroidal-poloidal and plateness analysis is");
@@ -119,7 +119,6 @@ std::string unavailable_feature() {
     return not_available(std::string(c.dens_read_darsel ? "dens_read_darsel" : "visc_read_darsel") +
                          ": the tomography-model reader is");
   if (c.atmosphere) return not_available("atmosphere: the atmosphere model is");
-  if (refstat.gravity_3d) return not_available("gravity_3d: 3-D gravity is");
   if (refstat.core_cooling) return not_available("core_cooling: the core model is");
   if (bcs.air_layer) return not_available("air_layer: the sticky-air layer needs tracers, which are");
   if (bcs.plates_vosk || bcs.plates_pannor)
@@ -199,7 +198,8 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
   // Checks of the option owners; each may switch options or end the run.
   check_geom();
   check_refstate();
-  // The phase-change and melting options are checked here.
+  check_phase_changes();
+  // The melting options are checked here.
   check_bcs();
   check_continents();
   // The composition and tracer switches are reconciled and the composition
@@ -210,16 +210,17 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
   setup_precision();
 
   grid_generation();
-  // The phase systems are built on the grid here.
+  setup_phase();
 
   allocate_grid_fields(f, rs);
   set_unit_labels(rs);
 
-  // The reference state is built here (it writes the reference-state
-  // table), then the rheology.
+  setup_refstate(io.output_file_stem + "_refstat.dat");
+  // The rheology is set up here.
   allocate_viscosity_fields(f);
 
-  // The Rayleigh numbers are reported here.
+  // The Rayleigh numbers (calc_ra with the rheology's viscosity law) are
+  // reported here.
   setup_bcs(grid.nxpnf, grid.nypnf, grid.nbpnf);
   gflush();
 

@@ -10,6 +10,9 @@
 #include "driver/diagnostics.hpp"
 #include "driver/frame_output.hpp"
 #include "driver/stop_rules.hpp"
+#include "material/conductivity.hpp"
+#include "material/density.hpp"
+#include "material/effective_properties.hpp"
 #include "parallel/message.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
@@ -24,7 +27,7 @@ namespace {
 // The state of a first pass: nothing is advanced, the fluxes come from the
 // initial temperature field.
 void first_pass(RunState& rs, FieldArrays& f) {
-  // The conductivity of the initial fields is computed here.
+  calc_tcond(f.temp, f.comp, f.fmelt, grid.nxpnf, grid.nypnf, grid.nzpnf, grid.nbpnf, f.conductivity);
   f.enprof.fill(0.0);
   // Mean heat flux through the top and the bottom of the initial fields.
   topbotflux(f.temp, f.conductivity, grid.nxpnf, grid.nypnf, grid.nzpnf, grid.nbpnf, rs.ftop, rs.fbot, false);
@@ -58,8 +61,9 @@ void advance_pass(RunState& rs, FieldArrays& f) {
   if (control.me0) std::cout << fformat("(a,i6,a)", "**********************Time step :", rs.istep, "************************");
 
   // With melt segregation the melt and solid velocities are computed here.
-  // The conductivity, the effective heat capacity and the expansivity are
-  // computed here.
+  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  calc_tcond(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, f.conductivity);
+  calc_cp_expan_eff(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, f.heatcap, f.expan);
   // The time step is set here from the Courant conditions (it returns the
   // advective limit dt_adv as well); until the energy equation exists the
   // step stays 0 and the model time does not advance.
@@ -104,10 +108,16 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f) {
   // from the tracers here; with felsic-source tracking the source cells are
   // marked here.
 
-  // Densities: rho from temperature, composition and melt, and rho4rhs with
-  // the phase-change buoyancy, are computed here. The solver takes rho
-  // (the full density with an air layer or density-jump stabilisation).
-  std::copy(f.rho.begin(), f.rho.end(), f.rho4solver.begin());
+  // Densities: rho from temperature, composition and melt, rho4rhs with the
+  // phase-change buoyancy; the solver takes rho, or the full density with an
+  // air layer or density-jump stabilisation.
+  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  calc_dens(f.rho, f.temp, f.comp, f.fmelt, nx, ny, nz, nb, refstat.density_mode);
+  calc_dens(f.rho4rhs, f.temp, f.comp, f.fmelt, nx, ny, nz, nb, 3);
+  if (bcs.air_layer || timestep.density_jump_stabilization)
+    calc_dens(f.rho4solver, f.temp, f.comp, f.fmelt, nx, ny, nz, nb, 2);
+  else
+    std::copy(f.rho.begin(), f.rho.end(), f.rho4solver.begin());
 
   setup_rhs_pstatic(f.rhs, f.rho4rhs, f.grav, f.p_static, f.u, control.first);
 

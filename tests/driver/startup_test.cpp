@@ -49,7 +49,6 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
       {"benchmark", [] { control.wqn_bm = true; }, "wqn_bm"},
       {"melting", [] { control.melting = true; }, "melting"},
       {"composition", [] { control.composition = true; }, "composition"},
-      {"3-D gravity", [] { refstat.gravity_3d = true; }, "gravity_3d"},
       {"core", [] { refstat.core_cooling = true; }, "core_cooling"},
       {"air", [] { bcs.air_layer = true; }, "air_layer"},
       {"side inflow", [] { bcs.x_bc = "sw"; }, "x_bc='sw'"},
