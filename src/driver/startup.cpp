@@ -33,6 +33,7 @@
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
+#include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/petscimple.hpp"
 
@@ -111,6 +112,10 @@ std::string unavailable_feature() {
   if (c.wqn_bm) return not_available("wqn_bm: the tracer-advection benchmark needs tracers, which are");
   if (c.tracers) return not_available("tracers: Lagrangian tracers are");
   if (c.melting) return not_available("melting: melting and magmatism are");
+  if (meltstuff.magma_effective_tcond)
+    return not_available("magma_effective_tcond: the magma-ocean conductivity needs melting, which is");
+  if (tracerstuff.oxides_compositions)
+    return not_available("oxides_compositions: the oxide mappings of the tracers are");
   if (c.composition) return not_available("composition: composition fields are");
   if (c.cont_rafts) return not_available("cont_rafts: continental rafts are");
   if (c.io_tidal_heating) return not_available("io_tidal_heating: tidal heating is");

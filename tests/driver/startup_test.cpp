@@ -50,6 +50,8 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
       {"melting", [] { control.melting = true; }, "melting"},
       {"composition", [] { control.composition = true; }, "composition"},
       {"core", [] { refstat.core_cooling = true; }, "core_cooling"},
+      {"magma conductivity", [] { meltstuff.magma_effective_tcond = true; }, "magma_effective_tcond"},
+      {"oxides", [] { tracerstuff.oxides_compositions = true; }, "oxides_compositions"},
       {"air", [] { bcs.air_layer = true; }, "air_layer"},
       {"side inflow", [] { bcs.x_bc = "sw"; }, "x_bc='sw'"},
       {"correlation", [] { contstuff.fourier_coeff = true; }, "fourier_coeff"},
