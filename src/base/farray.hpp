@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace orv {
 
@@ -42,6 +43,10 @@ class FView {
     set_bounds(b);
   }
   FView(T* data, const std::array<Range, R>& b) : data_(data) { set_bounds(b); }
+  // A view of mutable elements also serves where only reading is wanted.
+  template <class U>
+    requires(std::is_same_v<T, const U>)
+  FView(const FView<U, R>& o) : FView(o.data(), o.bounds()) {}
 
   template <class... I>
     requires(sizeof...(I) == R)
@@ -167,6 +172,7 @@ class FArray {
 
   const FView<T, R>& view() const { return view_; }
   operator FView<T, R>() const { return view_; }
+  operator FView<const T, R>() const { return FView<const T, R>(view_); }
 
   T* data() { return view_.data(); }
   const T* data() const { return view_.data(); }

@@ -125,8 +125,38 @@ struct viscostuff_t {
   bool rheological_transition_solid = false;
   double rheological_threshold_weak_phase = 0;
   bool melt_phase_has_solid_viscosity = false;
-  // derived
-  int nviscpoints = 1;  // viscosity slots per point; slot 1 is the cell centre (set by the rheology set-up)
+  // derived (set by the rheology set-up)
+  double rconst = 1;   // gas constant of the Arrhenius laws: 8.3144598 in dimensional runs, 1 otherwise
+  double p0_eta = 0;   // reference-adiabat pressure at the reference depth
+  double pd0_eta = 0;  // reference pressure in the units of the laws
+  // Prefactors per (mechanism, layer, phase system): the natural logarithm of
+  // the prefactor for laws 1-4, the prefactor itself for law 6.
+  FArray<double, 3> a_eta{Range{1, 2}, Range{1, 5}, Range{1, 8}};
+  // Per composition field: law, reference concentration (grain size: reference
+  // grain size), contrast (grain size: exponent) and yield parameters.
+  FArray<int, 1> c_etalaw{Range{1, 25}};
+  FArray<double, 1> c0_eta{Range{1, 25}};
+  FArray<double, 1> deta_c{Range{1, 25}};
+  FArray<double, 1> stressy_etac{Range{1, 25}};
+  FArray<double, 1> dstressy_etac{Range{1, 25}};
+  FArray<double, 1> cohesion_etac{Range{1, 25}};
+  FArray<double, 1> frictioncoeff_etac{Range{1, 25}};
+  bool const_eta = false;  // the viscosity is constant
+  int ivisc_flag = 0;      // viscosity-update counter, 0..999
+  FArray<double, 1> eta_struc;  // (-1:nztot) imposed radial viscosity profile
+
+  // Slots of the viscosity field (x, y, z, block, slot). The normal
+  // (cell-centre) viscosities exx, eyy, ezz; the shear viscosities of the x-y,
+  // x-z and y-z edges, first letter the momentum component that uses them;
+  // the diagonals of the three momentum equations and of the continuity
+  // equation; the dislocation-plus-plastic share eratio (0: no slot). Names
+  // that share a number share one stored value.
+  int exx = 0, exy = 0, exz = 0, eyx = 0, eyy = 0, eyz = 0, ezx = 0, ezy = 0, ezz = 0;
+  int exmom = 0, eymom = 0, ezmom = 0, econt = 0, eratio = 0;
+  // The same numbers under their spherical names (t colatitude, p longitude, r radius).
+  int ett = 0, etp = 0, etr = 0, ept = 0, epp = 0, epr = 0, ert = 0, erp = 0, err = 0;
+  int etmom = 0, epmom = 0, ermom = 0;
+  int nviscpoints = 1;  // viscosity slots per point; slot 1 is the cell centre
 };
 
 inline viscostuff_t viscostuff;
