@@ -83,7 +83,7 @@ void check_phase_changes() {
 void setup_phase() {
   phase_change_t& p = phase_change;
   control_t& c = control;
-  say0("");
+  say0();
   say0("************ Multiple phase change treatment***********");
   if (refstat.perplex_properties) {
     say0("  NOT USED because Perplex-calculated properties used instead");

@@ -80,7 +80,7 @@ void choose_property_model() {
 void build_system(int s) {
   refstat_t& r = refstat;
   phase_change_t& p = phase_change;
-  say0("");
+  say0();
   if (r.perplex_properties) {
     say0_fmt("(a13,i2,a1,$)", " Composition ", s, ":");
     integrate_down(1, s);
@@ -271,7 +271,7 @@ void combined_adiabat(double t_top, double t_bot) {
 void setup_refstate(const std::string& filename) {
   refstat_t& r = refstat;
   control_t& c = control;
-  say0("");
+  say0();
   say0("************ Adiabatic reference state ***********");
   allocate_profiles();
   choose_property_model();

@@ -107,6 +107,7 @@ void s_to_t(const FView<double, 4>& s, const FView<double, 4>& t, const FView<do
     t_sidesbcs(t.data(), g, nx, ny, nz, nb);
     grsum(&change, 1, g);
     change /= grid.nctot;
+    if (!std::isfinite(change)) stop_all("ERROR in s_to_t: change of the temperature field is not finite");
     ++sweeps;
   } while (change > kSweepTolerance && sweeps <= kMaxSweeps);
   if (control.me0 && !control.quiet) fprint("(a,i2,1pe11.3)", "   S_to_T:final #its & change:", sweeps, change);

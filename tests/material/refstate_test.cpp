@@ -247,6 +247,21 @@ TEST(Refstate, PhaseChangeTableAndLayerDensities) {
   EXPECT_NEAR(p.rho_p(1, 1), (3880.0 + 3941.6) / 2, 1e-9);
   EXPECT_EQ(r.nlyr(1), 4);
   EXPECT_EQ(r.density_mode, 2);
+
+  // Mode 3 adds the buoyancy of the step-shaped change 2 in the cell that holds it:
+  // rho (1 - (T - Tref)(a/dz + alpha)), a = drho_p clap/(rho_p^2 g).
+  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const std::array<Range, 4> sb{Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}};
+  FArray<double, 4> t(sb), rho2(sb), rho3(sb);
+  FArray<double, 5> c(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 0});
+  t.fill(1600.0);
+  calc_dens(rho2, t, c, c, nx, ny, nz, nb, 2);
+  calc_dens(rho3, t, c, c, nx, ny, nz, nb, 3);
+  const int iz = p.izph(2, 1);
+  const double a = p.drho_p(2, 1) * p.clap(2, 1) / (p.rho_p(2, 1) * p.rho_p(2, 1) * 9.81);
+  const double rho = rho2(1, 0, iz, 1) / (1 - (1600 - r.tref_surf) * 3e-5);
+  EXPECT_NEAR(rho3(1, 0, iz, 1), rho * (1 - (1600 - r.tref_surf) * (a / dz + 3e-5)), 1e-9);
+  EXPECT_EQ(rho3(1, 0, iz + 2, 1), rho2(1, 0, iz + 2, 1));
 }
 
 TEST(Refstate, DensityOfAConstantTemperatureInEveryMode) {
