@@ -13,6 +13,7 @@
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "rheology/radial_structure.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv {
@@ -105,7 +106,7 @@ void allocate_grid_fields(FieldArrays& f, RunState& rs) {
     }
   }
 
-  // With an imposed radial viscosity the rheology reads its profile file here.
+  if (viscostuff.impose_radial_visc) init_radial_structure();
 
   if (control.twod_yz && contstuff.fourier_coeff) {
     if (contstuff.ncont == 0) fatal_stop_every("Error: one must have continents to calculate correlation coefficients");

@@ -15,6 +15,7 @@
 #include "driver/scalar_files.hpp"
 #include "material/phase_functions.hpp"
 #include "material/refstate.hpp"
+#include "rheology/setup_viscosity.hpp"
 #include "material/units.hpp"
 #include "output/precision_setup.hpp"
 #include "parallel/check_geom.hpp"
@@ -135,7 +136,9 @@ std::string unavailable_feature() {
   if (contstuff.fourier_coeff && contstuff.ncont != 0)
     return not_available("fourier_coeff: the temperature-continent correlation is");
   if (meltstuff.trackttgsource) return not_available("trackttgsource: felsic-source tracking is");
-  if (viscostuff.impose_radial_visc) return not_available("impose_radial_visc: the radial viscosity profile is");
+  if (tracerstuff.track_grainsize) return not_available("track_grainsize: grain-size evolution is");
+  if (bcs.free_surface_duretz)
+    return not_available("free_surface_duretz: the free-surface height of the melting subsystem is");
   return "";
 }
 
@@ -221,7 +224,7 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
   set_unit_labels(rs);
 
   setup_refstate(io.output_file_stem + "_refstat.dat");
-  // The rheology is set up here.
+  setup_viscosity();
   allocate_viscosity_fields(f);
 
   // The Rayleigh numbers (calc_ra with the rheology's viscosity law) are

@@ -14,6 +14,7 @@
 #include "material/density.hpp"
 #include "material/effective_properties.hpp"
 #include "parallel/message.hpp"
+#include "rheology/calc_visc.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
@@ -121,8 +122,10 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f) {
 
   setup_rhs_pstatic(f.rhs, f.rho4rhs, f.grav, f.p_static, f.u, control.first);
 
-  // The viscosity of every slot and level is computed here, and with side
-  // inflow ("s" or "l" x walls) its velocity profile.
+  // The viscosity of every slot (the solver carries it to its coarse
+  // levels); with side inflow ("s" or "l" x walls) its velocity profile
+  // follows here.
+  calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl);
 
   if (control.wqn_bm) {
     wqnbm_vel(f.u);

@@ -55,7 +55,8 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
       {"air", [] { bcs.air_layer = true; }, "air_layer"},
       {"side inflow", [] { bcs.x_bc = "sw"; }, "x_bc='sw'"},
       {"correlation", [] { contstuff.fourier_coeff = true; }, "fourier_coeff"},
-      {"radial viscosity", [] { viscostuff.impose_radial_visc = true; }, "impose_radial_visc"},
+      {"grain size", [] { tracerstuff.track_grainsize = true; }, "track_grainsize"},
+      {"free surface", [] { bcs.free_surface_duretz = true; }, "free_surface_duretz"},
       {"felsic sources", [] { meltstuff.trackttgsource = true; }, "trackttgsource"},
   };
   defaults();
