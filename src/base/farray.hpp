@@ -4,7 +4,11 @@
 // fields, levels and work arrays around (also onto flat buffers).
 //
 // Indexing is plain pointer arithmetic. Configure with ORVANE_BOUNDS_CHECK
-// to check every index against its bounds (the test build does).
+// to check every index against its bounds (the test build does). Indices
+// must be integers: a floating-point index does not compile.
+//
+// FView<T,R> converts to FView<const T,R>, the form a routine takes when it
+// only reads; a const FArray hands out only read-only views.
 #pragma once
 
 #include <array>
@@ -28,6 +32,10 @@ struct Range {
 [[noreturn]] void farray_bounds_failure(int dim, long index, int lo, int hi);
 [[noreturn]] void farray_size_failure();
 
+// Index types accepted by the arrays: integers only.
+template <class... I>
+concept FIndices = (std::is_integral_v<I> && ...);
+
 template <class T, int R>
 class FView {
   static_assert(R >= 1 && R <= 7, "rank 1 to 7");
@@ -43,13 +51,15 @@ class FView {
     set_bounds(b);
   }
   FView(T* data, const std::array<Range, R>& b) : data_(data) { set_bounds(b); }
-  // A view of mutable elements also serves where only reading is wanted.
+
+  // A writable view reads as a read-only one.
   template <class U>
     requires(std::is_same_v<T, const U>)
-  FView(const FView<U, R>& o) : FView(o.data(), o.bounds()) {}
+  FView(const FView<U, R>& o)
+      : data_(o.data_), origin_(o.origin_), lo_(o.lo_), hi_(o.hi_), stride_(o.stride_), size_(o.size_) {}
 
   template <class... I>
-    requires(sizeof...(I) == R)
+    requires(sizeof...(I) == R && FIndices<I...>)
   inline T& operator()(I... idx) const {
     const long ix[R] = {static_cast<long>(idx)...};
 #ifdef ORVANE_BOUNDS_CHECK
@@ -82,6 +92,9 @@ class FView {
   bool empty() const { return size_ == 0; }
 
  private:
+  template <class, int>
+  friend class FView;
+
   void set_bounds(const std::array<Range, R>& b) {
     std::ptrdiff_t stride = 1;
     std::ptrdiff_t shift = 0;
@@ -160,19 +173,21 @@ class FArray {
   bool allocated() const { return store_ != nullptr; }
 
   template <class... I>
-    requires(sizeof...(I) == R)
+    requires(sizeof...(I) == R && FIndices<I...>)
   inline T& operator()(I... idx) {
     return view_(idx...);
   }
   template <class... I>
-    requires(sizeof...(I) == R)
+    requires(sizeof...(I) == R && FIndices<I...>)
   inline const T& operator()(I... idx) const {
     return view_(idx...);
   }
 
-  const FView<T, R>& view() const { return view_; }
-  operator FView<T, R>() const { return view_; }
-  operator FView<const T, R>() const { return FView<const T, R>(view_); }
+  // Writable view of a writable array; a const array gives a read-only view.
+  FView<T, R> view() { return view_; }
+  FView<const T, R> view() const { return view_; }
+  operator FView<T, R>() { return view_; }
+  operator FView<const T, R>() const { return view_; }
 
   T* data() { return view_.data(); }
   const T* data() const { return view_.data(); }

@@ -5,6 +5,7 @@
 #include "base/fatal.hpp"
 #include "material/rayleigh_gravity.hpp"
 #include "parallel/fatal_every.hpp"
+#include "parallel/field_layout.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
 #include "state/contstuff.hpp"
@@ -20,21 +21,7 @@ namespace orv {
 
 void allocation_failure() { fatal_abort("Allocation would exceed memory limit"); }
 
-std::array<Range, 4> scalar_bounds(int nx, int ny, int nz, int nb) {
-  return {Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}};
-}
-
-std::array<Range, 5> multi_bounds(int nx, int ny, int nz, int nb, int ncomponents) {
-  return {Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, ncomponents}};
-}
-
-std::array<Range, 5> vp_bounds(int nx, int ny, int nz, int nb) {
-  return {Range{-1, nx + 1}, Range{-1, ny + 1}, Range{-1, nz}, Range{1, nb}, Range{1, 4}};
-}
-
 namespace {
-
-std::array<Range, 3> surface_bounds(int nx, int ny, int nb) { return {Range{-1, nx}, Range{-1, ny}, Range{1, nb}}; }
 
 std::array<Range, 2> profile_bounds(int nrows) { return {Range{1, nrows}, Range{0, grid.nztot}}; }
 
@@ -57,9 +44,9 @@ void free_if_allocated(FArray<T, R>& a) {
 }  // namespace
 
 void allocate_grid_fields(FieldArrays& f, RunState& rs) {
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
-  const auto sb = scalar_bounds(nx, ny, nz, nb);
-  const auto vb = vp_bounds(nx, ny, nz, nb);
+  const geominfo& gl = grid.gl;
+  const auto sb = scalar_layout(gl);
+  const auto vb = vp_layout(gl);
 
   // Fields every run needs.
   allocate_preset(f.temp, sb, 0.0);
@@ -69,21 +56,21 @@ void allocate_grid_fields(FieldArrays& f, RunState& rs) {
   allocate_preset(f.rho, sb, 1.0);
   allocate_preset(f.rho4rhs, sb, 1.0);
   allocate_preset(f.rho4solver, sb, 1.0);
-  allocate_preset(f.comp, multi_bounds(nx, ny, nz, nb, comppars.ncompfields), 0.0);
+  allocate_preset(f.comp, multi_layout(gl, comppars.ncompfields), 0.0);
   allocate_preset(f.heatcap, sb, 1.0);
   allocate_preset(f.expan, sb, 1.0);
-  allocate_preset(f.conductivity, multi_bounds(nx, ny, nz, nb, meltstuff.magma_effective_tcond ? 6 : 3), 0.0);
+  allocate_preset(f.conductivity, multi_layout(gl, meltstuff.magma_effective_tcond ? 6 : 3), 0.0);
 
   allocate_if(control.plates_analyse, f.ut, vb, 0.0);
   allocate_if(control.plates_analyse, f.up, vb, 0.0);
   if (control.plates_analyse) allocate_plate_analysis(rs.plates, grid.nztot);
 
-  allocate_if(control.melting, f.fmelt, multi_bounds(nx, ny, nz, nb, meltstuff.nmeltfields), 0.0);
-  allocate_if(control.melting, f.vmelt, multi_bounds(nx, ny, nz, nb, 2), 0.0);
+  allocate_if(control.melting, f.fmelt, multi_layout(gl, meltstuff.nmeltfields), 0.0);
+  allocate_if(control.melting, f.vmelt, multi_layout(gl, 2), 0.0);
   allocate_step_diagnostics(rs.diag);
   allocate_if(control.melting && meltstuff.trackttgsource, f.ttgsource, sb, 0.0);
 
-  if (bcs.air_layer) allocate_preset(f.zfs, surface_bounds(nx, ny, nb), 0.0);
+  if (bcs.air_layer) allocate_preset(f.zfs, layer_layout(grid.gl), 0.0);
 
   allocate_if(control.cont_tracers, f.cont_nrc,
               {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{-1, grid.nztot}, Range{1, grid.nbtot}}, 0.0);
@@ -125,17 +112,16 @@ void allocate_grid_fields(FieldArrays& f, RunState& rs) {
 }
 
 void allocate_viscosity_fields(FieldArrays& f) {
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
-  allocate_preset(f.eta, multi_bounds(nx, ny, nz, nb, viscostuff.nviscpoints), 1.0);
-  allocate_if(tracerstuff.track_grainsize, f.stressgs, scalar_bounds(nx, ny, nz, nb), 1.0);
-  allocate_if(tracerstuff.track_grainsize, f.vdissgs, scalar_bounds(nx, ny, nz, nb), 1.0);
+  const geominfo& gl = grid.gl;
+  allocate_preset(f.eta, multi_layout(gl, viscostuff.nviscpoints), 1.0);
+  allocate_if(tracerstuff.track_grainsize, f.stressgs, scalar_layout(grid.gl), 1.0);
+  allocate_if(tracerstuff.track_grainsize, f.vdissgs, scalar_layout(grid.gl), 1.0);
 }
 
 void allocate_age_fields(FieldArrays& f) {
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
-  allocate_if(tracerstuff.tracers_timemelt, f.age, scalar_bounds(nx, ny, nz, nb), 0.0);
-  allocate_if(tracerstuff.tracers_timemelt, f.nmelt, scalar_bounds(nx, ny, nz, nb), 0.0);
-  allocate_if(tracerstuff.tracers_surfage, f.agesurf, surface_bounds(nx, ny, nb), 0.0);
+  allocate_if(tracerstuff.tracers_timemelt, f.age, scalar_layout(grid.gl), 0.0);
+  allocate_if(tracerstuff.tracers_timemelt, f.nmelt, scalar_layout(grid.gl), 0.0);
+  allocate_if(tracerstuff.tracers_surfage, f.agesurf, layer_layout(grid.gl), 0.0);
 }
 
 void deallocate_all_fields(FieldArrays& f) {

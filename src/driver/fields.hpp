@@ -2,12 +2,9 @@
 // once, presets it, passes it to the routines that need it together with the
 // finest grid record and the local sizes, and frees it at the end of the run.
 //
-// Layouts (bounds of each index, first index fastest; nx, ny, nz, nb are the
-// local sizes nxpnf, nypnf, nzpnf, nbpnf of record grid):
-//  - scalar field:            (-1:nx, -1:ny, -1:nz, 1:nb)
-//  - multi-component field:   (-1:nx, -1:ny, -1:nz, 1:nb, 1:ncomponents)
-//  - velocity-pressure field: (-1:nx+1, -1:ny+1, -1:nz, 1:nb, 1:4), components vx, vy, vz, p
-//  - horizontal layer:        (-1:nx, -1:ny, 1:nb)
+// The fields have the layouts of src/parallel/field_layout.hpp for the
+// finest grid record grid.gl (scalar, multi-component, velocity-pressure,
+// horizontal layer).
 // An array whose feature is switched off holds a single element (every
 // index 1..1) so that it can always be passed; the routines that take it
 // test the feature before they touch it. A few are not allocated at all
@@ -69,11 +66,6 @@ struct FieldArrays {
 
   FArray<double, 1> w{Range{1, 1}};  // placeholder of the poloidal potential
 };
-
-// Bounds of the layouts for the local sizes nx, ny, nz, nb.
-std::array<Range, 4> scalar_bounds(int nx, int ny, int nz, int nb);
-std::array<Range, 5> multi_bounds(int nx, int ny, int nz, int nb, int ncomponents);
-std::array<Range, 5> vp_bounds(int nx, int ny, int nz, int nb);
 
 // Ends the run: an array could not be allocated.
 [[noreturn]] void allocation_failure();

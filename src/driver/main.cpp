@@ -5,14 +5,19 @@
 #include "driver/run_state.hpp"
 #include "driver/startup.hpp"
 #include "driver/time_loop.hpp"
+#include "stokes/solver_data.hpp"
+#include "tracers/tracer_store.hpp"
 
 int main(int argc, char** argv) {
+  // The run's bulk data: owned here, passed by reference.
   orv::RunState rs;
   orv::FieldArrays f;
+  orv::SolverData sd;
+  orv::TracerStore ts;
   orv::start_up(argc, argv, rs, f);
   // Geoid-kernel mode would compute the kernels here and stop; start-up
   // refuses it until the geoid subsystem exists.
-  orv::time_loop(rs, f);
+  orv::time_loop(rs, f, sd, ts);
   orv::end_of_run(rs, f);
   return 0;
 }

@@ -51,6 +51,7 @@ struct RunState {
   std::string stime;  // time of day read by the last stop test: "HHMMSS.mmm"
 
   double step_clock = 0;  // wall clock at the top of the current pass
+  bool first = false;     // the current pass of the time loop is the run's first
 
   // Names of the scalar text files.
   scalar_file_names files;

@@ -58,7 +58,7 @@ void progress_lines(const RunState& rs) {
 
 // A later pass up to the new time: time step, conduction and heating, core
 // and surface, advection of temperature, tracers and composition.
-void advance_pass(RunState& rs, FieldArrays& f) {
+void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
   if (control.me0) std::cout << fformat("(a,i6,a)", "**********************Time step :", rs.istep, "************************");
 
   // With melt segregation the melt and solid velocities are computed here.
@@ -86,7 +86,7 @@ void advance_pass(RunState& rs, FieldArrays& f) {
 
   // Core cooling and the surface and atmosphere evolution run here.
   // The temperature is advected here.
-  // With tracers: tracer advection, trace elements and grain size, strain,
+  // With tracers (store ts): tracer advection, trace elements and grain size, strain,
   // free-surface tracers, weak faults, melt segregation and eruption run
   // here; without them composition fields are advected. Continental rafts
   // move here.
@@ -94,11 +94,11 @@ void advance_pass(RunState& rs, FieldArrays& f) {
 
 }  // namespace
 
-void step_to_velocity_solve(RunState& rs, FieldArrays& f) {
-  if (control.first)
+void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
+  if (rs.first)
     first_pass(rs, f);
   else
-    advance_pass(rs, f);
+    advance_pass(rs, f, ts);
 
   // The water exchange with the atmosphere, imposed plate velocities and
   // Earth-like continent polygons for the new time are updated here.
@@ -120,7 +120,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f) {
   else
     std::copy(f.rho.begin(), f.rho.end(), f.rho4solver.begin());
 
-  setup_rhs_pstatic(f.rhs, f.rho4rhs, f.grav, f.p_static, f.u, control.first);
+  setup_rhs_pstatic(f.rhs, f.rho4rhs, f.grav, f.p_static, f.u, rs.first);
 
   // The viscosity of every slot (the solver carries it to its coarse
   // levels); with side inflow ("s" or "l" x walls) its velocity profile
@@ -131,7 +131,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f) {
     wqnbm_vel(f.u);
   } else {
     // The Stokes equations are solved here for u (multigrid cycles, or
-    // single-level iteration); the solver's report continues the open
+    // single-level iteration, keeping its data between solves in sd); the solver's report continues the open
     // line. While no solver runs the line is ended here.
     if (control.me0 && !control.quiet) std::cout << '\n';
   }
@@ -139,21 +139,21 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f) {
   // Continental rafts take their velocities from the new flow here.
 }
 
-void time_loop(RunState& rs, FieldArrays& f) {
+void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
   const geominfo& gl = grid.gl;
   const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
   start_stop_clock(rs.stop_clock, read_stop_clocks());
 
   for (rs.istep = rs.istep0; rs.istep <= timestep.nsteps; ++rs.istep) {
-    control.first = (rs.istep == rs.istep0);
+    rs.first = (rs.istep == rs.istep0);
     rs.step_clock = dclock();
 
-    step_to_velocity_solve(rs, f);
+    step_to_velocity_solve(rs, f, sd, ts);
 
     calc_step_diagnostics(rs.diag, rs.ftop, rs.fbot, f.temp.data(), f.u.data(), f.eta.data(), f.comp.data(),
                           f.fmelt.data(), f.rho4solver.data(), f.enprof.data(), nx, ny, nz, nb, gl);
     const time_row_state row{rs.r_ic, rs.psurf, rs.fw, rs.mh2o_total, rs.mh2o_mantle, rs.mh2o_crust, rs.dmh2o};
-    record_step(rs.diag, rs.istep, rs.istep0, rs.total_time, control.first, rs.h_cool, row, rs.files.time_name,
+    record_step(rs.diag, rs.istep, rs.istep0, rs.total_time, rs.first, rs.h_cool, row, rs.files.time_name,
                 rs.files.cont_name);
     close_step_diagnostics(rs.step_clock);
 

@@ -36,7 +36,6 @@ struct control_t {
   // derived
   bool me0 = false;         // this is process 0
   bool me_verbose = false;  // verbose output wanted and this is process 0
-  bool first = false;       // the current pass of the time loop is the run's first
   // shape of the domain, set by the geometry check
   bool cartesian = false;
   bool cylindrical = false;

@@ -129,7 +129,6 @@ struct tracerstuff_t {
   int ar36pos = 0;
   int he4pos = 0;
   int he3pos = 0;
-  FArray<double, 3> tra;  // tracer store (slot, record, local block)
   // Oxide compositions of the end members in percent: SiO2, MgO, FeO, XO.
   FArray<double, 1> oxides_basalt = oxide_table(50.61, 10.54, 7.71, 31.14);
   FArray<double, 1> oxides_harz = oxide_table(43.48, 46.45, 8.08, 1.99);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
+
 namespace orv {
 namespace {
 
@@ -56,6 +59,49 @@ TEST(FArray, AssignmentOfEqualBoundsKeepsTheStorage) {
 TEST(FArrayDeathTest, SizeOverflowEndsTheRun) {
   FArray<char, 3> a;
   EXPECT_EXIT(a.allocate(Range{0, 1 << 30}, Range{0, 1 << 30}, Range{0, 1 << 30}), ::testing::ExitedWithCode(1), "");
+}
+
+// Indices must be integers: a floating-point index must not compile, for
+// the owning array as for the view. (Checked at compile time.)
+template <class A, class... I>
+concept Indexable = requires(A a, I... i) { a(i...); };
+static_assert(Indexable<FView<double, 2>, int, long>);
+static_assert(Indexable<FArray<double, 2>&, int, int>);
+static_assert(!Indexable<FView<double, 2>, double, int>);
+static_assert(!Indexable<FView<double, 2>, int, float>);
+static_assert(!Indexable<FArray<double, 2>&, double, int>);
+static_assert(!Indexable<const FArray<double, 2>&, int, double>);
+
+// A view writes only through a writable source: a read-only view and a
+// const array give const elements; a writable view converts to a read-only one.
+static_assert(std::is_convertible_v<FView<double, 4>, FView<const double, 4>>);
+static_assert(!std::is_convertible_v<FView<const double, 4>, FView<double, 4>>);
+static_assert(std::is_same_v<decltype(std::declval<const FArray<double, 3>&>().view()), FView<const double, 3>>);
+static_assert(std::is_same_v<decltype(std::declval<FArray<double, 3>&>().view()), FView<double, 3>>);
+static_assert(!std::is_convertible_v<const FArray<double, 3>&, FView<double, 3>>);
+static_assert(std::is_convertible_v<const FArray<double, 3>&, FView<const double, 3>>);
+static_assert(std::is_convertible_v<FArray<double, 3>&, FView<const double, 3>>);
+
+double sum_of(FView<const double, 2> v) {
+  double s = 0;
+  for (int j = v.lbound(2); j <= v.ubound(2); ++j)
+    for (int i = v.lbound(1); i <= v.ubound(1); ++i) s += v(i, j);
+  return s;
+}
+
+TEST(FArray, ReadOnlyViewKeepsBoundsAndStorage) {
+  FArray<double, 2> a(Range{-1, 1}, Range{2, 3});
+  a(-1, 2) = 1.5;
+  a(1, 3) = 2.5;
+  FView<double, 2> w = a;
+  const FView<const double, 2> r = w;
+  EXPECT_EQ(r.data(), a.data());
+  EXPECT_EQ(r.lbound(1), -1);
+  EXPECT_EQ(r.ubound(2), 3);
+  EXPECT_EQ(&r(1, 3), &a(1, 3));
+  const FArray<double, 2>& ca = a;
+  EXPECT_EQ(sum_of(ca), 4.0);
+  EXPECT_EQ(sum_of(w), 4.0);
 }
 
 #ifdef ORVANE_BOUNDS_CHECK

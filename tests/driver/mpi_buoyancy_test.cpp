@@ -10,6 +10,7 @@
 #include "driver/buoyancy.hpp"
 #include "driver/fields.hpp"
 #include "parallel/check_geom.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/global_grid.hpp"
 #include "parallel/level_records.hpp"
 #include "parallel/message.hpp"
@@ -45,10 +46,9 @@ class Buoyancy : public ::testing::Test {
     refstat.grav0 = 1;
     refstat.drho_thermal = 1;
     refstat.gravity_3d = false;
-    const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
-    allocate_preset(rho, scalar_bounds(nx, ny, nz, nb), 0.0);
-    allocate_preset(rhs, vp_bounds(nx, ny, nz, nb), 7.0);
-    allocate_preset(u, vp_bounds(nx, ny, nz, nb), 3.0);
+    allocate_preset(rho, scalar_layout(grid.gl), 0.0);
+    allocate_preset(rhs, vp_layout(grid.gl), 7.0);
+    allocate_preset(u, vp_layout(grid.gl), 3.0);
     allocate_one(grav, 0.0);
     allocate_preset(p_static, {Range{-1, grid.nztot}}, 0.0);
   }
