@@ -12,6 +12,7 @@
 
 #include <array>
 #include <string>
+#include <type_traits>
 
 #include "base/check.hpp"
 #include "base/farray.hpp"
@@ -49,7 +50,8 @@ std::string layout_text(const std::array<Range, R>& b) {
 // Ends the run ("ERROR in <routine>: field bounds ... , expected ...") when
 // the view's bounds are not `expected`.
 template <class T, int R>
-void check_layout(const FView<T, R>& v, const std::array<Range, R>& expected, const char* routine) {
+void check_layout(const FView<T, R>& v, const std::type_identity_t<std::array<Range, R>>& expected,
+                  const char* routine) {
   const std::array<Range, R> b = v.bounds();
   bool same = v.data() != nullptr;
   for (int d = 0; d < R; ++d) same = same && b[d].lo == expected[d].lo && b[d].hi == expected[d].hi;

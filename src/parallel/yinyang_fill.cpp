@@ -100,9 +100,9 @@ void fill_side_group(bool phi, const FView<double, 5>& a, const geominfo& g, int
 
 }  // namespace
 
-void yinyang_interp_1side(const FView<double, 5>& a, int nc, int nx, int ny, int xyghost, int nz, int nb,
-                          int nl, int side, const FView<int, 3>& ixy0s, const FView<int, 5>& ixy0v,
-                          const FView<double, 4>& wts, const FView<double, 6>& wtv,
+void yinyang_interp_1side(FView<const double, 5> a, int nc, int nx, int ny, int xyghost, int nz, int nb,
+                          int nl, int side, FView<const int, 3> ixy0s, FView<const int, 5> ixy0v,
+                          FView<const double, 4> wts, FView<const double, 6> wtv,
                           const FView<double, 5>& ai) {
   if (nc != 1 && nc != 3 && nc != 4) fatal_stop("yy_interp_1side: with yinyang nc must be 1, 3 or 4");
   const int ylo = -1, yhi = ny + xyghost;
@@ -163,7 +163,7 @@ void yinyang_interp_1side(const FView<double, 5>& a, int nc, int nx, int ny, int
   }
 }
 
-void yinyang_interp_phisides(const FView<double, 5>& a, int nc, int nx, int ny, int xyghost, int nz, int nb,
+void yinyang_interp_phisides(FView<const double, 5> a, int nc, int nx, int ny, int xyghost, int nz, int nb,
                              const geominfo& g, const FView<double, 5>& aiy) {
   for (int side = 1; side <= 2; ++side) {
     if (side == 1 ? !g.ymside : !g.ypside) continue;
@@ -171,7 +171,7 @@ void yinyang_interp_phisides(const FView<double, 5>& a, int nc, int nx, int ny, 
   }
 }
 
-void yinyang_interp_thetasides(const FView<double, 5>& a, int nc, int nx, int ny, int xyghost, int nz,
+void yinyang_interp_thetasides(FView<const double, 5> a, int nc, int nx, int ny, int xyghost, int nz,
                                int nb, const geominfo& g, const FView<double, 5>& aix) {
   for (int side = 1; side <= 2; ++side) {
     if (side == 1 ? !g.xmside : !g.xpside) continue;
@@ -254,7 +254,7 @@ CentreMap map_centre(int ix, int iy, int nx, int ny) {
 
 }  // namespace
 
-double a_yintoyang(int ix, int iy, int iz, int ig, const FView<double, 4>& a, int nx, int ny, int nz) {
+double a_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 4> a, int nx, int ny, int nz) {
   if (numnodes_global() > 1) fatal_abort("a_yintoyang:not parallelised");
   const CentreMap m = map_centre(ix, iy, nx, ny);
   if (m.ixm < 0 || m.ixm > nx - 2 || m.iym < 0 || m.iym > ny - 2)
@@ -265,7 +265,7 @@ double a_yintoyang(int ix, int iy, int iz, int ig, const FView<double, 4>& a, in
          (1 - fx) * fy * a(m.ixm, m.iym + 1, iz, ib) + fx * fy * a(m.ixm + 1, m.iym + 1, iz, ib);
 }
 
-void v_yintoyang(int ix, int iy, int iz, int ig, const FView<double, 5>& v, int nx, int ny, int nz,
+void v_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 5> v, int nx, int ny, int nz,
                  double vyin[3]) {
   if (numnodes_global() > 1) fatal_abort("a_yintoyang:not parallelised");
   const double dx = grid.domain_width(1) / nx;

@@ -20,16 +20,16 @@ namespace orv {
 // The tables are the _x (theta sides, nl = ny) or _y (phi sides, nl = nx)
 // members of the record. nc must be 1 (scalar), 3 (velocity) or 4
 // (velocity-pressure).
-void yinyang_interp_1side(const FView<double, 5>& a, int nc, int nx, int ny, int xyghost, int nz, int nb,
-                          int nl, int side, const FView<int, 3>& ixy0s, const FView<int, 5>& ixy0v,
-                          const FView<double, 4>& wts, const FView<double, 6>& wtv,
+void yinyang_interp_1side(FView<const double, 5> a, int nc, int nx, int ny, int xyghost, int nz, int nb,
+                          int nl, int side, FView<const int, 3> ixy0s, FView<const int, 5> ixy0v,
+                          FView<const double, 4> wts, FView<const double, 6> wtv,
                           const FView<double, 5>& ai);
 
 // Both phi sides this process owns into aiy (1:nc, 1:2, -1:nx, -1:nz, 1:2).
-void yinyang_interp_phisides(const FView<double, 5>& a, int nc, int nx, int ny, int xyghost, int nz, int nb,
+void yinyang_interp_phisides(FView<const double, 5> a, int nc, int nx, int ny, int xyghost, int nz, int nb,
                              const geominfo& g, const FView<double, 5>& aiy);
 // Both theta sides this process owns into aix (1:nc, 1:2, -1:ny, -1:nz, 1:2).
-void yinyang_interp_thetasides(const FView<double, 5>& a, int nc, int nx, int ny, int xyghost, int nz,
+void yinyang_interp_thetasides(FView<const double, 5> a, int nc, int nx, int ny, int xyghost, int nz,
                                int nb, const geominfo& g, const FView<double, 5>& aix);
 
 // Who holds the other block's half of this process's overlap, and which
@@ -55,10 +55,10 @@ void yinyang_fill_thetasides(const FView<double, 5>& a, const geominfo& g, int n
 // Single-point forms for a run on one process (both blocks of nx by ny
 // cells): the cell-centred field a (-1:nx, -1:ny, -1:nz, 1:2) of block 3-ig
 // at the centre of cell (ix, iy, iz) of block ig ...
-double a_yintoyang(int ix, int iy, int iz, int ig, const FView<double, 4>& a, int nx, int ny, int nz);
+double a_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 4> a, int nx, int ny, int nz);
 // ... and the velocity of block 3-ig at the velocity points of that cell,
 // from v (-1:nx+1, -1:ny+1, -1:nz, 1:2, 1:4), in block ig's frame.
-void v_yintoyang(int ix, int iy, int iz, int ig, const FView<double, 5>& v, int nx, int ny, int nz,
+void v_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 5> v, int nx, int ny, int nz,
                  double vyin[3]);
 
 }  // namespace orv

@@ -144,7 +144,7 @@ void calc_v_hinterp_wts(double x, double y, int nx, int ny, double dx, double dy
   }
 }
 
-void v_hinterp(double x, double y, int iz, const FView<double, 5>& v, int ib, int nx, int ny, int nz,
+void v_hinterp(double x, double y, int iz, FView<const double, 5> v, int ib, int nx, int ny, int nz,
                double dx, double dy, double vi[2]) {
   const double xc = x / dx, yc = y / dy;
   const int ixm0 = ifloor(xc), ixm1 = ifloor(xc - 0.5);

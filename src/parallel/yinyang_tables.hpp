@@ -55,7 +55,7 @@ void calc_v_hinterp_wts(double x, double y, int nx, int ny, double dx, double dy
 
 // Interpolated x- and y-velocity vi[0], vi[1] at (x, y) in layer iz of block
 // ib of the velocity-pressure array v (-1:nx+1, -1:ny+1, -1:nz, 1:nb, 1:4).
-void v_hinterp(double x, double y, int iz, const FView<double, 5>& v, int ib, int nx, int ny, int nz,
+void v_hinterp(double x, double y, int iz, FView<const double, 5> v, int ib, int nx, int ny, int nz,
                double dx, double dy, double vi[2]);
 
 }  // namespace orv
