@@ -76,7 +76,7 @@ void allocate_grid_fields(FieldArrays& f, RunState& rs) {
               {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{-1, grid.nztot}, Range{1, grid.nbtot}}, 0.0);
 
   allocate_if(refstat.gravity_3d, f.grav, vb, 0.0);
-  if (refstat.gravity_3d) setup_3dgravity(f.grav, nx, ny, nz, nb);
+  if (refstat.gravity_3d) setup_3dgravity(f.grav, gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);
 
   // Imposed plate velocities of the top boundary.
   if (bcs.top_rigid && (bcs.plates_vosk || bcs.plates_pannor))
