@@ -1,0 +1,342 @@
+#include "stokes/prolong_vp.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "conditions/sidesbcs.hpp"
+#include "parallel/field_transfer.hpp"
+#include "parallel/message.hpp"
+#include "parallel/timing_table.hpp"
+#include "state/control.hpp"
+#include "state/iterpars.hpp"
+#include "state/multig.hpp"
+#include "state/viscostuff.hpp"
+#include "stokes/vp_bounds.hpp"
+
+namespace orv {
+namespace {
+
+// Index triples are ordered x, y, z; `d` names a direction 0, 1, 2.
+struct Idx {
+  int v[3];
+  int& operator[](int d) { return v[d]; }
+  int operator[](int d) const { return v[d]; }
+};
+
+int floor_half(int t) { return t >= 0 ? t / 2 : -((1 - t) / 2); }
+
+// Lower coarse index of the two that bracket fine transverse index t.
+int bracket_low(int t) { return (t % 2 == 0) ? t / 2 - 1 : floor_half(t - 1); }
+
+// Centre rule of one direction: fine index f takes 3/4 of its own coarse
+// index and 1/4 of the neighbour on f's side.
+void centre_rule(int f, int (&ic)[2], double (&w)[2]) {
+  const int I = f / 2;
+  ic[0] = I;
+  ic[1] = (f % 2 == 0) ? I - 1 : I + 1;
+  w[0] = 0.75;
+  w[1] = 0.25;
+}
+
+// Along rule: even fine face 2I is coarse face I, odd 2I+1 the mean of I, I+1.
+void along_rule(int f, int (&ic)[2], double (&w)[2]) {
+  const int I = f / 2;
+  ic[0] = I;
+  ic[1] = I + 1;
+  if (f % 2 == 0) {
+    w[0] = 1.0;
+    w[1] = 0.0;
+  } else {
+    w[0] = w[1] = 0.5;
+  }
+}
+
+struct Kernel {
+  FView<const double, 5> uc;
+  FView<double, 5> uf;
+  FView<const double, 5> ef;
+  FView<const double, 6> af;
+  int nf[3], nc[3], r[3];
+  bool flat[3];
+
+  // Last fine index written across a direction: the interior, and in a flat
+  // direction also the ghost plane 1.
+  int across_hi(int d) const { return flat[d] ? 1 : nf[d] - 1; }
+
+  double ucv(const Idx& i, int ib, int c) const { return uc(i[0], i[1], i[2], ib, c); }
+  double& ufv(const Idx& i, int ib, int c) const { return uf(i[0], i[1], i[2], ib, c); }
+  double efv(const Idx& i, int ib, int slot) const { return ef(i[0], i[1], i[2], ib, slot); }
+
+  void pressure_operator_dependent(int ib) const {
+    const int econt = viscostuff.econt;
+    const bool stencil = iterpars.store_stencil;
+    const double nsub = r[0] * r[1] * r[2];
+    for (int kc = 0; kc < nc[2]; ++kc)
+      for (int jc = 0; jc < nc[1]; ++jc)
+        for (int ic = 0; ic < nc[0]; ++ic) {
+          const double v = uc(ic, jc, kc, ib, 4);
+          double s = 0.0;
+          for (int e = 0; e < r[2]; ++e)
+            for (int b = 0; b < r[1]; ++b)
+              for (int a = 0; a < r[0]; ++a) {
+                const int i = r[0] * ic + a, j = r[1] * jc + b, k = r[2] * kc + e;
+                const double d = stencil ? af(7, i, j, k, ib, 4) : ef(i, j, k, ib, econt);
+                if (d != 0.0) {
+                  uf(i, j, k, ib, 4) = v / d;
+                  s += 1.0 / d;
+                }
+              }
+          if (s == 0.0) continue;
+          const double scale = nsub / s;
+          for (int e = 0; e < r[2]; ++e)
+            for (int b = 0; b < r[1]; ++b)
+              for (int a = 0; a < r[0]; ++a) uf(r[0] * ic + a, r[1] * jc + b, r[2] * kc + e, ib, 4) *= scale;
+        }
+  }
+
+  void pressure_plain(int ib) const {
+    const int exx = viscostuff.exx;
+    for (int k = 0; k <= across_hi(2); ++k)
+      for (int j = 0; j <= across_hi(1); ++j)
+        for (int i = 0; i <= across_hi(0); ++i) {
+          if (ef(i, j, k, ib, exx) == 0.0) continue;
+          int cx[2], cy[2], cz[2];
+          double wx[2], wy[2], wz[2];
+          centre_rule(i, cx, wx);
+          centre_rule(j, cy, wy);
+          centre_rule(k, cz, wz);
+          double sum = 0.0;
+          for (int e = 0; e < 2; ++e)
+            for (int b = 0; b < 2; ++b)
+              for (int a = 0; a < 2; ++a) sum += wx[a] * wy[b] * wz[e] * uc(cx[a], cy[b], cz[e], ib, 4);
+          uf(i, j, k, ib, 4) = sum;
+        }
+  }
+
+  // Velocity component of direction d (component d+1), linear along d and
+  // bilinear across.
+  void velocity_plain(int ib, int d) const {
+    const int c = d + 1;
+    int hi[3];
+    for (int e = 0; e < 3; ++e) hi[e] = (e == d) ? nf[e] : across_hi(e);
+    for (int k = 0; k <= hi[2]; ++k)
+      for (int j = 0; j <= hi[1]; ++j)
+        for (int i = 0; i <= hi[0]; ++i) {
+          const int f[3] = {i, j, k};
+          int ci[3][2];
+          double w[3][2];
+          for (int e = 0; e < 3; ++e) (e == d ? along_rule : centre_rule)(f[e], ci[e], w[e]);
+          double sum = 0.0;
+          for (int z = 0; z < 2; ++z)
+            for (int y = 0; y < 2; ++y)
+              for (int x = 0; x < 2; ++x) {
+                const double wt = w[0][x] * w[1][y] * w[2][z];
+                if (wt != 0.0) sum += wt * uc(ci[0][x], ci[1][y], ci[2][z], ib, c);
+              }
+          uf(i, j, k, ib, c) = sum;
+        }
+  }
+
+  static int normal_slot(int d) {
+    return d == 0 ? viscostuff.exx : (d == 1 ? viscostuff.eyy : viscostuff.ezz);
+  }
+
+  // Viscosity-weighted velocity, three dimensions: the even along positions
+  // from the four coarse corners of the dual cell, weighted by the viscosity
+  // on the fine side of each corner.
+  void velocity_operator_3d(int ib, int d) const {
+    const int c = d + 1, p = (d + 1) % 3, q = (d + 2) % 3;
+    const int sn = normal_slot(d);
+    for (int I = 0; I <= nc[d]; ++I) {
+      const int f = 2 * I;
+      for (int tq = -1; tq <= nf[q]; ++tq)
+        for (int tp = -1; tp <= nf[p]; ++tp) {
+          const int p0 = bracket_low(tp), q0 = bracket_low(tq);
+          double sw = 0.0, swu = 0.0;
+          for (int b = 0; b < 2; ++b)
+            for (int a = 0; a < 2; ++a) {
+              Idx ci{}, fi{};
+              ci[d] = I;
+              ci[p] = p0 + a;
+              ci[q] = q0 + b;
+              fi[p] = 2 * p0 + 1 + a;
+              fi[q] = 2 * q0 + 1 + b;
+              fi[d] = f - 1;
+              double w = efv(fi, ib, sn);
+              fi[d] = f;
+              w = 0.5 * (w + efv(fi, ib, sn));
+              sw += w;
+              swu += w * ucv(ci, ib, c);
+            }
+          Idx near{};
+          near[d] = I;
+          near[p] = floor_half(tp);
+          near[q] = floor_half(tq);
+          const double un = ucv(near, ib, c);
+          // Where all four weights vanish (zero viscosity) the nearest corner
+          // stands alone.
+          const double m = sw != 0.0 ? swu / sw : un;
+          Idx out{};
+          out[d] = f;
+          out[p] = tp;
+          out[q] = tq;
+          ufv(out, ib, c) = 0.5 * (un + m);
+        }
+    }
+  }
+
+  // Two dimensions: a flux-continuous rule across the one transverse
+  // direction t, with the shear viscosities of the component's edges.
+  void velocity_operator_2d(int ib, int d, int t, int edge_slot) const {
+    const int c = d + 1;
+    for (int I = 0; I <= nc[d]; ++I) {
+      const int f = 2 * I;
+      for (int T0 = -1; T0 <= nc[t] - 1; ++T0) {
+        Idx ci{}, ei{};
+        ci[d] = I;
+        ci[t] = T0;
+        const double ua = ucv(ci, ib, c);
+        ci[t] = T0 + 1;
+        const double ub = ucv(ci, ib, c);
+        ei[d] = f;
+        ei[t] = 2 * T0 + 1;
+        const double e1 = efv(ei, ib, edge_slot);
+        ei[t] = 2 * T0 + 2;
+        const double e2 = efv(ei, ib, edge_slot);
+        ei[t] = std::min(2 * T0 + 3, nf[t]);
+        const double e3 = efv(ei, ib, edge_slot);
+        Idx o{};
+        o[d] = f;
+        if (e1 > 0.0 && e2 > 0.0 && e3 > 0.0) {
+          const double h = 2.0 / (1.0 / e2 + 0.5 / e1 + 0.5 / e3) * (ub - ua) / 4.0;
+          o[t] = 2 * T0 + 1;
+          ufv(o, ib, c) = ua + h / e1;
+          o[t] = 2 * T0 + 2;
+          ufv(o, ib, c) = ub - h / e3;
+        } else {
+          // Zero viscosity on an edge: plain linear interpolation.
+          o[t] = 2 * T0 + 1;
+          ufv(o, ib, c) = 0.75 * ua + 0.25 * ub;
+          o[t] = 2 * T0 + 2;
+          ufv(o, ib, c) = 0.25 * ua + 0.75 * ub;
+        }
+      }
+    }
+  }
+
+  // Odd along positions: viscosity-weighted mean of the two even neighbours.
+  void velocity_operator_odd(int ib, int d, int lo_p, int hi_p, int lo_q, int hi_q) const {
+    const int c = d + 1, p = (d + 1) % 3, q = (d + 2) % 3;
+    const int sn = normal_slot(d);
+    for (int f = 1; f <= nf[d] - 1; f += 2)
+      for (int tq = lo_q; tq <= hi_q; ++tq)
+        for (int tp = lo_p; tp <= hi_p; ++tp) {
+          Idx i{};
+          i[p] = tp;
+          i[q] = tq;
+          i[d] = f - 1;
+          const double um = ufv(i, ib, c), em = efv(i, ib, sn);
+          i[d] = f + 1;
+          const double up = ufv(i, ib, c);
+          i[d] = f;
+          const double ep = efv(i, ib, sn);
+          ufv(i, ib, c) = (em + ep) != 0.0 ? (um * em + up * ep) / (em + ep) : 0.5 * (um + up);
+        }
+  }
+
+  void velocity_operator(int ib) const {
+    const viscostuff_t& v = viscostuff;
+    if (control.twod_xz || control.twod_yz) {
+      // The flat direction h and the coarsened horizontal one.
+      const int h = control.twod_xz ? 0 : 1;
+      const int shear_h = control.twod_xz ? v.exz : v.eyz;  // horizontal velocity, edges across z
+      const int shear_z = control.twod_xz ? v.ezx : v.ezy;  // vertical velocity, edges across h
+      velocity_operator_2d(ib, h, 2, shear_h);
+      velocity_operator_2d(ib, 2, h, shear_z);
+      // Odd positions along the direction, at the flat index 0 only.
+      auto odd = [&](int d, int t) {
+        const int p = (d + 1) % 3;
+        const bool t_is_p = (p == t);
+        if (t_is_p)
+          velocity_operator_odd(ib, d, -1, nf[t], 0, 0);
+        else
+          velocity_operator_odd(ib, d, 0, 0, -1, nf[t]);
+      };
+      odd(h, 2);
+      odd(2, h);
+      return;
+    }
+    for (int d = 0; d < 3; ++d) {
+      velocity_operator_3d(ib, d);
+      const int p = (d + 1) % 3, q = (d + 2) % 3;
+      velocity_operator_odd(ib, d, -1, nf[p], -1, nf[q]);
+    }
+  }
+};
+
+}  // namespace
+
+void u_to_fine_ncpusame(FView<const double, 5> uc, int nxc, int nyc, int nzc, int nb, FView<double, 5> uf,
+                        FView<const double, 5> ef, FView<const double, 6> af, int nxf, int nyf, int nzf,
+                        const geominfo& gf) {
+  const double t0 = dclock();
+  Kernel k{uc, uf, ef, af, {nxf, nyf, nzf}, {nxc, nyc, nzc}, {nxf / nxc, nyf / nyc, nzf / nzc}, {}};
+  k.flat[0] = control.twod_yz;
+  k.flat[1] = control.twod_xz;
+  k.flat[2] = false;
+  uf.fill(0.0);
+  for (int ib = 1; ib <= nb; ++ib) {
+    if (multig.matrix_dep_pinterp)
+      k.pressure_operator_dependent(ib);
+    else
+      k.pressure_plain(ib);
+    if (multig.matrix_dep_vinterp) {
+      k.velocity_operator(ib);
+    } else {
+      for (int d = 0; d < 3; ++d)
+        if (!k.flat[d]) k.velocity_plain(ib, d);
+    }
+  }
+  vp_sidesbcs(uf.data(), gf, nxf, nyf, nzf, nb);
+  timing_add(timing_t::tofine, t0);
+}
+
+void u_to_fine(FView<double, 5> uc, int nxc, int nyc, int nzc, int nbc, const geominfo& gc0, const geominfo& gc2,
+               FView<double, 5> uf, FView<const double, 5> ef, FView<const double, 6> af, int nxf, int nyf,
+               int nzf, int nbf, const geominfo& gf0, const geominfo& gf1) {
+  check_bounds(uc, level_vp_bounds(nxc, nyc, nzc, nbc), "u_to_fine");
+  check_bounds(uf, level_vp_bounds(nxf, nyf, nzf, nbf), "u_to_fine");
+  if (gc0.nnodes == gf0.nnodes) {
+    if (control.me_verbose) print_free("to_fine - same #cpus");
+    u_to_fine_ncpusame(uc, nxc, nyc, nzc, nbc, uf, ef, af, nxf, nyf, nzf, gf0);
+    return;
+  }
+  const bool odd = (nxf % 2 == 1 && !control.twod_yz) || (nyf % 2 == 1 && !control.twod_xz) || nzf % 2 == 1;
+  if (odd) {
+    // The fine sub-blocks do not halve: interpolate on the coarse level's
+    // processes, then spread the fine result.
+    if (control.me_verbose) print_free("to_fine THEN to more cpus");
+    if (multig.matrix_dep_pinterp)
+      fatal_stop("u_to_fine: to_fine then to_more_cpus not compatible with matrix_dep_pinterp");
+    const int nx1 = gf1.nxpn, ny1 = gf1.nypn, nz1 = gf1.nzpn, nb1 = gf1.nbpn;
+    // The interpolation reads the fine viscosity where it interpolates: on
+    // the coarse level's processes, so it is gathered there first.
+    const int nv = ef.extent(5);
+    FArray<double, 5> e1(Range{-1, nx1}, Range{-1, ny1}, Range{-1, nz1}, Range{1, nb1}, Range{1, nv});
+    field_to_fewer_cpus(ef.data(), nxf, nyf, 0, nzf, nbf, nv, gf0, e1.data(), nx1, ny1, nz1, nb1, gf1);
+    FArray<double, 5> ui(level_vp_bounds(nx1, ny1, nz1, nb1));
+    u_to_fine_ncpusame(uc, nxc, nyc, nzc, nbc, ui.view(), e1.view(), FView<const double, 6>(), nx1, ny1, nz1,
+                       gf1);
+    field_to_more_cpus(ui.data(), nx1, ny1, 1, nz1, nb1, 4, gf1, uf.data(), nxf, nyf, nzf, nbf, gf0);
+    return;
+  }
+  if (control.me_verbose) print_free("to more cpus THEN to_fine", gc0.nnz, gc2.nnz);
+  const int nx2 = gc2.nxpn, ny2 = gc2.nypn, nz2 = gc2.nzpn, nb2 = gc2.nbpn;
+  FArray<double, 5> ui(level_vp_bounds(nx2, ny2, nz2, nb2));
+  field_to_more_cpus(uc.data(), nxc, nyc, 1, nzc, nbc, 4, gc0, ui.data(), nx2, ny2, nz2, nb2, gc2);
+  u_to_fine_ncpusame(ui.view(), nx2, ny2, nz2, nb2, uf, ef, af, nxf, nyf, nzf, gf0);
+}
+
+}  // namespace orv
