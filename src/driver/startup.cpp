@@ -37,6 +37,7 @@
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/petscimple.hpp"
+#include "stokes/solver_settings.hpp"
 
 namespace orv {
 namespace {
@@ -241,6 +242,7 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
   initial_fields(rs, f);
   choose_relax_kernel(out);
   out.flush();
+  check_solver_settings();
   prepare_scalar_files(rs.files, init.continue_run);
 
   io.inum = rs.inum0;

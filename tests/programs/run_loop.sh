@@ -62,7 +62,8 @@ for np in 0 "${layouts[@]: -1}"; do
   [ "$(grep -c 'step:' "$d/run_rprof.dat")" = 2 ] || fail "overwrite, np=$np: profiles not started anew"
 done
 
-# Every relaxation kernel keyword announces itself.
+# Every relaxation kernel keyword announces itself; a kernel whose smoother
+# this build does not have then ends the run naming it.
 kernels=(
   "direct|    Using LINPACK DIRECT solver - WARNING: VERY INEFFICIENT"
   "cell|    ..Cell relaxations, storing matrices"
@@ -79,8 +80,14 @@ for k in "${kernels[@]}"; do
   d="$scratch/kernel$i"; mkdir -p "$d"; i=$((i + 1))
   write_small_par "$d/par" "iteration=relax_kernel='$name'" "timein=nsteps=0"
   run_in "$d" 0
-  [ "$status" = 0 ] || fail "kernel $name: status $status"
   grep -qxF -- " $line" "$d/log" || fail "kernel $name: no line '$line'"
+  if [ "$name" = classic ]; then
+    [ "$status" = 0 ] || fail "kernel $name: status $status"
+  else
+    [ "$status" != 0 ] || fail "kernel $name: status 0"
+    grep -q "^ERROR: relax_kernel '$name.*': .* is not available in this build$" "$d/log" ||
+      fail "kernel $name: not refused"
+  fi
 done
 
 # An unknown kernel and the switches this build cannot serve end the run

@@ -1,0 +1,98 @@
+#include "stokes/continuity_residual.hpp"
+
+#include "base/fatal.hpp"
+#include "conditions/sidesbcs.hpp"
+#include "parallel/message.hpp"
+#include "parallel/timing_table.hpp"
+#include "state/control.hpp"
+#include "state/iterpars.hpp"
+#include "state/refstat.hpp"
+#include "state/viscostuff.hpp"
+#include "stokes/momentum_residuals.hpp"
+
+namespace orv {
+
+void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
+                                 const geominfo& g, const View4& res1, const View4& p_c, int nx, int ny, int nz,
+                                 int nb, double& rsq, double& rmax, int irb) {
+  const double t0 = dclock();
+  const char* name = "cont_residue_noStencil";
+  if (control.cylindrical) fatal_stop("cont_residue_noStencil: cylindrical not implemented yet");
+  check_vp_view(first4(u), nx, ny, nz, nb, name);
+  check_vp_view(rhs.bounds(), nx, ny, nz, nb, name);
+  check_vp_view(res1.bounds(), nx, ny, nz, nb, name);
+  check_vp_view(p_c.bounds(), nx, ny, nz, nb, name);
+  check_visc_view(eta, nx, ny, nz, nb, name);
+  const bool weighted = refstat.density_mode != 0;
+  if (weighted) check_cell_view(rho.bounds(), nx, ny, nz, nb, name);
+
+  const bool colour = redblack_pass(irb);
+  const bool sph = control.spherical;
+  res1.fill(0.0);
+  p_c.fill(0.0);
+  rsq = 0;
+  rmax = 0;
+  const CView4 vx = vp_component(u, 1), vy = vp_component(u, 2), vz = vp_component(u, 3);
+  const int se = viscostuff.econt;
+  const double alpha = iterpars.alpha_cont;
+  const double rdx = 1 / g.dx, rdy = 1 / g.dy;
+  for (int b = 1; b <= nb; ++b)
+    for (int k = 0; k < nz; ++k) {
+      const double rh = 1 / (g.dz(0, k) + g.dz(1, k));
+      const double rc = g.rad(1, k);
+      const double qm = g.rad(0, k) / rc, qp = g.rad(0, k + 1) / rc;
+      const double zm = sph ? qm * qm * rh : rh, zp = sph ? qp * qp * rh : rh;
+      for (int j = 0; j < ny; ++j) {
+        const RowSpan s = sph ? row_span(0, g.yy_ixmin(j), g.yy_ixmax(j), j, k, colour, irb)
+                              : row_span(0, 0, nx - 1, j, k, colour, irb);
+        const double* vx0 = &vx(0, j, k, b);
+        const double* vy0 = &vy(0, j, k, b);
+        const double* vyjp = &vy(0, j + 1, k, b);
+        const double* vz0 = &vz(0, j, k, b);
+        const double* vzkp = &vz(0, j, k + 1, b);
+        const double* e = &eta(0, j, k, b, se);
+        const double* f = &rhs(0, j, k, b);
+        double* r = &res1(0, j, k, b);
+        double* pc = &p_c(0, j, k, b);
+        for (int i = s.first; i <= s.last; i += s.step) {
+          if (e[i] == 0) continue;
+          double wxm = 1, wxp = 1, wym = 1, wyp = 1, wzm = 1, wzp = 1;
+          if (weighted) {
+            const double r0 = rho(i, j, k, b);
+            wxm = (r0 + rho(i - 1, j, k, b)) / 2;
+            wxp = (r0 + rho(i + 1, j, k, b)) / 2;
+            wym = (r0 + rho(i, j - 1, k, b)) / 2;
+            wyp = (r0 + rho(i, j + 1, k, b)) / 2;
+            wzm = (r0 + rho(i, j, k - 1, b)) / 2;
+            wzp = (r0 + rho(i, j, k + 1, b)) / 2;
+          }
+          double v;
+          if (sph) {
+            const double sc = g.sinth(1, i);
+            v = (wxp * g.sinth(0, i + 1) * vx0[i + 1] - wxm * g.sinth(0, i) * vx0[i]) / (sc * rc * g.dx) +
+                (wyp * vyjp[i] - wym * vy0[i]) / (rc * sc * g.dy) + wzp * zp * vzkp[i] - wzm * zm * vz0[i] - f[i];
+          } else {
+            v = (wxp * vx0[i + 1] - wxm * vx0[i]) * rdx + (wyp * vyjp[i] - wym * vy0[i]) * rdy +
+                (wzp * vzkp[i] - wzm * vz0[i]) * rh - f[i];
+          }
+          r[i] = v;
+          pc[i] = alpha * v / e[i];
+          rsq += v * v;
+          raise_max(rmax, v);
+        }
+      }
+    }
+  const double t1 = dclock();
+  p_sidesbcs(p_c.data(), g, nx, ny, nz, nb, 1);
+  timing_add(timing_t::contcom, t1);
+  timing_add(timing_t::cres, t0);
+}
+
+void cont_residue_nostencil(const CView5& u, const CView4& rho, const CView5& eta1, const CView4& rhs,
+                            const geominfo& g, const View4& res1, int nx, int ny, int nz, int nb, double& rsq,
+                            double& rmax, int irb) {
+  const View4 p_c = stokes_scratch(StokesScratch::cont_corr, vp_component_bounds(nx, ny, nz, nb));
+  cont_residue_corr_nostencil(u, rho, eta1, rhs, g, res1, p_c, nx, ny, nz, nb, rsq, rmax, irb);
+}
+
+}  // namespace orv

@@ -1,0 +1,470 @@
+#include "stokes/momentum_residuals.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/fatal.hpp"
+#include "parallel/global_grid.hpp"
+#include "parallel/halo_exchange.hpp"
+#include "parallel/message.hpp"
+#include "parallel/timing_table.hpp"
+#include "state/control.hpp"
+#include "state/iterpars.hpp"
+#include "state/viscostuff.hpp"
+
+namespace orv {
+
+bool redblack_pass(int irb) { return iterpars.redblack && (irb == 0 || irb == 1); }
+
+namespace {
+
+enum class Eq { x, y, z };
+
+const char* routine_name(Eq e) {
+  return e == Eq::x ? "res_xmom_OLDstyle" : e == Eq::y ? "res_ymom_OLDstyle" : "res_zmom_OLDstyle";
+}
+
+// Height of layer k and distance between the centres of layers k-1 and k.
+inline double hgt(const geominfo& g, int k) { return g.dz(0, k) + g.dz(1, k); }
+inline double cdist(const geominfo& g, int k) { return g.dz(1, k - 1) + g.dz(0, k); }
+
+// Divergence estimate of compressible runs, div v = -(v . grad rho)/rho,
+// from the two faces of each direction, on the cells this process owns;
+// ghosts from the halo exchange (0 on closed domain sides).
+View4 divergence_estimate(const CView5& u, const CView4& rho, const geominfo& g, int nx, int ny, int nz, int nb) {
+  View4 divv = stokes_scratch(StokesScratch::divv, cell_bounds(nx, ny, nz, nb));
+  divv.fill(0.0);
+  const CView4 vx = vp_component(u, 1), vy = vp_component(u, 2), vz = vp_component(u, 3);
+  const bool sph = control.spherical;
+  for (int b = 1; b <= nb; ++b)
+    for (int k = 0; k < nz; ++k) {
+      const double h = hgt(g, k);
+      const double rc = g.rad(1, k);
+      for (int j = 0; j < ny; ++j) {
+        const int i0 = sph ? g.yy_ixmin(j) : 0, i1 = sph ? g.yy_ixmax(j) : nx - 1;
+        for (int i = i0; i <= i1; ++i) {
+          const double r0 = rho(i, j, k, b);
+          double gx, gy, gz;
+          if (sph) {
+            const double sc = g.sinth(1, i);
+            gx = (g.sinth(0, i) / sc * (r0 - rho(i - 1, j, k, b)) * vx(i, j, k, b) +
+                  g.sinth(0, i + 1) / sc * (rho(i + 1, j, k, b) - r0) * vx(i + 1, j, k, b)) /
+                 (rc * g.dx);
+            gy = ((r0 - rho(i, j - 1, k, b)) * vy(i, j, k, b) + (rho(i, j + 1, k, b) - r0) * vy(i, j + 1, k, b)) /
+                 (rc * sc * g.dy);
+            gz = (g.rad(0, k) / rc * (r0 - rho(i, j, k - 1, b)) * vz(i, j, k, b) +
+                  g.rad(0, k + 1) / rc * (rho(i, j, k + 1, b) - r0) * vz(i, j, k + 1, b)) /
+                 h;
+          } else {
+            gx = ((r0 - rho(i - 1, j, k, b)) * vx(i, j, k, b) + (rho(i + 1, j, k, b) - r0) * vx(i + 1, j, k, b)) /
+                 g.dx;
+            gy = ((r0 - rho(i, j - 1, k, b)) * vy(i, j, k, b) + (rho(i, j + 1, k, b) - r0) * vy(i, j + 1, k, b)) /
+                 g.dy;
+            gz = ((r0 - rho(i, j, k - 1, b)) * vz(i, j, k, b) + (rho(i, j, k + 1, b) - r0) * vz(i, j, k + 1, b)) / h;
+          }
+          divv(i, j, k, b) = -(gx + gy + gz) / (2 * r0);
+        }
+      }
+    }
+  exchange_sides_scalar(divv.data(), g, nx, ny, nz, nb);
+  return divv;
+}
+
+// Everything one evaluation needs, fetched once per call.
+struct Ctx {
+  CView5 u, eta;
+  CView4 vx, vy, vz, p, rhs;
+  View4 res;
+  CView4 divv;  // meaningful only when comp
+  const geominfo& g;
+  int nx, ny, nz, nb;
+  bool comp;             // compressible divergence terms present
+  double ax, ay, az;     // divergence coefficients
+  double bt, bp, br;     // radial-velocity coefficients (spherical)
+  bool colour;           // one red-black colour only
+  int irb;
+  int sxx, syy, szz, sxy, syx, sxz, szx, syz, szy;  // slot numbers
+};
+
+// ---------------------------------------------------------------- Cartesian
+// Each row is walked with row pointers (fixed j, k, block), x innermost.
+
+template <bool Comp>
+void cart_x(const Ctx& c, double& rsq, double& rmax) {
+  const geominfo& g = c.g;
+  const double rdx = 1 / g.dx, d2x = rdx * rdx, d2y = 1 / (g.dy * g.dy), dxdy = 1 / (g.dx * g.dy);
+  const int sd = viscostuff.exmom;
+  for (int b = 1; b <= c.nb; ++b)
+    for (int k = 0; k < c.nz; ++k) {
+      const double h = hgt(g, k);
+      const double fzm = 1 / (h * cdist(g, k)), fzp = 1 / (h * cdist(g, k + 1)), fxz = rdx / h;
+      for (int j = 0; j < c.ny; ++j) {
+        const double* vx0 = &c.vx(0, j, k, b);
+        const double* vxjm = &c.vx(0, j - 1, k, b);
+        const double* vxjp = &c.vx(0, j + 1, k, b);
+        const double* vxkm = &c.vx(0, j, k - 1, b);
+        const double* vxkp = &c.vx(0, j, k + 1, b);
+        const double* vy0 = &c.vy(0, j, k, b);
+        const double* vyjp = &c.vy(0, j + 1, k, b);
+        const double* vz0 = &c.vz(0, j, k, b);
+        const double* vzkp = &c.vz(0, j, k + 1, b);
+        const double* p0 = &c.p(0, j, k, b);
+        const double* exx = &c.eta(0, j, k, b, c.sxx);
+        const double* exy = &c.eta(0, j, k, b, c.sxy);
+        const double* exyjp = &c.eta(0, j + 1, k, b, c.sxy);
+        const double* exz = &c.eta(0, j, k, b, c.sxz);
+        const double* exzkp = &c.eta(0, j, k + 1, b, c.sxz);
+        const double* dg = &c.eta(0, j, k, b, sd);
+        const double* f = &c.rhs(0, j, k, b);
+        const double* dv = Comp ? &c.divv(0, j, k, b) : nullptr;
+        double* r = &c.res(0, j, k, b);
+        const RowSpan s = row_span(g.ixmin4xmom, g.ixmin4xmom, g.ixmax4xmom, j, k, c.colour, c.irb);
+        for (int i = s.first; i <= s.last; i += s.step) {
+          double v = 2 * d2x * (exx[i - 1] * vx0[i - 1] + exx[i] * vx0[i + 1]) + dg[i] * vx0[i] +
+                     d2y * (exy[i] * vxjm[i] + exyjp[i] * vxjp[i]) + exz[i] * vxkm[i] * fzm +
+                     exzkp[i] * vxkp[i] * fzp +
+                     dxdy * (exyjp[i] * (vyjp[i] - vyjp[i - 1]) - exy[i] * (vy0[i] - vy0[i - 1])) +
+                     fxz * (exzkp[i] * (vzkp[i] - vzkp[i - 1]) - exz[i] * (vz0[i] - vz0[i - 1])) -
+                     rdx * (p0[i] - p0[i - 1]) - f[i];
+          if constexpr (Comp) v -= rdx * 2 * c.ax * (exx[i] * dv[i] - exx[i - 1] * dv[i - 1]);
+          r[i] = v;
+          rsq += v * v;
+          raise_max(rmax, v);
+        }
+      }
+    }
+}
+
+template <bool Comp>
+void cart_y(const Ctx& c, double& rsq, double& rmax) {
+  const geominfo& g = c.g;
+  const double rdy = 1 / g.dy, d2y = rdy * rdy, d2x = 1 / (g.dx * g.dx), dxdy = 1 / (g.dx * g.dy);
+  const int sd = viscostuff.eymom;
+  for (int b = 1; b <= c.nb; ++b)
+    for (int k = 0; k < c.nz; ++k) {
+      const double h = hgt(g, k);
+      const double fzm = 1 / (h * cdist(g, k)), fzp = 1 / (h * cdist(g, k + 1)), fyz = rdy / h;
+      for (int j = g.iymin4ymom; j <= g.iymax4ymom; ++j) {
+        const double* vy0 = &c.vy(0, j, k, b);
+        const double* vyjm = &c.vy(0, j - 1, k, b);
+        const double* vyjp = &c.vy(0, j + 1, k, b);
+        const double* vykm = &c.vy(0, j, k - 1, b);
+        const double* vykp = &c.vy(0, j, k + 1, b);
+        const double* vx0 = &c.vx(0, j, k, b);
+        const double* vxjm = &c.vx(0, j - 1, k, b);
+        const double* vz0 = &c.vz(0, j, k, b);
+        const double* vzjm = &c.vz(0, j - 1, k, b);
+        const double* vzkp = &c.vz(0, j, k + 1, b);
+        const double* vzjmkp = &c.vz(0, j - 1, k + 1, b);
+        const double* p0 = &c.p(0, j, k, b);
+        const double* pjm = &c.p(0, j - 1, k, b);
+        const double* eyy = &c.eta(0, j, k, b, c.syy);
+        const double* eyyjm = &c.eta(0, j - 1, k, b, c.syy);
+        const double* eyx = &c.eta(0, j, k, b, c.syx);
+        const double* eyz = &c.eta(0, j, k, b, c.syz);
+        const double* eyzkp = &c.eta(0, j, k + 1, b, c.syz);
+        const double* dg = &c.eta(0, j, k, b, sd);
+        const double* f = &c.rhs(0, j, k, b);
+        const double* dv = Comp ? &c.divv(0, j, k, b) : nullptr;
+        const double* dvjm = Comp ? &c.divv(0, j - 1, k, b) : nullptr;
+        double* r = &c.res(0, j, k, b);
+        const RowSpan s = row_span(0, 0, c.nx - 1, j, k, c.colour, c.irb);
+        for (int i = s.first; i <= s.last; i += s.step) {
+          double v = 2 * d2y * (eyyjm[i] * vyjm[i] + eyy[i] * vyjp[i]) + dg[i] * vy0[i] +
+                     d2x * (eyx[i] * vy0[i - 1] + eyx[i + 1] * vy0[i + 1]) + eyz[i] * vykm[i] * fzm +
+                     eyzkp[i] * vykp[i] * fzp +
+                     dxdy * (eyx[i + 1] * (vx0[i + 1] - vxjm[i + 1]) - eyx[i] * (vx0[i] - vxjm[i])) +
+                     fyz * (eyzkp[i] * (vzkp[i] - vzjmkp[i]) - eyz[i] * (vz0[i] - vzjm[i])) -
+                     rdy * (p0[i] - pjm[i]) - f[i];
+          if constexpr (Comp) v -= rdy * 2 * c.ay * (eyy[i] * dv[i] - eyyjm[i] * dvjm[i]);
+          r[i] = v;
+          rsq += v * v;
+          raise_max(rmax, v);
+        }
+      }
+    }
+}
+
+template <bool Comp>
+void cart_z(const Ctx& c, double& rsq, double& rmax) {
+  const geominfo& g = c.g;
+  const double d2x = 1 / (g.dx * g.dx), d2y = 1 / (g.dy * g.dy);
+  const int sd = viscostuff.ezmom;
+  for (int b = 1; b <= c.nb; ++b)
+    for (int k = g.izmin4zmom; k < c.nz; ++k) {
+      const double ck = cdist(g, k);
+      const double rc = 1 / ck, fzm = 2 / (ck * hgt(g, k - 1)), fzp = 2 / (ck * hgt(g, k));
+      const double fxz = 1 / (g.dx * ck), fyz = 1 / (g.dy * ck);
+      for (int j = 0; j < c.ny; ++j) {
+        const double* vz0 = &c.vz(0, j, k, b);
+        const double* vzkm = &c.vz(0, j, k - 1, b);
+        const double* vzkp = &c.vz(0, j, k + 1, b);
+        const double* vzjm = &c.vz(0, j - 1, k, b);
+        const double* vzjp = &c.vz(0, j + 1, k, b);
+        const double* vx0 = &c.vx(0, j, k, b);
+        const double* vxkm = &c.vx(0, j, k - 1, b);
+        const double* vy0 = &c.vy(0, j, k, b);
+        const double* vykm = &c.vy(0, j, k - 1, b);
+        const double* vyjp = &c.vy(0, j + 1, k, b);
+        const double* vyjpkm = &c.vy(0, j + 1, k - 1, b);
+        const double* p0 = &c.p(0, j, k, b);
+        const double* pkm = &c.p(0, j, k - 1, b);
+        const double* ezz = &c.eta(0, j, k, b, c.szz);
+        const double* ezzkm = &c.eta(0, j, k - 1, b, c.szz);
+        const double* ezx = &c.eta(0, j, k, b, c.szx);
+        const double* ezy = &c.eta(0, j, k, b, c.szy);
+        const double* ezyjp = &c.eta(0, j + 1, k, b, c.szy);
+        const double* dg = &c.eta(0, j, k, b, sd);
+        const double* f = &c.rhs(0, j, k, b);
+        const double* dv = Comp ? &c.divv(0, j, k, b) : nullptr;
+        const double* dvkm = Comp ? &c.divv(0, j, k - 1, b) : nullptr;
+        double* r = &c.res(0, j, k, b);
+        const RowSpan s = row_span(0, 0, c.nx - 1, j, k, c.colour, c.irb);
+        for (int i = s.first; i <= s.last; i += s.step) {
+          double v = ezzkm[i] * vzkm[i] * fzm + ezz[i] * vzkp[i] * fzp + dg[i] * vz0[i] +
+                     d2x * (ezx[i] * vz0[i - 1] + ezx[i + 1] * vz0[i + 1]) +
+                     d2y * (ezy[i] * vzjm[i] + ezyjp[i] * vzjp[i]) +
+                     fxz * (ezx[i + 1] * (vx0[i + 1] - vxkm[i + 1]) - ezx[i] * (vx0[i] - vxkm[i])) +
+                     fyz * (ezyjp[i] * (vyjp[i] - vyjpkm[i]) - ezy[i] * (vy0[i] - vykm[i])) -
+                     rc * (p0[i] - pkm[i]) - f[i];
+          if constexpr (Comp) v -= rc * 2 * c.az * (ezz[i] * dv[i] - ezzkm[i] * dvkm[i]);
+          r[i] = v;
+          rsq += v * v;
+          raise_max(rmax, v);
+        }
+      }
+    }
+}
+
+// ---------------------------------------------------------------- spherical
+// x colatitude, y longitude, z radius. Every stress is formed explicitly
+// from the velocities; each residual combines the stresses of the cells and
+// edges around its face.
+struct Sph {
+  const Ctx& c;
+  const geominfo& g;
+  double dt, dp;
+
+  double divv(int i, int j, int k, int b) const { return c.comp ? c.divv(i, j, k, b) : 0.0; }
+  double vrm(int i, int j, int k, int b) const { return 0.5 * (c.vz(i, j, k, b) + c.vz(i, j, k + 1, b)); }
+
+  // Normal stresses at the centre of cell (i, j, k).
+  double stt(int i, int j, int k, int b, int slot) const {
+    const double rc = g.rad(1, k);
+    return 2 * c.eta(i, j, k, b, slot) *
+           ((c.vx(i + 1, j, k, b) - c.vx(i, j, k, b)) / (rc * dt) + c.bt * vrm(i, j, k, b) / rc -
+            c.ax * divv(i, j, k, b));
+  }
+  double spp(int i, int j, int k, int b, int slot) const {
+    const double rc = g.rad(1, k);
+    const double vtm = 0.5 * (c.vx(i, j, k, b) + c.vx(i + 1, j, k, b));
+    return 2 * c.eta(i, j, k, b, slot) *
+           ((c.vy(i, j + 1, k, b) - c.vy(i, j, k, b)) / (rc * g.sinth(1, i) * dp) + c.bp * vrm(i, j, k, b) / rc +
+            g.coth(1, i) * vtm / rc - c.ay * divv(i, j, k, b));
+  }
+  double srr(int i, int j, int k, int b, int slot) const {
+    const double rc = g.rad(1, k);
+    return 2 * c.eta(i, j, k, b, slot) *
+           ((c.vz(i, j, k + 1, b) - c.vz(i, j, k, b)) / hgt(g, k) + c.br * vrm(i, j, k, b) / rc -
+            c.az * divv(i, j, k, b));
+  }
+  // Shear stresses: on the edge of x-face i and y-face j in layer k ...
+  double stp(int i, int j, int k, int b, int slot) const {
+    const double rc = g.rad(1, k), sf = g.sinth(0, i);
+    return c.eta(i, j, k, b, slot) *
+           (sf * (c.vy(i, j, k, b) / g.sinth(1, i) - c.vy(i - 1, j, k, b) / g.sinth(1, i - 1)) / (rc * dt) +
+            (c.vx(i, j, k, b) - c.vx(i, j - 1, k, b)) / (rc * sf * dp));
+  }
+  // ... of x-face i and z-face k in row j ...
+  double str(int i, int j, int k, int b, int slot) const {
+    const double rf = g.rad(0, k);
+    return c.eta(i, j, k, b, slot) *
+           (rf * (c.vx(i, j, k, b) / g.rad(1, k) - c.vx(i, j, k - 1, b) / g.rad(1, k - 1)) / cdist(g, k) +
+            (c.vz(i, j, k, b) - c.vz(i - 1, j, k, b)) / (rf * dt));
+  }
+  // ... and of y-face j and z-face k in column i.
+  double spr(int i, int j, int k, int b, int slot) const {
+    const double rf = g.rad(0, k);
+    return c.eta(i, j, k, b, slot) *
+           (rf * (c.vy(i, j, k, b) / g.rad(1, k) - c.vy(i, j, k - 1, b) / g.rad(1, k - 1)) / cdist(g, k) +
+            (c.vz(i, j, k, b) - c.vz(i, j - 1, k, b)) / (rf * g.sinth(1, i) * dp));
+  }
+
+  double xmom(int i, int j, int k, int b) const {
+    const double rc = g.rad(1, k), sf = g.sinth(0, i);
+    const double qm = g.rad(0, k) / rc, qp = g.rad(0, k + 1) / rc;
+    const double strm = str(i, j, k, b, c.sxz), strp = str(i, j, k + 1, b, c.sxz);
+    return (g.sinth(1, i) * stt(i, j, k, b, c.sxx) - g.sinth(1, i - 1) * stt(i - 1, j, k, b, c.sxx)) /
+               (sf * rc * dt) -
+           (c.p(i, j, k, b) - c.p(i - 1, j, k, b)) / (rc * dt) +
+           (stp(i, j + 1, k, b, c.sxy) - stp(i, j, k, b, c.sxy)) / (rc * sf * dp) +
+           (qp * qp * strp - qm * qm * strm) / hgt(g, k) +
+           (strm + strp - g.coth(0, i) * (spp(i - 1, j, k, b, c.syy) + spp(i, j, k, b, c.syy))) / (2 * rc) -
+           c.rhs(i, j, k, b);
+  }
+  double ymom(int i, int j, int k, int b) const {
+    const double rc = g.rad(1, k), sc = g.sinth(1, i);
+    const double qm = g.rad(0, k) / rc, qp = g.rad(0, k + 1) / rc;
+    const double stpm = stp(i, j, k, b, c.syx), stpp = stp(i + 1, j, k, b, c.syx);
+    const double sprm = spr(i, j, k, b, c.syz), sprp = spr(i, j, k + 1, b, c.syz);
+    return (spp(i, j, k, b, c.syy) - spp(i, j - 1, k, b, c.syy) - (c.p(i, j, k, b) - c.p(i, j - 1, k, b))) /
+               (rc * sc * dp) +
+           (g.sinth(0, i + 1) * stpp - g.sinth(0, i) * stpm) / (sc * rc * dt) +
+           (qp * qp * sprp - qm * qm * sprm) / hgt(g, k) + (g.coth(1, i) * (stpm + stpp) + sprm + sprp) / (2 * rc) -
+           c.rhs(i, j, k, b);
+  }
+  double zmom(int i, int j, int k, int b) const {
+    const double rf = g.rad(0, k), sc = g.sinth(1, i);
+    const double qc = g.rad(1, k) / rf, qm = g.rad(1, k - 1) / rf;
+    return (qc * qc * srr(i, j, k, b, c.szz) - qm * qm * srr(i, j, k - 1, b, c.szz) -
+            (c.p(i, j, k, b) - c.p(i, j, k - 1, b))) /
+               cdist(g, k) +
+           (g.sinth(0, i + 1) * str(i + 1, j, k, b, c.szx) - g.sinth(0, i) * str(i, j, k, b, c.szx)) /
+               (rf * sc * dt) +
+           (spr(i, j + 1, k, b, c.szy) - spr(i, j, k, b, c.szy)) / (rf * sc * dp) -
+           (stt(i, j, k - 1, b, c.sxx) + stt(i, j, k, b, c.sxx) + spp(i, j, k - 1, b, c.syy) +
+            spp(i, j, k, b, c.syy)) /
+               (2 * rf) -
+           c.rhs(i, j, k, b);
+  }
+};
+
+void sph_eval(Eq e, const Ctx& c, double& rsq, double& rmax) {
+  const geominfo& g = c.g;
+  const Sph s{c, g, g.dx, g.dy};
+  // In the x equation the normal stresses are read with the x slots, in the
+  // z equation with ett and epp, which are the same numbers as exx and eyy.
+  for (int b = 1; b <= c.nb; ++b) {
+    const int k0 = e == Eq::z ? g.izmin4zmom : 0;
+    for (int k = k0; k < c.nz; ++k) {
+      const int j0 = e == Eq::y ? g.iymin4ymom : 0, j1 = e == Eq::y ? g.iymax4ymom : c.ny - 1;
+      for (int j = j0; j <= j1; ++j) {
+        RowSpan span;
+        if (e == Eq::x) {
+          const int lo = std::max(g.ixmin4xmom, g.yy_ixmin(j));
+          const int hi = std::min(g.ixmax4xmom, g.yy_ixmax(j) + (g.ixmax4xmom - (c.nx - 1)));
+          span = row_span(g.ixmin4xmom, lo, hi, j, k, c.colour, c.irb);
+        } else if (e == Eq::y) {
+          const int lo = std::min(g.yy_ixmin(j - 1), g.yy_ixmin(j));
+          const int hi = std::max(g.yy_ixmax(j - 1), g.yy_ixmax(j));
+          span = row_span(0, lo, hi, j, k, c.colour, c.irb);
+        } else {
+          span = row_span(0, g.yy_ixmin(j), g.yy_ixmax(j), j, k, c.colour, c.irb);
+        }
+        for (int i = span.first; i <= span.last; i += span.step) {
+          const double v = e == Eq::x ? s.xmom(i, j, k, b) : e == Eq::y ? s.ymom(i, j, k, b) : s.zmom(i, j, k, b);
+          c.res(i, j, k, b) = v;
+          rsq += v * v;
+          raise_max(rmax, v);
+        }
+      }
+    }
+  }
+}
+
+// Sum of squares of the residuals scaled by 6/(L^2 D) over the points
+// just evaluated, D the diagonal slot; points with D = 0 add nothing.
+double normalised_rsq(Eq e, const Ctx& c) {
+  const geominfo& g = c.g;
+  const double len = control.spherical ? g.dx * g.radmean : g.dx;
+  const double scale = 6 / (len * len);
+  const int sd = e == Eq::x ? viscostuff.exmom : e == Eq::y ? viscostuff.eymom : viscostuff.ezmom;
+  // Points that were not evaluated hold 0 and add nothing either.
+  const int k0 = e == Eq::z ? g.izmin4zmom : 0;
+  const int j0 = e == Eq::y ? g.iymin4ymom : 0, j1 = e == Eq::y ? g.iymax4ymom : c.ny - 1;
+  const int i0 = e == Eq::x ? g.ixmin4xmom : 0, i1 = e == Eq::x ? g.ixmax4xmom : c.nx - 1;
+  double sum = 0;
+  for (int b = 1; b <= c.nb; ++b)
+    for (int k = k0; k < c.nz; ++k)
+      for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+          const double d = c.eta(i, j, k, b, sd);
+          if (d == 0) continue;
+          const double q = c.res(i, j, k, b) * scale / d;
+          sum += q * q;
+        }
+  return sum;
+}
+
+void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
+              const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
+  const double t0 = dclock();
+  const char* name = routine_name(e);
+  if (control.cylindrical) fatal_stop(std::string("ERROR in ") + name + ": cylindrical not implemented");
+  check_vp_view(first4(u), nx, ny, nz, nb, name);
+  check_vp_view(rhs.bounds(), nx, ny, nz, nb, name);
+  check_vp_view(res.bounds(), nx, ny, nz, nb, name);
+  check_visc_view(eta, nx, ny, nz, nb, name);
+  res.fill(0.0);
+  if ((e == Eq::x && control.twod_yz) || (e == Eq::y && control.twod_xz)) return;
+
+  const viscostuff_t& vs = viscostuff;
+  Ctx c{u,
+        eta,
+        vp_component(u, 1),
+        vp_component(u, 2),
+        vp_component(u, 3),
+        vp_component(u, 4),
+        rhs,
+        res,
+        CView4(),
+        g,
+        nx,
+        ny,
+        nz,
+        nb,
+        control.compressible,
+        0,
+        0,
+        0,
+        1,
+        1,
+        0,
+        redblack_pass(irb),
+        irb,
+        vs.exx,
+        vs.eyy,
+        vs.ezz,
+        vs.exy,
+        vs.eyx,
+        vs.exz,
+        vs.ezx,
+        vs.eyz,
+        vs.ezy};
+  if (c.comp) {
+    check_cell_view(rho.bounds(), nx, ny, nz, nb, name);
+    c.divv = divergence_estimate(u, rho, g, nx, ny, nz, nb);
+    anti_squeeze_divv_coeffs(c.ax, c.ay, c.az);
+  }
+  rsq = 0;
+  rmax = 0;
+  if (control.spherical) {
+    anti_squeeze_vr_coeffs(c.bt, c.bp, c.br);
+    sph_eval(e, c, rsq, rmax);
+  } else if (c.comp) {
+    e == Eq::x ? cart_x<true>(c, rsq, rmax) : e == Eq::y ? cart_y<true>(c, rsq, rmax) : cart_z<true>(c, rsq, rmax);
+  } else {
+    e == Eq::x ? cart_x<false>(c, rsq, rmax) : e == Eq::y ? cart_y<false>(c, rsq, rmax) : cart_z<false>(c, rsq, rmax);
+  }
+  if (iterpars.normalize_res_by_eta) rsq = normalised_rsq(e, c);
+  timing_add(e == Eq::x ? timing_t::xres : e == Eq::y ? timing_t::yres : timing_t::zres, t0);
+}
+
+}  // namespace
+
+void res_xmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
+                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
+  evaluate(Eq::x, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+}
+
+void res_ymom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
+                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
+  evaluate(Eq::y, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+}
+
+void res_zmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
+                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
+  evaluate(Eq::z, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+}
+
+}  // namespace orv

@@ -1,0 +1,68 @@
+#include "stokes/relax_all.hpp"
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "parallel/fatal_every.hpp"
+#include "parallel/message.hpp"
+#include "parallel/timing_table.hpp"
+#include "state/control.hpp"
+#include "state/iterpars.hpp"
+#include "stokes/relax_point.hpp"
+
+namespace orv {
+namespace {
+
+bool begins(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+std::string missing_smoother() {
+  const std::string& k = iterpars.relax_kernel;
+  auto missing = [&](const char* what) {
+    return "ERROR: relax_kernel '" + k + "': " + what + " is not available in this build";
+  };
+  if (begins(k, "direct")) return missing("the direct Stokes solution");
+  if (begins(k, "cell")) return missing("the cell-wise coupled smoother");
+  if (begins(k, "stencil")) return missing("point relaxation from stored stencils");
+  if (begins(k, "xyz")) return missing("the coupled relaxation of the three momentum equations");
+  return "";
+}
+
+void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
+               const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax) {
+  const double t0 = dclock();
+  const std::string& k = iterpars.relax_kernel;
+  if (const std::string missing = missing_smoother(); !missing.empty()) fatal_stop(missing);
+  if (!begins(k, "classic")) {
+    std::string k8 = k;
+    k8.resize(8, ' ');
+    fatal_stop_every(without_newline(free_line("ERROR: unrecognised relax_kernel", k8)));
+  }
+  relax_zmom_oldstyle(u, rho, eta, vp_component(rhs, 3), g, nx, ny, nz, nb, rrms[2], rmax[2]);
+  relax_cont_nostencil(u, rho, eta, vp_component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3]);
+  rrms[0] = rrms[1] = rmax[0] = rmax[1] = 0;
+  if (!control.twod_xz) relax_ymom_oldstyle(u, rho, eta, vp_component(rhs, 2), g, nx, ny, nz, nb, rrms[1], rmax[1]);
+  if (!control.twod_yz) relax_xmom_oldstyle(u, rho, eta, vp_component(rhs, 1), g, nx, ny, nz, nb, rrms[0], rmax[0]);
+  reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "relax_all");
+  timing_add(timing_t::relax, t0);
+}
+
+void flag_hiresidual_cells(const CView5& res, const FView<bool, 4>& flags, int nx, int ny, int nz, int nb,
+                           const Norms4& rrms, const Norms4& rmax) {
+  flags.fill(false);
+  double big = rrms[0];
+  for (int e = 1; e < 4; ++e) big = rrms[e] > big ? rrms[e] : big;
+  for (int b = 1; b <= nb; ++b)
+    for (int k = 0; k < nz; ++k)
+      for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+          double m = res(i, j, k, b, 1);
+          for (int c = 2; c <= 4; ++c) m = res(i, j, k, b, c) > m ? res(i, j, k, b, c) : m;
+          if (!(m > 2 * big)) continue;
+          for (int kk = k - 1; kk <= k + 1; ++kk)
+            for (int jj = j - 1; jj <= j + 1; ++jj)
+              for (int ii = i - 1; ii <= i + 1; ++ii) flags(ii, jj, kk, b) = true;
+        }
+}
+
+}  // namespace orv

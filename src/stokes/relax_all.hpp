@@ -1,0 +1,37 @@
+// One smoothing step of the whole Stokes system on one grid level, with the
+// smoother that relax_kernel names, and the global residual norms it leaves.
+#pragma once
+
+#include <string>
+
+#include "state/geominfo.hpp"
+#include "stokes/residuals.hpp"
+#include "stokes/stokes_fields.hpp"
+
+namespace orv {
+
+// Kernel "classic": z-momentum, continuity, y-momentum and x-momentum
+// sweeps of the classic point smoother; rrms and rmax come from the last
+// residual evaluation of each sweep, reduced over the level's processes
+// (rrms the root mean square over all cells of the level); an equation a
+// 2-D run lacks reports 0. A norm that is not finite ends the run. The
+// other kernels of relax_kernel are not built in this system and end the
+// run naming the missing smoother; a word that names no kernel ends it
+// with "ERROR: unrecognised relax_kernel". Timing slot 1.
+// Collective over the level's processes.
+void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
+               const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax);
+
+// Marks for the extra sweeps of the cell smoother every interior cell whose
+// largest residual component (signed) exceeds twice the largest of rrms,
+// together with its 26 neighbours; clears every other flag, ghosts
+// included. flags has the cell layout of the level.
+void flag_hiresidual_cells(const CView5& res, const FView<bool, 4>& flags, int nx, int ny, int nz, int nb,
+                           const Norms4& rrms, const Norms4& rmax);
+
+// The text of the error that names the smoother relax_kernel asks for
+// when this system does not have it; empty for a kernel that is built, and
+// for a word that names no kernel (the start-up check refuses those).
+std::string missing_smoother();
+
+}  // namespace orv

@@ -1,0 +1,151 @@
+#include "stokes/relax_point.hpp"
+
+#include "base/fatal.hpp"
+#include "conditions/sidesbcs.hpp"
+#include "parallel/message.hpp"
+#include "parallel/timing_table.hpp"
+#include "state/control.hpp"
+#include "state/iterpars.hpp"
+#include "state/viscostuff.hpp"
+#include "stokes/continuity_residual.hpp"
+#include "stokes/momentum_residuals.hpp"
+
+namespace orv {
+namespace {
+
+using ResidualRoutine = void (*)(const CView5&, const CView4&, const CView5&, const CView4&, const geominfo&,
+                                 const View4&, int, int, int, int, double&, double&, int);
+
+struct MomSweep {
+  int comp;  // velocity component relaxed
+  ResidualRoutine residual;
+  int diag_slot;
+  int relax_slot, comm_slot;  // timing
+};
+
+void momentum_sweep(const MomSweep& m, const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
+                    const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+  const double t0 = dclock();
+  const View4 res = stokes_scratch(StokesScratch::mom_res, vp_component_bounds(nx, ny, nz, nb));
+  const View4 v = vp_component(u, m.comp);
+  const double alpha = iterpars.alpha_mom;
+  const int npass = iterpars.redblack ? 2 : 1;
+  // Update set of the sweep: the x-faces ixmin4xmom..ixmax4xmom of every
+  // row, the y-faces iymin4ymom..iymax4ymom, the z-faces izmin4zmom..nz-1.
+  const int i0 = m.comp == 1 ? g.ixmin4xmom : 0, i1 = m.comp == 1 ? g.ixmax4xmom : nx - 1;
+  const int j0 = m.comp == 2 ? g.iymin4ymom : 0, j1 = m.comp == 2 ? g.iymax4ymom : ny - 1;
+  const int k0 = m.comp == 3 ? g.izmin4zmom : 0;
+  for (int irb = 0; irb < npass; ++irb) {
+    m.residual(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+    const bool colour = iterpars.redblack;
+    for (int b = 1; b <= nb; ++b)
+      for (int k = k0; k < nz; ++k)
+        for (int j = j0; j <= j1; ++j) {
+          const RowSpan s = row_span(i0, i0, i1, j, k, colour, irb);
+          double* vr = &v(0, j, k, b);
+          const double* rr = &res(0, j, k, b);
+          const double* d = &eta(0, j, k, b, m.diag_slot);
+          for (int i = s.first; i <= s.last; i += s.step) {
+            if (d[i] != 0)  // a NaN diagonal counts as non-zero
+              vr[i] -= rr[i] * alpha / d[i];
+            else
+              vr[i] = 0;
+          }
+        }
+    const double t1 = dclock();
+    v_sidesbcs(u.data(), g, nx, ny, nz, nb, m.comp);
+    timing_add(m.comm_slot, t1);
+  }
+  timing_add(m.relax_slot, t0);
+}
+
+}  // namespace
+
+void relax_xmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+  if (control.twod_yz) return;
+  momentum_sweep({1, res_xmom_oldstyle, viscostuff.exmom, timing_t::xmomt, timing_t::xmomcom}, u, rho, eta, rhs, g,
+                 nx, ny, nz, nb, rsq, rmax);
+}
+
+void relax_ymom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+  if (control.twod_xz) return;
+  if (control.cylindrical) fatal_stop("ERROR: cylindrical must be 2-D");
+  momentum_sweep({2, res_ymom_oldstyle, viscostuff.eymom, timing_t::ymomt, timing_t::ymomcom}, u, rho, eta, rhs, g,
+                 nx, ny, nz, nb, rsq, rmax);
+}
+
+void relax_zmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+  momentum_sweep({3, res_zmom_oldstyle, viscostuff.ezmom, timing_t::zmomt, timing_t::zmomcom}, u, rho, eta, rhs, g,
+                 nx, ny, nz, nb, rsq, rmax);
+}
+
+void relax_cont_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
+                          const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+  const double t0 = dclock();
+  const auto vb = vp_component_bounds(nx, ny, nz, nb);
+  const View4 res1 = stokes_scratch(StokesScratch::cont_res, vb);
+  const View4 p_c = stokes_scratch(StokesScratch::cont_corr, vb);
+  const View4 vx = vp_component(u, 1), vy = vp_component(u, 2), vz = vp_component(u, 3), p = vp_component(u, 4);
+  const bool sph = control.spherical;
+  const int sx = viscostuff.exmom, sy = viscostuff.eymom, sz = viscostuff.ezmom;
+  const double rdx = 1 / g.dx, rdy = 1 / g.dy;
+  const int npass = iterpars.redblack ? 2 : 1;
+  for (int irb = 0; irb < npass; ++irb) {
+    cont_residue_corr_nostencil(u, rho, eta, rhs, g, res1, p_c, nx, ny, nz, nb, rsq, rmax, irb);
+    if (control.cylindrical) fatal_stop("relax_cont_noStencil: cylindrical not implemented");
+    // The pressure of every cell that received a correction (ghosts take
+    // their owners' or the wall rule's).
+    {
+      double* pp = p.data();
+      const double* pc = p_c.data();
+      const std::size_t n = p.size();
+      for (std::size_t q = 0; q < n; ++q) pp[q] += pc[q];
+    }
+    // The velocities of the minus faces of each visited cell. Every cell is
+    // visited except in a Cartesian red-black pass, which visits the cells
+    // of its colour only.
+    const bool colour = iterpars.redblack && !sph;
+    for (int b = 1; b <= nb; ++b)
+      for (int k = 0; k < nz; ++k) {
+        const double hz = 1 / (g.dz(0, k) + g.dz(1, k - 1));
+        const double hx = sph ? rdx / g.rad(1, k) : rdx;
+        const double hyk = sph ? rdy / g.rad(1, k) : rdy;
+        for (int j = 0; j < ny; ++j) {
+          const RowSpan s = row_span(0, 0, nx - 1, j, k, colour, irb);
+          const double* pc0 = &p_c(0, j, k, b);
+          const double* pcjm = &p_c(0, j - 1, k, b);
+          const double* pckm = &p_c(0, j, k - 1, b);
+          const double* dx_ = &eta(0, j, k, b, sx);
+          const double* dy_ = &eta(0, j, k, b, sy);
+          const double* dz_ = &eta(0, j, k, b, sz);
+          double* vxr = &vx(0, j, k, b);
+          double* vyr = &vy(0, j, k, b);
+          double* vzr = &vz(0, j, k, b);
+          for (int i = s.first; i <= s.last; i += s.step) {
+            const double hy = sph ? hyk / g.sinth(1, i) : hyk;
+            if (dx_[i] != 0)
+              vxr[i] += (pc0[i] - pc0[i - 1]) * hx / dx_[i];
+            else
+              vxr[i] = 0;
+            if (dy_[i] != 0)
+              vyr[i] += (pc0[i] - pcjm[i]) * hy / dy_[i];
+            else
+              vyr[i] = 0;
+            if (dz_[i] != 0)
+              vzr[i] += (pc0[i] - pckm[i]) * hz / dz_[i];
+            else
+              vzr[i] = 0;
+          }
+        }
+      }
+    const double t1 = dclock();
+    v_sidesbcs(u.data(), g, nx, ny, nz, nb, 5);
+    timing_add(timing_t::contcom, t1);
+  }
+  timing_add(timing_t::contt, t0);
+}
+
+}  // namespace orv

@@ -1,0 +1,58 @@
+#include "stokes/residuals.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "conditions/sidesbcs.hpp"
+#include "parallel/fatal_every.hpp"
+#include "parallel/message.hpp"
+#include "state/control.hpp"
+#include "state/iterpars.hpp"
+#include "stokes/continuity_residual.hpp"
+#include "stokes/momentum_residuals.hpp"
+
+namespace orv {
+
+std::string missing_residual_form() {
+  const std::string& k = iterpars.relax_kernel;
+  if (iterpars.store_stencil)
+    return "ERROR: relax_kernel '" + k + "': residuals from stored stencils are not available in this build";
+  if (k.rfind("xyz", 0) == 0)
+    return "ERROR: relax_kernel '" + k + "': the stress-divergence and on-the-fly momentum residuals are not " +
+           "available in this build";
+  return "";
+}
+
+void reduce_residual_norms(Norms4& rrms, Norms4& rmax, const geominfo& g, int nx, int ny, int nz, int nb,
+                           const char* routine) {
+  if (g.nnodes > 1) {
+    grhigh(rmax.data(), 4, g);
+    grsum(rrms.data(), 4, g);
+  }
+  const double ncells = static_cast<double>(nx) * ny * nz * nb * g.nnodes;
+  for (int e = 0; e < 4; ++e) rrms[e] = std::sqrt(rrms[e] / ncells);
+  for (int e = 0; e < 4; ++e)
+    if (!std::isfinite(rrms[e]) || !std::isfinite(rmax[e]))
+      fatal_stop(without_newline(free_line(std::string("ERROR in ") + routine + ": residual norms not finite: rrms ",
+                                           rrms[0], rrms[1], rrms[2], rrms[3], " rmax ", rmax[0], rmax[1], rmax[2],
+                                           rmax[3])));
+}
+
+void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
+                      const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
+                      Norms4& rmax) {
+  if (const std::string missing = missing_residual_form(); !missing.empty()) fatal_stop(missing);
+  rrms.fill(0.0);
+  rmax.fill(0.0);
+  res_xmom_oldstyle(u, rho, eta, vp_component(rhs, 1), g, vp_component(res, 1), nx, ny, nz, nb, rrms[0], rmax[0], 2);
+  res_ymom_oldstyle(u, rho, eta, vp_component(rhs, 2), g, vp_component(res, 2), nx, ny, nz, nb, rrms[1], rmax[1], 2);
+  res_zmom_oldstyle(u, rho, eta, vp_component(rhs, 3), g, vp_component(res, 3), nx, ny, nz, nb, rrms[2], rmax[2], 2);
+  cont_residue_nostencil(u, rho, eta, vp_component(rhs, 4), g, vp_component(res, 4), nx, ny, nz, nb, rrms[3],
+                         rmax[3], 2);
+  vp_sidesbcs(res.data(), g, nx, ny, nz, nb);
+  reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "calc_residue_all");
+}
+
+}  // namespace orv

@@ -1,0 +1,49 @@
+// Residuals of the four Stokes equations on one grid level, the single
+// entry of the solver, the smoothers and the frame output: r = A u - rhs
+// for x, y and z momentum and continuity, with their global norms.
+//
+// Staggered placement (local cell indices 0..n-1, ghosts at -1 and n):
+// vx(i,j,k) on the x-face between cells i-1 and i, vy and vz likewise in y
+// and z (z is the radius in spherical grids), p at the cell centre; vx and
+// vy run one further (to nx+1, ny+1) so that the plus-side wall face exists.
+// The right-hand side and the residual share that shape, one component per
+// equation, and sit where the equation's variable sits.
+#pragma once
+
+#include <array>
+
+#include "state/geominfo.hpp"
+#include "stokes/stokes_fields.hpp"
+
+namespace orv {
+
+// Norms of the four equations in the order x, y, z momentum, continuity.
+using Norms4 = std::array<double, 4>;
+
+// Stored operator stencils (1:17, -1:nx, -1:ny, -1:nz, 1:nb, 1:4), read
+// only by the stored-stencil forms; an empty view where none are stored.
+using CStencil = FView<const double, 6>;
+
+// Evaluates every residual with the form that store_stencil and
+// relax_kernel select (only the classic on-the-fly form is built; the
+// others end the run naming the missing form), fills the residual's ghost
+// layer like a velocity-pressure field (halo update and wall rules) and
+// returns, identical on every process, rmax (largest absolute residual over
+// all processes) and rrms (root of the sum of squares over the total number
+// of cells of the level). A norm that is not finite ends the run.
+// Collective over the level's processes.
+void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
+                      const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
+                      Norms4& rmax);
+
+// Reduces per-process sums of squares and maxima to global norms over the
+// level (rrms(e) = sqrt(sum / (nx ny nz nb nnodes))); a norm that is not
+// finite ends the run naming `routine`. Collective.
+void reduce_residual_norms(Norms4& rrms, Norms4& rmax, const geominfo& g, int nx, int ny, int nz, int nb,
+                           const char* routine);
+
+// The residual form that store_stencil and relax_kernel select is built in
+// this system; if not, the text of the error that names what is missing.
+std::string missing_residual_form();
+
+}  // namespace orv

@@ -1,0 +1,20 @@
+// Start-up check of the Stokes solver settings (groups iteration and multi
+// and the outer viscosity iteration): what this system cannot do is refused
+// before the run starts, naming the key.
+#pragma once
+
+#include <string>
+
+namespace orv {
+
+// The first refusal as the text of its error, or empty when the settings
+// are accepted: a relax_kernel whose smoother is not built, a direct
+// coarsest-level solution (direct_coarse_soln), an outer viscosity
+// iteration without a single pass (maxits_eta < 1).
+std::string refused_solver_setting();
+
+// Ends the run, on every process alike, with that text. Call after the
+// relaxation kernel has been chosen.
+void check_solver_settings();
+
+}  // namespace orv

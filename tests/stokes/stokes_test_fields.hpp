@@ -1,0 +1,96 @@
+// Fields of the Stokes operator tests: a grid of a given shape built by the
+// start-up grid routines, the fields of one level, and the viscosity slots
+// derived from a cell-centre viscosity by the rheology (geometric means).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "base/farray.hpp"
+#include "conditions/sidesbcs.hpp"
+#include "parallel/grid_setup_fixture.hpp"
+#include "parallel/message.hpp"
+#include "state/bcs.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "rheology/interp_visc.hpp"
+#include "rheology/viscosity_slots.hpp"
+#include "state/iterpars.hpp"
+#include "state/refstat.hpp"
+#include "state/viscostuff.hpp"
+#include "stokes/stokes_fields.hpp"
+
+namespace orv::stokestest {
+
+struct Shape {
+  const char* shape = "cartesian";
+  int nx = 8, ny = 8, nz = 8;
+  double ar1 = 1, ar2 = 1;  // aspect ratios (angles in the spherical shapes)
+  const char* x_bc = "rr";
+  const char* y_bc = "rr";
+};
+
+inline Shape box2d(int n) { return {"cartesian", n, 1, n, 1, 1, "rr", "rr"}; }
+inline Shape box3d(int n) { return {"cartesian", n, n, n, 1, 1, "rr", "rr"}; }
+inline Shape annulus(int ny, int nz) { return {"spherical", 1, ny, nz, 1, 6.283185307179586, "rr", "ww"}; }
+inline Shape patch(int n) { return {"spherical", n, n, n / 2, 0.8, 0.8, "rr", "rr"}; }
+inline Shape yinyang(int nx) { return {"yinyang", nx, 3 * nx, nx / 2, 1, 1, "yy", "yy"}; }
+
+// Builds the grid of shape s into record grid (finest record grid.gl) on
+// every process, replacing the grid of an earlier case; free-slip top and
+// bottom. Collective; the set-up's printing is kept out of the output.
+inline void build(const Shape& s) {
+  gridtest::reset();
+  grid.shape = s.shape;
+  grid.nxtot = s.nx;
+  grid.nytot = s.ny;
+  grid.nztot = s.nz;
+  grid.aspect_ratio(1) = s.ar1;
+  grid.aspect_ratio(2) = s.ar2;
+  bcs.x_bc = s.x_bc;
+  bcs.y_bc = s.y_bc;
+  gridtest::build();
+  bcs.x_periodic = bcs.x_bc == "ww";
+  bcs.y_periodic = bcs.y_bc == "ww";
+  viscostuff.visc_interp_law = "g";
+  set_viscosity_slots();
+}
+
+// The fields of one level.
+struct Fields {
+  FArray<double, 5> u, rhs, res, eta;
+  FArray<double, 4> rho;
+  int nx = 0, ny = 0, nz = 0, nb = 0;
+  explicit Fields(const geominfo& g) : nx(g.nxpn), ny(g.nypn), nz(g.nzpn), nb(g.nbpn) {
+    const std::array<Range, 4> vb = vp_component_bounds(nx, ny, nz, nb);
+    const std::array<Range, 4> cb = cell_bounds(nx, ny, nz, nb);
+    u.allocate(vb[0], vb[1], vb[2], vb[3], Range{1, 4});
+    rhs.allocate(vb[0], vb[1], vb[2], vb[3], Range{1, 4});
+    res.allocate(vb[0], vb[1], vb[2], vb[3], Range{1, 4});
+    eta.allocate(cb[0], cb[1], cb[2], cb[3], Range{1, viscostuff.nviscpoints});
+    rho.allocate(cb);
+    rho.fill(1.0);
+  }
+};
+
+// Cell-centre viscosity visc(gx, gy, gz, gb) of the global cell indices in
+// the interior, ghosts by the scalar halo update and wall rule; then the
+// other slots. Collective.
+inline void set_viscosity(Fields& f, const geominfo& g, const std::function<double(int, int, int, int)>& visc) {
+  f.eta.fill(0.0);
+  FArray<double, 4> c(cell_bounds(f.nx, f.ny, f.nz, f.nb));
+  for (int b = 1; b <= f.nb; ++b)
+    for (int k = 0; k < f.nz; ++k)
+      for (int j = 0; j < f.ny; ++j)
+        for (int i = 0; i < f.nx; ++i) c(i, j, k, b) = visc(g.ix0 + i, g.iy0 + j, g.iz0 + k, g.ib0 + b);
+  scalar_sidesbcs(c.data(), g, f.nx, f.ny, f.nz, f.nb, -1.0);
+  for (int b = 1; b <= f.nb; ++b)
+    for (int k = -1; k <= f.nz; ++k)
+      for (int j = -1; j <= f.ny; ++j)
+        for (int i = -1; i <= f.nx; ++i) f.eta(i, j, k, b, viscostuff.exx) = c(i, j, k, b);
+  interp_visc(f.eta.view(), f.rho.view(), g, true);
+}
+
+}  // namespace orv::stokestest
