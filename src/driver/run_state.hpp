@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "conditions/plate_data_files.hpp"
 #include "driver/diagnostics.hpp"
 #include "driver/plates_files.hpp"
 #include "driver/scalar_files.hpp"
@@ -44,6 +45,9 @@ struct RunState {
   // Core model.
   double r_ic = 0;     // inner-core radius
   double entprod = 0;  // entropy production
+
+  // Age steps (and plate grid) of the plate data files read last.
+  plate_file_state plate_files;
 
   // Stop test.
   stop_clock_state stop_clock;

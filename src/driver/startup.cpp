@@ -128,7 +128,7 @@ std::string unavailable_feature() {
   if (c.atmosphere) return not_available("atmosphere: the atmosphere model is");
   if (refstat.core_cooling) return not_available("core_cooling: the core model is");
   if (bcs.air_layer) return not_available("air_layer: the sticky-air layer needs tracers, which are");
-  if (bcs.plates_vosk || bcs.plates_pannor)
+  if (bcs.plates_vosk)
     return not_available("topv_mode='" + bcs.topv_mode + "': surface velocities from plate reconstructions are");
   if (bcs.x_bc.find_first_of("sl") != std::string::npos)
     return not_available("x_bc='" + bcs.x_bc + "': the side inflow profile is");

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "base/format.hpp"
+#include "conditions/plate_data_files.hpp"
 #include "conditions/temperature_bcs.hpp"
 #include "conditions/wall_heat_flux.hpp"
 #include "driver/buoyancy.hpp"
@@ -100,7 +101,17 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
   else
     advance_pass(rs, f, ts);
 
-  // The water exchange with the atmosphere, imposed plate velocities and
+  // The water exchange with the atmosphere is updated here.
+
+  // Imposed surface velocities for the new time (the plate-reconstruction
+  // variant is refused at start-up until it exists).
+  if (bcs.top_rigid && bcs.plates_pannor) {
+    const bool say = control.me0 && !control.quiet;
+    if (say) std::cout << free_line("Using plate velocity reconstructions as vbcs: Pannor's interface");
+    readpannorvelocityfile_age(rs.total_time, rs.plate_files);
+    if (say) std::cout << std::string(13, ' ') << '\n';
+  }
+
   // Earth-like continent polygons for the new time are updated here.
 
   if (control.me0 && !control.quiet) std::cout << fformat("(a,$)", "for RHS - ");

@@ -19,6 +19,8 @@ struct comppars_t {
   // derived
   int ncompfields = 0;  // number of composition fields (at most 25)
   int ncompfieldsbulk = 0;  // bulk fractions among them: every field up to and including the air field
+  double basalt_mean = 0;  // mass-weighted mean of the first composition field
+  double prim_mean = 0;    // mass-weighted mean of the primordial field
   // Composition-field registry: field number of each quantity, -1 when absent.
   int c_sio2 = -1;
   int c_mgo = -1;

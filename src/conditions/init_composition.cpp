@@ -1,0 +1,125 @@
+#include "conditions/init_composition.hpp"
+
+#include <cmath>
+#include <iostream>
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "conditions/sidesbcs.hpp"
+#include "parallel/cell_random.hpp"
+#include "parallel/fatal_every.hpp"
+#include "parallel/field_stats.hpp"
+#include "state/bcs.hpp"
+#include "state/comppars.hpp"
+#include "state/contstuff.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+
+namespace orv {
+namespace {
+
+bool begins(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
+
+enum class cpat { none, random, constant, layered, thinlayer, sphere, residuum, stratified, continents };
+
+cpat composition_pattern_id(const std::string& mode) {
+  struct E {
+    const char* word;
+    cpat id;
+  };
+  static constexpr E table[] = {{"random", cpat::random},         {"constant", cpat::constant},
+                                {"layered", cpat::layered},       {"thinlayer", cpat::thinlayer},
+                                {"sphere", cpat::sphere},         {"residuum", cpat::residuum},
+                                {"stratified", cpat::stratified}, {"continents", cpat::continents}};
+  for (const E& e : table)
+    if (begins(mode, e.word)) return e.id;
+  return cpat::none;
+}
+
+std::string padded(const std::string& s, std::size_t n) {
+  std::string r = s.substr(0, n);
+  r.resize(n, ' ');
+  return r;
+}
+
+}  // namespace
+
+std::string initial_composition_problem() {
+  const std::string& mode = comppars.imode_comp;
+  const std::string named = "imode_comp='" + mode + "'";
+  if (begins(mode, "read")) return "ERROR: " + named + ": reading a composition field file is not available in this build";
+  const cpat p = composition_pattern_id(mode);
+  if (p == cpat::none) return "Comp init mode not recognised";
+  if (p == cpat::layered && comppars.zcomp == 0)
+    return "ERROR: " + named + ": zcomp = 0 defines no layer; give a positive or negative zcomp";
+  if (p == cpat::residuum)
+    return "ERROR: " + named + ": the solidus and the latent-heat constant of melting are not available in this build";
+  return "";
+}
+
+void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const FView<double, 4>& dens, int nx,
+               int ny, int nz, int nb, double bratio1) {
+  const geominfo& g = grid.gl;
+  const std::string& mode = comppars.imode_comp;
+  comp.fill(0.0);
+  if (control.me0) std::cout << free_line("   comp: ", padded(mode, 20));
+  if (bcs.air_layer) fatal_stop("air_layer with comp field not yet implemented");
+  if (begins(mode, "read")) {
+    // The field of the continued frame is read here; start-up refuses the
+    // mode until the field-file readers exist.
+  } else {
+    const cpat p = composition_pattern_id(mode);
+    if (p == cpat::none || p == cpat::residuum) fatal_stop_every("Comp init mode not recognised");
+    const double a = comppars.amp_comp, zc = comppars.zcomp, dzc = comppars.dzcomp, depth = grid.domain_depth;
+    const double w1 = grid.domain_width(1), w2 = grid.domain_width(2);
+    const bool neutral = p == cpat::continents && padded(mode, 12).compare(10, 2, "NB") == 0;
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = 0; iz < nz; ++iz)
+        for (int iy = 0; iy < ny; ++iy)
+          for (int ix = 0; ix < nx; ++ix) {
+            const int ixg = ix + g.ix0, iyg = iy + g.iy0, izg = iz + g.iz0, ibg = ib + g.ib0;
+            auto u = [&](double top) { return cell_randrange(0, top, noise_stream::composition, ixg, iyg, izg, ibg); };
+            const double z = g.z(1, iz), dz = g.dz(0, iz) + g.dz(1, iz);
+            const double x = w1 * (ixg + 0.5) / grid.nxtot, y = w2 * (iyg + 0.5) / grid.nytot;
+            double c = 0;
+            switch (p) {
+              case cpat::random: c = u(a); break;
+              case cpat::constant: c = a; break;
+              case cpat::layered: {
+                const double e = 0.5 * (std::tanh((z - std::abs(zc)) / dz) + 1);
+                c = (zc < 0 ? 1 - e : e) + a * u(a);
+                break;
+              }
+              case cpat::thinlayer:
+                c = ((zc - dzc / 2 < z && z < zc + dzc / 2) ? 1.0 : 0.0) + a * u(a);
+                break;
+              case cpat::sphere:
+                c = std::sqrt(x * x + (z - zc) * (z - zc) + y * y) <= dzc ? 1.0 : 0.0;
+                break;
+              case cpat::stratified: {
+                const double v = (z - std::abs(zc)) / (depth - std::abs(zc));
+                c = v > 0 ? v : 0.0;
+                break;
+              }
+              case cpat::continents:
+                if (z >= zc)
+                  for (int k = 1; k <= contstuff.ncont; ++k) {
+                    const double sx = contstuff.cont_startpos(1, k), sy = contstuff.cont_startpos(2, k);
+                    if (std::sqrt((x - sx) * (x - sx) + (y - sy) * (y - sy)) < contstuff.cont_radius(k)) c = 1;
+                  }
+                if (neutral) temp(ix, iy, iz, ib) = std::max(temp(ix, iy, iz, ib) - bratio1 * c, 0.0);
+                break;
+              case cpat::none:
+              case cpat::residuum:
+                break;
+            }
+            comp(ix, iy, iz, ib) = std::min(std::max(c, 0.0), 1.0);
+          }
+  }
+  scalar_sidesbcs(comp.data(), g, nx, ny, nz, nb, comppars.outc_val);
+  double amin = 0, amax = 0;
+  comppars.basalt_mean = gfield_massmean(comp.data(), dens.data(), nx, ny, nz, nb, g, amin, amax);
+  comppars.prim_mean = 0;
+}
+
+}  // namespace orv

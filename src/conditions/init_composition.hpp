@@ -1,0 +1,25 @@
+// Initial composition and melt fields: the first composition field from
+// the keyword imode_comp (layers, spheres, continents, noise), and the first
+// melt-fraction field of runs that melt on the grid from imode_melt.
+#pragma once
+
+#include <string>
+
+#include "base/farray.hpp"
+
+namespace orv {
+
+// Start-up check of imode_comp, the same on every process: the error text
+// of a keyword that cannot run (unknown, "layered" with zcomp 0, which has
+// no defined profile, a mode whose reader or constants are missing), or "".
+std::string initial_composition_problem();
+
+// Fills comp (the first composition field, scalar layout, ghosts included)
+// by imode_comp, values clipped to 0..1, with noise that belongs to each
+// cell; "continentsNB" lowers temp by bratio1 times the composition so the
+// continents are neutrally buoyant. Then halos and walls (outc_val) and the
+// mass-weighted mean basalt_mean with the density dens. Collective.
+void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const FView<double, 4>& dens, int nx,
+               int ny, int nz, int nb, double bratio1);
+
+}  // namespace orv

@@ -1,0 +1,107 @@
+// Initial composition: each keyword's value at a few cells against its
+// formula, clipping to 0..1, the neutrally buoyant continents, the mass
+// mean, and the start-up refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "../parallel/grid_setup_fixture.hpp"
+#include "conditions/init_composition.hpp"
+#include "state/bcs.hpp"
+#include "state/comppars.hpp"
+#include "state/contstuff.hpp"
+
+namespace orv {
+namespace {
+
+using F4 = FArray<double, 4>;
+
+struct Case {
+  const char* mode;
+  std::function<void()> set;
+  std::function<double(double x, double y, double z, double dz)> want;
+};
+
+class InitComp : public ::testing::TestWithParam<Case> {};
+
+TEST_P(InitComp, Values) {
+  const Case& c = GetParam();
+  gridtest::reset();
+  grid.shape = "cartesian";
+  grid.nxtot = 8;
+  grid.nytot = 4;
+  grid.nztot = 8;
+  grid.aspect_ratio(1) = 2;
+  grid.aspect_ratio(2) = 1;
+  bcs.x_bc = bcs.y_bc = "rr";
+  gridtest::build();
+  comppars.imode_comp = c.mode;
+  comppars.amp_comp = 0;
+  comppars.zcomp = 0.5;
+  comppars.dzcomp = 0.1;
+  if (c.set) c.set();
+  ASSERT_EQ(initial_composition_problem(), "");
+  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  F4 comp(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
+  F4 temp = comp, dens = comp;
+  temp.fill(0.7);
+  dens.fill(1.0);
+  testing::internal::CaptureStdout();
+  init_comp(comp, temp, dens, nx, ny, nz, nb, 0.4);
+  testing::internal::GetCapturedStdout();
+  double sum = 0, vol = 0;
+  for (int iz = 0; iz < nz; ++iz)
+    for (int iy = 0; iy < ny; ++iy)
+      for (int ix = 0; ix < nx; ++ix) {
+        const double x = 2.0 * (ix + 0.5) / 8, y = 1.0 * (iy + 0.5) / 4, z = grid.zg(1, iz);
+        const double dz = grid.zg(0, iz + 1) - grid.zg(0, iz);
+        const double want = std::min(std::max(c.want(x, y, z, dz), 0.0), 1.0);
+        EXPECT_NEAR(comp(ix, iy, iz, 1), want, 1e-14) << c.mode << " " << ix << "," << iy << "," << iz;
+        if (std::string(c.mode) == "continentsNB") EXPECT_NEAR(temp(ix, iy, iz, 1), std::max(0.7 - 0.4 * want, 0.0), 1e-14);
+        sum += want * grid.gl.dvol(ix, iy, iz);
+        vol += grid.gl.dvol(ix, iy, iz);
+      }
+  EXPECT_NEAR(comppars.basalt_mean, sum / vol, 1e-12);
+}
+
+const Case cases[] = {
+    {"constant", [] { comppars.amp_comp = 1.5; }, [](double, double, double, double) { return 1.5; }},
+    {"layered", nullptr, [](double, double, double z, double dz) { return 0.5 * (std::tanh((z - 0.5) / dz) + 1); }},
+    {"layered", [] { comppars.zcomp = -0.3; },
+     [](double, double, double z, double dz) { return 1 - 0.5 * (std::tanh((z - 0.3) / dz) + 1); }},
+    {"thinlayer", [] { comppars.dzcomp = 0.3; },
+     [](double, double, double z, double) { return (0.35 < z && z < 0.65) ? 1.0 : 0.0; }},
+    {"sphere", [] { comppars.dzcomp = 0.6; },
+     [](double x, double y, double z, double) { return std::sqrt(x * x + (z - 0.5) * (z - 0.5) + y * y) <= 0.6 ? 1.0 : 0.0; }},
+    {"stratified", [] { comppars.zcomp = 0.25; },
+     [](double, double, double z, double) { return std::max((z - 0.25) / 0.75, 0.0); }},
+    {"continentsNB",
+     [] {
+       contstuff.ncont = 1;
+       contstuff.cont_startpos(1, 1) = 1.0;
+       contstuff.cont_startpos(2, 1) = 0.5;
+       contstuff.cont_radius(1) = 0.4;
+     },
+     [](double x, double y, double z, double) {
+       return (z >= 0.5 && std::hypot(x - 1.0, y - 0.5) < 0.4) ? 1.0 : 0.0;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keywords, InitComp, ::testing::ValuesIn(cases));
+
+TEST(InitCompCheck, Refusals) {
+  comppars.imode_comp = "layered";
+  comppars.zcomp = 0;
+  EXPECT_NE(initial_composition_problem().find("zcomp = 0"), std::string::npos);
+  comppars.imode_comp = "blobs";
+  EXPECT_EQ(initial_composition_problem(), "Comp init mode not recognised");
+  comppars.imode_comp = "residuum";
+  EXPECT_NE(initial_composition_problem().find("not available"), std::string::npos);
+  comppars.imode_comp = "random";
+  EXPECT_EQ(initial_composition_problem(), "");
+}
+
+}  // namespace
+}  // namespace orv
