@@ -14,6 +14,9 @@
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/init.hpp"
+#include "state/meltstuff.hpp"
+#include "melting/solidus.hpp"
 
 namespace orv {
 namespace {
@@ -42,7 +45,30 @@ std::string padded(const std::string& s, std::size_t n) {
   return r;
 }
 
+enum class mpat { none, random, blob3d, tqe_linstab, preexisting, magma_ocean, solidus };
+
+mpat melt_pattern_id(const std::string& mode) {
+  struct E {
+    const char* word;
+    mpat id;
+  };
+  static constexpr E table[] = {{"random", mpat::random},           {"3Dblob", mpat::blob3d},
+                                {"tqe_linstab", mpat::tqe_linstab}, {"preexisting", mpat::preexisting},
+                                {"magma ocean", mpat::magma_ocean}, {"solidus", mpat::solidus}};
+  for (const E& e : table)
+    if (begins(mode, e.word)) return e.id;
+  return mpat::none;
+}
+
 }  // namespace
+
+std::string initial_melt_problem() {
+  const std::string& mode = meltstuff.imode_melt;
+  if (begins(mode, "read"))
+    return "ERROR: imode_melt='" + mode + "': reading a melt field file is not available in this build";
+  if (melt_pattern_id(mode) == mpat::none) return "f init mode not recognised";
+  return "";
+}
 
 std::string initial_composition_problem() {
   const std::string& mode = comppars.imode_comp;
@@ -120,6 +146,63 @@ void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const
   double amin = 0, amax = 0;
   comppars.basalt_mean = gfield_massmean(comp.data(), dens.data(), nx, ny, nz, nb, g, amin, amax);
   comppars.prim_mean = 0;
+}
+
+void init_melt(const FView<double, 4>& fmelt, const FView<double, 4>& comp, const FView<double, 4>& temp, int nx,
+               int ny, int nz, int nb, const std::string& mode, double amp) {
+  if (control.tracers) return;
+  const geominfo& g = grid.gl;
+  constexpr double pi = 3.141592653589793;
+  if (control.me0) std::cout << free_line("   melt: ", padded(mode, 12), amp);
+  meltstuff.erupta_total = 0;
+  const double xc = (control.axisymmetric || (!bcs.x_bc.empty() && bcs.x_bc[0] == 'r')) ? 0.0 : 0.5;
+  const double yc = grid.nytot <= 1 ? 0.5 : 0.0;
+  fmelt.fill(0.0);
+  if (begins(mode, "read")) {
+    // The field of the continued frame is read here; start-up refuses the
+    // mode until the field-file readers exist.
+  } else {
+    const mpat p = melt_pattern_id(mode);
+    // Start-up has checked the keyword on every process; a cell near the
+    // solidus is met by some processes only.
+    if (p == mpat::none) fatal_abort("f init mode not recognised");
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = 0; iz < nz; ++iz)
+        for (int iy = 0; iy < ny; ++iy)
+          for (int ix = 0; ix < nx; ++ix) {
+            const int ixg = ix + g.ix0, iyg = iy + g.iy0, izg = iz + g.iz0, ibg = ib + g.ib0;
+            const double z = g.z(1, iz), d = grid.domain_depth - z;
+            const double xg = (ixg + 0.5) / grid.nxtot, yg = (iyg + 0.5) / grid.nytot;
+            const double ts = tsolidus(d);
+            double& t = temp(ix, iy, iz, ib);
+            double& fm = fmelt(ix, iy, iz, ib);
+            double& c = comp(ix, iy, iz, ib);
+            if (std::abs(t - ts) <= init.amp_t) {
+              const double r = cell_randrange(0, amp, noise_stream::melt, ixg, iyg, izg, ibg);
+              switch (p) {
+                case mpat::random:
+                  c -= r;
+                  fm = r;
+                  break;
+                case mpat::blob3d: {
+                  const double rb = r * std::exp(-100 * ((xg - xc) * (xg - xc) + (yg - yc) * (yg - yc)));
+                  c -= rb;
+                  fm = rb;
+                  break;
+                }
+                case mpat::tqe_linstab: fm = std::max(std::sin(2 * pi * xg), 0.0) * amp * std::sin(pi * z); break;
+                case mpat::preexisting: fm = (0.01 * std::exp(-10 * xg) + 1) * amp; break;
+                case mpat::magma_ocean: fm = 1; break;
+                case mpat::solidus:
+                case mpat::none: fm = 0; break;
+              }
+            } else {
+              if (p == mpat::solidus) t = std::min(t, ts);
+              fm = 0;
+            }
+          }
+  }
+  scalar_sidesbcs(fmelt.data(), g, nx, ny, nz, nb, -1.0);
 }
 
 }  // namespace orv

@@ -22,4 +22,16 @@ std::string initial_composition_problem();
 void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const FView<double, 4>& dens, int nx,
                int ny, int nz, int nb, double bratio1);
 
+// Start-up check of imode_melt for runs that melt on the grid: the error
+// text of an unknown keyword or a missing reader, or "".
+std::string initial_melt_problem();
+
+// Fills fmelt (the first melt-fraction field) in runs without tracers: in
+// cells whose temperature lies within amp_t of the solidus, melt by `mode`
+// with amplitude `amp` (a draw that belongs to the cell), taken from comp
+// for "random" and "3Dblob"; "solidus" clips hotter cells to the solidus.
+// Then halos and walls. With tracers it does nothing. Collective.
+void init_melt(const FView<double, 4>& fmelt, const FView<double, 4>& comp, const FView<double, 4>& temp, int nx,
+               int ny, int nz, int nb, const std::string& mode, double amp);
+
 }  // namespace orv

@@ -27,6 +27,16 @@ std::string initial_temperature_problem();
 void fill_temperature_pattern(const FView<double, 4>& temp, const geominfo& g, int nx, int ny, int nz, int nb,
                               double kappa_top);
 
+// The initial temperature of the finest grid: the pattern or plate grid of
+// imode_t, rescaled (non-dimensional runs), converted from the advected
+// variable with the composition c and melt f, then halos and walls. The
+// frame readers, which would return the stored step, time and bottom
+// temperature, are refused at start-up; bott_in receives the current
+// bottom temperature bott_val, istep and time stay as given.
+// Collective.
+void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FView<double, 5>& f, int nx, int ny,
+               int nz, int nb, int& istep, double& time, double& bott_in);
+
 // Non-dimensional runs: maps the pattern range onto the wall temperatures
 // (offset by topt_val, or scaled between topt_val and the bottom
 // temperature when the bottom is isothermal), over every point including

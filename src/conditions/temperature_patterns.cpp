@@ -8,6 +8,7 @@
 
 #include "conditions/slab_geometry.hpp"
 #include "diagnostics/spherical_harmonics.hpp"
+#include "melting/solidus.hpp"
 #include "parallel/utilities.hpp"
 #include "parallel/yinyang_tables.hpp"
 #include "state/bcs.hpp"
@@ -130,7 +131,9 @@ temp_constants make_temp_constants(const std::string& imode_t, double kappa_top)
   if (bcs.y_periodic) k.ybl *= 0.5;
   if (control.dimensional_units) {
     k.tu = t0 - bcs.topt_val;
-    k.tl = k.flux_bottom ? 0.0 : bcs.bott_val - t0;
+    double b = bcs.bott_val;
+    if (control.compressible) b = bcs.bott_val * refstat.tref_surf / refstat.tref_adiabat(0);
+    k.tl = k.flux_bottom ? 0.0 : b - t0;
   } else {
     k.tu = t0;
     k.tl = 1 - t0;
@@ -369,7 +372,7 @@ double temperature_pattern(const temp_constants& k, const temp_cell& c) {
       if (k.mode.compare(11, 2, "SA") == 0) v += d / 2000;
       return v;
     }
-    case tpat::solidus:
+    case tpat::solidus: return tsolidus(d);
     case tpat::none:
       break;
   }

@@ -59,7 +59,9 @@ TEST_P(InitComp, Values) {
         const double dz = grid.zg(0, iz + 1) - grid.zg(0, iz);
         const double want = std::min(std::max(c.want(x, y, z, dz), 0.0), 1.0);
         EXPECT_NEAR(comp(ix, iy, iz, 1), want, 1e-14) << c.mode << " " << ix << "," << iy << "," << iz;
-        if (std::string(c.mode) == "continentsNB") EXPECT_NEAR(temp(ix, iy, iz, 1), std::max(0.7 - 0.4 * want, 0.0), 1e-14);
+        if (std::string(c.mode) == "continentsNB") {
+          EXPECT_NEAR(temp(ix, iy, iz, 1), std::max(0.7 - 0.4 * want, 0.0), 1e-14);
+        }
         sum += want * grid.gl.dvol(ix, iy, iz);
         vol += grid.gl.dvol(ix, iy, iz);
       }

@@ -1,0 +1,15 @@
+// Initial flow field: at rest, with the reference pressure of the adiabat
+// when the solver works with the total pressure.
+#pragma once
+
+#include "base/farray.hpp"
+
+namespace orv {
+
+// Fills the velocity-pressure field u of the finest grid: zero velocity;
+// pressure 0, or in total-pressure runs the reference pressure at each
+// layer's centre level (ghost rows and columns included); then halos and
+// wall values. The viscosity field is not needed. Collective.
+void init_vp(const FView<double, 5>& u, int nx, int ny, int nz, int nb);
+
+}  // namespace orv
