@@ -12,6 +12,9 @@
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
 #include "state/contstuff.hpp"
+#include "state/init.hpp"
+#include "state/meltstuff.hpp"
+#include "melting/solidus.hpp"
 
 namespace orv {
 namespace {
@@ -103,6 +106,83 @@ TEST(InitCompCheck, Refusals) {
   EXPECT_NE(initial_composition_problem().find("not available"), std::string::npos);
   comppars.imode_comp = "random";
   EXPECT_EQ(initial_composition_problem(), "");
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// Initial melt on a box whose temperature is the solidus in the left half
+// of the cells and the solidus plus 1 elsewhere; amp_t = 0.5 makes the band.
+class InitMelt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gridtest::reset();
+    grid.shape = "cartesian";
+    grid.nxtot = 8;
+    grid.nytot = 1;
+    grid.nztot = 4;
+    grid.aspect_ratio(1) = 2;
+    bcs.x_bc = bcs.y_bc = "rr";
+    gridtest::build();
+    init.amp_t = 0.5;
+    nx = grid.nxpnf, nz = grid.nzpnf;
+    for (F4* a : {&fm, &comp, &temp}) a->allocate(Range{-1, nx}, Range{-1, 1}, Range{-1, nz}, Range{1, 1});
+    comp.fill(0.6);
+    for (int iz = 0; iz < nz; ++iz)
+      for (int ix = 0; ix < nx; ++ix) temp(ix, 0, iz, 1) = ts(iz) + (ix < nx / 2 ? 0.0 : 1.0);
+  }
+  double ts(int iz) const { return tsolidus(grid.domain_depth - grid.zg(1, iz)); }
+  void run(const std::string& mode, double amp) {
+    testing::internal::CaptureStdout();
+    init_melt(fm, comp, temp, nx, 1, nz, 1, mode, amp);
+    out = testing::internal::GetCapturedStdout();
+  }
+  F4 fm, comp, temp;
+  int nx = 0, nz = 0;
+  std::string out;
+};
+
+TEST_F(InitMelt, ModesInTheBandAndOutside) {
+  run("magma ocean", 0.1);
+  EXPECT_NE(out.find("   melt: magma ocean"), std::string::npos) << out;
+  for (int ix = 0; ix < nx; ++ix) EXPECT_EQ(fm(ix, 0, 1, 1), ix < nx / 2 ? 1.0 : 0.0);
+
+  run("preexisting", 0.1);
+  EXPECT_DOUBLE_EQ(fm(1, 0, 2, 1), (0.01 * std::exp(-10 * 1.5 / 8) + 1) * 0.1);
+  EXPECT_EQ(fm(6, 0, 2, 1), 0.0);
+
+  run("3Dblob", 0.1);  // melt taken out of the composition
+  for (int ix = 0; ix < nx; ++ix) {
+    EXPECT_NEAR(fm(ix, 0, 0, 1) + comp(ix, 0, 0, 1), 0.6, 1e-15);
+    EXPECT_LE(fm(ix, 0, 0, 1), 0.1);
+  }
+  EXPECT_GT(fm(0, 0, 0, 1), 0.0);
+
+  // "solidus": hotter cells clipped to the solidus, no melt anywhere.
+  run("solidus", 0.1);
+  for (int iz = 0; iz < nz; ++iz)
+    for (int ix = 0; ix < nx; ++ix) {
+      EXPECT_EQ(fm(ix, 0, iz, 1), 0.0);
+      EXPECT_DOUBLE_EQ(temp(ix, 0, iz, 1), ts(iz));
+    }
+}
+
+TEST_F(InitMelt, WithTracersNothingHappens) {
+  control.tracers = true;
+  fm.fill(9.0);
+  run("magma ocean", 0.1);
+  EXPECT_EQ(fm(0, 0, 0, 1), 9.0);
+  EXPECT_EQ(out, "");
+}
+
+TEST(InitMeltCheck, UnknownModeRefusedAtStartup) {
+  meltstuff.imode_melt = "whatever";
+  EXPECT_EQ(initial_melt_problem(), "f init mode not recognised");
+  meltstuff.imode_melt = "3Dblobby";
+  EXPECT_EQ(initial_melt_problem(), "");
 }
 
 }  // namespace
