@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "base/format.hpp"
+#include "conditions/init_temp.hpp"
+#include "conditions/init_vp.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "driver/stop_rules.hpp"
 #include "state/bcs.hpp"
@@ -39,10 +41,10 @@ void initial_fields(RunState& rs, FieldArrays& f) {
     f.comp.fill(phase_change.basalt_frac_ref);
   }
 
-  // The initial temperature is set here according to imode_t, from the
-  // first composition and melt field; a read mode returns the stored step,
-  // time and bottom temperature. Start-up refuses a read mode until the
-  // field-file readers exist.
+  // The initial temperature; a frame read returns the stored step, time and
+  // bottom temperature (start-up refuses the frame-reading modes until the
+  // field-file readers exist).
+  init_temp(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, rs.istep_in, rs.time_in, rs.bott_in);
   if (init.imode_t.rfind("read", 0) == 0) {
     if (rs.bott_in != bcs.bott_val) {
       bcs.bott_val = rs.bott_in;
@@ -67,11 +69,11 @@ void initial_fields(RunState& rs, FieldArrays& f) {
 
   start_frame_cadence(rs.istep0, rs.total_time, rs.istep_lastwrite, rs.time_lastwrite);
 
-  // The initial velocity and pressure are set here (zero flow, or the
-  // reference pressure in total-pressure mode, or read from the frame).
+  init_vp(f.u, nx, ny, nz, nb);
 
-  // With composition the first composition field is initialised here, with
-  // the buoyancy ratio of that field to the thermal one.
+  // With composition the first composition field is initialised here
+  // (init_comp, with the buoyancy ratio of that field to the thermal one);
+  // start-up refuses composition until the composition registry exists.
 
   // With melting (on fresh tracers) the initial melt distribution is
   // iterated here.

@@ -10,6 +10,7 @@
 #include "base/format.hpp"
 #include "conditions/check_bcs.hpp"
 #include "conditions/continents_settings.hpp"
+#include "conditions/init_temp.hpp"
 #include "driver/initial_fields.hpp"
 #include "driver/relax_kernel.hpp"
 #include "driver/scalar_files.hpp"
@@ -19,6 +20,7 @@
 #include "material/units.hpp"
 #include "output/precision_setup.hpp"
 #include "parallel/check_geom.hpp"
+#include "parallel/fatal_every.hpp"
 #include "parallel/global_grid.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
@@ -108,7 +110,8 @@ std::string unavailable_feature() {
   auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
   const control_t& c = control;
   if (c.try_continue) return not_available("try_continue: continuing from the frame files of an earlier run is");
-  if (init.imode_t.rfind("read", 0) == 0) return not_available("imode_t='read': reading a temperature field file is");
+  if (init.imode_t.rfind("read", 0) == 0 && init.imode_t != "read_Pannor")
+    return not_available("imode_t='" + init.imode_t + "': reading a temperature field file is");
   if (c.geoid_kernel_mode) return not_available("geoid_kernel_mode: geoid and topography kernels are");
   if (c.cont_tracers) return not_available("cont_tracers: continents on tracers are");
   if (c.wqn_bm) return not_available("wqn_bm: the tracer-advection benchmark needs tracers, which are");
@@ -214,6 +217,12 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
   // The composition and tracer switches are reconciled and the composition
   // fields numbered here; then the output selection is derived.
   if (const std::string missing = unavailable_feature(); !missing.empty()) fatal_stop(missing);
+  // The initial-temperature keyword, checked alike on every process before
+  // any field is made.
+  if (const std::string problem = initial_temperature_problem(); !problem.empty()) {
+    if (problem == "Temperature init mode not recognised") fatal_stop_every(problem);
+    fatal_stop(problem);
+  }
 
   random_init();
   setup_precision();
