@@ -6,11 +6,26 @@
 // nothing of it is global.
 #pragma once
 
+#include <array>
+
+#include "base/farray.hpp"
+#include "parallel/level_records.hpp"
+
 namespace orv {
 
+inline constexpr int max_coarse_levels = 20;
+
 struct SolverData {
-  // Filled by the multigrid solver: coarse densities and viscosities of
-  // every level, the stored stencils, and whether they are current.
+  // Density and viscosity (all slots) of the coarse levels 1..ngrid; entry 0
+  // stays empty, the finest level uses the caller's fields. Allocated when
+  // first needed, kept for the run and refilled at every solve.
+  std::array<FArray<double, 4>, max_coarse_levels + 1> rhoc;
+  std::array<FArray<double, 5>, max_coarse_levels + 1> etac;
+  // Stored operator stencils (1:17, -1:nx, -1:ny, -1:nz, 1:nb, 1:4) of the
+  // levels 0..ngrid, with kernels that store them.
+  std::array<FArray<double, 6>, max_coarse_levels + 1> aall;
+  // Level records of the current solve (built at its start, freed at its end).
+  geominfo_levels gm = make_geominfo_levels();
 };
 
 }  // namespace orv

@@ -1,0 +1,153 @@
+#include "stokes/cycle_control.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <string>
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "parallel/fatal_every.hpp"
+#include "parallel/field_stats.hpp"
+#include "parallel/message.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/iterpars.hpp"
+#include "state/multig.hpp"
+#include "state/refstat.hpp"
+#include "state/viscostuff.hpp"
+#include "stokes/residuals.hpp"
+#include "parallel/field_layout.hpp"
+
+namespace orv {
+namespace {
+
+// Severe divergence: process 0 reports, and every process is taken down.
+[[noreturn]] void multigrid_failure() {
+  if (control.me0) fatal_abort("ERROR : Severe problems with multigrid convergence");
+  gsync();  // process 0's abort ends the wait
+  abort_run(1);
+}
+
+}  // namespace
+
+double rhs_scale(FView<const double, 5> rhs, FView<const double, 5> eta, const geominfo& g) {
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  // The z component in the cell layout the statistics read.
+  FArray<double, 4> rz(scalar_layout(g));
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int k = -1; k <= nz; ++k)
+      for (int j = -1; j <= ny; ++j)
+        for (int i = -1; i <= nx; ++i) rz(i, j, k, ib) = rhs(i, j, k, ib, 3);
+  const double* e = &eta(-1, -1, -1, 1, viscostuff.ezz);
+  const double lateral = rhsratio_rms(rz.data(), e, nx, ny, nz, nb, g, iterpars.normalize_res_by_eta);
+  if (lateral != 0.0 || std::isnan(lateral)) return lateral;
+  // Laterally uniform: the rms of the momentum components over the owned cells.
+  double s[2] = {0.0, 0.0};
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int k = 0; k < nz; ++k)
+      for (int j = 0; j < ny; ++j)
+        for (int i = g.yy_ixmin(j); i <= g.yy_ixmax(j); ++i) {
+          for (int c = 1; c <= 3; ++c) s[0] += rhs(i, j, k, ib, c) * rhs(i, j, k, ib, c);
+          s[1] += 1.0;
+        }
+  grsum(s, 2, g);
+  return std::sqrt(s[0] / s[1]);
+}
+
+double continuity_factor(double rms) {
+  const double num = iterpars.normalize_res_by_eta ? 1.0 : viscostuff.eta0;
+  return num / (grid.domain_depth * refstat.density0 * rms);
+}
+
+double residual_measure(const std::array<double, 4>& rrms, double rms, double contfac, bool momentum_only) {
+  const double mom = std::max(std::max(rrms[0], rrms[1]), rrms[2]) / rms;
+  return momentum_only ? mom : std::max(mom, contfac * rrms[3]);
+}
+
+double initial_residual_scale(const std::array<double, 4>& rrms, bool momentum_only) {
+  double s = std::max(std::max(rrms[0], rrms[1]), rrms[2]);
+  if (!momentum_only) {
+    const double num = iterpars.normalize_res_by_eta ? 1.0 : viscostuff.eta0;
+    s = std::max(s, rrms[3] * grid.domain_depth * refstat.density0 / num);
+  }
+  return s;
+}
+
+int vee_cycles(const FinestFields& f, SolverData& sd, double resmax) {
+  const bool me0 = control.me0, quiet = control.quiet;
+  const geominfo& g0 = sd.gm(0, 0);
+  const int nx = g0.nxpn, ny = g0.nypn, nz = g0.nzpn, nb = g0.nbpn;
+  CycleWork w;
+  w.allocate(sd.gm, multig.ngrid);
+  const FView<double, 5> res(w.restmp.data(), vp_layout(g0));
+
+  std::array<double, 4> rrms{}, rmax{};
+  calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax);
+  double rms = rhs_scale(f.rhs, f.eta, g0);
+  // No buoyancy to compare with (a laterally uniform, zero right-hand side,
+  // flow driven by the walls): the initial residual is the scale.
+  if (rms == 0.0) rms = initial_residual_scale(rrms);
+  if (!std::isfinite(rms)) fatal_stop(without_newline(free_line("ERROR in vee_cycles: right-hand side scale", rms)));
+  if (me0 && !quiet) fprint("(a,1pe10.2)", iterpars.normalize_res_by_eta ? "rms (rhs/eta) :" : "rms rhs :", rms);
+  if (rms == 0.0) {
+    // Right-hand side and residual are both zero: the field is exact.
+    if (me0 && !quiet) fprint("(a,i4,f10.5,4(1pe11.4))", "  Initial rrms :", 0, multig.alpha_multi, 0.0, 0.0, 0.0, 0.0);
+    return 0;
+  }
+  const double contfac = continuity_factor(rms);
+  double reslast = residual_measure(rrms, rms, contfac);
+  if (me0 && !quiet)
+    fprint("(a,i4,f10.5,4(1pe11.4))", "  Initial rrms :", 0, multig.alpha_multi, rrms[0] / rms, rrms[1] / rms,
+           rrms[2] / rms, contfac * rrms[3]);
+  gflush();
+
+  const bool cell = iterpars.relax_kernel.rfind("cell", 0) == 0;
+  int iter = 1;
+  while ((iter <= iterpars.maxits && reslast > resmax) || iter <= iterpars.minits) {
+    // The viscosity refresh before every cycle (inner_eta_iter) is refused
+    // at start-up while the viscosity update is not part of this build.
+    const double alpha_used = multig.alpha_multi;
+    vee_cycle(f, sd, w, rmax, rrms);
+    const double r = residual_measure(rrms, rms, contfac);
+    if (!std::isfinite(r))
+      fatal_stop(without_newline(free_line("ERROR in vee_cycles: residual measure not finite after cycle", iter)));
+    if (me0 && !quiet)
+      fprint("(a,i4,f10.5,4(1pe11.4))", "  Cycle & rrms :", iter, alpha_used, rrms[0] / rms, rrms[1] / rms,
+             rrms[2] / rms, contfac * rrms[3]);
+    gflush();
+    if (cell) {
+      if (iter > 1 && r > 0.4 * reslast) {
+        if (multig.nrelax1 <= 39 && multig.nrelax2 <= 39) {
+          multig.nrelax1 = std::min(40, std::max(multig.nrelax1 + 2, (4 * multig.nrelax1) / 3));
+          multig.nrelax2 = std::min(40, std::max(multig.nrelax2 + 2, (4 * multig.nrelax2) / 3));
+          if (me0 && !quiet)
+            fprint("(a,2i4)", "  Slow convergence - increasing nrelax1,2 to:", multig.nrelax1, multig.nrelax2);
+        }
+        if ((multig.nrelax1 == 40 && r > reslast) || r > 1e5) multigrid_failure();
+      } else if (r < resmax) {
+        if (r < 0.1 * reslast) {
+          multig.nrelax1 = std::max(2, multig.nrelax1 - 1);
+          multig.nrelax2 = std::max(2, multig.nrelax2 - 1);
+        }
+        if (me0 && !quiet) print_free("       nrelax = ", multig.nrelax1, multig.nrelax2);
+      }
+    } else if ((iter > 1 || r > 5) && r > reslast) {
+      if (me0 && !quiet) print_free("  Diverging - reducing multi alpha");
+      multig.alpha_multi *= 0.5;
+      if (multig.alpha_multi < 0.02) multigrid_failure();
+    }
+    if (r > reslast && r > 100) {
+      if (me0 && !quiet) print_free("             - Zeroing solution");
+      f.u.fill(0.0);
+    }
+    multig.alpha_multi = std::min(1.0, 1.05 * multig.alpha_multi);
+    ++iter;
+    gflush();
+    reslast = r;
+  }
+  if (reslast > resmax && me0) print_free("WARNING: CONVERGENCE CRITERION NOT SATISFIED");
+  return iter - 1;
+}
+
+}  // namespace orv

@@ -1,0 +1,43 @@
+// Cycle control of the multigrid Stokes solve: cycles until the relative
+// residual meets its target, with the self-tuning of the coarse-grid damping
+// (and, with the cell smoother, of the sweep counts), and the scale that
+// makes residuals relative.
+#pragma once
+
+#include <array>
+
+#include "base/farray.hpp"
+#include "state/geominfo.hpp"
+#include "stokes/solver_data.hpp"
+#include "stokes/vee_cycle.hpp"
+
+namespace orv {
+
+// Scale of the right-hand side for the relative residual: the volume rms of
+// the lateral departure of its z-momentum component from the layer means
+// (divided by the z-face viscosity with normalize_res_by_eta). A laterally
+// uniform right-hand side has none: then the rms of its momentum components
+// serves; zero too, the caller falls back to the initial residual.
+// Collective over g's mesh.
+double rhs_scale(FView<const double, 5> rhs, FView<const double, 5> eta, const geominfo& g);
+
+// Relative measure of a residual state: the largest momentum rms over
+// `rms`, or the continuity rms scaled by contfac, whichever is larger
+// (`momentum_only` leaves continuity out).
+double residual_measure(const std::array<double, 4>& rrms, double rms, double contfac, bool momentum_only = false);
+
+// Continuity factor for a right-hand side scale rms.
+double continuity_factor(double rms);
+
+// Where the right-hand side gives no scale: the scale that makes the
+// initial residual's measure 1 (0 when that residual is zero as well).
+double initial_residual_scale(const std::array<double, 4>& rrms, bool momentum_only = false);
+
+// Runs cycles on the finest fields f with the level data of sd until the
+// relative residual is at most resmax (at least minits, at most maxits
+// cycles); returns the number of cycles. Prints the scale, the initial and
+// every cycle's residuals, and a WARNING when maxits cycles miss the target.
+// Collective.
+int vee_cycles(const FinestFields& f, SolverData& sd, double resmax);
+
+}  // namespace orv
