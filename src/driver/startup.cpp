@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <span>
 #include <iostream>
 #include <string>
 
@@ -15,7 +16,9 @@
 #include "driver/relax_kernel.hpp"
 #include "driver/scalar_files.hpp"
 #include "material/phase_functions.hpp"
+#include "material/rayleigh_gravity.hpp"
 #include "material/refstate.hpp"
+#include "rheology/etalaw.hpp"
 #include "rheology/setup_viscosity.hpp"
 #include "material/units.hpp"
 #include "output/precision_setup.hpp"
@@ -173,6 +176,17 @@ void guard_fresh_run(const std::string& time_name) {
   if (conflict != 0) fatal_stop(text);
 }
 
+// The Rayleigh numbers of the reference state with the rheology's viscosity law.
+void report_rayleigh_numbers() {
+  const ViscosityLaw law = [](double t, double tp, double tm, std::span<const double> c, std::span<const double> f,
+                              double edot, double stress, double d, double dzp, double dzm, double p) {
+    std::array<double, 3> etac;
+    return etalaw(t, tp, tm, c, f, edot, stress, d, dzp, dzm, p, etac);
+  };
+  const FArray<double, 1>& c0 = viscostuff.c0_eta;
+  calc_ra(law, std::span<const double>(c0.data(), c0.size()));
+}
+
 void set_unit_labels(RunState& rs) {
   if (control.dimensional_units) {
     rs.vunits = "cm/a";
@@ -237,8 +251,7 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
   setup_viscosity();
   allocate_viscosity_fields(f);
 
-  // The Rayleigh numbers (calc_ra with the rheology's viscosity law) are
-  // reported here.
+  report_rayleigh_numbers();
   setup_bcs(grid.nxpnf, grid.nypnf, grid.nbpnf);
   gflush();
 
