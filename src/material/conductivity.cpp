@@ -21,9 +21,9 @@ struct Cell {
 // Conductivity state of the face between cells a and b (the same column
 // level iz for the lookup), and its magma term.
 struct FaceEval {
-  const FView<double, 4>& t;
-  const FView<double, 5>& c;
-  const FView<double, 5>& f;
+  const FView<const double, 4>& t;
+  const FView<const double, 5>& c;
+  const FView<const double, 5>& f;
   int nz;
   bool magma;
   double mag_min = std::numeric_limits<double>::max();
@@ -69,7 +69,7 @@ double tcond_magma(double f) {
   return std::exp((std::tanh((f - 0.35) / 0.05) + 1) * std::log(meltstuff.magma_tcond_max) / 2) - 1;
 }
 
-void calc_tcond(const FView<double, 4>& t, const FView<double, 5>& c, const FView<double, 5>& f, int nx, int ny,
+void calc_tcond(const FView<const double, 4>& t, const FView<const double, 5>& c, const FView<const double, 5>& f, int nx, int ny,
                 int nz, int nb, const FView<double, 5>& tcond) {
   const bool magma = meltstuff.magma_effective_tcond;
   const int ncomp = magma ? 6 : 3;

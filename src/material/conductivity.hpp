@@ -18,7 +18,7 @@ double tcond_magma(double f);
 // of the same faces, added into 1 to 3 at the end (and process 0 prints the
 // extremes of the magma term unless quiet). The ghost values of t, c and f
 // must be current.
-void calc_tcond(const FView<double, 4>& t, const FView<double, 5>& c, const FView<double, 5>& f, int nx, int ny,
+void calc_tcond(const FView<const double, 4>& t, const FView<const double, 5>& c, const FView<const double, 5>& f, int nx, int ny,
                 int nz, int nb, const FView<double, 5>& tcond);
 
 }  // namespace orv

@@ -43,8 +43,8 @@ double melt_contrast() {
 
 }  // namespace
 
-void calc_dens(const FView<double, 4>& dens, const FView<double, 4>& t, const FView<double, 5>& c,
-               const FView<double, 5>& f, int nx, int ny, int nz, int nb, int mode) {
+void calc_dens(const FView<double, 4>& dens, const FView<const double, 4>& t, const FView<const double, 5>& c,
+               const FView<const double, 5>& f, int nx, int ny, int nz, int nb, int mode) {
   const refstat_t& r = refstat;
   const geominfo& g = grid.gl;
   if (mode == 0) {
@@ -128,7 +128,7 @@ double fdrho_sol_liq(int iz, int ipos, double t, double tp, double tm, std::span
   return rho_s * (1 - (t - tref_s) * alpha_s) - rho_m * (1 - (t - tref_m) * alpha_m);
 }
 
-void calc_normaliseddens(const FView<double, 4>& rho, int nx, int ny, int nz, int nb, const FView<double, 4>& nrho) {
+void calc_normaliseddens(const FView<const double, 4>& rho, int nx, int ny, int nz, int nb, const FView<double, 4>& nrho) {
   const geominfo& g = grid.gl;
   for (int ib = 1; ib <= nb; ++ib)
     for (int iz = 0; iz < nz; ++iz) {

@@ -17,8 +17,8 @@ namespace orv {
 //  3: as 2 with the buoyancy of the phase changes.
 // Modes 1 to 3 end with a halo exchange and the zero-gradient scalar wall
 // rule. Collective.
-void calc_dens(const FView<double, 4>& dens, const FView<double, 4>& t, const FView<double, 5>& c,
-               const FView<double, 5>& f, int nx, int ny, int nz, int nb, int mode);
+void calc_dens(const FView<double, 4>& dens, const FView<const double, 4>& t, const FView<const double, 5>& c,
+               const FView<const double, 5>& f, int nx, int ny, int nz, int nb, int mode);
 
 // Density of the solid part minus that of the melt part at one point (a
 // local lookup at cell iz, position ipos).
@@ -26,7 +26,7 @@ double fdrho_sol_liq(int iz, int ipos, double t, double tp, double tm, std::span
                      std::span<const double> f);
 
 // nrho = rho over the reference density of each cell's level. Collective.
-void calc_normaliseddens(const FView<double, 4>& rho, int nx, int ny, int nz, int nb, const FView<double, 4>& nrho);
+void calc_normaliseddens(const FView<const double, 4>& rho, int nx, int ny, int nz, int nb, const FView<double, 4>& nrho);
 
 // Volume-weighted mean reference density between heights z0 <= z1.
 double frhomean(double z0, double z1);

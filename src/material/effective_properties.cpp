@@ -89,7 +89,7 @@ double eff_expan_energy_z(double z, double t, std::span<const double> c, std::sp
                    [&](int iz, int ipos) { return eff_expan_energy(iz, ipos, t, t, t, c, f); });
 }
 
-void calc_cp_expan_eff(const FView<double, 4>& t, const FView<double, 5>& c, const FView<double, 5>& f, int nx,
+void calc_cp_expan_eff(const FView<const double, 4>& t, const FView<const double, 5>& c, const FView<const double, 5>& f, int nx,
                        int ny, int nz, int nb, const FView<double, 4>& cp, const FView<double, 4>& expan) {
   (void)nx;
   const geominfo& g = grid.gl;
@@ -122,8 +122,8 @@ void calc_cp_expan_eff(const FView<double, 4>& t, const FView<double, 5>& c, con
       }
 }
 
-void calc_phasefld(const FView<double, 4>& phasefld, const FView<double, 4>& t, const FView<double, 5>& c,
-                   const FView<double, 5>& f, int nx, int ny, int nz, int nb) {
+void calc_phasefld(const FView<double, 4>& phasefld, const FView<const double, 4>& t, const FView<const double, 5>& c,
+                   const FView<const double, 5>& f, int nx, int ny, int nz, int nb) {
   const geominfo& g = grid.gl;
   const phase_change_t& p = phase_change;
   if (nb >= 1 && nz >= 1) {

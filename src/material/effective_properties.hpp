@@ -28,13 +28,13 @@ double eff_expan_energy_z(double z, double t, std::span<const double> c, std::sp
 // every owned column, ghost levels included where they belong to a
 // neighbouring process and the wall ghost levels from the nearest interior
 // level. No halo exchange.
-void calc_cp_expan_eff(const FView<double, 4>& t, const FView<double, 5>& c, const FView<double, 5>& f, int nx,
+void calc_cp_expan_eff(const FView<const double, 4>& t, const FView<const double, 5>& c, const FView<const double, 5>& f, int nx,
                        int ny, int nz, int nb, const FView<double, 4>& cp, const FView<double, 4>& expan);
 
 // Phase index per cell: how far down its sequence of transitions the local
 // material is (the deepest phase of the first three systems gets the
 // largest count). Ends with the halo exchange and the scalar wall rule.
-void calc_phasefld(const FView<double, 4>& phasefld, const FView<double, 4>& t, const FView<double, 5>& c,
-                   const FView<double, 5>& f, int nx, int ny, int nz, int nb);
+void calc_phasefld(const FView<double, 4>& phasefld, const FView<const double, 4>& t, const FView<const double, 5>& c,
+                   const FView<const double, 5>& f, int nx, int ny, int nz, int nb);
 
 }  // namespace orv

@@ -18,12 +18,12 @@ struct PointFractions {
   PointFractions() : nc(comppars.ncompfields), nm(meltstuff.nmeltfields) {}
   // Composition and melt of cell (ix, iy, iz, ib); fields absent from a run
   // (one-element placeholder arrays) read as empty.
-  void load(const FView<double, 5>& c, const FView<double, 5>& f, int ix, int iy, int iz, int ib) {
+  void load(const FView<const double, 5>& c, const FView<const double, 5>& f, int ix, int iy, int iz, int ib) {
     for (int i = 1; i <= nc; ++i) cbuf[i - 1] = c(ix, iy, iz, ib, i);
     for (int i = 1; i <= nm; ++i) fbuf[i - 1] = f(ix, iy, iz, ib, i);
   }
   // Mean of two cells (a face between them).
-  void load_mean(const FView<double, 5>& c, const FView<double, 5>& f, int ax, int ay, int az, int bx, int by, int bz,
+  void load_mean(const FView<const double, 5>& c, const FView<const double, 5>& f, int ax, int ay, int az, int bx, int by, int bz,
                  int ib) {
     for (int i = 1; i <= nc; ++i) cbuf[i - 1] = 0.5 * (c(ax, ay, az, ib, i) + c(bx, by, bz, ib, i));
     for (int i = 1; i <= nm; ++i) fbuf[i - 1] = 0.5 * (f(ax, ay, az, ib, i) + f(bx, by, bz, ib, i));

@@ -117,7 +117,7 @@ void fph_to_phasefrac(const ChangeTable& fph, std::span<const double> c, std::sp
   }
 }
 
-void cf_check(const FView<double, 5>& c, const FView<double, 5>& f, int nx, int ny, int nz, int nb) {
+void cf_check(const FView<const double, 5>& c, const FView<const double, 5>& f, int nx, int ny, int nz, int nb) {
   (void)nx;
   if (!(control.tracers && control.melting)) return;
   const geominfo& g = grid.gl;

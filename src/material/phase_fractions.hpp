@@ -33,6 +33,6 @@ void fph_to_phasefrac(const ChangeTable& fph, std::span<const double> c, std::sp
 // fraction; the first failing cell prints its values and ends the run
 // (every process). c and f are composition and melt fields (x, y, z, block,
 // field) of the finest grid with local sizes nx, ny, nz, nb.
-void cf_check(const FView<double, 5>& c, const FView<double, 5>& f, int nx, int ny, int nz, int nb);
+void cf_check(const FView<const double, 5>& c, const FView<const double, 5>& f, int nx, int ny, int nz, int nb);
 
 }  // namespace orv

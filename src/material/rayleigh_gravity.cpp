@@ -86,7 +86,7 @@ void setup_3dgravity(const FView<double, 5>& grav, int nx, int ny, int nz, int n
         }
 }
 
-double total_enthalpy(const FView<double, 4>& t, const FView<double, 4>& dens, const FView<double, 4>& cp, int nx,
+double total_enthalpy(const FView<const double, 4>& t, const FView<const double, 4>& dens, const FView<const double, 4>& cp, int nx,
                       int ny, int nz, int nb, const geominfo& g) {
   (void)cp;
   (void)nx;

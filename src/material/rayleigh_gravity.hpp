@@ -32,7 +32,7 @@ void setup_3dgravity(const FView<double, 5>& grav, int nx, int ny, int nz, int n
 
 // Sum over the owned interior cells of cell volume * dens * 1200 * t, over
 // every process of g's mesh; cp is not read. Collective.
-double total_enthalpy(const FView<double, 4>& t, const FView<double, 4>& dens, const FView<double, 4>& cp, int nx,
+double total_enthalpy(const FView<const double, 4>& t, const FView<const double, 4>& dens, const FView<const double, 4>& cp, int nx,
                       int ny, int nz, int nb, const geominfo& g);
 
 }  // namespace orv

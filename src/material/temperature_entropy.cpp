@@ -25,13 +25,13 @@ constexpr double kSweepTolerance = 1e-6;
 // Temperature of the top boundary that the entropy variable is measured from.
 double ttop() { return control.dimensional_units ? 0.0 : bcs.topt_val; }
 
-void copy_all(const FView<double, 4>& from, const FView<double, 4>& to) {
+void copy_all(const FView<const double, 4>& from, const FView<double, 4>& to) {
   std::copy(from.begin(), from.end(), to.begin());
 }
 
 }  // namespace
 
-void t_to_s(const FView<double, 4>& t, const FView<double, 5>& c, const FView<double, 5>& f,
+void t_to_s(const FView<const double, 4>& t, const FView<const double, 5>& c, const FView<const double, 5>& f,
             const FView<double, 4>& s, int nx, int ny, int nz, int nb) {
   if (!control.compressible) {
     copy_all(t, s);
@@ -82,8 +82,8 @@ void t_of_s(double s, int iz, std::span<const double> c, std::span<const double>
   abort_here("T_of_S non-convergence !", s, tt, tprev, e);
 }
 
-void s_to_t(const FView<double, 4>& s, const FView<double, 4>& t, const FView<double, 5>& c,
-            const FView<double, 5>& f, int nx, int ny, int nz, int nb) {
+void s_to_t(const FView<const double, 4>& s, const FView<double, 4>& t, const FView<const double, 5>& c,
+            const FView<const double, 5>& f, int nx, int ny, int nz, int nb) {
   if (!control.compressible) {
     copy_all(s, t);
     return;

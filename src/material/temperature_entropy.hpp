@@ -14,15 +14,15 @@ namespace orv {
 // s from t on every owned column of every level, ghost levels and rows
 // included, then a halo exchange of s (no wall rule). t, c, f, s are the
 // finest grid's temperature, composition, melt and entropy fields.
-void t_to_s(const FView<double, 4>& t, const FView<double, 5>& c, const FView<double, 5>& f,
+void t_to_s(const FView<const double, 4>& t, const FView<const double, 5>& c, const FView<const double, 5>& f,
             const FView<double, 4>& s, int nx, int ny, int nz, int nb);
 
 // Updates t in place (the incoming t is the starting estimate) so that it
 // matches s: at most 6 sweeps over the interior cells, each followed by the
 // temperature halo update; prints the sweep count and final change on
 // process 0 unless quiet. Collective.
-void s_to_t(const FView<double, 4>& s, const FView<double, 4>& t, const FView<double, 5>& c,
-            const FView<double, 5>& f, int nx, int ny, int nz, int nb);
+void s_to_t(const FView<const double, 4>& s, const FView<double, 4>& t, const FView<const double, 5>& c,
+            const FView<const double, 5>& f, int nx, int ny, int nz, int nb);
 
 // One point: the temperature t (in: starting estimate, out: result) whose
 // entropy at local cell level iz is s, for composition c and melt f, with
