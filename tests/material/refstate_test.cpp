@@ -30,6 +30,7 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "support/death_test_output.hpp"
+#include "support/refstate_setup.hpp"
 #include "support/scratch_files.hpp"
 
 namespace orv {
@@ -37,41 +38,8 @@ namespace {
 
 using testsupport::literal;
 
-// Releases the profiles of an earlier case.
-void drop_profiles() {
-  refstat_t& r = refstat;
-  for (FArray<double, 3>* a : {&r.tref, &r.rhoref, &r.expanref, &r.co, &r.tkapparef, &r.tcondref, &r.cpref})
-    a->deallocate();
-  for (FArray<double, 1>* a : {&r.tref_adiabat, &r.pref_adiabat, &r.rhoref_adiabat}) a->deallocate();
-}
-
-// A 4 x 1 x nz box of the given unit system; `tweak` sets keys before the
-// start-up checks. Returns what the phase set-up and the builder printed.
-std::string build(bool dimensional, int nz, const std::function<void()>& tweak = [] {}) {
-  drop_profiles();
-  comppars = comppars_t();
-  meltstuff = meltstuff_t();
-  tracerstuff = tracerstuff_t();
-  gridtest::reset();
-  control.dimensional_units = dimensional;
-  grid.nxtot = 4;
-  grid.nytot = 1;
-  grid.nztot = nz;
-  grid.aspect_ratio(1) = 1;
-  if (!dimensional) bcs.topt_val = 0;
-  tweak();
-  testing::internal::CaptureStdout();
-  check_refstate();
-  check_phase_changes();
-  check_bcs();
-  testing::internal::GetCapturedStdout();
-  gridtest::build();
-  const ::testsupport::ScratchDir dir;
-  testing::internal::CaptureStdout();
-  setup_phase();
-  setup_refstate(dir.file("run_refstat.dat"));
-  return testing::internal::GetCapturedStdout();
-}
+using refstatetest::build;
+using refstatetest::drop_profiles;
 
 bool has_line(const std::string& out, const std::string& line) {
   return ("\n" + out).find("\n" + line + "\n") != std::string::npos;

@@ -22,37 +22,12 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
-#include "support/scratch_files.hpp"
+#include "support/refstate_setup.hpp"
 
 namespace orv::rheotest {
 
 inline std::string start_up(bool dimensional, int nz, const std::function<void()>& tweak = [] {}) {
-  refstat_t& r = refstat;
-  for (FArray<double, 3>* a : {&r.tref, &r.rhoref, &r.expanref, &r.co, &r.tkapparef, &r.tcondref, &r.cpref})
-    a->deallocate();
-  for (FArray<double, 1>* a : {&r.tref_adiabat, &r.pref_adiabat, &r.rhoref_adiabat}) a->deallocate();
-  comppars = comppars_t();
-  meltstuff = meltstuff_t();
-  tracerstuff = tracerstuff_t();
-  gridtest::reset();
-  control.dimensional_units = dimensional;
-  grid.nxtot = 4;
-  grid.nytot = 1;
-  grid.nztot = nz;
-  grid.aspect_ratio(1) = 1;
-  if (!dimensional) bcs.topt_val = 0;
-  tweak();
-  testing::internal::CaptureStdout();
-  check_refstate();
-  check_phase_changes();
-  check_bcs();
-  testing::internal::GetCapturedStdout();
-  gridtest::build();
-  const ::testsupport::ScratchDir dir;
-  testing::internal::CaptureStdout();
-  setup_phase();
-  setup_refstate(dir.file("run_refstat.dat"));
-  testing::internal::GetCapturedStdout();
+  refstatetest::build(dimensional, nz, tweak);
   testing::internal::CaptureStdout();
   setup_viscosity();
   return testing::internal::GetCapturedStdout();

@@ -1,0 +1,62 @@
+// Start-up of the reference state for tests: a 4 x 1 x nz box of either
+// unit system with its phase systems and reference state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "conditions/check_bcs.hpp"
+#include "material/phase_functions.hpp"
+#include "material/refstate.hpp"
+#include "material/units.hpp"
+#include "parallel/grid_setup_fixture.hpp"
+#include "state/bcs.hpp"
+#include "state/comppars.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/meltstuff.hpp"
+#include "state/refstat.hpp"
+#include "state/tracerstuff.hpp"
+#include "support/scratch_files.hpp"
+
+namespace orv::refstatetest {
+
+// Releases the profiles of an earlier case.
+inline void drop_profiles() {
+  refstat_t& r = refstat;
+  for (FArray<double, 3>* a : {&r.tref, &r.rhoref, &r.expanref, &r.co, &r.tkapparef, &r.tcondref, &r.cpref})
+    a->deallocate();
+  for (FArray<double, 1>* a : {&r.tref_adiabat, &r.pref_adiabat, &r.rhoref_adiabat}) a->deallocate();
+}
+
+// A 4 x 1 x nz box of the given unit system; `tweak` sets keys before the
+// start-up checks. Returns what the phase set-up and the builder printed.
+inline std::string build(bool dimensional, int nz, const std::function<void()>& tweak = [] {}) {
+  drop_profiles();
+  comppars = comppars_t();
+  meltstuff = meltstuff_t();
+  tracerstuff = tracerstuff_t();
+  gridtest::reset();
+  control.dimensional_units = dimensional;
+  grid.nxtot = 4;
+  grid.nytot = 1;
+  grid.nztot = nz;
+  grid.aspect_ratio(1) = 1;
+  if (!dimensional) bcs.topt_val = 0;
+  tweak();
+  testing::internal::CaptureStdout();
+  check_refstate();
+  check_phase_changes();
+  check_bcs();
+  testing::internal::GetCapturedStdout();
+  gridtest::build();
+  const ::testsupport::ScratchDir dir;
+  testing::internal::CaptureStdout();
+  setup_phase();
+  setup_refstate(dir.file("run_refstat.dat"));
+  return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace orv::refstatetest
