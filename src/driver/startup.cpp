@@ -136,8 +136,6 @@ std::string unavailable_feature() {
   if (bcs.air_layer) return not_available("air_layer: the sticky-air layer needs tracers, which are");
   if (bcs.plates_vosk)
     return not_available("topv_mode='" + bcs.topv_mode + "': surface velocities from plate reconstructions are");
-  if (bcs.x_bc.find_first_of("sl") != std::string::npos)
-    return not_available("x_bc='" + bcs.x_bc + "': the side inflow profile is");
   // Without continents the correlation is refused later with its own
   // message, before anything would need it.
   if (contstuff.fourier_coeff && contstuff.ncont != 0)

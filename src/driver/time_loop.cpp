@@ -5,6 +5,7 @@
 
 #include "base/format.hpp"
 #include "conditions/plate_data_files.hpp"
+#include "conditions/side_inflow.hpp"
 #include "conditions/temperature_bcs.hpp"
 #include "conditions/wall_heat_flux.hpp"
 #include "driver/buoyancy.hpp"
@@ -134,9 +135,9 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
   setup_rhs_pstatic(f.rhs, f.rho4rhs, f.grav, f.p_static, f.u, rs.first);
 
   // The viscosity of every slot (the solver carries it to its coarse
-  // levels); with side inflow ("s" or "l" x walls) its velocity profile
-  // follows here.
+  // levels), then the side-inflow profile of "s" or "l" x walls.
   calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl);
+  if (bcs.x_bc.substr(0, 2).find_first_of("sl") != std::string::npos) calc_vx_edge();
 
   if (control.wqn_bm) {
     wqnbm_vel(f.u);

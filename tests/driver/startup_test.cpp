@@ -53,7 +53,6 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
       {"magma conductivity", [] { meltstuff.magma_effective_tcond = true; }, "magma_effective_tcond"},
       {"oxides", [] { tracerstuff.oxides_compositions = true; }, "oxides_compositions"},
       {"air", [] { bcs.air_layer = true; }, "air_layer"},
-      {"side inflow", [] { bcs.x_bc = "sw"; }, "x_bc='sw'"},
       {"correlation", [] { contstuff.fourier_coeff = true; }, "fourier_coeff"},
       {"grain size", [] { tracerstuff.track_grainsize = true; }, "track_grainsize"},
       {"free surface", [] { bcs.free_surface_duretz = true; }, "free_surface_duretz"},

@@ -1,0 +1,29 @@
+// Prescribed normal velocity of x walls with the letter "s" or "l": a
+// profile over height for both x walls, the net side inflow it carries and
+// the vertical velocity through a permeable bottom that balances it.
+//
+// "l": grows linearly with height up to domain_depth - blthick, constant
+// (v_spread) above. Any other letter of the minus wall: the flow of a shear
+// layer driven by a uniform stress through the reference viscosity column
+// (the integral of 1/eta from the bottom), scaled to v_spread at the top
+// wall. The plus wall has a profile only with "l" (inflow, negative).
+#pragma once
+
+#include <functional>
+
+namespace orv {
+
+// Rebuilds bcs.vx_bc (allocated on the first call; (1:2, -1:nztot) built
+// over the global column, then shifted to this process's levels),
+// bcs.sideflux and bcs.botvz. eta_at_wall(iz), iz = 0..nztot, is the
+// viscosity at the wall below global cell iz (called only for the
+// stress-driven profile). Prints a line on every process; no communication.
+void side_inflow_profile(const std::function<double(int iz)>& eta_at_wall);
+
+// The profiles from the viscosity law at the reference temperature,
+// composition and stress of the rheology, with no melt, along the reference
+// pressure. Called after the viscosity field whenever an x wall has "s" or
+// "l".
+void calc_vx_edge();
+
+}  // namespace orv
