@@ -266,11 +266,11 @@ FArray<double, 2> allocate_dense_matrix(std::int64_t n, const char* routine) {
   const std::uint64_t memory =
       pages > 0 && page > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page) : 0;
   const std::uint64_t bytes = dense_matrix_bytes(n);
-  ORV_CHECK(n <= std::numeric_limits<int>::max() && bytes <= memory, routine,
-            "dense matrix of order " + std::to_string(n) + " needs " +
-                (bytes == std::numeric_limits<std::uint64_t>::max() ? std::string("more than 2^64")
-                                                                     : std::to_string(bytes)) +
-                " bytes, more than the " + std::to_string(memory) + " bytes of memory of this machine");
+  ORV_CHECK(
+      n <= std::numeric_limits<int>::max() && bytes <= memory, routine,
+      "dense matrix of order " + std::to_string(n) + " needs " +
+          (bytes == std::numeric_limits<std::uint64_t>::max() ? std::string("more than 2^64") : std::to_string(bytes)) +
+          " bytes, more than the " + std::to_string(memory) + " bytes of memory of this machine");
   const int m = static_cast<int>(n);
   return FArray<double, 2>(Range{1, m}, Range{1, m});
 }

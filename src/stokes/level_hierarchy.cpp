@@ -14,6 +14,37 @@
 
 namespace orv {
 
+namespace {
+
+// The processes of a coarse level are groups of the finer level's processes,
+// so along every direction the coarse level may have at most as many
+// processes as the finer one. Where the sizes shrink unevenly (z is kept in a
+// horizontal hierarchy) the decomposition of the coarse sizes alone can split
+// a direction more than the finer level did; then the coarse layout is made
+// from the finer one instead, halving the process count of the direction
+// whose sub-blocks are thinnest until the level's count is reached.
+void nest_in_finer(int ig, int nx, int ny, int nz, int nb) {
+  auto& m = multig;
+  if (m.nnxm(ig) <= m.nnxm(ig - 1) && m.nnym(ig) <= m.nnym(ig - 1) && m.nnzm(ig) <= m.nnzm(ig - 1) &&
+      m.nnbm(ig) <= m.nnbm(ig - 1))
+    return;
+  const int ncpus = m.nnxm(ig) * m.nnym(ig) * m.nnzm(ig) * m.nnbm(ig);
+  int* nn[4] = {&m.nnxm(ig), &m.nnym(ig), &m.nnzm(ig), &m.nnbm(ig)};
+  const int size[4] = {nx, ny, nz, nb};
+  *nn[0] = m.nnxm(ig - 1);
+  *nn[1] = m.nnym(ig - 1);
+  *nn[2] = m.nnzm(ig - 1);
+  *nn[3] = m.nnbm(ig - 1);
+  while (*nn[0] * *nn[1] * *nn[2] * *nn[3] > ncpus) {
+    int d = -1;
+    for (int k = 0; k < 4; ++k)
+      if (*nn[k] > 1 && (d < 0 || size[k] / *nn[k] < size[d] / *nn[d])) d = k;
+    *nn[d] /= 2;
+  }
+}
+
+}  // namespace
+
 void setup_multi(bool horizontal, geominfo_levels& gm) {
   auto& m = multig;
   const geominfo& gl = grid.gl;
@@ -71,6 +102,7 @@ void setup_multi(bool horizontal, geominfo_levels& gm) {
     if (control.yinyang && ncur == 8 && ncpus == 4) ncpus = 2;
 
     parallel_decompose(nx, ny, nz, nb, ncpus, m.nnxm(ig), m.nnym(ig), m.nnzm(ig), m.nnbm(ig));
+    nest_in_finer(ig, nx, ny, nz, nb);
     m.nxm(ig) = nx / m.nnxm(ig);
     m.nym(ig) = ny / m.nnym(ig);
     m.nzm(ig) = nz / m.nnzm(ig);
