@@ -10,6 +10,7 @@
 
 #include "base/format.hpp"
 #include "parallel/check_geom.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/global_grid.hpp"
 #include "parallel/halo_exchange.hpp"
@@ -60,10 +61,10 @@ int main(int argc, char** argv) {
     gsync();
     return (dclock() - t0) / repeats;
   };
-  const double t_scalar = time_it([&] { exchange_sides_scalar(scalar.data(), g, nx, ny, nz, nb); });
-  const double t_vp = time_it([&] { exchange_sides(vp.data(), g, nx, ny, 1, nz, nb, 4, 5); });
+  const double t_scalar = time_it([&] { exchange_sides_scalar(FView<double, 4>(scalar.data(), scalar_layout(g)), g); });
+  const double t_vp = time_it([&] { exchange_sides(FView<double, 5>(vp.data(), vp_layout(g)), g, 1, 5); });
   double vmin = 0, vmax = 0;
-  const double t_stat = time_it([&] { gfield_volmean(scalar.data(), nx, ny, nz, nb, g, vmin, vmax); });
+  const double t_stat = time_it([&] { gfield_volmean(FView<const double, 4>(scalar.data(), scalar_layout(g)), g, vmin, vmax); });
 
   if (control.me0) {
     fprint("(a,a,a,i5,a,i4,a)", "grid ", shape, ", n =", n, ", on", numnodes_global(), " processes");

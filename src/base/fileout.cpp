@@ -43,7 +43,10 @@ OutFile::OutFile(OutFile&& o) noexcept
 
 OutFile& OutFile::operator=(OutFile&& o) noexcept {
   if (this != &o) {
-    if (fp_) close();
+    if (!tmp_.empty())
+      discard();
+    else if (fp_)
+      close();
     fp_ = std::exchange(o.fp_, nullptr);
     path_ = std::move(o.path_);
     tmp_ = std::move(o.tmp_);
@@ -52,7 +55,16 @@ OutFile& OutFile::operator=(OutFile&& o) noexcept {
 }
 
 OutFile::~OutFile() {
-  if (fp_) close();
+  if (!tmp_.empty())
+    discard();
+  else if (fp_)
+    close();
+}
+
+void OutFile::discard() noexcept {
+  if (fp_) std::fclose(std::exchange(fp_, nullptr));
+  if (!tmp_.empty()) std::remove(tmp_.c_str());
+  tmp_.clear();
 }
 
 void OutFile::fail(const char* action, int err) const {

@@ -11,9 +11,12 @@
 //  - append:  create the file when missing, otherwise keep its contents and
 //             write at its end;
 //  - replace: write under the name "<path>.tmp" and rename that to `path`
-//             when the file is closed complete, so a crash never leaves a
-//             half-written file under the real name.
-// The destructor closes a file that is still open, with the same checks.
+//             only on an explicit, successful close(), so a crash or an
+//             exception part-way never leaves a half-written file under the
+//             real name.
+// The destructor closes a create or append file that is still open, with the
+// same checks; a replace file that was not closed is discarded (its
+// temporary file removed, the old file under the real name left as it was).
 #pragma once
 
 #include <cstddef>
@@ -65,6 +68,8 @@ class OutFile {
   void close();
 
  private:
+  // Closes an unfinished replace file and removes its temporary file.
+  void discard() noexcept;
   [[noreturn]] void fail(const char* action, int err) const;
 
   std::FILE* fp_ = nullptr;

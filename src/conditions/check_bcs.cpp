@@ -7,6 +7,8 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "base/text.hpp"
+#include "parallel/fatal_every.hpp"
 #include "parallel/yinyang_tables.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
@@ -17,22 +19,6 @@
 namespace orv {
 namespace {
 
-// A keyword matches when the value begins with it; what follows is ignored.
-bool begins(const std::string& value, std::string_view word) {
-  return value.compare(0, word.size(), word) == 0;
-}
-
-// Text padded with blanks (or cut) to n characters, as a fixed-length text key holds it.
-std::string padded(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // The free-format line of `text`, without its line end.
 std::string free_text(const std::string& text) {
@@ -45,14 +31,7 @@ std::string free_text(const std::string& text) {
 [[noreturn]] void stop_with(const std::string& text) { fatal_stop(free_text(text)); }
 
 // Condition met alike by every process; every process prints it.
-[[noreturn]] void stop_all_print(const std::string& text) {
-  const std::string line = free_text(text);
-  if (fatal_world_rank() != 0) {
-    std::cout << line << '\n';
-    std::cout.flush();
-  }
-  fatal_stop(line);
-}
+[[noreturn]] void stop_all_print(const std::string& text) { fatal_stop_every(free_text(text)); }
 
 bool one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
@@ -60,15 +39,15 @@ void check_velocity_modes() {
   bcs_t& b = bcs;
 
   b.bot_rigid = b.bot_permeable = b.moving_mantle = false;
-  if (begins(b.botv_mode, "permeable")) {
+  if (b.botv_mode.starts_with("permeable")) {
     b.bot_permeable = true;
     if (b.virtual_bndry_distance < 0) b.virtual_bndry_distance = grid.domain_depth;
-  } else if (begins(b.botv_mode, "rigid")) {
+  } else if (b.botv_mode.starts_with("rigid")) {
     b.bot_rigid = true;
-  } else if (begins(b.botv_mode, "moving")) {
+  } else if (b.botv_mode.starts_with("moving")) {
     b.bot_rigid = true;
     b.moving_mantle = true;
-  } else if (begins(b.botv_mode, "free-slip")) {
+  } else if (b.botv_mode.starts_with("free-slip")) {
   } else {
     fatal_stop(free_text("ERROR: botV_mode not recognized:" + padded(b.botv_mode, 16) +
                          " set to rigid, free-slip, or moving"));
@@ -76,25 +55,25 @@ void check_velocity_modes() {
 
   b.top_rigid = b.top_permeable = b.moving_top = b.spreading_centre = b.extension = false;
   b.convergent_margin = b.plates_vosk = b.plates_pannor = b.forced_plates = false;
-  if (begins(b.topv_mode, "permeable")) {
+  if (b.topv_mode.starts_with("permeable")) {
     b.top_permeable = true;
-  } else if (begins(b.topv_mode, "rigid")) {
+  } else if (b.topv_mode.starts_with("rigid")) {
     b.top_rigid = true;
-  } else if (begins(b.topv_mode, "moving")) {
+  } else if (b.topv_mode.starts_with("moving")) {
     b.top_rigid = b.moving_top = true;
-  } else if (begins(b.topv_mode, "spreading")) {
+  } else if (b.topv_mode.starts_with("spreading")) {
     b.top_rigid = b.spreading_centre = true;
-  } else if (begins(b.topv_mode, "extension")) {
+  } else if (b.topv_mode.starts_with("extension")) {
     b.top_rigid = b.extension = true;
-  } else if (begins(b.topv_mode, "convergence")) {
+  } else if (b.topv_mode.starts_with("convergence")) {
     b.top_rigid = b.convergent_margin = true;
-  } else if (begins(b.topv_mode, "plates:Vosk")) {
+  } else if (b.topv_mode.starts_with("plates:Vosk")) {
     b.top_rigid = b.plates_vosk = true;
-  } else if (begins(b.topv_mode, "plates:Pannor")) {
+  } else if (b.topv_mode.starts_with("plates:Pannor")) {
     b.top_rigid = b.plates_pannor = true;
-  } else if (begins(b.topv_mode, "plates:grid")) {
+  } else if (b.topv_mode.starts_with("plates:grid")) {
     b.top_rigid = b.forced_plates = true;
-  } else if (begins(b.topv_mode, "free-slip")) {
+  } else if (b.topv_mode.starts_with("free-slip")) {
   } else {
     fatal_stop(free_text("ERROR: topV_mode not recognized:" + padded(b.topv_mode, 16) +
                          " set to rigid,free-slip,moving,spreading,extension,plates:Vosk,plates:Pannor,plates:grid"));
@@ -210,7 +189,7 @@ void check_bcs() {
 
   check_velocity_modes();
 
-  if (refstat.core_cooling && (!begins(b.bott_mode, "iso") || begins(b.bott_mode, "iso0flux")))
+  if (refstat.core_cooling && (!b.bott_mode.starts_with("iso") || b.bott_mode.starts_with("iso0flux")))
     stop_with("ERROR: core_cooling requires botT_mode='iso'");
 
   check_side_letters();
@@ -225,7 +204,7 @@ void setup_bcs(int nx, int ny, int nb) {
     stop_with("ERROR: setup_bcs: surface temperature maps are already allocated");
 
   // The radiative top needs its per-step surface balance, which this build lacks.
-  if (begins(b.topt_mode, "radiative"))
+  if (b.topt_mode.starts_with("radiative"))
     stop_with("ERROR: topT_mode='radiative' needs the radiative surface balance set_tsurf_radiative,"
               " which is not built yet");
 
@@ -235,7 +214,7 @@ void setup_bcs(int nx, int ny, int nb) {
   b.km_dta_dr_cmb.allocate(rx, ry, rb);
   b.km_dta_dr_surf.allocate(rx, ry, rb);
 
-  if (begins(b.topt_mode, "TidallyLocked")) {
+  if (b.topt_mode.starts_with("TidallyLocked")) {
     // Sub-stellar direction: the pole of the grid's frame, or its x axis in a 2-D y-z run.
     double s1 = 0, s2 = 0, s3 = 1;
     if (control.twod_yz) {

@@ -21,14 +21,13 @@
 namespace orv {
 namespace {
 
-bool begins(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
 
 }  // namespace
 
 std::string initial_temperature_problem() {
   const std::string& mode = init.imode_t;
   const std::string named = "imode_t='" + mode + "'";
-  if (begins(mode, "read")) {
+  if (mode.starts_with("read")) {
     if (mode == "read_Pannor") return "";
     if (mode == "read_Darsel") return "ERROR: " + named + ": the tomography-model reader is not available in this build";
     return "ERROR: " + named + ": reading a temperature field file is not available in this build";
@@ -66,7 +65,7 @@ void fill_temperature_pattern(const FView<double, 4>& temp, const geominfo& g, i
 
 void scale_temperature_range(const FView<double, 4>& temp) {
   if (control.dimensional_units) return;
-  if (!begins(bcs.bott_mode, "iso")) {
+  if (!bcs.bott_mode.starts_with("iso")) {
     if (control.compressible) return;
     for (double& t : temp) t += bcs.topt_val;
     return;

@@ -18,7 +18,6 @@
 namespace orv {
 namespace {
 
-using wall::begins;
 using wall::letter;
 using wall::one_of;
 
@@ -83,15 +82,15 @@ double mercury_sin_colat(const geominfo& g, int ix, int iy, int ib) {
 void top_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb) {
   const std::string& mode = bcs.topt_mode;
   enum class Kind { mercury, locked, iso, radiative, permeable, zero_flux } kind;
-  if (begins(mode, "Mercury"))
+  if (mode.starts_with("Mercury"))
     kind = Kind::mercury;
-  else if (begins(mode, "TidallyLocked"))
+  else if (mode.starts_with("TidallyLocked"))
     kind = Kind::locked;
-  else if (begins(mode, "iso"))
+  else if (mode.starts_with("iso"))
     kind = Kind::iso;
-  else if (begins(mode, "radiative"))
+  else if (mode.starts_with("radiative"))
     kind = Kind::radiative;
-  else if (begins(mode, "permeable"))
+  else if (mode.starts_with("permeable"))
     kind = Kind::permeable;
   else
     kind = Kind::zero_flux;
@@ -157,7 +156,7 @@ void raft_tops(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb
 
 void bottom_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb) {
   const std::string& mode = bcs.bott_mode;
-  if (begins(mode, "iso0flux")) {
+  if (mode.starts_with("iso0flux")) {
     // Hold the wall at the current area mean of the lowest cell level: no
     // net flux, free local distribution. Every process takes part in the sum.
     double s = 0.0;
@@ -175,16 +174,16 @@ void bottom_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int 
   }
   if (!g.bot) return;
 
-  if (begins(mode, "iso")) {
+  if (mode.starts_with("iso")) {
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) t(ix, iy, -1, ib) = 2.0 * bcs.bott_val - t(ix, iy, 0, ib);
-  } else if (begins(mode, "flux")) {
+  } else if (mode.starts_with("flux")) {
     if (bcs.bott_val != 0.0) fatal_abort("abcs");
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) t(ix, iy, -1, ib) = t(ix, iy, 0, ib);
-  } else if (begins(mode, "patch")) {
+  } else if (mode.starts_with("patch")) {
     const bool gaussian = mode.size() > 5 && mode[5] == 'g';
     const double r2 = bcs.r_patch * bcs.r_patch;
     for (int iy = -1; iy <= ny; ++iy)
@@ -208,7 +207,7 @@ void bottom_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int 
             t(ix, iy, -1, ib) = bcs.bot_permeable ? f : 2.0 * f - inner;
         }
       }
-  } else if (begins(mode, "ext")) {
+  } else if (mode.starts_with("ext")) {
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) t(ix, iy, -1, ib) = bcs.outt_val;

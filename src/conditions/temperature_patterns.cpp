@@ -1,11 +1,13 @@
 #include "conditions/temperature_patterns.hpp"
 
+#include <numbers>
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <string_view>
 
+#include "base/text.hpp"
 #include "conditions/slab_geometry.hpp"
 #include "diagnostics/spherical_harmonics.hpp"
 #include "melting/solidus.hpp"
@@ -21,7 +23,7 @@
 namespace orv {
 namespace {
 
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 
 struct table_entry {
   std::string_view word;
@@ -48,13 +50,6 @@ constexpr std::array<table_entry, 48> pattern_table{{
     {"cosinetest", tpat::cosinetest},   {"Gaussian", tpat::gaussian},         {"prim_sphere", tpat::prim_sphere},
 }};
 
-std::string padded(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
-
-bool begins(const std::string& s, std::string_view w) { return s.compare(0, w.size(), w) == 0; }
 
 // min(s, p), or p when s is NaN.
 double min_or(double s, double p) { return std::isnan(s) ? p : std::min(s, p); }
@@ -82,7 +77,7 @@ bool read_digits(std::string_view s, int& v) {
 tpat temperature_pattern_id(const std::string& mode) {
   const std::string m = padded(mode, 14);
   for (const table_entry& e : pattern_table)
-    if (begins(m, e.word)) return e.id;
+    if (m.starts_with(e.word)) return e.id;
   return tpat::none;
 }
 
@@ -123,7 +118,7 @@ temp_constants make_temp_constants(const std::string& imode_t, double kappa_top)
   k.pattern = temperature_pattern_id(imode_t);
   if (k.pattern == tpat::lm || k.pattern == tpat::lmhighord) harmonic_of_mode(imode_t, k.pattern, k.l, k.m);
   k.kappa_top = kappa_top;
-  k.flux_bottom = begins(bcs.bott_mode, "flux");
+  k.flux_bottom = bcs.bott_mode.starts_with("flux");
   const double delta = init.blthick, t0 = init.t0_init;
   k.xbl = delta / grid.domain_depth;
   k.ybl = k.xbl;

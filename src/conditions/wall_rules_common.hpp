@@ -9,11 +9,6 @@
 
 namespace orv::wall {
 
-// A keyword matches when the value begins with it; what follows is ignored.
-inline bool begins(const std::string& value, std::string_view word) {
-  return value.compare(0, word.size(), word) == 0;
-}
-
 // Letter i (0 = minus wall, 1 = plus wall) of a side-letter key; a blank
 // when the key is shorter.
 inline char letter(const std::string& key, int i) {

@@ -1,5 +1,6 @@
 #include "driver/buoyancy.hpp"
 
+#include <numbers>
 #include <cmath>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace orv {
 
 void setup_rhs_pstatic(FArray<double, 5>& rhs, const FArray<double, 4>& rho4rhs, const FArray<double, 5>& grav,
                        FArray<double, 1>& p_static, FArray<double, 5>& u, bool first) {
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf, nztot = grid.nztot;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn, nztot = grid.nztot;
   const geominfo& gl = grid.gl;
   const FArray<double, 2>& dzl = grid.dzl;
   const FArray<double, 2>& dzg = grid.dzg;
@@ -64,7 +65,7 @@ void setup_rhs_pstatic(FArray<double, 5>& rhs, const FArray<double, 4>& rho4rhs,
 }
 
 void set_pfield_static(FArray<double, 5>& u, const FArray<double, 1>& p_static) {
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   const int iz0 = grid.gl.iz0;
   for (int ib = 1; ib <= nb; ++ib)
     for (int iz = -1; iz <= nz; ++iz) {
@@ -76,7 +77,7 @@ void set_pfield_static(FArray<double, 5>& u, const FArray<double, 1>& p_static) 
 
 void wqnbm_vel(FArray<double, 5>& u) {
   constexpr double a = 25.330295910584447;
-  const double pi = std::acos(-1.0);
+  const double pi = std::numbers::pi;
   const geominfo& gl = grid.gl;
   const int nxtot = grid.nxtot, nytot = grid.nytot, nztot = grid.nztot, nbtot = grid.nbtot;
   const double dx = gl.dx;

@@ -22,7 +22,7 @@ namespace orv {
 void setup_rhs_pstatic(FArray<double, 5>& rhs, const FArray<double, 4>& rho4rhs, const FArray<double, 5>& grav,
                        FArray<double, 1>& p_static, FArray<double, 5>& u, bool first);
 
-// The pressure component of `u` on every local level -1 .. nzpnf (all x, y
+// The pressure component of `u` on every local level -1 .. nzpn of grid.gl (all x, y
 // and blocks) set to `p_static` at the matching global level.
 void set_pfield_static(FArray<double, 5>& u, const FArray<double, 1>& p_static);
 

@@ -1,5 +1,6 @@
 #include "driver/diagnostics.hpp"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -26,7 +27,7 @@ namespace orv {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 
 // Mass-weighted mean with extremes of the cell-wise sum of the first n
 // scalar fields of `f`.

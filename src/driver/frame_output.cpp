@@ -40,7 +40,7 @@ std::string unit6(const std::string& u) {
 }  // namespace
 
 std::vector<extremes_row> field_extremes(const RunState& rs, const FieldArrays& f) {
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   const geominfo& gl = grid.gl;
   std::vector<row_source> src;
   auto add = [&](bool cond, const char* label, const double* field, int xyghost, double scale, const std::string* unit) {
@@ -137,7 +137,7 @@ std::string extremes_report(const std::vector<extremes_row>& rows) {
 }
 
 void frame_output(RunState& rs, FieldArrays& f) {
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   const geominfo& gl = grid.gl;
   const bool me0 = control.me0;
 

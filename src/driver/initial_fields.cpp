@@ -20,7 +20,7 @@
 namespace orv {
 
 void initial_fields(RunState& rs, FieldArrays& f) {
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
 
   init.continue_run = false;
   rs.inum0 = 0;

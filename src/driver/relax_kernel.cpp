@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/text.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/fatal_every.hpp"
@@ -13,22 +14,15 @@
 namespace orv {
 namespace {
 
-bool begins(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-// The kernel keyword as its 8 characters, blank-padded.
-std::string padded8(std::string s) {
-  s.resize(8, ' ');
-  return s;
-}
 
 // Console lines that follow "    Using ITERATIVE solver" for an iterative
 // kernel; empty for a kernel that matches none.
 std::string kernel_lines(const std::string& k) {
   std::string text;
   auto line = [&](const char* t) { text += free_line(t); };
-  if (begins(k, "cell")) {
+  if (k.starts_with("cell")) {
     line("    ..Cell relaxations, storing matrices");
-  } else if (begins(k, "stencil")) {
+  } else if (k.starts_with("stencil")) {
     line("    ..Point relaxations");
     if (k[7] == 'a')
       line("      ..using stored stencils for all equations as in first Orvane");
@@ -36,13 +30,13 @@ std::string kernel_lines(const std::string& k) {
       line("      ..using stored stencils for all equations, modified");
     else
       line("      ..using stored stencils for momentum equations only, modified");
-  } else if (begins(k, "xyz")) {
+  } else if (k.starts_with("xyz")) {
     line("    ..Point relaxations");
     if (k.compare(3, 2, "NO") == 0)
       line("      ..xyz equations simultaneously, on-the-fly approach");
     else
       line("      ..xyz equations simultaneously, first calculating stress tensor");
-  } else if (begins(k, "classic")) {
+  } else if (k.starts_with("classic")) {
     line("    ..Point relaxations");
     line("      ..classic (old trelk) sequential equations");
   }
@@ -62,15 +56,15 @@ void choose_relax_kernel(std::ostream& out) {
       out.flush();
       fatal_stop("ERROR: density_jump_stabilization requires cartesian or spherical geometry");
     }
-    if (iterpars.relax_kernel != "stencila" && !begins(iterpars.relax_kernel, "direct")) {
+    if (iterpars.relax_kernel != "stencila" && !iterpars.relax_kernel.starts_with("direct")) {
       if (me0) out << free_line(" INFO: Setting relax_kernel='stencila' for density_jump_stabilization");
       iterpars.relax_kernel = "stencila";
     }
   }
 
-  const std::string k = padded8(iterpars.relax_kernel);
-  const bool direct = begins(k, "direct");
-  iterpars.store_stencil = direct || begins(k, "cell") || begins(k, "stencil");
+  const std::string k = padded(iterpars.relax_kernel, 8);
+  const bool direct = k.starts_with("direct");
+  iterpars.store_stencil = direct || k.starts_with("cell") || k.starts_with("stencil");
 
   if (direct) {
     if (me0) out << free_line("    Using LINPACK DIRECT solver - WARNING: VERY INEFFICIENT");

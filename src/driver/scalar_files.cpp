@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/text.hpp"
 #include "base/fatal.hpp"
 #include "base/fileout.hpp"
 #include "driver/plates_files.hpp"
@@ -18,11 +19,6 @@
 namespace orv {
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-  std::size_t n = s.find_last_not_of(' ');
-  return n == std::string::npos ? std::string() : s.substr(0, n + 1);
-}
 
 [[noreturn]] void open_failed(const std::string& name, int err) {
   fatal_abort("ERROR opening file " + name + ": " + std::strerror(err));

@@ -167,10 +167,7 @@ void guard_fresh_run(const std::string& time_name) {
     text = fresh_run_conflict(time_name);
     conflict = text.empty() ? 0 : 1;
   }
-  geominfo world;
-  world.comm_mesh = comm_global();
-  world.nnodes = numnodes_global();
-  ibroadcast(&conflict, 1, world);
+  ibroadcast(&conflict, 1, comm_global());
   if (conflict != 0) fatal_stop(text);
 }
 
@@ -250,7 +247,7 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
   allocate_viscosity_fields(f);
 
   report_rayleigh_numbers();
-  setup_bcs(grid.nxpnf, grid.nypnf, grid.nbpnf);
+  setup_bcs(grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
   gflush();
 
   // The diffusive time-step limit dt_diff is set here.

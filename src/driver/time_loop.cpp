@@ -30,10 +30,10 @@ namespace {
 // The state of a first pass: nothing is advanced, the fluxes come from the
 // initial temperature field.
 void first_pass(RunState& rs, FieldArrays& f) {
-  calc_tcond(f.temp, f.comp, f.fmelt, grid.nxpnf, grid.nypnf, grid.nzpnf, grid.nbpnf, f.conductivity);
+  calc_tcond(f.temp, f.comp, f.fmelt, grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, f.conductivity);
   f.enprof.fill(0.0);
   // Mean heat flux through the top and the bottom of the initial fields.
-  topbotflux(f.temp, f.conductivity, grid.nxpnf, grid.nypnf, grid.nzpnf, grid.nbpnf, rs.ftop, rs.fbot, false);
+  topbotflux(f.temp, f.conductivity, grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, rs.ftop, rs.fbot, false);
   rs.psurf = 0;
   rs.fw = 0;
   rs.dmh2o_total = 0;
@@ -64,7 +64,7 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
   if (control.me0) std::cout << fformat("(a,i6,a)", "**********************Time step :", rs.istep, "************************");
 
   // With melt segregation the melt and solid velocities are computed here.
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   calc_tcond(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, f.conductivity);
   calc_cp_expan_eff(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, f.heatcap, f.expan);
   // The time step is set here from the Courant conditions (it returns the
@@ -124,7 +124,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
   // Densities: rho from temperature, composition and melt, rho4rhs with the
   // phase-change buoyancy; the solver takes rho, or the full density with an
   // air layer or density-jump stabilisation.
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   calc_dens(f.rho, f.temp, f.comp, f.fmelt, nx, ny, nz, nb, refstat.density_mode);
   calc_dens(f.rho4rhs, f.temp, f.comp, f.fmelt, nx, ny, nz, nb, 3);
   if (bcs.air_layer || timestep.density_jump_stabilization)
@@ -153,7 +153,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
 
 void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
   const geominfo& gl = grid.gl;
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   start_stop_clock(rs.stop_clock, read_stop_clocks());
 
   for (rs.istep = rs.istep0; rs.istep <= timestep.nsteps; ++rs.istep) {

@@ -34,7 +34,7 @@ void phase_state(int k, double dzp, double dzm, double t, double tp, double tm, 
 template <class P>
 double at_height(double z, const char* message, P point) {
   const double* h = &grid.zl(0, 0);
-  const int n = 2 * grid.nzpnf + 1;
+  const int n = 2 * grid.gl.nzpn + 1;
   const int k0 = justbelow(z, n, h, 1), k1 = k0 + 1;
   const double a = (z - h[k0]) / (h[k1] - h[k0]);
   if (a < 0 || a > 1) abort_here(message);

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/text.hpp"
 #include "material/material_messages.hpp"
 #include "material/phase_functions.hpp"
 #include "parallel/message.hpp"
@@ -31,13 +32,8 @@ namespace {
 constexpr std::int64_t kMaxNodes = 1000000;
 constexpr std::int64_t kMaxTableWords = 200000000;
 
-std::string rtrim(const std::string& s) {
-  const auto end = s.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
-
 [[noreturn]] void bad_file(const std::string& name, const std::string& why) {
-  stop_all_print_each("ERROR: thermodynamic table file " + rtrim(name) + ": " + why);
+  stop_all_print_each("ERROR: thermodynamic table file " + trimmed(name) + ": " + why);
 }
 
 std::vector<unsigned char> read_whole_file(const std::string& name, const std::string& open_error) {
@@ -145,10 +141,10 @@ void endian() {
 
 void read_filter_thermo_binary(const std::string& ficbin, FArray<double, 2>& rho, FArray<double, 2>& bs,
                                FArray<double, 2>& g, FArray<double, 2>& dhdt, FArray<double, 2>& ealpha) {
-  say0("---> Reading Perple_X table from binary file " + rtrim(ficbin));
+  say0("---> Reading Perple_X table from binary file " + trimmed(ficbin));
   endian();
   const std::vector<unsigned char> bytes =
-      read_whole_file(rtrim(ficbin), "Error opening Perple_X data file: " + ficbin);
+      read_whole_file(trimmed(ficbin), "Error opening Perple_X data file: " + ficbin);
   RawTables raw = perplexstuff.direct_access ? parse_plain_words(ficbin, bytes) : parse_records(ficbin, bytes);
   say0_fmt("(a,i4,a,i4)", " Number of input vertical nodes: ", static_cast<int>(raw.depth.size()),
            "   Number of temperature nodes: ", static_cast<int>(raw.temp.size()));
@@ -202,7 +198,7 @@ void read_thermo_ascii(const std::string& ficmin, FArray<double, 2>& rho, FArray
                        FArray<double, 2>& g, FArray<double, 2>& dhdp, FArray<double, 2>& dhdt,
                        FArray<double, 2>& ealpha) {
   const std::string name100 = ficmin.substr(0, std::min<std::size_t>(100, ficmin.size()));
-  std::ifstream in(rtrim(name100));
+  std::ifstream in(trimmed(name100));
   if (!in) stop_all_print_each("Error opening data file " + name100);
   perplexstuff_t& px = perplexstuff;
   TextItems items(in, name100);
@@ -298,7 +294,7 @@ void load_thermo_data() {
   if (!(px.dt_smooth > 0)) stop_all("ERROR: perplex_dt must be > 0");
   for (auto* v : {&px.rho, &px.bs, &px.g, &px.dhdp, &px.dhdt, &px.ealpha}) v->assign(n, FArray<double, 2>());
 
-  const std::string first = rtrim(px.ficmin[0]);
+  const std::string first = trimmed(px.ficmin[0]);
   const std::string suffix = first.size() >= 4 ? first.substr(first.size() - 4) : std::string();
   bool binary;
   if (suffix == ".bin") {

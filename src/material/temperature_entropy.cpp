@@ -50,7 +50,7 @@ void t_to_s(const FView<const double, 4>& t, const FView<const double, 5>& c, co
           s(ix, iy, iz, ib) = t(ix, iy, iz, ib) * tsurf / tr - t0;
         }
     }
-  exchange_sides_scalar(s.data(), g, nx, ny, nz, nb);
+  exchange_sides_scalar(s, g);
 }
 
 void t_of_s(double s, int iz, std::span<const double> c, std::span<const double> f, double& t, double tp, double tm) {

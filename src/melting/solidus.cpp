@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/text.hpp"
 #include "base/format.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
@@ -21,11 +22,6 @@ namespace {
 double earth_depth_km(double d) {
   if (control.dimensional_units) return (d + grid.d_dim_top) * (refstat.grav0 / 9.81) / 1000.0;
   return (grid.d_dimensional * d + grid.d_dim_top) * (refstat.g_dimensional / 9.81) / 1000.0;
-}
-
-std::string rtrim(const std::string& s) {
-  const auto end = s.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
 }  // namespace
@@ -122,7 +118,7 @@ double simple_liquidus(double dd) {
 double tsolidus(double d, std::optional<double> p_in) {
   const meltstuff_t& m = meltstuff;
   const refstat_t& r = refstat;
-  const std::string key = rtrim(m.solidus_function);
+  const std::string key = trimmed(m.solidus_function);
   const double d_dim = earth_depth_km(d);
   double p_dim = 0;
   if (m.p_dependent_solidus && p_in) {

@@ -71,10 +71,6 @@ void setup_virtual_grid() {
     fprint_text(out);
   }
 
-  grid.nxpnf = gl.nxpn;
-  grid.nypnf = gl.nypn;
-  grid.nzpnf = gl.nzpn;
-  grid.nbpnf = gl.nbpn;
   grid.nppnf = gl.nxpn * gl.nypn * gl.nzpn * gl.nbpn;
   grid.nppn2f = ngridpoints(gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);
   grid.nvppnf = nvppoints(gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);

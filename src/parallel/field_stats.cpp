@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/farray.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
@@ -25,12 +26,12 @@ inline void fold_max(double& cur, double s) {
   if (std::isnan(cur) || s > cur) cur = s;
 }
 
-FView<double, 5> field5(const double* a, int nx, int ny, int xyghost, int nz, int nb, int nc) {
-  return FView<double, 5>(const_cast<double*>(a), Range{-1, nx + xyghost}, Range{-1, ny + xyghost},
-                          Range{-1, nz}, Range{1, nb}, Range{1, nc});
+FView<const double, 5> field5(const double* a, int nx, int ny, int xyghost, int nz, int nb, int nc) {
+  return FView<const double, 5>(a, Range{-1, nx + xyghost}, Range{-1, ny + xyghost}, Range{-1, nz}, Range{1, nb},
+                                Range{1, nc});
 }
-FView<double, 4> field4(const double* a, int nx, int ny, int nz, int nb) {
-  return FView<double, 4>(const_cast<double*>(a), Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
+FView<const double, 4> field4(const double* a, int nx, int ny, int nz, int nb) {
+  return FView<const double, 4>(a, Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
 }
 
 // Calls f(ix, iy, iz, ib) for every owned cell of layers iz0..iz1.
@@ -44,7 +45,7 @@ void each_owned(const geominfo& g, int ny, int nb, int iz0, int iz1, F&& f) {
 
 // Squared speed at the centre of cell (ix, iy, iz) of a velocity field
 // (components 1, 2, 3 on the faces); without the vertical part for `horiz`.
-inline double speed2(const FView<double, 5>& v, int ix, int iy, int iz, int ib, bool horiz) {
+inline double speed2(const FView<const double, 5>& v, int ix, int iy, int iz, int ib, bool horiz) {
   const double ux = v(ix, iy, iz, ib, 1) + v(ix + 1, iy, iz, ib, 1);
   const double uy = v(ix, iy, iz, ib, 2) + v(ix, iy + 1, iz, ib, 2);
   double s = ux * ux + uy * uy;
@@ -74,17 +75,15 @@ double volume_mean_extremes(const geominfo& g, int ny, int nz, int nb, double& l
   return s / g.gvolume;
 }
 
-bool starts_with(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
-
 }  // namespace
 
 void gfield_zprof(const double* a_, int nx, int ny, int xyghost, int nz, int nb, int nc, const geominfo& g,
                   double* rprof, const std::string& fn) {
-  const FView<double, 5> a = field5(a_, nx, ny, xyghost, nz, nb, nc);
+  const FView<const double, 5> a = field5(a_, nx, ny, xyghost, nz, nb, nc);
   const std::string f4 = fn.substr(0, 4);
-  const bool vec = starts_with(fn, "vec");
+  const bool vec = fn.starts_with("vec");
   const bool hvec = (f4 == "hvec");
-  const bool absval = starts_with(fn, "abs");
+  const bool absval = fn.starts_with("abs");
   const bool mlog = (f4 == "mlog");
   const bool speed = vec || hvec;
 
@@ -131,17 +130,16 @@ void gfield_zprof(const double* a_, int nx, int ny, int xyghost, int nz, int nb,
   }
 }
 
-double gfield_volmean(const double* a_, int nx, int ny, int nz, int nb, const geominfo& g, double& amin,
-                      double& amax) {
-  const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
-  return volume_mean_extremes(g, ny, nz, nb, amin, amax,
+double gfield_volmean(FView<const double, 4> a, const geominfo& g, double& amin, double& amax) {
+  check_layout(a, scalar_layout(g), "gfield_volmean");
+  return volume_mean_extremes(g, g.nypn, g.nzpn, g.nbpn, amin, amax,
                               [&](int ix, int iy, int iz, int ib) { return a(ix, iy, iz, ib); });
 }
 
 double gfield_massmean(const double* a_, const double* dens_, int nx, int ny, int nz, int nb, const geominfo& g,
                        double& amin, double& amax) {
-  const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
-  const FView<double, 4> dens = field4(dens_, nx, ny, nz, nb);
+  const FView<const double, 4> a = field4(a_, nx, ny, nz, nb);
+  const FView<const double, 4> dens = field4(dens_, nx, ny, nz, nb);
   double s[2] = {0, 0};
   amin = huge;
   amax = -huge;
@@ -159,8 +157,9 @@ double gfield_massmean(const double* a_, const double* dens_, int nx, int ny, in
   return s[0] / s[1];
 }
 
-double gfield_rms(const double* a_, int nx, int ny, int nz, int nb, const geominfo& g, bool vol_avg) {
-  const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
+double gfield_rms(FView<const double, 4> a, const geominfo& g, bool vol_avg) {
+  check_layout(a, scalar_layout(g), "gfield_rms");
+  const int ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   double s[2] = {0, 0};  // sum, and the number of owned cells
   each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
     const double v = a(ix, iy, iz, ib);
@@ -177,8 +176,8 @@ double gfield_rms(const double* a_, int nx, int ny, int nz, int nb, const geomin
 
 double rhsratio_rms(const double* a_, const double* b_, int nx, int ny, int nz, int nb, const geominfo& g,
                     bool ratio) {
-  const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
-  const FView<double, 4> b = field4(b_, nx, ny, nz, nb);
+  const FView<const double, 4> a = field4(a_, nx, ny, nz, nb);
+  const FView<const double, 4> b = field4(b_, nx, ny, nz, nb);
   const int nzt = g.nnz * nz;
   std::vector<double> prof(3 * (nzt + 1));
   gfield_zprof(a_, nx, ny, 0, nz, nb, 1, g, prof.data(), "mean");
@@ -198,7 +197,7 @@ double rhsratio_rms(const double* a_, const double* b_, int nx, int ny, int nz, 
 
 double gvec_rmsminmax(const double* v_, int nx, int ny, int nz, int nb, const geominfo& g, double& vmin,
                       double& vmax) {
-  const FView<double, 5> v = field5(v_, nx, ny, 1, nz, nb, 4);
+  const FView<const double, 5> v = field5(v_, nx, ny, 1, nz, nb, 4);
   // Mean and extremes of the squared speed, then their square roots.
   const double mean2 = volume_mean_extremes(g, ny, nz, nb, vmin, vmax, [&](int ix, int iy, int iz, int ib) {
     return speed2(v, ix, iy, iz, ib, false);
@@ -210,7 +209,9 @@ double gvec_rmsminmax(const double* v_, int nx, int ny, int nz, int nb, const ge
 
 void global_rm_hmean(double* a_, int nx, int ny, int nz, int nb) {
   const geominfo& g = grid.gl;
-  const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
+  const FView<double, 4> a(a_, scalar_layout(g));
+  ORV_ASSERT(nx == g.nxpn && ny == g.nypn && nz == g.nzpn && nb == g.nbpn, "global_rm_hmean",
+             "sizes are not those of the finest grid");
   const int nzt = g.nnz * nz;
   std::vector<double> prof(3 * (nzt + 1));
   gfield_zprof(a_, nx, ny, 0, nz, nb, 1, g, prof.data(), "mean");
@@ -222,9 +223,10 @@ void global_rm_hmean(double* a_, int nx, int ny, int nz, int nb) {
     }
 }
 
-void gfield_minmax(const double* a_, int nx, int ny, int nz, int nb, double& amin, double& amax) {
+void gfield_minmax(FView<const double, 4> a, double& amin, double& amax) {
   const geominfo& g = grid.gl;
-  const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
+  check_layout(a, scalar_layout(g), "gfield_minmax");
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   // Minimum, and maximum with two flags: some value was seen, some number was seen.
   double lo = huge;
   double hi[3] = {-huge, 0, 0};
@@ -250,7 +252,7 @@ void gfield_minmax(const double* a_, int nx, int ny, int nz, int nb, double& ami
 
 void field_minmax(const double* a_, int nx, int ny, int xyghost, int nz, int nb, const geominfo& g, double& amin,
                   double& amax) {
-  const FView<double, 5> a = field5(a_, nx, ny, xyghost, nz, nb, 1);
+  const FView<const double, 5> a = field5(a_, nx, ny, xyghost, nz, nb, 1);
   amin = amax = a(nx / 2, ny / 2, nz / 2, 1, 1);
   each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
     const double v = a(ix, iy, iz, ib, 1);
@@ -275,10 +277,10 @@ namespace {
 
 double radial_bloc(const double* a_, const double* ed_, int nx, int ny, int nz, int nb, const geominfo& g,
                    double& amin, double& amax, double depthmin, double depthmax, const std::string& fn) {
-  const FView<double, 4> a = field4(a_, nx, ny, nz, nb);
+  const FView<const double, 4> a = field4(a_, nx, ny, nz, nb);
   const std::string f4 = fn.substr(0, 4);
   const bool mlog = (f4 == "mlog");
-  const bool rms = starts_with(fn, "rms");
+  const bool rms = fn.starts_with("rms");
   const double depth = grid.domain_depth;
 
   // Weight of each local layer: the part of it inside the depth band, by

@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "base/farray.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -30,16 +31,17 @@ namespace orv {
 void gfield_zprof(const double* a, int nx, int ny, int xyghost, int nz, int nb, int nc, const geominfo& g,
                   double* rprof, const std::string& fn);
 
-// Volume mean; global minimum and maximum.
-double gfield_volmean(const double* a, int nx, int ny, int nz, int nb, const geominfo& g, double& amin,
-                      double& amax);
+// Volume mean of the scalar field a (scalar layout of g; other bounds end
+// the run); global minimum and maximum.
+double gfield_volmean(FView<const double, 4> a, const geominfo& g, double& amin, double& amax);
 
 // Mean of a weighted by mass (dens times volume); global minimum and maximum of a.
 double gfield_massmean(const double* a, const double* dens, int nx, int ny, int nz, int nb, const geominfo& g,
                        double& amin, double& amax);
 
-// Root mean square, volume-weighted (vol_avg) or per cell.
-double gfield_rms(const double* a, int nx, int ny, int nz, int nb, const geominfo& g, bool vol_avg);
+// Root mean square of the scalar field a (scalar layout of g), volume-weighted
+// (vol_avg) or per cell.
+double gfield_rms(FView<const double, 4> a, const geominfo& g, bool vol_avg);
 
 // Volume-weighted root-mean-square deviation of a from its layer means;
 // with `ratio` each deviation is divided by b averaged to the cell's lower
@@ -56,9 +58,9 @@ double gvec_rmsminmax(const double* v, int nx, int ny, int nz, int nb, const geo
 // ghost columns included.
 void global_rm_hmean(double* a, int nx, int ny, int nz, int nb);
 
-// Global minimum and maximum over all interior cells (finest grid, not only
-// the owned ones); NaN when every value is NaN.
-void gfield_minmax(const double* a, int nx, int ny, int nz, int nb, double& amin, double& amax);
+// Global minimum and maximum over all interior cells of a scalar field of
+// the finest grid (not only the owned ones); NaN when every value is NaN.
+void gfield_minmax(FView<const double, 4> a, double& amin, double& amax);
 
 // This process's minimum and maximum over its owned cells, folded with the
 // value of cell (nx/2, ny/2, nz/2) of block 1. No reduction.

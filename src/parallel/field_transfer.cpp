@@ -12,8 +12,9 @@ namespace orv {
 
 namespace {
 
-FView<double, 5> field5(double* a, int nx, int ny, int xyghost, int nz, int nb, int nc) {
-  return FView<double, 5>(a, Range{-1, nx + xyghost}, Range{-1, ny + xyghost}, Range{-1, nz}, Range{1, nb},
+template <class T>
+FView<T, 5> field5(T* a, int nx, int ny, int xyghost, int nz, int nb, int nc) {
+  return FView<T, 5>(a, Range{-1, nx + xyghost}, Range{-1, ny + xyghost}, Range{-1, nz}, Range{1, nb},
                           Range{1, nc});
 }
 
@@ -49,7 +50,7 @@ void field_to_fewer_cpus(const double* from_, int nxf, int nyf, int xyghost, int
     fatal_abort("field_to_fewer_cpus");
   }
 
-  const FView<double, 5> from = field5(const_cast<double*>(from_), nxf, nyf, xyghost, nzf, nbf, nc);
+  const FView<const double, 5> from = field5(from_, nxf, nyf, xyghost, nzf, nbf, nc);
   const FView<double, 5> to = field5(to_, nxt, nyt, xyghost, nzt, nbt, nc);
   to.fill(0.0);
 

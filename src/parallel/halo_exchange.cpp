@@ -7,6 +7,7 @@
 
 #include "base/farray.hpp"
 #include "base/fatal.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "parallel/yinyang_fill.hpp"
@@ -22,9 +23,8 @@ int nbytes_of(std::size_t nvalues) { return static_cast<int>(nvalues * sizeof(do
 
 // Every receive must deliver exactly the plane the protocol promises.
 void check_length(const char* routine, int got, int expected) {
-  if (got != expected)
-    fatal_abort(std::string(routine) + ": received " + std::to_string(got) + " bytes, expected " +
-                std::to_string(expected));
+  ORV_CHECK(got == expected, routine,
+            "received " + std::to_string(got) + " bytes, expected " + std::to_string(expected));
 }
 
 // Message buffers, kept from call to call: the exchange runs inside every
@@ -144,25 +144,29 @@ void exchange_direction(const geominfo& g, const Plane& pl, int n, int nproc, in
   }
 }
 
-// A one-component cell-centred field as a five-index view.
-FView<double, 5> scalar_view(double* a, int nx, int ny, int nz, int nb) {
-  return FView<double, 5>(a, Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 1});
+// A cell-centred scalar field of level g as a one-component field, after
+// checking its bounds.
+FView<double, 5> checked_scalar(const FView<double, 4>& a, const geominfo& g, const char* routine) {
+  check_layout(a, scalar_layout(g), routine);
+  return as_components(a);
 }
 
 }  // namespace
 
-void exchange_sides(double* a_, const geominfo& g, int nx, int ny, int xyghost, int nz, int nb, int nc, int which) {
+void exchange_sides(FView<double, 5> a, const geominfo& g, int xyghost, int which) {
   const double t0 = dclock();
-  const FView<double, 5> a(a_, Range{-1, nx + xyghost}, Range{-1, ny + xyghost}, Range{-1, nz}, Range{1, nb},
-                           Range{1, nc});
+  ORV_CHECK(xyghost == 0 || xyghost == 1, "exchange_sides", "xyghost must be 0 or 1, not " + std::to_string(xyghost));
+  const int nc = a.extent(5);
+  check_layout(a, halo_layout(g, xyghost, nc), "exchange_sides");
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   const int ic0 = which > nc ? 1 : which;
   const int ic1 = which > nc ? nc : which;
 
-  if (which < 1) fatal_abort("exchange_sides: component selector below 1");
+  ORV_CHECK(which >= 1, "exchange_sides", "component selector below 1");
 
   YYPartner yy;
   if (control.yinyang) {
-    yy = yinyang_partner(g, nx, ny);
+    yy = yinyang_partner(g);
     if (g.nnx > 2) fatal_stop("exchange_sides: for yinyang nnx must be 1 or 2");
     if (g.nny > 2) fatal_stop("exchange_sides: for yinyang nny must be 1 or 2");
     // On a block split in y, the sources of the phi-side ghosts next to the
@@ -173,7 +177,7 @@ void exchange_sides(double* a_, const geominfo& g, int nx, int ny, int xyghost, 
       exchange_direction(g, pl, ny, g.nny, g.myyc, false, g.ymside, g.ypside,
                          [&](int c) { return g.nodeno(g.myxc, c, g.myzc, g.mybc); });
     }
-    yinyang_fill_phisides(a, g, nx, ny, xyghost, nz, nb, nc, yy);
+    yinyang_fill_phisides(a, g, xyghost, yy);
   }
 
   // x: whole y-z planes, ghost rows included.
@@ -183,7 +187,7 @@ void exchange_sides(double* a_, const geominfo& g, int nx, int ny, int xyghost, 
                        [&](int c) { return g.nodeno(c, g.myyc, g.myzc, g.mybc); });
   }
 
-  if (control.yinyang) yinyang_fill_thetasides(a, g, nx, ny, xyghost, nz, nb, nc, yy);
+  if (control.yinyang) yinyang_fill_thetasides(a, g, xyghost, yy);
 
   // y: whole x-z planes; the x ghost columns are current, so corners are too.
   {
@@ -202,8 +206,9 @@ void exchange_sides(double* a_, const geominfo& g, int nx, int ny, int xyghost, 
   timing_add(timing_t::xside, t0);
 }
 
-void exchange_sides_scalar(double* a, const geominfo& g, int nx, int ny, int nz, int nb) {
-  exchange_sides(a, g, nx, ny, 0, nz, nb, 1, 1);
+void exchange_sides_scalar(FView<double, 4> a, const geominfo& g) {
+  check_layout(a, scalar_layout(g), "exchange_sides_scalar");
+  exchange_sides(as_components(a), g, 0, 1);
 }
 
 namespace {
@@ -246,10 +251,9 @@ void exchange_plus_plane(const char* routine, int base, const geominfo& g, const
 // interior layer nz-1 to the process above, into ghost layer -1. Each
 // process deals with the one below first, then with the one above, so that
 // the blocking sends complete from the bottom of the column upward.
-void exchange_z_plane(const char* routine, int base, double* a_, const geominfo& g, int nx, int ny, int nz, int nb,
-                      bool down) {
+void exchange_z_plane(const char* routine, int base, const FView<double, 5>& a, const geominfo& g, bool down) {
   if (g.nnz <= 1) return;
-  const FView<double, 5> a = scalar_view(a_, nx, ny, nz, nb);
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   const Plane pl{a, 2, 0, nx - 1, 0, ny - 1, nb, 1, 1};
   const std::size_t nval = pl.size();
   const int nbytes = nbytes_of(nval);
@@ -270,31 +274,33 @@ void exchange_z_plane(const char* routine, int base, double* a_, const geominfo&
 
 }  // namespace
 
-void exchange_xpside(double* a_, const geominfo& g, int nx, int ny, int nz, int nb) {
+void exchange_xpside(FView<double, 4> a4, const geominfo& g) {
   const double t0 = dclock();
-  const FView<double, 5> a = scalar_view(a_, nx, ny, nz, nb);
+  const FView<double, 5> a = checked_scalar(a4, g, "exchange_xpside");
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   exchange_plus_plane("exchange_xpside", it0pp_x, g, a, 0, nx, ny, nz, nb, g.nnx, g.myxc, bcs.x_periodic, g.xmside,
                       g.xpside, [&](int c) { return g.nodeno(c, g.myyc, g.myzc, g.mybc); });
   timing_add(timing_t::xside, t0);
 }
 
-void exchange_ypside(double* a_, const geominfo& g, int nx, int ny, int nz, int nb) {
+void exchange_ypside(FView<double, 4> a4, const geominfo& g) {
   const double t0 = dclock();
-  const FView<double, 5> a = scalar_view(a_, nx, ny, nz, nb);
+  const FView<double, 5> a = checked_scalar(a4, g, "exchange_ypside");
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   exchange_plus_plane("exchange_ypside", it0pp_y, g, a, 1, ny, nx, nz, nb, g.nny, g.myyc, bcs.y_periodic, g.ymside,
                       g.ypside, [&](int c) { return g.nodeno(g.myxc, c, g.myzc, g.mybc); });
   timing_add(timing_t::xside, t0);
 }
 
-void exchange_zpside(double* a_, const geominfo& g, int nx, int ny, int nz, int nb) {
+void exchange_zpside(FView<double, 4> a, const geominfo& g) {
   const double t0 = dclock();
-  exchange_z_plane("exchange_zpside", it0pp_zp, a_, g, nx, ny, nz, nb, true);
+  exchange_z_plane("exchange_zpside", it0pp_zp, checked_scalar(a, g, "exchange_zpside"), g, true);
   timing_add(timing_t::xside, t0);
 }
 
-void exchange_zmside(double* a_, const geominfo& g, int nx, int ny, int nz, int nb) {
+void exchange_zmside(FView<double, 4> a, const geominfo& g) {
   const double t0 = dclock();
-  exchange_z_plane("exchange_zmside", it0pp_zm, a_, g, nx, ny, nz, nb, false);
+  exchange_z_plane("exchange_zmside", it0pp_zm, checked_scalar(a, g, "exchange_zmside"), g, false);
   timing_add(timing_t::xside, t0);
 }
 

@@ -4,17 +4,19 @@
 // from the other block (interpolation, see yinyang_fill.hpp). Physical walls
 // are left alone; the boundary rules fill them afterwards.
 //
-// A field is passed as the address of its first element; it holds 64-bit
-// reals indexed (x, y, z, block, component) with bounds
-//   (-1:nx+xyghost, -1:ny+xyghost, -1:nz, 1:nb, 1:nc),
+// A field is passed as a view with the layout of its level g
+// (field_layout.hpp): (x, y, z, block, component) with bounds
+//   (-1:nxpn+xyghost, -1:nypn+xyghost, -1:nzpn, 1:nbpn, 1:nc),
 // first index fastest. xyghost is 0 for cell-centred fields and 1 for the
 // velocity-pressure layout (vx, vy, vz, p), whose x and y run one further.
+// A view of other bounds ends the run with an error naming the routine.
 //
 // Every routine is collective over comm_mesh of g: all processes of the
 // level call it together with the same arguments. Message tags are a fixed
 // base plus the sender's rank in comm_mesh.
 #pragma once
 
+#include "base/farray.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -31,21 +33,21 @@ inline constexpr int it0mm = 80000;      // reserved, unused
 inline constexpr int it0pp_zp = 90000;   // exchange_zpside
 inline constexpr int it0pp_zm = 100000;  // exchange_zmside
 
-// Refreshes every ghost layer of the selected components: all nc components
-// when which > nc, otherwise component `which` alone (the Yin-Yang overlap
-// fill always treats all components).
-void exchange_sides(double* a, const geominfo& g, int nx, int ny, int xyghost, int nz, int nb, int nc, int which);
+// Refreshes every ghost layer of the selected components of the nc-component
+// field a: all components when which > nc, otherwise component `which`
+// alone (the Yin-Yang overlap fill always treats all components).
+void exchange_sides(FView<double, 5> a, const geominfo& g, int xyghost, int which);
 
-// exchange_sides of a one-component cell-centred field (-1:nx, -1:ny, -1:nz, 1:nb).
-void exchange_sides_scalar(double* a, const geominfo& g, int nx, int ny, int nz, int nb);
+// exchange_sides of a cell-centred scalar field (scalar_layout of g).
+void exchange_sides_scalar(FView<double, 4> a, const geominfo& g);
 
 // One-sided refresh of a one-component cell-centred field: the x-plus ghost
 // plane, the y-plus ghost plane, the z-plus ghost layer or the z-minus ghost
 // layer (interior cells of the plane only, except the one-process periodic
 // copy, which takes the whole plane).
-void exchange_xpside(double* a, const geominfo& g, int nx, int ny, int nz, int nb);
-void exchange_ypside(double* a, const geominfo& g, int nx, int ny, int nz, int nb);
-void exchange_zpside(double* a, const geominfo& g, int nx, int ny, int nz, int nb);
-void exchange_zmside(double* a, const geominfo& g, int nx, int ny, int nz, int nb);
+void exchange_xpside(FView<double, 4> a, const geominfo& g);
+void exchange_ypside(FView<double, 4> a, const geominfo& g);
+void exchange_zpside(FView<double, 4> a, const geominfo& g);
+void exchange_zmside(FView<double, 4> a, const geominfo& g);
 
 }  // namespace orv

@@ -3,9 +3,11 @@
 // one process: over MPI (src/parallel/message_mpi.cpp, the only file that
 // includes an MPI header) and the single-process layer (src/serial/).
 //
-// Communicators are integer handles. Reductions and broadcasts take a grid
-// record and work on one of its four communicators; point-to-point messages
-// carry raw bytes on comm_mesh and match on the tag alone.
+// Communicators are integer handles. Reductions and broadcasts take either a
+// grid record, and then work on the one of its four communicators that each
+// declaration names, or a communicator handle (comm_global() for every
+// process of the run). Point-to-point messages carry raw bytes on comm_mesh
+// and match on the tag alone.
 #pragma once
 
 #include <cstdint>
@@ -27,30 +29,43 @@ int mynode(int comm);
 bool message_layer_is_mpi();
 
 // Broadcasts from rank 0 of the communicator
-void ibroadcast(int* i, int n, const geominfo& g);
-void cbroadcast(char* b, int n, const geominfo& g);
-void rbroadcast_duplicate(double* r, int n, const geominfo& g);
+void ibroadcast(int* i, int n, const geominfo& g);            // comm_mesh of g
+void cbroadcast(char* b, int n, const geominfo& g);           // comm_mesh of g
+void rbroadcast_duplicate(double* r, int n, const geominfo& g);  // comm_duplicate of g
+void ibroadcast(int* i, int n, int comm);                     // communicator comm
+void cbroadcast(char* b, int n, int comm);                    // communicator comm
+void rbroadcast(double* r, int n, int comm);                  // communicator comm
 
 // Element-wise global reductions, in place
-void grhigh(double* a, int n, const geominfo& g);
-void grlow(double* a, int n, const geominfo& g);
-void grsum(double* a, int n, const geominfo& g);
-void gr8sum(double* a, int n, const geominfo& g);
-void gihigh(int* i, int n, const geominfo& g);
-void gilow(int* i, int n, const geominfo& g);
-void gisum(int* i, int n, const geominfo& g);
-void gi8sum(std::int64_t* i, int n, const geominfo& g);
-void glor(bool* l, int n, const geominfo& g);
-void gbor(std::uint8_t* b, int n, const geominfo& g);
-void grzsum(double* a, int n, const geominfo& g);
-void grzmin(double* a, int n, const geominfo& g);
-void grzmax(double* a, int n, const geominfo& g);
-void gizsum(int* i, int n, const geominfo& g);
-void gzlor(bool* l, int n, const geominfo& g);
-void gzland(bool* l, int n, const geominfo& g);
-void grhsum(double* a, int n, const geominfo& g);
-void drsum(double* a, int n, const geominfo& g);
-// Maximum of n 64-bit integers into iwork of process `root` only (MPI build only).
+void grhigh(double* a, int n, const geominfo& g);  // comm_mesh of g
+void grlow(double* a, int n, const geominfo& g);   // comm_mesh of g
+void grsum(double* a, int n, const geominfo& g);   // comm_mesh of g
+// Another name for grsum (sums are always 64-bit).
+inline void gr8sum(double* a, int n, const geominfo& g) { grsum(a, n, g); }
+void gihigh(int* i, int n, const geominfo& g);              // comm_mesh of g
+void gilow(int* i, int n, const geominfo& g);               // comm_mesh of g
+void gisum(int* i, int n, const geominfo& g);               // comm_mesh of g
+void gi8sum(std::int64_t* i, int n, const geominfo& g);     // comm_mesh of g
+void glor(bool* l, int n, const geominfo& g);               // comm_mesh of g
+void gbor(std::uint8_t* b, int n, const geominfo& g);       // comm_mesh of g
+void grzsum(double* a, int n, const geominfo& g);           // comm_vertical of g
+void grzmin(double* a, int n, const geominfo& g);           // comm_vertical of g
+void grzmax(double* a, int n, const geominfo& g);           // comm_vertical of g
+void gizsum(int* i, int n, const geominfo& g);              // comm_vertical of g
+void gzlor(bool* l, int n, const geominfo& g);              // comm_vertical of g
+void gzland(bool* l, int n, const geominfo& g);             // comm_vertical of g
+void grhsum(double* a, int n, const geominfo& g);           // comm_horizontal of g
+void drsum(double* a, int n, const geominfo& g);            // comm_duplicate of g
+// The same reductions on a communicator handle.
+void grhigh(double* a, int n, int comm);  // communicator comm
+void grlow(double* a, int n, int comm);   // communicator comm
+void grsum(double* a, int n, int comm);   // communicator comm
+void gihigh(int* i, int n, int comm);     // communicator comm
+void gilow(int* i, int n, int comm);      // communicator comm
+void gisum(int* i, int n, int comm);      // communicator comm
+void glor(bool* l, int n, int comm);      // communicator comm
+// Maximum of n 64-bit integers into iwork of process `root` only (MPI build
+// only), on comm_mesh of g.
 void gihigh8(std::int64_t* i, std::int64_t* iwork, int n, int root, const geominfo& g);
 
 // Point-to-point messages on comm_mesh of g. Receives return the number of

@@ -142,9 +142,11 @@ void cbroadcast(char* b, int n, const geominfo& g) {
   MPI_Bcast(b, n > 0 ? n : 0, MPI_CHAR, 0, to_comm(g.comm_mesh));
 }
 
-void rbroadcast_duplicate(double* r, int n, const geominfo& g) {
-  MPI_Bcast(r, n > 0 ? n : 0, MPI_DOUBLE, 0, to_comm(g.comm_duplicate));
-}
+void rbroadcast_duplicate(double* r, int n, const geominfo& g) { rbroadcast(r, n, g.comm_duplicate); }
+
+void ibroadcast(int* i, int n, int comm) { MPI_Bcast(i, n > 0 ? n : 0, MPI_INT, 0, to_comm(comm)); }
+void cbroadcast(char* b, int n, int comm) { MPI_Bcast(b, n > 0 ? n : 0, MPI_CHAR, 0, to_comm(comm)); }
+void rbroadcast(double* r, int n, int comm) { MPI_Bcast(r, n > 0 ? n : 0, MPI_DOUBLE, 0, to_comm(comm)); }
 
 // -------------------------------------------------------------- reductions
 // The skip rules read counts that every member of the communicator shares,
@@ -158,9 +160,6 @@ void grlow(double* a, int n, const geominfo& g) {
   if (g.nnodes != 1) allreduce(a, n, MPI_DOUBLE, MPI_MIN, g.comm_mesh);
 }
 void grsum(double* a, int n, const geominfo& g) {
-  if (g.nnodes != 1) allreduce(a, n, MPI_DOUBLE, MPI_SUM, g.comm_mesh);
-}
-void gr8sum(double* a, int n, const geominfo& g) {
   if (g.nnodes != 1) allreduce(a, n, MPI_DOUBLE, MPI_SUM, g.comm_mesh);
 }
 void gihigh(int* i, int n, const geominfo& g) {
@@ -205,6 +204,14 @@ void grhsum(double* a, int n, const geominfo& g) {
 void drsum(double* a, int n, const geominfo& g) {
   if (numnodes(g.comm_duplicate) != 1) allreduce(a, n, MPI_DOUBLE, MPI_SUM, g.comm_duplicate);
 }
+
+void grhigh(double* a, int n, int comm) { allreduce(a, n, MPI_DOUBLE, MPI_MAX, comm); }
+void grlow(double* a, int n, int comm) { allreduce(a, n, MPI_DOUBLE, MPI_MIN, comm); }
+void grsum(double* a, int n, int comm) { allreduce(a, n, MPI_DOUBLE, MPI_SUM, comm); }
+void gihigh(int* i, int n, int comm) { allreduce(i, n, MPI_INT, MPI_MAX, comm); }
+void gilow(int* i, int n, int comm) { allreduce(i, n, MPI_INT, MPI_MIN, comm); }
+void gisum(int* i, int n, int comm) { allreduce(i, n, MPI_INT, MPI_SUM, comm); }
+void glor(bool* l, int n, int comm) { allreduce(l, n, MPI_CXX_BOOL, MPI_LOR, comm); }
 
 void gihigh8(std::int64_t* i, std::int64_t* iwork, int n, int root, const geominfo& g) {
   if (g.nnodes == 1) {

@@ -118,7 +118,7 @@ void check_matrix(const FView<double, 2>& m, int n) {
 }
 
 void disp_field(const double* a, int nx, int ny, int nz, int nb, const geominfo& g, int nc) {
-  const FView<double, 5> f(const_cast<double*>(a), Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb},
+  const FView<const double, 5> f(a, Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb},
                            Range{1, nc});
   flush_stdout();
   gsyncs_start();

@@ -7,6 +7,8 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "base/check.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/halo_exchange.hpp"
 #include "parallel/message.hpp"
 #include "parallel/yinyang_tables.hpp"
@@ -21,8 +23,9 @@ int ifloor(double x) { return static_cast<int>(std::floor(x)); }
 // Interpolation, partner swap and placement of one side group.
 // phi: true for the phi sides (y edges, lines along x), false for the theta
 // sides (x edges, lines along y).
-void fill_side_group(bool phi, const FView<double, 5>& a, const geominfo& g, int nx, int ny, int xyghost, int nz,
-                     int nb, int nc, const YYPartner& p) {
+void fill_side_group(bool phi, const FView<double, 5>& a, const geominfo& g, int xyghost, const YYPartner& p) {
+  check_layout(a, halo_layout(g, xyghost, a.extent(5)), "exchange_sides");
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn, nc = a.extent(5);
   if (nc != 1 && nc != 3 && nc != 4) fatal_stop("ERROR: yinyang in exchange_sides nc must be 1,3 or 4");
   const int nl = phi ? nx : ny;
   // The overlap buffer is kept from call to call (the fill runs in every
@@ -37,9 +40,9 @@ void fill_side_group(bool phi, const FView<double, 5>& a, const geominfo& g, int
 
   // 1. Interpolate the sides this process owns (slot ib from local block ib).
   if (phi)
-    yinyang_interp_phisides(a, nc, nx, ny, xyghost, nz, nb, g, ai);
+    yinyang_interp_phisides(a, g, xyghost, ai);
   else
-    yinyang_interp_thetasides(a, nc, nx, ny, xyghost, nz, nb, g, ai);
+    yinyang_interp_thetasides(a, g, xyghost, ai);
 
   // 2. One block per process: swap slot 1 with the partner's slot 1.
   if (g.nnb == 2) {
@@ -100,10 +103,11 @@ void fill_side_group(bool phi, const FView<double, 5>& a, const geominfo& g, int
 
 }  // namespace
 
-void yinyang_interp_1side(FView<const double, 5> a, int nc, int nx, int ny, int xyghost, int nz, int nb,
-                          int nl, int side, FView<const int, 3> ixy0s, FView<const int, 5> ixy0v,
-                          FView<const double, 4> wts, FView<const double, 6> wtv,
-                          const FView<double, 5>& ai) {
+void yinyang_interp_1side(FView<const double, 5> a, int xyghost, int nl, int side, FView<const int, 3> ixy0s,
+                          FView<const int, 5> ixy0v, FView<const double, 4> wts, FView<const double, 6> wtv,
+                          FView<double, 5> ai) {
+  const int nx = a.ubound(1) - xyghost, ny = a.ubound(2) - xyghost, nz = a.ubound(3), nb = a.ubound(4);
+  const int nc = a.extent(5);
   if (nc != 1 && nc != 3 && nc != 4) fatal_stop("yy_interp_1side: with yinyang nc must be 1, 3 or 4");
   const int ylo = -1, yhi = ny + xyghost;
   const int xlo = -1, xhi = nx + xyghost;
@@ -163,23 +167,24 @@ void yinyang_interp_1side(FView<const double, 5> a, int nc, int nx, int ny, int 
   }
 }
 
-void yinyang_interp_phisides(FView<const double, 5> a, int nc, int nx, int ny, int xyghost, int nz, int nb,
-                             const geominfo& g, const FView<double, 5>& aiy) {
+void yinyang_interp_phisides(FView<const double, 5> a, const geominfo& g, int xyghost, FView<double, 5> aiy) {
+  check_layout(a, halo_layout(g, xyghost, a.extent(5)), "yinyang_interp_phisides");
   for (int side = 1; side <= 2; ++side) {
     if (side == 1 ? !g.ymside : !g.ypside) continue;
-    yinyang_interp_1side(a, nc, nx, ny, xyghost, nz, nb, nx, side, g.ixy0s_y, g.ixy0v_y, g.wts_y, g.wtv_y, aiy);
+    yinyang_interp_1side(a, xyghost, g.nxpn, side, g.ixy0s_y, g.ixy0v_y, g.wts_y, g.wtv_y, aiy);
   }
 }
 
-void yinyang_interp_thetasides(FView<const double, 5> a, int nc, int nx, int ny, int xyghost, int nz,
-                               int nb, const geominfo& g, const FView<double, 5>& aix) {
+void yinyang_interp_thetasides(FView<const double, 5> a, const geominfo& g, int xyghost, FView<double, 5> aix) {
+  check_layout(a, halo_layout(g, xyghost, a.extent(5)), "yinyang_interp_thetasides");
   for (int side = 1; side <= 2; ++side) {
     if (side == 1 ? !g.xmside : !g.xpside) continue;
-    yinyang_interp_1side(a, nc, nx, ny, xyghost, nz, nb, ny, side, g.ixy0s_x, g.ixy0v_x, g.wts_x, g.wtv_x, aix);
+    yinyang_interp_1side(a, xyghost, g.nypn, side, g.ixy0s_x, g.ixy0v_x, g.wts_x, g.wtv_x, aix);
   }
 }
 
-YYPartner yinyang_partner(const geominfo& g, int nx, int ny) {
+YYPartner yinyang_partner(const geominfo& g) {
+  const int nx = g.nxpn, ny = g.nypn;
   YYPartner p;
   if (g.nnb == 2) {
     if (g.nnx == 1 && g.nny == 1) {
@@ -203,14 +208,12 @@ YYPartner yinyang_partner(const geominfo& g, int nx, int ny) {
   return p;
 }
 
-void yinyang_fill_phisides(const FView<double, 5>& a, const geominfo& g, int nx, int ny, int xyghost, int nz,
-                           int nb, int nc, const YYPartner& p) {
-  fill_side_group(true, a, g, nx, ny, xyghost, nz, nb, nc, p);
+void yinyang_fill_phisides(FView<double, 5> a, const geominfo& g, int xyghost, const YYPartner& p) {
+  fill_side_group(true, a, g, xyghost, p);
 }
 
-void yinyang_fill_thetasides(const FView<double, 5>& a, const geominfo& g, int nx, int ny, int xyghost, int nz,
-                             int nb, int nc, const YYPartner& p) {
-  fill_side_group(false, a, g, nx, ny, xyghost, nz, nb, nc, p);
+void yinyang_fill_thetasides(FView<double, 5> a, const geominfo& g, int xyghost, const YYPartner& p) {
+  fill_side_group(false, a, g, xyghost, p);
 }
 
 namespace {
@@ -254,8 +257,21 @@ CentreMap map_centre(int ix, int iy, int nx, int ny) {
 
 }  // namespace
 
-double a_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 4> a, int nx, int ny, int nz) {
+namespace {
+
+// Both blocks of a one-process Yin-Yang field, ghosts from -1.
+template <class V>
+void check_both_blocks(const V& a, const char* routine) {
+  ORV_CHECK(a.lbound(1) == -1 && a.lbound(2) == -1 && a.lbound(3) == -1 && a.lbound(4) == 1 && a.ubound(4) == 2,
+            routine, "field bounds " + layout_text(a.bounds()) + ", expected both blocks from -1");
+}
+
+}  // namespace
+
+double a_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 4> a) {
   if (numnodes_global() > 1) fatal_abort("a_yintoyang:not parallelised");
+  check_both_blocks(a, "a_yintoyang");
+  const int nx = a.ubound(1), ny = a.ubound(2);
   const CentreMap m = map_centre(ix, iy, nx, ny);
   if (m.ixm < 0 || m.ixm > nx - 2 || m.iym < 0 || m.iym > ny - 2)
     centre_out_of_block("a_yintoyang", m, ix, iy, iz, nx, ny);
@@ -265,9 +281,10 @@ double a_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 4> a, int
          (1 - fx) * fy * a(m.ixm, m.iym + 1, iz, ib) + fx * fy * a(m.ixm + 1, m.iym + 1, iz, ib);
 }
 
-void v_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 5> v, int nx, int ny, int nz,
-                 double vyin[3]) {
+void v_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 5> v, double vyin[3]) {
   if (numnodes_global() > 1) fatal_abort("a_yintoyang:not parallelised");
+  check_both_blocks(v, "v_yintoyang");
+  const int nx = v.ubound(1) - 1, ny = v.ubound(2) - 1, nz = v.ubound(3);
   const double dx = grid.domain_width(1) / nx;
   const double dy = grid.domain_width(2) / ny;
   const double th0 = grid.theta0, ph0 = grid.phi0;

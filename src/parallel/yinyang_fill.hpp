@@ -6,7 +6,9 @@
 // Horizontal velocities are rotated between the two frames on the way.
 //
 // The theta sides are the x edges of a block, the phi sides its y edges.
-// Field layout as in halo_exchange.hpp: a(x, y, z, block, component).
+// Field layout as in halo_exchange.hpp: a(x, y, z, block, component) with
+// bounds (-1:nx+xyghost, -1:ny+xyghost, -1:nz, 1:nb, 1:nc); the sizes are
+// those of the view.
 #pragma once
 
 #include "base/farray.hpp"
@@ -15,22 +17,19 @@
 namespace orv {
 
 // Interpolates side `side` (1 minus, 2 plus) of the tables for every block
-// of the field a (-1:nx+xyghost, -1:ny+xyghost, -1:nz, 1:nb, 1:nc) into
-// ai (1:nc, 1:2 side, -1:nl, -1:nz, 1:2 slot): block ib goes to slot ib.
-// The tables are the _x (theta sides, nl = ny) or _y (phi sides, nl = nx)
-// members of the record. nc must be 1 (scalar), 3 (velocity) or 4
-// (velocity-pressure).
-void yinyang_interp_1side(FView<const double, 5> a, int nc, int nx, int ny, int xyghost, int nz, int nb,
-                          int nl, int side, FView<const int, 3> ixy0s, FView<const int, 5> ixy0v,
-                          FView<const double, 4> wts, FView<const double, 6> wtv,
-                          const FView<double, 5>& ai);
+// of the field a into ai (1:nc, 1:2 side, -1:nl, -1:nz, 1:2 slot): block ib
+// goes to slot ib. The tables are the _x (theta sides, nl = ny) or _y (phi
+// sides, nl = nx) members of the record. nc must be 1 (scalar), 3
+// (velocity) or 4 (velocity-pressure).
+void yinyang_interp_1side(FView<const double, 5> a, int xyghost, int nl, int side, FView<const int, 3> ixy0s,
+                          FView<const int, 5> ixy0v, FView<const double, 4> wts, FView<const double, 6> wtv,
+                          FView<double, 5> ai);
 
-// Both phi sides this process owns into aiy (1:nc, 1:2, -1:nx, -1:nz, 1:2).
-void yinyang_interp_phisides(FView<const double, 5> a, int nc, int nx, int ny, int xyghost, int nz, int nb,
-                             const geominfo& g, const FView<double, 5>& aiy);
+// Both phi sides this process owns into aiy (1:nc, 1:2, -1:nx, -1:nz, 1:2);
+// a has the layout of level g.
+void yinyang_interp_phisides(FView<const double, 5> a, const geominfo& g, int xyghost, FView<double, 5> aiy);
 // Both theta sides this process owns into aix (1:nc, 1:2, -1:ny, -1:nz, 1:2).
-void yinyang_interp_thetasides(FView<const double, 5> a, int nc, int nx, int ny, int xyghost, int nz,
-                               int nb, const geominfo& g, const FView<double, 5>& aix);
+void yinyang_interp_thetasides(FView<const double, 5> a, const geominfo& g, int xyghost, FView<double, 5> aix);
 
 // Who holds the other block's half of this process's overlap, and which
 // side slot of the partner's buffer serves this process's minus and plus
@@ -43,22 +42,19 @@ struct YYPartner {
 
 // The partner of this process on a Yin-Yang level (ends the run on a
 // horizontal split other than 1x1 or 2x2 per block).
-YYPartner yinyang_partner(const geominfo& g, int nx, int ny);
+YYPartner yinyang_partner(const geominfo& g);
 
 // Interpolation, partner exchange and placement of the phi sides and of the
-// theta sides. Used by exchange_sides.
-void yinyang_fill_phisides(const FView<double, 5>& a, const geominfo& g, int nx, int ny, int xyghost, int nz,
-                           int nb, int nc, const YYPartner& p);
-void yinyang_fill_thetasides(const FView<double, 5>& a, const geominfo& g, int nx, int ny, int xyghost, int nz,
-                             int nb, int nc, const YYPartner& p);
+// theta sides of the field a of level g. Used by exchange_sides.
+void yinyang_fill_phisides(FView<double, 5> a, const geominfo& g, int xyghost, const YYPartner& p);
+void yinyang_fill_thetasides(FView<double, 5> a, const geominfo& g, int xyghost, const YYPartner& p);
 
 // Single-point forms for a run on one process (both blocks of nx by ny
-// cells): the cell-centred field a (-1:nx, -1:ny, -1:nz, 1:2) of block 3-ig
-// at the centre of cell (ix, iy, iz) of block ig ...
-double a_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 4> a, int nx, int ny, int nz);
+// cells, the sizes of the view): the cell-centred field a (-1:nx, -1:ny,
+// -1:nz, 1:2) of block 3-ig at the centre of cell (ix, iy, iz) of block ig ...
+double a_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 4> a);
 // ... and the velocity of block 3-ig at the velocity points of that cell,
 // from v (-1:nx+1, -1:ny+1, -1:nz, 1:2, 1:4), in block ig's frame.
-void v_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 5> v, int nx, int ny, int nz,
-                 double vyin[3]);
+void v_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 5> v, double vyin[3]);
 
 }  // namespace orv

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/text.hpp"
 #include "base/fatal.hpp"
 #include "base/fileout.hpp"
 #include "base/format.hpp"
@@ -27,11 +28,6 @@ constexpr std::size_t search_text_width = 40;
 
 // One console line in free format: a blank, then the text.
 void say(std::ostream& out, const std::string& text) { out << free_line(text); }
-
-std::string trim_right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 std::vector<NlVar> vars_of(const params::ParamGroup& g) {
   std::vector<NlVar> vars;
@@ -72,7 +68,7 @@ std::string choose_par_name(int argc, const char* const* argv, bool& truncated) 
     truncated = true;
     name.resize(par_name_len);
   }
-  return trim_right(name);
+  return trimmed(name);
 }
 
 bool probe_defaults_group(std::istream& in, std::string& name) {
@@ -80,7 +76,7 @@ bool probe_defaults_group(std::istream& in, std::string& name) {
   const std::vector<NlVar> vars = {NlVar{"par_name_defaultparameters", NlType::Text, par_name_len, {}, &value}};
   const NlResult r = namelist_read(in, "default_parameters_parfile", vars);
   if (r.status != NlStatus::Ok) return false;
-  name = trim_right(value);
+  name = trimmed(value);
   return true;
 }
 

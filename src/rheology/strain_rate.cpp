@@ -190,7 +190,7 @@ void calc_stress_tensor1(FView<const double, 5> u, FView<const double, 5> eta, F
 
 void print_field_stats(const char* label, FView<const double, 4> a, const geominfo& g, double* mean) {
   double amin, amax;
-  const double m = gfield_volmean(a.data(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, amin, amax);
+  const double m = gfield_volmean(a, g, amin, amax);
   if (mean) *mean = m;
   if (control.me0 && !control.quiet)
     fprint("(a,1p,e9.2,a,e9.2,a,e9.2)", label, amin, " ; mean = ", m, " ; max = ", amax);
@@ -212,7 +212,7 @@ void calc_edot(FView<const double, 5> u, FView<double, 4> edot, double& edotmean
   calc_edot_tensor(u, t, g);
   tensor_2nd_invariant(t, edot, g);
   double amin, amax;
-  edotmean = gfield_volmean(edot.data(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, amin, amax);
+  edotmean = gfield_volmean(edot, g, amin, amax);
   if (writestats && control.me0 && !control.quiet)
     fprint("(a,1p,e9.2,a,e9.2,a,e9.2)", "   Strain rate: min = ", amin, " ; mean = ", edotmean, " ; max = ", amax);
 }

@@ -45,7 +45,7 @@ void anelastic_divergence(FView<const double, 5> u, FView<const double, 4> rho, 
           }
         }
     }
-  exchange_sides_scalar(divv.data(), g, nx, ny, nz, nb);
+  exchange_sides_scalar(divv, g);
 }
 
 }  // namespace

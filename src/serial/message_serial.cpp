@@ -55,11 +55,13 @@ int mynode(int) { return 0; }
 void ibroadcast(int*, int, const geominfo&) {}
 void cbroadcast(char*, int, const geominfo&) {}
 void rbroadcast_duplicate(double*, int, const geominfo&) {}
+void ibroadcast(int*, int, int) {}
+void cbroadcast(char*, int, int) {}
+void rbroadcast(double*, int, int) {}
 
 void grhigh(double*, int, const geominfo&) {}
 void grlow(double*, int, const geominfo&) {}
 void grsum(double*, int, const geominfo&) {}
-void gr8sum(double*, int, const geominfo&) {}
 void gihigh(int*, int, const geominfo&) {}
 void gilow(int*, int, const geominfo&) {}
 void gisum(int*, int, const geominfo&) {}
@@ -74,6 +76,13 @@ void gzlor(bool*, int, const geominfo&) {}
 void gzland(bool*, int, const geominfo&) {}
 void grhsum(double*, int, const geominfo&) {}
 void drsum(double*, int, const geominfo&) {}
+void grhigh(double*, int, int) {}
+void grlow(double*, int, int) {}
+void grsum(double*, int, int) {}
+void gihigh(int*, int, int) {}
+void gilow(int*, int, int) {}
+void gisum(int*, int, int) {}
+void glor(bool*, int, int) {}
 
 void csend(int, const void*, int, int, const geominfo&) {
   fatal_abort("csend should not be called in 1-cpu mode");

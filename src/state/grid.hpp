@@ -45,7 +45,6 @@ struct grid_t {
          anti_squeeze_divvc_zr = 1.0 / 3;
   // Set by the decomposition of the finest grid.
   int nctot = 0;                                 // total cells
-  int nxpnf = 0, nypnf = 0, nzpnf = 0, nbpnf = 0;  // cells and blocks per process, finest grid
   int nppnf = 0;                                 // cells per process
   int nppn2f = 0;                                // scalar-field values per process (ghosts included)
   int nvppnf = 0;                                // velocity-pressure values per process

@@ -13,7 +13,7 @@
 #include "state/iterpars.hpp"
 #include "state/multig.hpp"
 #include "state/viscostuff.hpp"
-#include "stokes/vp_bounds.hpp"
+#include "parallel/field_layout.hpp"
 
 namespace orv {
 namespace {
@@ -306,8 +306,8 @@ void u_to_fine_ncpusame(FView<const double, 5> uc, int nxc, int nyc, int nzc, in
 void u_to_fine(FView<double, 5> uc, int nxc, int nyc, int nzc, int nbc, const geominfo& gc0, const geominfo& gc2,
                FView<double, 5> uf, FView<const double, 5> ef, FView<const double, 6> af, int nxf, int nyf,
                int nzf, int nbf, const geominfo& gf0, const geominfo& gf1) {
-  check_bounds(uc, level_vp_bounds(nxc, nyc, nzc, nbc), "u_to_fine");
-  check_bounds(uf, level_vp_bounds(nxf, nyf, nzf, nbf), "u_to_fine");
+  check_layout(uc, vp_layout(nxc, nyc, nzc, nbc), "u_to_fine");
+  check_layout(uf, vp_layout(nxf, nyf, nzf, nbf), "u_to_fine");
   if (gc0.nnodes == gf0.nnodes) {
     if (control.me_verbose) print_free("to_fine - same #cpus");
     u_to_fine_ncpusame(uc, nxc, nyc, nzc, nbc, uf, ef, af, nxf, nyf, nzf, gf0);
@@ -326,7 +326,7 @@ void u_to_fine(FView<double, 5> uc, int nxc, int nyc, int nzc, int nbc, const ge
     const int nv = ef.extent(5);
     FArray<double, 5> e1(Range{-1, nx1}, Range{-1, ny1}, Range{-1, nz1}, Range{1, nb1}, Range{1, nv});
     field_to_fewer_cpus(ef.data(), nxf, nyf, 0, nzf, nbf, nv, gf0, e1.data(), nx1, ny1, nz1, nb1, gf1);
-    FArray<double, 5> ui(level_vp_bounds(nx1, ny1, nz1, nb1));
+    FArray<double, 5> ui(vp_layout(nx1, ny1, nz1, nb1));
     u_to_fine_ncpusame(uc, nxc, nyc, nzc, nbc, ui.view(), e1.view(), FView<const double, 6>(), nx1, ny1, nz1,
                        gf1);
     field_to_more_cpus(ui.data(), nx1, ny1, 1, nz1, nb1, 4, gf1, uf.data(), nxf, nyf, nzf, nbf, gf0);
@@ -334,7 +334,7 @@ void u_to_fine(FView<double, 5> uc, int nxc, int nyc, int nzc, int nbc, const ge
   }
   if (control.me_verbose) print_free("to more cpus THEN to_fine", gc0.nnz, gc2.nnz);
   const int nx2 = gc2.nxpn, ny2 = gc2.nypn, nz2 = gc2.nzpn, nb2 = gc2.nbpn;
-  FArray<double, 5> ui(level_vp_bounds(nx2, ny2, nz2, nb2));
+  FArray<double, 5> ui(vp_layout(nx2, ny2, nz2, nb2));
   field_to_more_cpus(uc.data(), nxc, nyc, 1, nzc, nbc, 4, gc0, ui.data(), nx2, ny2, nz2, nb2, gc2);
   u_to_fine_ncpusame(ui.view(), nx2, ny2, nz2, nb2, uf, ef, af, nxf, nyf, nzf, gf0);
 }

@@ -4,22 +4,22 @@
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/control.hpp"
-#include "stokes/vp_bounds.hpp"
+#include "parallel/field_layout.hpp"
 
 namespace orv {
 
 void res_to_coarse(FView<const double, 5> rf, const geominfo& gf0, const geominfo& gf1, int nxf, int nyf,
                    int nzf, int nbf, FView<double, 5> rc, const geominfo& gc, int nxc, int nyc, int nzc,
                    int nbc) {
-  check_bounds(rf, level_vp_bounds(nxf, nyf, nzf, nbf), "res_to_coarse");
-  check_bounds(rc, level_vp_bounds(nxc, nyc, nzc, nbc), "res_to_coarse");
+  check_layout(rf, vp_layout(nxf, nyf, nzf, nbf), "res_to_coarse");
+  check_layout(rc, vp_layout(nxc, nyc, nzc, nbc), "res_to_coarse");
   if (gc.nnodes == gf0.nnodes) {
     res_to_coarse_ncpusamev(rf, nxf, nyf, nzf, nbf, rc, nxc, nyc, nzc, gf0, gc);
     return;
   }
   // The coarse level runs on fewer processes: gather the fine residual of
   // the region each coarse process will own, then restrict it there.
-  FArray<double, 5> rtmp(level_vp_bounds(gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn));
+  FArray<double, 5> rtmp(vp_layout(gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn));
   field_to_fewer_cpus(rf.data(), nxf, nyf, 1, nzf, nbf, 4, gf0, rtmp.data(), gf1.nxpn, gf1.nypn, gf1.nzpn,
                       gf1.nbpn, gf1);
   res_to_coarse_ncpusame(rtmp.view(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn, rc, nxc, nyc, nzc);

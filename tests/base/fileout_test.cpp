@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace orv {
@@ -52,6 +53,25 @@ TEST_F(FileOut, ReplaceAppearsUnderItsNameOnlyWhenComplete) {
   f.close();
   EXPECT_FALSE(fs::exists(path("frame.tmp")));
   EXPECT_EQ(slurp(path("frame")), std::string(reinterpret_cast<const char*>(data), sizeof data));
+}
+
+// A writer interrupted by an exception publishes nothing: the old file stays
+// as it was and no temporary file is left behind.
+TEST_F(FileOut, ReplaceInterruptedByAnExceptionKeepsTheOldFile) {
+  put(path("frame"), "old frame");
+  try {
+    OutFile f(path("frame"), OutFile::Mode::replace);
+    f.write("first half of a new frame");
+    f.flush();
+    throw std::runtime_error("writer failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(slurp(path("frame")), "old frame");
+  EXPECT_FALSE(fs::exists(path("frame.tmp")));
+  // Without an explicit close the destructor publishes nothing either.
+  { OutFile(path("frame"), OutFile::Mode::replace).write("never closed"); }
+  EXPECT_EQ(slurp(path("frame")), "old frame");
+  EXPECT_FALSE(fs::exists(path("frame.tmp")));
 }
 
 TEST_F(FileOut, TryOpenReportsTheReason) {

@@ -46,7 +46,7 @@ TEST_P(InitComp, Values) {
   comppars.dzcomp = 0.1;
   if (c.set) c.set();
   ASSERT_EQ(initial_composition_problem(), "");
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   F4 comp(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
   F4 temp = comp, dens = comp;
   temp.fill(0.7);
@@ -128,7 +128,7 @@ class InitMelt : public ::testing::Test {
     bcs.x_bc = bcs.y_bc = "rr";
     gridtest::build();
     init.amp_t = 0.5;
-    nx = grid.nxpnf, nz = grid.nzpnf;
+    nx = grid.gl.nxpn, nz = grid.gl.nzpn;
     for (F4* a : {&fm, &comp, &temp}) a->allocate(Range{-1, nx}, Range{-1, 1}, Range{-1, nz}, Range{1, 1});
     comp.fill(0.6);
     for (int iz = 0; iz < nz; ++iz)

@@ -55,7 +55,7 @@ class InitTemp : public ::testing::Test {
     setup_phase();
     setup_refstate(dir_.file("run_refstat.dat"));
     testing::internal::GetCapturedStdout();
-    nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+    nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
     t.allocate(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
     c.allocate(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 1});
     f = c;

@@ -48,7 +48,7 @@ TEST(InitialTemperature, NoiseIndependentOfLayout) {
       build(shape, 8, 8, 4, 2, 2);
     init.imode_t = "cells";
     init.amp_t = 0.2;
-    const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+    const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
     F4 t = scalar(nx, ny, nz, nb);
     fill_temperature_pattern(t, grid.gl, nx, ny, nz, nb, 1.0);
     geominfo whole;
@@ -82,7 +82,7 @@ TEST(WallHeatFlux, ConductiveProfile) {
     build(geo.shape, geo.nx, geo.ny, geo.nz, geo.ar1, geo.ar2);
     init.imode_t = "conductive";
     init.amp_t = 0;
-    const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+    const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
     F4 t = scalar(nx, ny, nz, nb);
     fill_temperature_pattern(t, grid.gl, nx, ny, nz, nb, 1.0);
     t_sidesbcs(t.data(), grid.gl, nx, ny, nz, nb);

@@ -109,7 +109,7 @@ TEST_F(PlateFiles, TemperatureGrid) {
                             if (k == grid.nxtot + 3) return std::string("301.00000000001");
                             return std::string(k / (grid.nxtot + 2) == 1 ? "301" : "7");
                           }));
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn;
   FArray<double, 4> t(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, 1});
   readpannortemperaturefield(t, nx, ny, nz, 1);
   const double d = grid.domain_depth - grid.gl.z(1, 0);

@@ -85,7 +85,7 @@ TEST_P(TemperaturePattern, ValueAtCells) {
   if (c.set) c.set();
   gridtest::build();
   ASSERT_EQ(initial_temperature_problem(), "");
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   FArray<double, 4> t(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
   fill_temperature_pattern(t, grid.gl, nx, ny, nz, nb, 1.0);
   const std::vector<std::array<int, 3>> cells = {{0, 0, 0}, {nx / 2, ny / 2, nz - 2}, {nx - 1, ny - 1, nz - 1}};

@@ -54,10 +54,10 @@ class Buoyancy : public ::testing::Test {
   }
   // Density that depends on the global level only.
   void set_density(double (*r)(int)) {
-    for (int ib = 1; ib <= grid.nbpnf; ++ib)
-      for (int iz = -1; iz <= grid.nzpnf; ++iz)
-        for (int iy = -1; iy <= grid.nypnf; ++iy)
-          for (int ix = -1; ix <= grid.nxpnf; ++ix) rho(ix, iy, iz, ib) = r(grid.gl.iz0 + iz);
+    for (int ib = 1; ib <= grid.gl.nbpn; ++ib)
+      for (int iz = -1; iz <= grid.gl.nzpn; ++iz)
+        for (int iy = -1; iy <= grid.gl.nypn; ++iy)
+          for (int ix = -1; ix <= grid.gl.nxpn; ++ix) rho(ix, iy, iz, ib) = r(grid.gl.iz0 + iz);
   }
   // The static pressure the integration must give for a level density r.
   std::vector<double> expected_pstatic(double (*r)(int)) {
@@ -86,10 +86,10 @@ TEST_F(Buoyancy, MeanBuoyancyIsRemovedAndPressureIntegrated) {
   for (int k = -1; k <= grid.nztot; ++k) EXPECT_NEAR(p_static(k), p[k + 1], 1e-12) << "level " << k;
   double worst = 0, other = 0;
   // Every wall of every column of the scalar grid (ghost columns included).
-  for (int ib = 1; ib <= grid.nbpnf; ++ib)
-    for (int iz = 0; iz <= grid.nzpnf; ++iz)
-      for (int iy = -1; iy <= grid.nypnf; ++iy)
-        for (int ix = -1; ix <= grid.nxpnf; ++ix) {
+  for (int ib = 1; ib <= grid.gl.nbpn; ++ib)
+    for (int iz = 0; iz <= grid.gl.nzpn; ++iz)
+      for (int iy = -1; iy <= grid.gl.nypn; ++iy)
+        for (int ix = -1; ix <= grid.gl.nxpn; ++ix) {
           worst = std::fmax(worst, std::fabs(rhs(ix, iy, iz, ib, 3)));
           other = std::fmax(other, std::fabs(rhs(ix, iy, iz, ib, 1)) + std::fabs(rhs(ix, iy, iz, ib, 2)) +
                                        std::fabs(rhs(ix, iy, iz, ib, 4)));
@@ -115,8 +115,8 @@ TEST_F(Buoyancy, TotalPressurePresetsPressureOnTheFirstPassOnly) {
   EXPECT_EQ(u(0, 0, 0, 1, 4), 3.0);
   setup_rhs_pstatic(rhs, rho, grav, p_static, u, true);
   const int iz0 = grid.gl.iz0;
-  for (int iz = -1; iz <= grid.nzpnf; ++iz)
-    for (int ix = -1; ix <= grid.nxpnf + 1; ++ix) EXPECT_EQ(u(ix, 0, iz, 1, 4), p_static(iz + iz0));
+  for (int iz = -1; iz <= grid.gl.nzpn; ++iz)
+    for (int ix = -1; ix <= grid.gl.nxpn + 1; ++ix) EXPECT_EQ(u(ix, 0, iz, 1, 4), p_static(iz + iz0));
   // The full buoyancy stays in the right-hand side.
   const double rho_w = (layered(iz0) + layered(iz0 + 1)) / 2;  // wall above the first local cell
   EXPECT_NEAR(rhs(0, 0, 1, 1, 3), 2.0 * rho_w, 1e-12);

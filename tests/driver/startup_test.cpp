@@ -107,10 +107,10 @@ TEST(Startup, FinishedLinesNameEveryReasonInOrder) {
 
 TEST(Fields, SwitchedOffFeaturesHoldOneElementAndConductivityGrowsWithMagma) {
   defaults();
-  grid.nxtot = grid.nxpnf = grid.gl.nxpn = 4;
-  grid.nytot = grid.nypnf = grid.gl.nypn = 1;
-  grid.nztot = grid.nzpnf = grid.gl.nzpn = 3;
-  grid.nbtot = grid.nbpnf = grid.gl.nbpn = 1;
+  grid.nxtot = grid.gl.nxpn = 4;
+  grid.nytot = grid.gl.nypn = 1;
+  grid.nztot = grid.gl.nzpn = 3;
+  grid.nbtot = grid.gl.nbpn = 1;
   FieldArrays f;
   RunState rs;
   allocate_grid_fields(f, rs);

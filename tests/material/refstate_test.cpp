@@ -152,7 +152,7 @@ TEST(Refstate, EntropyRoundTrip) {
     phase_change.w_p(1, 1) = 0.05;
     phase_change.phase_mode(1, 1) = "function";
   });
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   const std::array<Range, 4> sb{Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}};
   FArray<double, 4> t(sb), s(sb), back(sb);
   FArray<double, 5> c(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 0});
@@ -218,7 +218,7 @@ TEST(Refstate, PhaseChangeTableAndLayerDensities) {
 
   // Mode 3 adds the buoyancy of the step-shaped change 2 in the cell that holds it:
   // rho (1 - (T - Tref)(a/dz + alpha)), a = drho_p clap/(rho_p^2 g).
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   const std::array<Range, 4> sb{Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}};
   FArray<double, 4> t(sb), rho2(sb), rho3(sb);
   FArray<double, 5> c(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 0});
@@ -234,7 +234,7 @@ TEST(Refstate, PhaseChangeTableAndLayerDensities) {
 
 TEST(Refstate, DensityOfAConstantTemperatureInEveryMode) {
   build(false, 8);
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   const std::array<Range, 4> sb{Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}};
   FArray<double, 4> t(sb), rho(sb);
   FArray<double, 5> c(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 0});
@@ -274,7 +274,7 @@ TEST(Refstate, EffectiveHeatCapacityIncludesTheLatentHeat) {
   EXPECT_GT(eff_expan_energy(7, 0, 0.8, 0.8, 0.8, none, none), 1.0);
   EXPECT_NEAR(eff_expan_energy(1, 1, 0.8, 0.8, 0.8, none, none), 1.0, 1e-12);
   // The fields: the wall ghost levels take the values next to them.
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   const std::array<Range, 4> sb{Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}};
   FArray<double, 4> t(sb), cp(sb), expan(sb);
   FArray<double, 5> c(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 0});
@@ -297,7 +297,7 @@ TEST(Refstate, JumpMatchingRefusesValuesThatAreNotFinite) {
 
 TEST(Refstate, ConductivityGravityEnthalpyAndRayleighNumbers) {
   build(false, 8);
-  const int nx = grid.nxpnf, ny = grid.nypnf, nz = grid.nzpnf, nb = grid.nbpnf;
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   const std::array<Range, 4> sb{Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}};
   FArray<double, 4> t(sb), rho(sb);
   FArray<double, 5> c(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 0});

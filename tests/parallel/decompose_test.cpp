@@ -102,10 +102,10 @@ TEST(SetupVirtualGrid, OneProcessReport) {
             "       TOTAL GRID CELLS :      32768\n");
   const geominfo& gl = grid.gl;
   EXPECT_EQ(gl.nnx * gl.nny * gl.nnz * gl.nnb, 1);
-  EXPECT_EQ(grid.nxpnf, 64);
-  EXPECT_EQ(grid.nypnf, 32);
-  EXPECT_EQ(grid.nzpnf, 16);
-  EXPECT_EQ(grid.nbpnf, 1);
+  EXPECT_EQ(grid.gl.nxpn, 64);
+  EXPECT_EQ(grid.gl.nypn, 32);
+  EXPECT_EQ(grid.gl.nzpn, 16);
+  EXPECT_EQ(grid.gl.nbpn, 1);
   EXPECT_EQ(grid.nppnf, 32768);
   EXPECT_EQ(grid.nppn2f, 66 * 34 * 18);
   EXPECT_EQ(grid.nvppnf, 4 * 67 * 35 * 18);

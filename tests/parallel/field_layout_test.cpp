@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "parallel/field_stats.hpp"
+#include "parallel/halo_exchange.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -41,6 +43,22 @@ TEST(FieldLayoutDeathTest, MismatchEndsTheRunNamingTheRoutine) {
   FArray<double, 5> none;
   EXPECT_ENDS_RUN(check_layout(none.view(), vp_layout(fine), "gvec_rmsminmax"),
                   testsupport::literal("ERROR in gvec_rmsminmax: field not allocated, expected"));
+}
+
+// A field of another level passed to a halo exchange or a statistic ends
+// the run before anything is read or sent, naming the routine.
+TEST(FieldLayoutDeathTest, WrongBoundsReachingAnInterfaceEndTheRun) {
+  const geominfo fine = level(4, 4, 4, 1), coarse = level(2, 2, 2, 1);
+  FArray<double, 4> t(scalar_layout(coarse));
+  FArray<double, 5> u(vp_layout(coarse));
+  const std::string bounds = "field bounds (-1:2,-1:2,-1:2,1:1), expected (-1:4,-1:4,-1:4,1:1)";
+  double lo = 0, hi = 0;
+  EXPECT_ENDS_RUN(exchange_sides_scalar(t, fine), testsupport::literal("ERROR in exchange_sides_scalar: " + bounds));
+  EXPECT_ENDS_RUN(exchange_zpside(t, fine), testsupport::literal("ERROR in exchange_zpside: " + bounds));
+  EXPECT_ENDS_RUN(exchange_sides(u, fine, 1, 5), testsupport::literal("ERROR in exchange_sides: field bounds"));
+  EXPECT_ENDS_RUN(exchange_sides(u, coarse, 0, 5), testsupport::literal("ERROR in exchange_sides: field bounds"));
+  EXPECT_ENDS_RUN(gfield_volmean(t, fine, lo, hi), testsupport::literal("ERROR in gfield_volmean: " + bounds));
+  EXPECT_ENDS_RUN(gfield_rms(t, fine, true), testsupport::literal("ERROR in gfield_rms: " + bounds));
 }
 
 }  // namespace

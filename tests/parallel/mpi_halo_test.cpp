@@ -11,6 +11,7 @@
 
 #include "base/farray.hpp"
 #include "halo_test_grid.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/halo_exchange.hpp"
 #include "parallel/message.hpp"
 #include "parallel/yinyang_tables.hpp"
@@ -75,7 +76,7 @@ TEST(HaloExchange, EveryGhostHoldsItsSourceCell) {
           for (int ix = -1; ix <= nx + xg; ++ix)
             a(ix, iy, iz, 1, ic) = interior(ix, iy, iz) ? code(g.ix0 + ix, g.iy0 + iy, g.iz0 + iz, 0, ic) : sentinel;
 
-    exchange_sides(a.data(), g, nx, ny, xg, nz, 1, c.nc, c.which);
+    exchange_sides(a, g, xg, c.which);
 
     // A ghost is refreshed when, in each direction, its index is interior,
     // or the ghost plane -1 / n has a neighbour there (or wraps).
@@ -118,7 +119,7 @@ TEST(HaloExchange, OneSidedVariantsRefreshOnePlane) {
     testgrid::build(s);
     const geominfo& g = grid.gl;
     const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
-    using Fn = void (*)(double*, const geominfo&, int, int, int, int);
+    using Fn = void (*)(FView<double, 4>, const geominfo&);
     struct Variant {
       const char* name;
       Fn fn;
@@ -140,7 +141,7 @@ TEST(HaloExchange, OneSidedVariantsRefreshOnePlane) {
         for (int iy = -1; iy <= ny; ++iy)
           for (int ix = -1; ix <= nx; ++ix)
             a(ix, iy, iz, 1, 1) = interior(ix, iy, iz) ? code(g.ix0 + ix, g.iy0 + iy, g.iz0 + iz, 0, 1) : sentinel;
-      v.fn(a.data(), g, nx, ny, nz, 1);
+      v.fn(component(a.view(), 1), g);
       int bad = 0;
       for (int iz = -1; iz <= nz; ++iz)
         for (int iy = -1; iy <= ny; ++iy)
@@ -247,7 +248,7 @@ YYResult run_yinyang(bool minoverlap, int nxtot, int nc) {
           for (int iy = 0; iy < g.nypn + ((nc > 1 && ic == 2 && g.ypside) ? 1 : 0); ++iy)
             for (int ix = 0; ix < g.nxpn + ((nc > 1 && ic == 1 && g.xpside) ? 1 : 0); ++ix)
               a(ix, iy, iz, ib, ic) = yy_exact(nc, g.ix0 + ix, g.iy0 + iy, g.iz0 + iz, g.ib0 + ib, ic);
-    exchange_sides(a.data(), g, g.nxpn, g.nypn, xg, g.nzpn, g.nbpn, nc, nc + 1);
+    exchange_sides(a, g, xg, nc + 1);
     return a;
   };
   geominfo g1;

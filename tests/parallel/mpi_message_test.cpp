@@ -185,6 +185,38 @@ TEST(MpiMessage, BroadcastsFromRankZero) {
   EXPECT_EQ(r[1], 0.0);
 }
 
+// The forms that take a communicator handle, on every process of the run.
+TEST(MpiMessage, CommunicatorHandleForms) {
+  const int s = size(), r = rank(), world = comm_global();
+  const double sum = s * (s + 1) / 2.0;
+  double a[3] = {r + 1.0, r + 1.0, r + 1.0};
+  grsum(a, 1, world);
+  grhigh(a + 1, 1, world);
+  grlow(a + 2, 1, world);
+  EXPECT_EQ(a[0], sum);
+  EXPECT_EQ(a[1], double(s));
+  EXPECT_EQ(a[2], 1.0);
+  int i[3] = {r + 1, r + 1, r + 1};
+  gisum(i, 1, world);
+  gihigh(i + 1, 1, world);
+  gilow(i + 2, 1, world);
+  EXPECT_EQ(i[0], int(sum));
+  EXPECT_EQ(i[1], s);
+  EXPECT_EQ(i[2], 1);
+  bool last = (r == s - 1);
+  glor(&last, 1, world);
+  EXPECT_TRUE(last);
+  int b = 7 + r;
+  ibroadcast(&b, 1, world);
+  EXPECT_EQ(b, 7);
+  double d = 0.5 + r;
+  rbroadcast(&d, 1, world);
+  EXPECT_EQ(d, 0.5);
+  char c[2] = {static_cast<char>('a' + r % 20), 0};
+  cbroadcast(c, 1, world);
+  EXPECT_EQ(c[0], 'a');
+}
+
 TEST(MpiMessage, HighToRootOnly) {
   const geominfo g = world_record();
   std::int64_t i[2] = {std::int64_t{1} << 35 | rank(), -rank()};

@@ -13,6 +13,7 @@
 
 #include "base/farray.hpp"
 #include "halo_test_grid.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/geominfo_alloc.hpp"
 #include "parallel/message.hpp"
@@ -90,12 +91,12 @@ std::vector<double> statistics(const geominfo& g) {
     out.insert(out.end(), p.begin(), p.end());
   }
   double lo, hi;
-  out.push_back(gfield_volmean(a.data(), nx, ny, nz, nb, g, lo, hi));
+  out.push_back(gfield_volmean(component(a.view(), 1), g, lo, hi));
   out.insert(out.end(), {lo, hi});
   out.push_back(gfield_massmean(b.data(), dens.data(), nx, ny, nz, nb, g, lo, hi));
   out.insert(out.end(), {lo, hi});
-  out.push_back(gfield_rms(b.data(), nx, ny, nz, nb, g, true));
-  out.push_back(gfield_rms(b.data(), nx, ny, nz, nb, g, false));
+  out.push_back(gfield_rms(component(b.view(), 1), g, true));
+  out.push_back(gfield_rms(component(b.view(), 1), g, false));
   out.push_back(rhsratio_rms(b.data(), dens.data(), nx, ny, nz, nb, g, false));
   out.push_back(rhsratio_rms(b.data(), dens.data(), nx, ny, nz, nb, g, true));
   out.push_back(gvec_rmsminmax(v.data(), nx, ny, nz, nb, g, lo, hi));
@@ -134,7 +135,7 @@ TEST(FieldStats, SameOnEveryProcessCount) {
     // Global extremes over every interior cell and removal of the layer means.
     Field a = fill(g, 0, 1);
     double lo, hi;
-    gfield_minmax(a.data(), g.nxpn, g.nypn, g.nzpn, g.nbpn, lo, hi);
+    gfield_minmax(component(a.view(), 1), lo, hi);
     double hmax = -1;
     const Field aw = fill(whole, 0, 1);
     for (int ib = 1; ib <= whole.nbpn; ++ib)
@@ -187,13 +188,13 @@ TEST(FieldStats, UniformFieldAndNaNRules) {
       for (int m = 0; m < 3; ++m) EXPECT_NEAR(p[3 * k + m], c, 1e-12) << "layer " << k;
     for (int m = 0; m < 3; ++m) EXPECT_NEAR(p[3 * nzt + m], 7.0, 1e-12);
     double lo, hi;
-    EXPECT_NEAR(gfield_volmean(a.data(), nx, ny, nz, nb, g, lo, hi), c, 1e-12);
+    EXPECT_NEAR(gfield_volmean(component(a.view(), 1), g, lo, hi), c, 1e-12);
     EXPECT_EQ(lo, c);
     EXPECT_EQ(hi, c);
     EXPECT_NEAR(gfield_massmean(a.data(), a.data(), nx, ny, nz, nb, g, lo, hi), c, 1e-12);
-    EXPECT_NEAR(gfield_rms(a.data(), nx, ny, nz, nb, g, false), std::abs(c), 1e-12);
-    EXPECT_NEAR(gfield_rms(a.data(), nx, ny, nz, nb, g, true), std::abs(c), 1e-12);
-    gfield_minmax(a.data(), nx, ny, nz, nb, lo, hi);
+    EXPECT_NEAR(gfield_rms(component(a.view(), 1), g, false), std::abs(c), 1e-12);
+    EXPECT_NEAR(gfield_rms(component(a.view(), 1), g, true), std::abs(c), 1e-12);
+    gfield_minmax(component(a.view(), 1), lo, hi);
     EXPECT_EQ(hi, yy ? 1e30 : c) << "every interior cell counts here";
 
     // A NaN speed makes the RMS NaN while the extremes stay numbers; an
@@ -206,7 +207,7 @@ TEST(FieldStats, UniformFieldAndNaNRules) {
     EXPECT_NEAR(lo, std::sqrt(3.0), 1e-12);
     EXPECT_NEAR(hi, std::sqrt(3.0), 1e-12);
     a.fill(nan);
-    gfield_minmax(a.data(), nx, ny, nz, nb, lo, hi);
+    gfield_minmax(component(a.view(), 1), lo, hi);
     EXPECT_TRUE(std::isnan(lo) && std::isnan(hi));
   }
 }

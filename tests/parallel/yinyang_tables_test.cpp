@@ -132,7 +132,7 @@ TEST(YinYangFill, OneProcessNeedsNoMessage) {
       for (int iz = 0; iz < nz; ++iz)
         for (int iy = 0; iy <= ny; ++iy)
           for (int ix = 0; ix <= nx; ++ix) v(ix, iy, iz, ib, ic) = ib + 10.0 * ic;
-  exchange_sides(v.data(), g, nx, ny, 1, nz, 2, 4, 5);
+  exchange_sides(v, g, 1, 5);
   // Cell-centred ghosts of block 1 come from block 2 and vice versa.
   EXPECT_NEAR(v(-1, 5, 0, 1, 4), 42.0, 1e-12);
   EXPECT_NEAR(v(nx, 7, 1, 2, 4), 41.0, 1e-12);
@@ -144,13 +144,13 @@ TEST(YinYangFill, OneProcessNeedsNoMessage) {
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) a(ix, iy, iz, ib) = (ib == 1 ? 1.0 : 2.0) * (1 + ix + 0.5 * iy);
   // An edge cell of block 1 lies in the interior of block 2.
-  const double val = a_yintoyang(0, 16, 0, 1, a, nx, ny, nz);
+  const double val = a_yintoyang(0, 16, 0, 1, a);
   EXPECT_GT(val, 2.0);
   double vyin[3];
-  v_yintoyang(0, 16, 0, 1, v, nx, ny, nz, vyin);
+  v_yintoyang(0, 16, 0, 1, v, vyin);
   EXPECT_NEAR(vyin[2], 32.0, 1e-12);
   // The middle of block 1 has no source in block 2.
-  EXPECT_ENDS_RUN(a_yintoyang(8, 24, 0, 1, a, nx, ny, nz), "ERROR a_yintoyang i[xy]m=");
+  EXPECT_ENDS_RUN(a_yintoyang(8, 24, 0, 1, a), "ERROR a_yintoyang i[xy]m=");
 }
 
 TEST(HaloExchange, OneProcessPeriodicCopyNeedsNoMessage) {
@@ -164,12 +164,12 @@ TEST(HaloExchange, OneProcessPeriodicCopyNeedsNoMessage) {
   for (int iz = -1; iz <= nz; ++iz)
     for (int iy = -1; iy <= ny; ++iy)
       for (int ix = -1; ix <= nx; ++ix) t(ix, iy, iz, 1) = ix + 100.0 * iy + 1e4 * iz;
-  exchange_sides_scalar(t.data(), g, nx, ny, nz, 1);
+  exchange_sides_scalar(t, g);
   EXPECT_EQ(t(-1, 3, 2, 1), t(nx - 1, 3, 2, 1));
   EXPECT_EQ(t(nx, -1, 2, 1), t(0, ny - 1, 2, 1));
   EXPECT_EQ(t(3, 2, -1, 1), 3 + 200.0 - 1e4);  // the bottom wall is left alone
-  exchange_zpside(t.data(), g, nx, ny, nz, 1);
-  exchange_xpside(t.data(), g, nx, ny, nz, 1);
+  exchange_zpside(t, g);
+  exchange_xpside(t, g);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "stokes/mean_residual.hpp"
 #include "stokes/prolong_vp.hpp"
 #include "stokes/restrict_residual.hpp"
-#include "stokes/vp_bounds.hpp"
+#include "parallel/field_layout.hpp"
 
 namespace orv {
 namespace {
@@ -96,7 +96,7 @@ TEST_P(GridTransfer, LinearFieldsAreReproduced) {
     SCOPED_TRACE("levels " + std::to_string(lf) + " to " + std::to_string(lc));
 
     // Restriction: every coarse point the kernels cover.
-    FArray<double, 5> rf(level_vp_bounds(nxf, nyf, nzf, nbf)), rc(level_vp_bounds(nxc, nyc, nzc, nbc));
+    FArray<double, 5> rf(vp_layout(nxf, nyf, nzf, nbf)), rc(vp_layout(nxc, nyc, nzc, nbc));
     fill_linear(rf.view(), gf, lf);
     res_to_coarse(rf.view(), gf, gm(lf, 1), nxf, nyf, nzf, nbf, rc.view(), gc, nxc, nyc, nzc, nbc);
     const bool same = gc.nnodes == gf.nnodes;
@@ -118,7 +118,7 @@ TEST_P(GridTransfer, LinearFieldsAreReproduced) {
 
     // Prolongation: the coarse correction exists on the working copy of the
     // coarse level only; idle duplicates hold NaN until it spreads.
-    FArray<double, 5> uc(level_vp_bounds(nxc, nyc, nzc, nbc)), uf(level_vp_bounds(nxf, nyf, nzf, nbf));
+    FArray<double, 5> uc(vp_layout(nxc, nyc, nzc, nbc)), uf(vp_layout(nxf, nyf, nzf, nbf));
     if (gc.idle)
       uc.fill(std::numeric_limits<double>::quiet_NaN());
     else
@@ -175,7 +175,7 @@ TEST(MeanResidual, ConstantContinuityResidualVanishes) {
   build_grid("cartesian", 16, 16, 8);
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  FArray<double, 5> r(level_vp_bounds(nx, ny, nz, nb));
+  FArray<double, 5> r(vp_layout(nx, ny, nz, nb));
   r.fill(2.5);
   remove_mean_res(r.view(), nx, ny, nz, nb, g);
   for (int k = -1; k <= nz; ++k)

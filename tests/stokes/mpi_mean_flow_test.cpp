@@ -13,7 +13,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "stokes/mean_flow.hpp"
-#include "stokes/vp_bounds.hpp"
+#include "parallel/field_layout.hpp"
 
 namespace orv {
 namespace {
@@ -22,7 +22,7 @@ using leveltest::build_grid;
 
 // Velocity whose vx is 3 plus a wave of zero mean and vy 2 everywhere.
 FArray<double, 5> drifting_flow(const geominfo& g) {
-  FArray<double, 5> u(level_vp_bounds(g.nxpn, g.nypn, g.nzpn, g.nbpn));
+  FArray<double, 5> u(vp_layout(g.nxpn, g.nypn, g.nzpn, g.nbpn));
   for (int k = -1; k <= g.nzpn; ++k)
     for (int j = -1; j <= g.nypn + 1; ++j)
       for (int i = -1; i <= g.nxpn + 1; ++i) {
@@ -64,7 +64,7 @@ TEST(MeanFlowMpi, PolarRotationOfSphericalPatch) {
   build_grid("spherical", 16, 16, 8);
   const geominfo& g = grid.gl;
   const double w3 = 0.7;
-  FArray<double, 5> u(level_vp_bounds(g.nxpn, g.nypn, g.nzpn, g.nbpn));
+  FArray<double, 5> u(vp_layout(g.nxpn, g.nypn, g.nzpn, g.nbpn));
   for (int k = -1; k <= g.nzpn; ++k)
     for (int j = -1; j <= g.nypn + 1; ++j)
       for (int i = -1; i <= g.nxpn; ++i) u(i, j, k, 1, 2) = w3 * g.rad(1, k) * g.sinth(1, i);
