@@ -21,8 +21,6 @@
 namespace orv {
 namespace {
 
-bool begins(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
-
 enum class cpat { none, random, constant, layered, thinlayer, sphere, residuum, stratified, continents };
 
 cpat composition_pattern_id(const std::string& mode) {
@@ -35,7 +33,7 @@ cpat composition_pattern_id(const std::string& mode) {
                                 {"sphere", cpat::sphere},         {"residuum", cpat::residuum},
                                 {"stratified", cpat::stratified}, {"continents", cpat::continents}};
   for (const E& e : table)
-    if (begins(mode, e.word)) return e.id;
+    if (mode.starts_with(e.word)) return e.id;
   return cpat::none;
 }
 
@@ -56,7 +54,7 @@ mpat melt_pattern_id(const std::string& mode) {
                                 {"tqe_linstab", mpat::tqe_linstab}, {"preexisting", mpat::preexisting},
                                 {"magma ocean", mpat::magma_ocean}, {"solidus", mpat::solidus}};
   for (const E& e : table)
-    if (begins(mode, e.word)) return e.id;
+    if (mode.starts_with(e.word)) return e.id;
   return mpat::none;
 }
 
@@ -64,7 +62,7 @@ mpat melt_pattern_id(const std::string& mode) {
 
 std::string initial_melt_problem() {
   const std::string& mode = meltstuff.imode_melt;
-  if (begins(mode, "read"))
+  if (mode.starts_with("read"))
     return "ERROR: imode_melt='" + mode + "': reading a melt field file is not available in this build";
   if (melt_pattern_id(mode) == mpat::none) return "f init mode not recognised";
   return "";
@@ -73,7 +71,7 @@ std::string initial_melt_problem() {
 std::string initial_composition_problem() {
   const std::string& mode = comppars.imode_comp;
   const std::string named = "imode_comp='" + mode + "'";
-  if (begins(mode, "read")) return "ERROR: " + named + ": reading a composition field file is not available in this build";
+  if (mode.starts_with("read")) return "ERROR: " + named + ": reading a composition field file is not available in this build";
   const cpat p = composition_pattern_id(mode);
   if (p == cpat::none) return "Comp init mode not recognised";
   if (p == cpat::layered && comppars.zcomp == 0)
@@ -90,7 +88,7 @@ void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const
   comp.fill(0.0);
   if (control.me0) std::cout << free_line("   comp: ", padded(mode, 20));
   if (bcs.air_layer) fatal_stop("air_layer with comp field not yet implemented");
-  if (begins(mode, "read")) {
+  if (mode.starts_with("read")) {
     // The field of the continued frame is read here; start-up refuses the
     // mode until the field-file readers exist.
   } else {
@@ -158,7 +156,7 @@ void init_melt(const FView<double, 4>& fmelt, const FView<double, 4>& comp, cons
   const double xc = (control.axisymmetric || (!bcs.x_bc.empty() && bcs.x_bc[0] == 'r')) ? 0.0 : 0.5;
   const double yc = grid.nytot <= 1 ? 0.5 : 0.0;
   fmelt.fill(0.0);
-  if (begins(mode, "read")) {
+  if (mode.starts_with("read")) {
     // The field of the continued frame is read here; start-up refuses the
     // mode until the field-file readers exist.
   } else {

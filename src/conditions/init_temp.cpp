@@ -19,11 +19,6 @@
 #include "state/refstat.hpp"
 
 namespace orv {
-namespace {
-
-
-}  // namespace
-
 std::string initial_temperature_problem() {
   const std::string& mode = init.imode_t;
   const std::string named = "imode_t='" + mode + "'";
@@ -96,7 +91,7 @@ void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FV
     std::cout << free_line("Initializing temperature: ", shown);
   }
   const double kappa_top = topkappa();
-  if (begins(mode, "read")) {
+  if (mode.starts_with("read")) {
     // Only the plate-identity grid is read in this build; start-up refuses
     // the other reading modes.
     if (mode != "read_Pannor") fatal_stop(initial_temperature_problem());

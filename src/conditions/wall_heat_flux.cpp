@@ -12,7 +12,7 @@ namespace {
 // topt_mode is "radiative" as a whole value (trailing blanks only).
 bool radiative_top() {
   const std::string& m = bcs.topt_mode;
-  if (m.compare(0, 9, "radiative") != 0) return false;
+  if (!m.starts_with("radiative")) return false;
   return m.find_first_not_of(' ', 9) == std::string::npos;
 }
 

@@ -73,7 +73,7 @@ void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, const 
   d.topflow = ftop;
   d.botflow = fbot;
   d.eruptflow = meltstuff.erupt_heatflux;
-  const bool bot_flux = bcs.bott_mode.compare(0, 4, "flux") == 0;
+  const bool bot_flux = bcs.bott_mode.starts_with("flux");
   const double rs = grid.r_surf, rc = grid.r_cmb, rm = grid.r_mean;
   if (control.spherical) {
     if (!bot_flux) {

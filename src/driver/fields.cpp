@@ -84,7 +84,7 @@ void allocate_grid_fields(FieldArrays& f, RunState& rs) {
                     0.0);
 
   // Continent and suture numbers of Earth-like continents on tracers.
-  if (control.cont_tracers && contstuff.imode_cont.compare(0, 5, "Earth") == 0) {
+  if (control.cont_tracers && contstuff.imode_cont.starts_with("Earth")) {
     allocate_preset(bcs.cid, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}}, 0.0);
     // The continent polygons set the continent number of every surface column here.
     if (contstuff.random_sutures && !contstuff.threed_sutures) {

@@ -45,7 +45,7 @@ void initial_fields(RunState& rs, FieldArrays& f) {
   // bottom temperature (start-up refuses the frame-reading modes until the
   // field-file readers exist).
   init_temp(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, rs.istep_in, rs.time_in, rs.bott_in);
-  if (init.imode_t.rfind("read", 0) == 0) {
+  if (init.imode_t.starts_with("read")) {
     if (rs.bott_in != bcs.bott_val) {
       bcs.bott_val = rs.bott_in;
       t_sidesbcs(f.temp.data(), grid.gl, nx, ny, nz, nb);

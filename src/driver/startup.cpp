@@ -113,7 +113,7 @@ std::string unavailable_feature() {
   auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
   const control_t& c = control;
   if (c.try_continue) return not_available("try_continue: continuing from the frame files of an earlier run is");
-  if (init.imode_t.rfind("read", 0) == 0 && init.imode_t != "read_Pannor")
+  if (init.imode_t.starts_with("read") && init.imode_t != "read_Pannor")
     return not_available("imode_t='" + init.imode_t + "': reading a temperature field file is");
   if (c.geoid_kernel_mode) return not_available("geoid_kernel_mode: geoid and topography kernels are");
   if (c.cont_tracers) return not_available("cont_tracers: continents on tracers are");

@@ -20,15 +20,13 @@ namespace {
 
 enum class Shape { Function, Deflection, EffAlpha, Discont, Unknown };
 
-bool starts_with(const std::string& s, const char* kw, std::size_t n) { return s.compare(0, n, kw, n) == 0; }
-
 // The shape of a change, by the leading characters of its keyword
 // (case-sensitive, the first match in this order wins).
 Shape shape_of(const std::string& mode) {
-  if (starts_with(mode, "function", 8)) return Shape::Function;
-  if (starts_with(mode, "deflection", 10)) return Shape::Deflection;
-  if (starts_with(mode, "eff_alpha", 9)) return Shape::EffAlpha;
-  if (starts_with(mode, "discont", 7)) return Shape::Discont;
+  if (mode.starts_with("function")) return Shape::Function;
+  if (mode.starts_with("deflection")) return Shape::Deflection;
+  if (mode.starts_with("eff_alpha")) return Shape::EffAlpha;
+  if (mode.starts_with("discont")) return Shape::Discont;
   return Shape::Unknown;
 }
 

@@ -189,11 +189,11 @@ void bottom_boundary(double t_top, double t_bot, double h, const ColumnMeans& cm
   refstat_t& r = refstat;
   bcs_t& b = bcs;
   const std::string& mode = b.bott_mode;
-  if (mode.compare(0, 4, "flux") == 0) {
+  if (mode.starts_with("flux")) {
     b.bott_val = 0;
     r.fcond = h * cm.rho_m * cm.length;
     r.tratio_up = 1;
-  } else if (mode.compare(0, 3, "iso") == 0) {
+  } else if (mode.starts_with("iso")) {
     if (!r.core_cooling) r.core_superheat = 0;
     if (b.bott_val == 0) {
       say0(" Setting T_CMB with specified dT_superadiabatic");
@@ -205,7 +205,7 @@ void bottom_boundary(double t_top, double t_bot, double h, const ColumnMeans& cm
     b.bott_val += r.core_superheat;
     r.tratio_up = b.bott_val / t_bot;
     r.fcond = (b.bott_val - b.topt_val) / cm.rc;
-  } else if (mode.compare(0, 5, "patch") == 0) {
+  } else if (mode.starts_with("patch")) {
     r.tratio_up = b.bott_val / t_bot;
     r.fcond = (b.bott_val - b.topt_val) / cm.rc;
   }

@@ -14,15 +14,13 @@ namespace orv {
 
 namespace {
 
-bool starts_with(const std::string& s, const char* word) { return s.rfind(word, 0) == 0; }
-
 enum class Kernel { Tanh, Exp, Unknown };
 
 Kernel spacing_kernel() {
   const std::string& m = grid.zspacing_mode;
   const std::string rest = m.size() > 9 ? m.substr(9) : std::string();
-  if (starts_with(rest, "tanh")) return Kernel::Tanh;
-  if (starts_with(rest, "exp")) return Kernel::Exp;
+  if (rest.starts_with("tanh")) return Kernel::Tanh;
+  if (rest.starts_with("exp")) return Kernel::Exp;
   return Kernel::Unknown;
 }
 
@@ -191,14 +189,14 @@ void setup_vertical_levels() {
   grid.zg2.fill(0.0);
   const int m2 = 2 * nz;
 
-  if (starts_with(mode, "constant")) {
+  if (mode.starts_with("constant")) {
     for (int m = 0; m <= m2; ++m) grid.zg2(m) = static_cast<double>(m) / m2;
-  } else if (starts_with(mode, "Chebyshev")) {
+  } else if (mode.starts_with("Chebyshev")) {
     for (int m = 0; m <= m2; ++m) {
       const double x = static_cast<double>(m) / m2;
       grid.zg2(m) = 1.0 - (std::cos(std::numbers::pi * x) + 1.0) / 2.0;
     }
-  } else if (starts_with(mode, "cubic")) {
+  } else if (mode.starts_with("cubic")) {
     require_positive(grid.dresl_surf, "dresl_surf");
     const double f = 3.0 / (1.0 / grid.dresl_surf + 2.0);
     for (int m = 0; m <= m2; ++m) {
@@ -206,7 +204,7 @@ void setup_vertical_levels() {
       const double c = x - 0.5;
       grid.zg2(m) = x * f - (c * c * c + 0.125) * 4.0 * (f - 1.0);
     }
-  } else if (starts_with(mode, "function_")) {
+  } else if (mode.starts_with("function_")) {
     if (spacing_kernel() == Kernel::Unknown) fatal_stop("ERROR: unrecognised zspacing_mode");
     check_function_mode_keys();
     for (int m = 0; m <= m2; ++m) grid.zg2(m) = z_of_gnorm(static_cast<double>(m) / m2);

@@ -66,7 +66,7 @@ View4 divergence_estimate(const CView5& u, const CView4& rho, const geominfo& g,
         }
       }
     }
-  exchange_sides_scalar(divv.data(), g, nx, ny, nz, nb);
+  exchange_sides_scalar(divv, g);
   return divv;
 }
 
