@@ -66,7 +66,7 @@ void side_inflow_profile(const std::function<double(int iz)>& eta_at_wall) {
 
   // This process's levels: local iz holds global iz + iz0.
   const int iz0 = grid.gl.iz0;
-  for (int iz = -1; iz <= grid.nzpnf; ++iz)
+  for (int iz = -1; iz <= grid.gl.nzpn; ++iz)
     for (int s = 1; s <= 2; ++s) v(s, iz) = v(s, iz + iz0);
 }
 

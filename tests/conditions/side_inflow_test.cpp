@@ -77,7 +77,7 @@ TEST_F(SideInflow, StressDrivenProfileOfConstantViscosity) {
 TEST_F(SideInflow, ShiftedToTheProcessLevels) {
   bcs.x_bc = "ll";
   grid.gl.iz0 = 4;
-  grid.nzpnf = 3;
+  grid.gl.nzpn = 3;
   run(nullptr);
   for (int iz = -1; iz <= 3; ++iz) {
     const double z = grid.zg(1, iz + 4);
