@@ -1,0 +1,119 @@
+// The image driver: which images a frame writes for which switches, the
+// palettes built once, the temperature-change image, and the switches that
+// this build refuses at start-up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "image_test_support.hpp"
+#include "images/plot_frame.hpp"
+#include "state/bcs.hpp"
+#include "support/scratch_files.hpp"
+
+namespace orv {
+namespace {
+
+TEST(Log10Check, Values) {
+  EXPECT_DOUBLE_EQ(log10check(1000), 3);
+  EXPECT_DOUBLE_EQ(log10check(-100), 2);
+  EXPECT_EQ(log10check(0), 0);
+  EXPECT_TRUE(std::isnan(log10check(std::numeric_limits<double>::quiet_NaN())));
+}
+
+class PlotFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    imgtest::build({"cartesian", 16, 1, 4, 4.0, 1.0});
+    plotpars.dots = false;
+    temp = imgtest::scalar_field([](int x, int, int z) { return 0.1 * x + z; });
+    v = imgtest::vp_field([](int c, int x, int, int z) { return c == 4 ? 1.0 * x * z : 0.0; });
+    tcond = FArray<double, 5>(multi_layout(grid.gl, 3));
+    tcond.fill(2.0);
+    fr.temp = temp;
+    fr.v = v;
+    fr.tcond = tcond;
+    fr.rho = temp;
+  }
+  // Runs plot_frame for frame inum; returns what process 0 printed.
+  std::string frame(int inum) {
+    testing::internal::CaptureStdout();
+    plot_frame(st, fr, dir.file("image"), inum, 0, 0, 0, 0);
+    return testing::internal::GetCapturedStdout();
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  }
+  // Palette entries of an image written by this test.
+  std::vector<int> entries(const std::string& name) const {
+    const imgtest::Decoded d = imgtest::decode_png(dir.file(name));
+    std::vector<int> e;
+    for (int r = 0; r < d.height; ++r)
+      for (int c = 0; c < d.width; ++c) e.push_back(imgtest::entry_of(st.pal[0], d.at(c, r)));
+    return e;
+  }
+  ::testsupport::ScratchDir dir{"orvane_plot_frame"};
+  FArray<double, 4> temp;
+  FArray<double, 5> v, tcond;
+  FrameFields fr;
+  ImageState st;
+};
+
+TEST_F(PlotFrame, DefaultsWriteNothingButLoadThePalettesOnce) {
+  EXPECT_EQ(frame(0), "     - loading rgb palettes     #1: jet     #2: jet     #3: jet\n");
+  EXPECT_EQ(frame(1), "");
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(PlotFrame, TemperatureAndItsChange) {
+  plotpars.t_plot = plotpars.dt_plot = true;
+  frame(0);
+  EXPECT_EQ(files(), (std::vector<std::string>{"image_T00000.png", "image_dT00000.png"}));
+  // The first change image is zero everywhere: the middle colour.
+  for (int e : entries("image_dT00000.png")) ASSERT_EQ(e, 127);
+  // The next frame shows the change since the last one.
+  for (double& t : temp) t += 0.5;
+  frame(1);
+  for (int e : entries("image_dT00001.png")) ASSERT_EQ(e, 2);  // a constant positive change
+  const std::vector<int> t1 = entries("image_T00001.png");
+  EXPECT_EQ(*std::min_element(t1.begin(), t1.end()), 2);
+  EXPECT_EQ(*std::max_element(t1.begin(), t1.end()), 252);
+  // With a fixed range from the boundary temperatures, values above it saturate.
+  plotpars.auto_t_scale = false;
+  plotpars.dt_plot = false;
+  bcs.topt_val = 0;
+  bcs.bott_val = 0.1;
+  frame(2);
+  const std::vector<int> t2 = entries("image_T00002.png");
+  EXPECT_GT(std::count(t2.begin(), t2.end(), 252), static_cast<long>(t2.size()) * 9 / 10);
+}
+
+TEST_F(PlotFrame, WhichImagesForWhichSwitches) {
+  plotpars.p_plot = plotpars.pd_plot = plotpars.tcond_plot = plotpars.rho_plot = plotpars.g_plot = true;
+  frame(3);
+  // No "_pd" without total_pressure, no "_ky" in a 2-D x-z run, no image for g_plot.
+  EXPECT_EQ(files(), (std::vector<std::string>{"image_kx00003.png", "image_kz00003.png", "image_p00003.png",
+                                               "image_rho00003.png"}));
+  control.total_pressure = true;
+  frame(4);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("image_pd00004.png")));
+}
+
+TEST_F(PlotFrame, SwitchesRefusedAtStartUp) {
+  EXPECT_EQ(unavailable_image_feature(), "");
+  plotpars.lyap_plot = true;
+  EXPECT_EQ(unavailable_image_feature(), "ERROR: lyap_plot: Lyapunov exponents are not available in this build");
+  plotpars.lyap_plot = false;
+  plotpars.npix = 3;
+  EXPECT_EQ(unavailable_image_feature(), "ERROR: npix = 3: an image needs at least 4 pixels");
+}
+
+}  // namespace
+}  // namespace orv
