@@ -1,0 +1,58 @@
+// Scalar Poisson equation L(a) = rhs on the grid of the run, L the discrete
+// Laplacian of the geometry, either full or horizontal only (every layer on
+// its own): a single-grid Gauss-Seidel iteration and a multigrid V-cycle
+// iteration with its own level hierarchy. Serves the toroidal-poloidal
+// decomposition of the flow.
+//
+// Fields are scalar fields of their level, (-1:nx, -1:ny, -1:nz, 1:nb).
+// zlevel 1 places the values at cell centres; 0 on the wall below each cell
+// (layer nz is the top wall, and the bottom and top walls hold boundary
+// values). Cell-centred values have zero-gradient ghosts at every wall.
+// Every operation is collective over the processes of the level; the
+// multigrid operations take a and rhs on the finest grid of the run.
+//
+// Cartesian grids and the spherical shapes; a cylindrical grid and a
+// compressible run end the run. A residual or sweep norm that is not finite
+// ends the run (every process meets it alike).
+#pragma once
+
+#include "base/farray.hpp"
+#include "parallel/level_records.hpp"
+#include "state/geominfo.hpp"
+
+namespace orv {
+
+// res = L(a) - rhs at every point the solver covers, ghost update of res;
+// rrms the root mean square over all cells of all processes.
+void res_poisson(FView<const double, 4> a, FView<const double, 4> rhs, FView<double, 4> res, int nx, int ny, int nz,
+                 int nb, const geominfo& g, double& rrms, int zlevel, bool horizontal);
+
+// Up to maxnrelax Gauss-Seidel sweeps on a (red-black with redblack in
+// Cartesian grids, damped by alpha_mom), stopping early once the sweep's
+// residual norm is at most errmax.
+void relax_poisson(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
+                   const geominfo& g, double errmax, int maxnrelax, int zlevel, bool horizontal);
+
+// Single-grid solve: blocks of ten sweeps until the residual relative to
+// the right-hand side is at most resmax, maxits sweeps have run, or a block
+// changes the residual by no more than resmax.
+void poisson_iter_solve(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
+                        const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal);
+
+// One V-cycle over the hierarchy gm (as setup_multi built it); rrms is the
+// residual norm of a afterwards.
+void poisson_vcycle(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
+                    geominfo_levels& gm, double& rrms, int zlevel, bool horizontal);
+
+// Multigrid solve: builds its own hierarchy (rewriting the level table),
+// repeats V-cycles until the relative residual is at most resmax, maxits
+// cycles have run or a cycle makes no progress, and frees the hierarchy.
+void poisson_multi(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
+                   const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal);
+
+// Horizontal solve of cell-centred values to 1e-4 in at most 100 cycles or
+// sweeps, multigrid when multig_solve is set.
+void horz_poisson_solve(FView<double, 4> a, FView<const double, 4> rhs, const geominfo& g, int nx, int ny, int nz,
+                        int nb);
+
+}  // namespace orv
