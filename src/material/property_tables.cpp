@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "base/text.hpp"
+#include "material/bicubic.hpp"
 #include "material/material_messages.hpp"
 #include "material/phase_functions.hpp"
 #include "parallel/message.hpp"
@@ -27,6 +28,9 @@
 
 namespace orv {
 namespace {
+
+// Interpolation mode of every property request: bilinear.
+constexpr int kItint = 1;
 
 // Sane limits for the sizes a table file announces.
 constexpr std::int64_t kMaxNodes = 1000000;
@@ -256,15 +260,36 @@ double linint(double xl, double xu, double x, double zl, double zu) {
   return (1 - a) * zl + a * zu;
 }
 
-// Value of table z at (x, y) in the cell (il..iu, jl..ju) found for it.
-double interpole(const FArray<double, 2>& z, double x, double y, int il, int iu, int jl, int ju) {
+// Value of table z at (x, y) in the cell (il..iu, jl..ju) found for it, in
+// mode itint: 1 bilinear, 2 bicubic where the cell has a full ring of
+// neighbouring nodes. On an end node of an axis the cell collapses to a
+// line (linear) or a corner.
+double interpole_cell(int itint, const FArray<double, 2>& z, double x, double y, int il, int iu, int jl, int ju) {
   const perplexstuff_t& px = perplexstuff;
+  if (itint != 1 && itint != 2) abort_here("ERROR in interpole: unknown interpolation mode", itint);
   const double xl = px.zref(il), xu = px.zref(iu), yl = px.tpref(jl), yu = px.tpref(ju);
   if (il == iu) {  // on the first or last depth node
     if (jl == ju) return z(il, jl);
     return linint(yl, yu, y, z(il, jl), z(il, ju));
   }
   if (jl == ju) return linint(xl, xu, x, z(il, jl), z(iu, jl));
+  if (itint == 2 && il > 1 && iu < px.nz && jl > 1 && ju < px.ntp) {
+    // Corners counter-clockwise from (shallower, colder), with central
+    // differences over the neighbouring nodes.
+    const int ci[4] = {il, iu, iu, il}, cj[4] = {jl, jl, ju, ju};
+    Corners v, dz, dt, dzt;
+    for (int k = 0; k < 4; ++k) {
+      const int i = ci[k], j = cj[k];
+      const double hz = px.zref(i + 1) - px.zref(i - 1), ht = px.tpref(j + 1) - px.tpref(j - 1);
+      v[k] = z(i, j);
+      dz[k] = (z(i + 1, j) - z(i - 1, j)) / hz;
+      dt[k] = (z(i, j + 1) - z(i, j - 1)) / ht;
+      dzt[k] = (z(i + 1, j + 1) - z(i + 1, j - 1) - z(i - 1, j + 1) + z(i - 1, j - 1)) / (hz * ht);
+    }
+    double ay, ay1, ay2;
+    bcuint(v, dz, dt, dzt, xl, xu, yl, yu, x, y, ay, ay1, ay2);
+    return ay;
+  }
   const double a = (x - xl) / (xu - xl), b = (y - yl) / (yu - yl);
   return (1 - b) * ((1 - a) * z(il, jl) + a * z(iu, jl)) + b * ((1 - a) * z(il, ju) + a * z(iu, ju));
 }
@@ -397,6 +422,14 @@ double depth(double pres) {
   return (-b + std::sqrt(disc)) / (2 * c);
 }
 
+double interpole(int itint, const FArray<double, 2>& z, double x, double y) {
+  const perplexstuff_t& px = perplexstuff;
+  int il, iu, jl, ju;
+  coordinates(x, px.zref, px.nz, il, iu);
+  coordinates(y, px.tpref, px.ntp, jl, ju);
+  return interpole_cell(itint, z, x, y, il, iu, jl, ju);
+}
+
 double thermochem_int(std::string_view property, std::span<const double> xfrac, double pint, double tint) {
   const perplexstuff_t& px = perplexstuff;
   if (!px.read_files) abort_here("ERROR: thermodynamic data files not read");
@@ -432,7 +465,7 @@ double thermochem_int(std::string_view property, std::span<const double> xfrac, 
       const double w = i < static_cast<int>(xfrac.size()) ? xfrac[i] / s : 0.0;
       if (w != 0) {
         if (!table[i].allocated()) abort_here("ERROR in thermochem_int: no ", property, " table for binary files");
-        v += w * interpole(table[i], x, y, il, iu, jl, ju);
+        v += w * interpole_cell(kItint, table[i], x, y, il, iu, jl, ju);
       }
     }
     return v;

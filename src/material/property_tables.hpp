@@ -62,6 +62,14 @@ double depth(double pres);
 // tables; a point outside is clamped to the nearest edge with a warning.
 double thermochem_int(std::string_view property, std::span<const double> xfrac, double pint, double tint);
 
+// Value of one loaded table z (depth node 1..nz, temperature node 1..ntp)
+// at depth x km and temperature y K, both within the axes: itint 1
+// bilinear; 2 bicubic in a cell with a full ring of neighbouring nodes
+// (central differences give the derivatives), bilinear in a cell on the
+// border. Linear along the edges, exact at the corners; any other mode ends
+// the run. thermochem_int uses mode 1.
+double interpole(int itint, const FArray<double, 2>& z, double x, double y);
+
 // The table property at one point of the grid (a lookup as in
 // property_lookups.hpp: local cell iz, position ipos, temperatures, c and
 // f; t or tp of -99 for the reference mixture on the reference adiabat), in

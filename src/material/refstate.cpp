@@ -318,12 +318,15 @@ void setup_refstate(const std::string& filename) {
 
 void clear_refstate() {
   refstat_t& r = refstat;
-  for (FArray<double, 3>* a : {&r.tref, &r.rhoref, &r.expanref, &r.co, &r.tcondref, &r.cpref}) {
+  // Every profile goes, so that the reference state can be built again.
+  for (FArray<double, 3>* a : {&r.tref, &r.rhoref, &r.expanref, &r.co, &r.tcondref, &r.cpref, &r.tkapparef}) {
     if (!a->allocated()) stop_all("ERROR in clear_refstate: the reference state was never built");
     a->deallocate();
   }
-  if (!r.tref_adiabat.allocated()) stop_all("ERROR in clear_refstate: the reference state was never built");
-  r.tref_adiabat.deallocate();
+  for (FArray<double, 1>* a : {&r.tref_adiabat, &r.pref_adiabat, &r.rhoref_adiabat}) {
+    if (!a->allocated()) stop_all("ERROR in clear_refstate: the reference state was never built");
+    a->deallocate();
+  }
 }
 
 }  // namespace orv

@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/format.hpp"
+#include "material/bicubic.hpp"
 #include "material/property_tables.hpp"
+#include "material/table_dump.hpp"
 #include "parallel/grid_setup_fixture.hpp"
 #include "state/comppars.hpp"
 #include "state/grid.hpp"
@@ -237,6 +240,93 @@ TEST_F(Tables, FittedPressureDepth) {
   EXPECT_NEAR(pressure(2890), 135.36, 0.01);
   EXPECT_NEAR(orv::depth(135.36), 2890.02, 0.01);
   EXPECT_EQ(orv::depth(0), 0.0);
+}
+
+// The bicubic patch reproduces a bicubic polynomial from its corner data,
+// derivatives included; a cell of zero width is refused.
+TEST(Bicubic, ReproducesABicubicPolynomial) {
+  double c[4][4];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) c[i][j] = 0.3 * (i + 1) - 0.2 * j + 0.05 * i * j;
+  auto p = [&](double x, double y, int dx, int dy) {
+    double v = 0;
+    for (int i = dx; i < 4; ++i)
+      for (int j = dy; j < 4; ++j)
+        v += c[i][j] * (dx ? i : 1) * (dy ? j : 1) * std::pow(x, i - dx) * std::pow(y, j - dy);
+    return v;
+  };
+  const double x1l = 2, x1u = 5, x2l = 10, x2u = 13.5;
+  const double cx[4] = {x1l, x1u, x1u, x1l}, cy[4] = {x2l, x2l, x2u, x2u};
+  Corners y, y1, y2, y12;
+  for (int k = 0; k < 4; ++k) {
+    y[k] = p(cx[k], cy[k], 0, 0);
+    y1[k] = p(cx[k], cy[k], 1, 0);
+    y2[k] = p(cx[k], cy[k], 0, 1);
+    y12[k] = p(cx[k], cy[k], 1, 1);
+  }
+  for (const auto& [x1, x2] : {std::pair{2.5, 12.0}, std::pair{4.9, 10.1}, std::pair{5.0, 13.5}}) {
+    double ay, ay1, ay2;
+    bcuint(y, y1, y2, y12, x1l, x1u, x2l, x2u, x1, x2, ay, ay1, ay2);
+    EXPECT_NEAR(ay, p(x1, x2, 0, 0), 1e-9 * std::abs(p(x1, x2, 0, 0)));
+    EXPECT_NEAR(ay1, p(x1, x2, 1, 0), 1e-9 * std::abs(p(x1, x2, 1, 0)));
+    EXPECT_NEAR(ay2, p(x1, x2, 0, 1), 1e-9 * std::abs(p(x1, x2, 0, 1)));
+  }
+  double ay, ay1, ay2;
+  EXPECT_ENDS_RUN(bcuint(y, y1, y2, y12, x1l, x1l, x2l, x2u, x1l, x2l, ay, ay1, ay2),
+                  literal("ERROR in bcuint:bad input"));
+}
+
+// A quadratic table on uniform axes: the bicubic mode is exact in a cell
+// with a full ring of nodes, where the bilinear mode is not, and falls back
+// to the bilinear mode on the border of the table.
+TEST(TableInterpolation, BicubicModeInsideBilinearOnTheBorder) {
+  perplexstuff = perplexstuff_t();
+  perplexstuff_t& px = perplexstuff;
+  px.nz = 6;
+  px.ntp = 6;
+  px.zref.allocate(Range{1, 6});
+  px.tpref.allocate(Range{1, 6});
+  for (int i = 1; i <= 6; ++i) {
+    px.zref(i) = 10.0 * (i - 1);
+    px.tpref(i) = 200.0 + 100.0 * i;
+  }
+  auto f = [](double x, double y) { return 1 + 2 * x - 3e-3 * y + 0.5 * x * x + 0.25e-2 * x * y - 1e-5 * y * y; };
+  FArray<double, 2> z(Range{1, 6}, Range{1, 6});
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j) z(i, j) = f(px.zref(i), px.tpref(j));
+  EXPECT_NEAR(interpole(2, z, 23.0, 540.0), f(23.0, 540.0), 1e-10);
+  EXPECT_GT(std::abs(interpole(1, z, 23.0, 540.0) - f(23.0, 540.0)), 1.0);
+  EXPECT_EQ(interpole(2, z, 4.0, 540.0), interpole(1, z, 4.0, 540.0));    // first depth cell
+  EXPECT_EQ(interpole(2, z, 23.0, 770.0), interpole(1, z, 23.0, 770.0));  // last temperature cell
+  EXPECT_EQ(interpole(2, z, 30.0, 800.0), z(4, 6));                       // on a node of the edge
+  EXPECT_ENDS_RUN(interpole(3, z, 23.0, 540.0), literal("ERROR in interpole: unknown interpolation mode"));
+}
+
+TEST(TableInterpolation, TextDumpOfTheTables) {
+  perplexstuff = perplexstuff_t();
+  perplexstuff_t& px = perplexstuff;
+  px.nz = 2;
+  px.ntp = 3;
+  px.zref.allocate(Range{1, 2});
+  px.tpref.allocate(Range{1, 3});
+  px.zref(2) = 10;
+  px.tpref(1) = 300;
+  px.tpref(2) = 400;
+  px.tpref(3) = 500;
+  FArray<double, 2> t(Range{1, 2}, Range{1, 3});
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 3; ++j) t(i, j) = 1000.0 * i + j;
+  const ::testsupport::ScratchDir dir;
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  ::testsupport::write_file("rho.dat", std::string(500, 'x'));  // an older, longer file
+  matlab_write(t, t, t, t, t, t);
+  auto read = [](const char* name) { return ::testsupport::read_file(name); };
+  EXPECT_EQ(read("z.dat"), "    0.0000E+00    1.0000E+01\n");
+  EXPECT_EQ(read("T.dat"), "    3.0000E+02    4.0000E+02    5.0000E+02\n");
+  const std::string table = "    1.0010E+03    1.0020E+03    1.0030E+03\n    2.0010E+03    2.0020E+03    2.0030E+03\n";
+  for (const char* name : {"rho.dat", "Bs.dat", "G.dat", "H.dat", "ealpha.dat", "dHdT.dat"}) EXPECT_EQ(read(name), table);
+  std::filesystem::current_path(here);
 }
 
 }  // namespace

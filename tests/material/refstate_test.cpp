@@ -338,11 +338,24 @@ TEST(Refstate, ConductivityGravityEnthalpyAndRayleighNumbers) {
             "\nTop, bot, volume Rayleigh #s :   1.000E+05   1.000E+05   1.000E+05\n");
 }
 
-TEST(Refstate, ReleasingTwiceEndsTheRun) {
-  build(false, 8);
+// Releasing frees every profile, so a second set-up builds the same state;
+// releasing twice ends the run.
+TEST(Refstate, SetUpClearSetUpAgain) {
+  build(true, 8);
+  const std::vector<double> pref(refstat.pref_adiabat.begin(), refstat.pref_adiabat.end());
+  clear_refstate();
+  refstat_t& r = refstat;
+  for (const FArray<double, 3>* a : {&r.tref, &r.rhoref, &r.expanref, &r.co, &r.tkapparef, &r.tcondref, &r.cpref})
+    EXPECT_FALSE(a->allocated());
+  for (const FArray<double, 1>* a : {&r.tref_adiabat, &r.pref_adiabat, &r.rhoref_adiabat}) EXPECT_FALSE(a->allocated());
+  const ::testsupport::ScratchDir dir;
+  testing::internal::CaptureStdout();
+  setup_refstate(dir.file("again_refstat.dat"));
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(r.pref_adiabat.allocated());
+  EXPECT_EQ(std::vector<double>(r.pref_adiabat.begin(), r.pref_adiabat.end()), pref);
   clear_refstate();
   EXPECT_ENDS_RUN(clear_refstate(), literal("ERROR in clear_refstate"));
-  drop_profiles();
 }
 
 }  // namespace
