@@ -25,10 +25,6 @@ namespace orv {
 
 namespace {
 
-std::array<Range, 4> bounds(int nx, int ny, int nz, int nb) {
-  return {Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}};
-}
-
 // The discrete Laplacian at the points of one level: coefficients of the six
 // neighbours, L(a) = sum c_k (a_k - a). The vertical coefficients depend on
 // the layer only; in spherical grids the horizontal ones on the radius and
@@ -146,7 +142,7 @@ void check_geometry() {
 void res_poisson(FView<const double, 4> a, FView<const double, 4> rhs, FView<double, 4> res, int nx, int ny, int nz,
                  int nb, const geominfo& g, double& rrms, int zlevel, bool horizontal) {
   check_geometry();
-  const auto b = bounds(nx, ny, nz, nb);
+  const auto b = scalar_layout(nx, ny, nz, nb);
   check_layout(a, b, "res_poisson");
   check_layout(rhs, b, "res_poisson");
   check_layout(res, b, "res_poisson");
@@ -168,7 +164,7 @@ void relax_poisson(FView<double, 4> a, FView<const double, 4> rhs, int nx, int n
                    const geominfo& g, double errmax, int maxnrelax, int zlevel, bool horizontal) {
   if (control.compressible) fatal_stop_every("relax_poisson: compressible not implemented yet");
   if (control.cylindrical) fatal_stop("ERROR: cylindrical poisson not implemented");
-  const auto b = bounds(nx, ny, nz, nb);
+  const auto b = scalar_layout(nx, ny, nz, nb);
   check_layout(a, b, "relax_poisson");
   check_layout(rhs, b, "relax_poisson");
   const Laplacian op(g, nz, zlevel, horizontal);
@@ -205,8 +201,8 @@ void relax_poisson(FView<double, 4> a, FView<const double, 4> rhs, int nx, int n
 
 void poisson_iter_solve(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
                         const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal) {
-  FArray<double, 4> res(bounds(nx, ny, nz, nb));
-  const double rhsrms = gfield_rms(rhs.data(), nx, ny, nz, nb, g, false);
+  FArray<double, 4> res(scalar_layout(nx, ny, nz, nb));
+  const double rhsrms = gfield_rms(rhs, g, false);
   std::cout << free_line("RMS RHS = ", rhsrms);
   double rrms = 2.0 * resmax * rhsrms, rrmslast = rrms;
   if (!(relative(rrms, rhsrms) > resmax) || maxits <= 0) return;
@@ -283,7 +279,7 @@ void poisson_multi(FView<double, 4> a, FView<const double, 4> rhs, int nx, int n
                    const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal) {
   geominfo_levels gm = make_geominfo_levels();
   setup_multi(horizontal, gm);
-  const double rhsrms = gfield_rms(rhs.data(), nx, ny, nz, nb, g, false);
+  const double rhsrms = gfield_rms(rhs, g, false);
   if (control.me0) print_free("  rms. RHS = ", rhsrms);
   double rrms = std::numeric_limits<double>::max(), rrmslast = rrms;
   if (resmax < relative(rrms, rhsrms) && maxits > 0) {

@@ -20,16 +20,12 @@ void scalar_ghosts(FView<double, 4> a, const geominfo& g, int nx, int ny, int nz
     w_sidesbcs(a.data(), g, nx, ny, nz, nb);
 }
 
-std::array<Range, 4> bounds(int nx, int ny, int nz, int nb) {
-  return {Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}};
-}
-
 }  // namespace
 
 void scalar_to_coarse_ncpusame(FView<const double, 4> f, int nx, int ny, int nz, int nb, FView<double, 4> c, int nxc,
                                int nyc, int nzc, const geominfo& gc, int zlevel) {
-  check_layout(f, bounds(nx, ny, nz, nb), "scalar_to_coarse_ncpusame");
-  check_layout(c, bounds(nxc, nyc, nzc, nb), "scalar_to_coarse_ncpusame");
+  check_layout(f, scalar_layout(nx, ny, nz, nb), "scalar_to_coarse_ncpusame");
+  check_layout(c, scalar_layout(nxc, nyc, nzc, nb), "scalar_to_coarse_ncpusame");
   const int xfac = nx / nxc, yfac = ny / nyc, zfac = nz / nzc;
   for (int ib = 1; ib <= nb; ++ib)
     for (int izc = 0; izc <= nzc - 1; ++izc)
@@ -55,8 +51,8 @@ void scalar_to_coarse_ncpusame(FView<const double, 4> f, int nx, int ny, int nz,
 void scalar_to_coarse(FView<const double, 4> f, int nxf, int nyf, int nzf, int nbf, const geominfo& gf0,
                       const geominfo& gf1, FView<double, 4> c, int nxc, int nyc, int nzc, int nbc, const geominfo& gc,
                       int zlevel) {
-  check_layout(f, bounds(nxf, nyf, nzf, nbf), "scalar_to_coarse");
-  check_layout(c, bounds(nxc, nyc, nzc, nbc), "scalar_to_coarse");
+  check_layout(f, scalar_layout(nxf, nyf, nzf, nbf), "scalar_to_coarse");
+  check_layout(c, scalar_layout(nxc, nyc, nzc, nbc), "scalar_to_coarse");
   if (gf0.nnodes == gc.nnodes) {
     scalar_to_coarse_ncpusame(f, nxf, nyf, nzf, nbf, c, nxc, nyc, nzc, gc, zlevel);
     return;
@@ -70,8 +66,8 @@ void scalar_to_coarse(FView<const double, 4> f, int nxf, int nyf, int nzf, int n
 
 void scalar_to_fine_ncpusame(FView<const double, 4> c, int nxc, int nyc, int nzc, int nb, FView<double, 4> f, int nx,
                              int ny, int nz, const geominfo& gf, int zlevel) {
-  check_layout(c, bounds(nxc, nyc, nzc, nb), "scalar_to_fine_ncpusame");
-  check_layout(f, bounds(nx, ny, nz, nb), "scalar_to_fine_ncpusame");
+  check_layout(c, scalar_layout(nxc, nyc, nzc, nb), "scalar_to_fine_ncpusame");
+  check_layout(f, scalar_layout(nx, ny, nz, nb), "scalar_to_fine_ncpusame");
   // x and y are halved unless they hold one cell (then the factor is 1 and
   // the one child maps onto the one parent all the same).
   const int xfac = nx / nxc, yfac = ny / nyc;
@@ -101,8 +97,8 @@ void scalar_to_fine_ncpusame(FView<const double, 4> c, int nxc, int nyc, int nzc
 
 void scalar_to_fine(FView<double, 4> c, int nxc, int nyc, int nzc, int nbc, const geominfo& gc, FView<double, 4> f,
                     int nxf, int nyf, int nzf, int nbf, const geominfo& gf0, const geominfo& gf1, int zlevel) {
-  check_layout(c, bounds(nxc, nyc, nzc, nbc), "scalar_to_fine");
-  check_layout(f, bounds(nxf, nyf, nzf, nbf), "scalar_to_fine");
+  check_layout(c, scalar_layout(nxc, nyc, nzc, nbc), "scalar_to_fine");
+  check_layout(f, scalar_layout(nxf, nyf, nzf, nbf), "scalar_to_fine");
   if (gf0.nnodes == gc.nnodes) {
     scalar_to_fine_ncpusame(c, nxc, nyc, nzc, nbc, f, nxf, nyf, nzf, gf0, zlevel);
     return;
