@@ -33,6 +33,7 @@ struct RunState {
   // Time-step limits.
   double dt_diff = 0;  // diffusive limit
   double dt_adv = 0;   // advective limit
+  bool dt_first_call = true;  // the time-step rule has not run yet (no doubling cap on its first step)
 
   // Heat budget.
   double ftop = 0, fbot = 0;  // mean heat flux through the top and the bottom

@@ -15,6 +15,8 @@
 #include "driver/initial_fields.hpp"
 #include "driver/relax_kernel.hpp"
 #include "driver/scalar_files.hpp"
+#include "energy/energy_step.hpp"
+#include "energy/time_step.hpp"
 #include "material/phase_functions.hpp"
 #include "material/rayleigh_gravity.hpp"
 #include "material/refstate.hpp"
@@ -126,7 +128,6 @@ std::string unavailable_feature() {
     return not_available("oxides_compositions: the oxide mappings of the tracers are");
   if (c.composition) return not_available("composition: composition fields are");
   if (c.cont_rafts) return not_available("cont_rafts: continental rafts are");
-  if (c.io_tidal_heating) return not_available("io_tidal_heating: tidal heating is");
   if (c.plates_analyse) return not_available("plates_analyse: the toroidal-poloidal and plateness analysis is");
   if (c.dens_read_darsel || c.visc_read_darsel)
     return not_available(std::string(c.dens_read_darsel ? "dens_read_darsel" : "visc_read_darsel") +
@@ -144,6 +145,7 @@ std::string unavailable_feature() {
   if (tracerstuff.track_grainsize) return not_available("track_grainsize: grain-size evolution is");
   if (bcs.free_surface_duretz)
     return not_available("free_surface_duretz: the free-surface height of the melting subsystem is");
+  if (std::string energy = energy_unavailable_feature(); !energy.empty()) return energy;
   return "";
 }
 
@@ -250,7 +252,7 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
   setup_bcs(grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
   gflush();
 
-  // The diffusive time-step limit dt_diff is set here.
+  rs.dt_diff = setup_dt_diff(timestep.alpha_diff);
   gsync();
 
   if (control.me0) out << fformat("(/,a)", "**********Initialising fields***********");

@@ -12,12 +12,17 @@
 #include "driver/diagnostics.hpp"
 #include "driver/frame_output.hpp"
 #include "driver/stop_rules.hpp"
+#include "energy/advection.hpp"
+#include "energy/energy_step.hpp"
+#include "energy/time_step.hpp"
 #include "material/conductivity.hpp"
 #include "material/density.hpp"
 #include "material/effective_properties.hpp"
+#include "material/rayleigh_gravity.hpp"
 #include "parallel/message.hpp"
 #include "rheology/calc_visc.hpp"
 #include "state/bcs.hpp"
+#include "state/comppars.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/io.hpp"
@@ -67,19 +72,22 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   calc_tcond(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, f.conductivity);
   calc_cp_expan_eff(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, f.heatcap, f.expan);
-  // The time step is set here from the Courant conditions (it returns the
-  // advective limit dt_adv as well); until the energy equation exists the
-  // step stays 0 and the model time does not advance.
-  timestep.dt = 0;
+  timestep.dt = set_timestep(f.u, f.vmelt, f.conductivity, f.rho, f.heatcap, nx, ny, nz, nb, timestep.dt, rs.dt_diff,
+                             rs.dt_adv, rs.dt_first_call);
 
   if (control.clb_experiment) clb_topbot(rs.total_time, bcs.topt_val, bcs.bott_val);
 
   rs.h_cool = 0;
   if (!control.wqn_bm && !control.chem_bm1) {
     std::copy(f.temp.begin(), f.temp.end(), f.temp_old.begin());
-    // Conduction and heating of the temperature field run here (they may
-    // shorten dt and they set ftop, fbot and the heat budget), followed by
-    // the cooling heat loss h_cool from the enthalpy change of the step.
+    f.enprof.fill(0.0);
+    diffusion_rq_vd_ah(f.temp, f.u, f.rho, f.eta, f.comp, f.fmelt, 1.0, f.conductivity, f.heatcap, f.expan, true, nx,
+                       ny, nz, nb, bcs.outt_val, timestep.dt, rs.total_time, f.enprof, rs.ftop, rs.fbot);
+    // Cooling heat loss: the enthalpy the step removed, as a flux through the surface.
+    FArray<double, 4> change(f.temp.bounds());
+    for (std::size_t k = 0; k < change.size(); ++k) change.flat(k) = f.temp_old.flat(k) - f.temp.flat(k);
+    rs.h_cool = total_enthalpy(change, f.rho, f.heatcap, nx, ny, nz, nb, grid.gl) * 4 * 3.141592653589793 /
+                (grid.gl.garea * timestep.dt);
   }
 
   rs.total_time += timestep.dt;
@@ -87,11 +95,17 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
   if (control.me0 && !control.quiet) progress_lines(rs);
 
   // Core cooling and the surface and atmosphere evolution run here.
-  // The temperature is advected here.
+  advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, true, nx, ny, nz, nb, bcs.outt_val, timestep.dt, timestep.iord,
+                  f.enprof, comppars.lenardic_filter);
   // With tracers (store ts): tracer advection, trace elements and grain size, strain,
   // free-surface tracers, weak faults, melt segregation and eruption run
-  // here; without them composition fields are advected. Continental rafts
-  // move here.
+  // here; without them the first composition field is advected.
+  if (!control.tracers && control.composition) {
+    const FView<double, 4> c1(f.comp.data(), f.temp.bounds());
+    advection_field(c1, f.u, f.rho, f.comp, f.fmelt, false, nx, ny, nz, nb, comppars.outc_val, timestep.dt,
+                    timestep.iord, f.enprof, comppars.lenardic_filter);
+  }
+  // Continental rafts move here.
 }
 
 }  // namespace

@@ -1,0 +1,264 @@
+#include "energy/advection.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "parallel/fatal_every.hpp"
+#include "conditions/sidesbcs.hpp"
+#include "energy/mpdata.hpp"
+#include "energy/temperature_constraints.hpp"
+#include "material/property_lookups.hpp"
+#include "material/temperature_entropy.hpp"
+#include "parallel/field_layout.hpp"
+#include "parallel/message.hpp"
+#include "parallel/timing_table.hpp"
+#include "state/bcs.hpp"
+#include "state/comppars.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/meltstuff.hpp"
+#include "state/phase_change.hpp"
+#include "state/refstat.hpp"
+#include "state/timestep.hpp"
+#include "state/timing.hpp"
+#include "state/tracerstuff.hpp"
+
+namespace orv {
+namespace {
+
+enum class Scheme { donor_cell, semi_lagrangian, tvd, mpdata };
+
+Scheme choose_scheme(const std::string& setting) {
+  std::string s = setting;
+  s.resize(15, ' ');
+  if (s.compare(0, 10, "donor cell") == 0) return Scheme::donor_cell;
+  if (s == "semi-Lagrangian") return Scheme::semi_lagrangian;
+  if (s.compare(0, 3, "TVD") == 0) return Scheme::tvd;
+  if (s.compare(0, 6, "MPDATA") == 0) return Scheme::mpdata;
+  fatal_stop_every("Unrecognised advection scheme " + s);
+}
+
+// Donor-cell step on a Cartesian grid of constant density.
+void donor_cell(const FView<double, 4>& a, const FView<const double, 5>& u, int nx, int ny, int nz, int nb, double dt) {
+  if (refstat.density_mode != 0) fatal_stop("Cannot use donor cell");
+  if (control.axisymmetric) fatal_stop("axisymmetric+donor cell not implemented");
+  if (control.cylindrical) fatal_stop("cylindrical+donor cell not implemented");
+  if (control.spherical) fatal_stop("spherical+donor cell not implemented");
+  const geominfo& gl = grid.gl;
+  FArray<double, 4> dadt(scalar_layout(gl));
+  const double d1x = 1.0 / gl.dx, d1y = 1.0 / gl.dy;
+  auto s = [](double w) { return std::signbit(w) ? 0.0 : 1.0; };
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iz = 0; iz < nz; ++iz) {
+      const double d1z = 1.0 / (grid.dzl(0, iz) + grid.dzl(1, iz));
+      for (int iy = 0; iy < ny; ++iy)
+        for (int ix = 0; ix < nx; ++ix) {
+          const double a0 = a(ix, iy, iz, ib);
+          auto face = [&](double w, double lo, double hi) { return w * (s(w) * lo + (1 - s(w)) * hi); };
+          const double fxp = face(u(ix + 1, iy, iz, ib, 1), a0, a(ix + 1, iy, iz, ib));
+          const double fxm = face(u(ix, iy, iz, ib, 1), a(ix - 1, iy, iz, ib), a0);
+          const double fyp = face(u(ix, iy + 1, iz, ib, 2), a0, a(ix, iy + 1, iz, ib));
+          const double fym = face(u(ix, iy, iz, ib, 2), a(ix, iy - 1, iz, ib), a0);
+          const double fzp = face(u(ix, iy, iz + 1, ib, 3), a0, a(ix, iy, iz + 1, ib));
+          const double fzm = face(u(ix, iy, iz, ib, 3), a(ix, iy, iz - 1, ib), a0);
+          dadt(ix, iy, iz, ib) = -(d1x * (fxp - fxm) + d1y * (fyp - fym) + d1z * (fzp - fzm));
+        }
+    }
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iz = 0; iz < nz; ++iz)
+      for (int iy = 0; iy < ny; ++iy)
+        for (int ix = 0; ix < nx; ++ix) a(ix, iy, iz, ib) += dt * dadt(ix, iy, iz, ib);
+}
+
+// MPDATA with the density and metric weighting of its velocities.
+void mpdata_weighted(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho,
+                     bool tfield, int nx, int ny, int nz, int nb, double outside_val, double dt, int iordin) {
+  const geominfo& gl = grid.gl;
+  const FArray<double, 2>& dzl = grid.dzl;
+  FArray<double, 4> asave1(scalar_layout(gl));
+  std::copy(a.begin(), a.end(), asave1.begin());
+  FArray<double, 5> uwk(vp_layout(gl));
+  std::copy(u.begin(), u.end(), uwk.begin());
+  const bool weighted = refstat.density_mode != 0;
+  double rhomax = 1;
+  if (weighted) {
+    const std::vector<double> c0(static_cast<std::size_t>(std::max(comppars.ncompfields, 0)), 0.0);
+    const std::vector<double> f0(static_cast<std::size_t>(std::max(meltstuff.nmeltfields, 0)), 0.0);
+    rhomax = frho(0, 0, -99, -99, 0, c0, f0);
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = 0; iz <= nz; ++iz)
+        for (int iy = 0; iy <= ny; ++iy)
+          for (int ix = 0; ix <= nx; ++ix) {
+            uwk(ix, iy, iz, ib, 1) = u(ix, iy, iz, ib, 1) * 0.5 * (rho(ix - 1, iy, iz, ib) + rho(ix, iy, iz, ib)) / rhomax;
+            uwk(ix, iy, iz, ib, 2) = u(ix, iy, iz, ib, 2) * 0.5 * (rho(ix, iy - 1, iz, ib) + rho(ix, iy, iz, ib)) / rhomax;
+            uwk(ix, iy, iz, ib, 3) = u(ix, iy, iz, ib, 3) *
+                                     (rho(ix, iy, iz - 1, ib) * dzl(0, iz) + rho(ix, iy, iz, ib) * dzl(1, iz - 1)) /
+                                     (dzl(1, iz - 1) + dzl(0, iz)) / rhomax;
+          }
+    v_sidesbcs(uwk.data(), gl, nx, ny, nz, nb, 5);
+  }
+  const bool curved = control.spherical || control.cylindrical;
+  FArray<double, 4> asave2;
+  double rsqmax = 1;
+  if (curved) {
+    asave2.allocate(scalar_layout(gl));
+    std::copy(a.begin(), a.end(), asave2.begin());
+    rsqmax = control.spherical ? grid.r_surf * grid.r_surf : grid.r_surf;
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = -1; iz <= nz; ++iz)
+        for (int iy = -1; iy <= ny + 1; ++iy) {
+          if (control.spherical) {
+            for (int ix = -1; ix <= nx; ++ix) {
+              uwk(ix, iy, iz, ib, 1) *= gl.rad(1, iz) * gl.sinth(0, ix) / rsqmax;
+              uwk(ix, iy, iz, ib, 2) *= gl.rad(1, iz) / rsqmax;
+              uwk(ix, iy, iz, ib, 3) *= gl.rad(0, iz) * gl.rad(0, iz) * gl.sinth(1, ix) / rsqmax;
+            }
+          } else {
+            for (int ix = -1; ix <= nx + 1; ++ix) uwk(ix, iy, iz, ib, 3) *= gl.rad(0, iz) / rsqmax;
+          }
+        }
+  }
+  mpdata_3d(a, uwk, nx, ny, nz, nb, dt, iordin, tfield, outside_val);
+  if (curved) {
+    // The scheme assumed a cell volume of rsqmax times the coordinate
+    // spacings; scale the change to the true volume.
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = 0; iz < nz; ++iz)
+        for (int ix = 0; ix < nx; ++ix) {
+          const double rsq = control.spherical ? rsqmax / (gl.rad(1, iz) * gl.rad(1, iz) * gl.sinth(1, ix))
+                                               : rsqmax / gl.rad(1, iz);
+          for (int iy = -1; iy <= ny; ++iy)
+            a(ix, iy, iz, ib) = rsq * a(ix, iy, iz, ib) + (1 - rsq) * asave2(ix, iy, iz, ib);
+        }
+  }
+  if (weighted) {
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = 0; iz < nz; ++iz)
+        for (int iy = 0; iy < ny; ++iy)
+          for (int ix = gl.yy_ixmin(iy); ix <= gl.yy_ixmax(iy); ++ix)
+            a(ix, iy, iz, ib) =
+                asave1(ix, iy, iz, ib) + (a(ix, iy, iz, ib) - asave1(ix, iy, iz, ib)) * rhomax / rho(ix, iy, iz, ib);
+  }
+}
+
+}  // namespace
+
+void lenardic_filter(const FView<double, 4>& a, int nx, int ny, int nz, int nb) {
+  if (control.cylindrical) fatal_stop("ERROR: lenardic+cylindrical not implemented");
+  if (control.spherical) fatal_stop("ERROR: lenardic+spherical not implemented");
+  const geominfo& gl = grid.gl;
+  auto interior = [&](auto&& fn) {
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = 0; iz < nz; ++iz)
+        for (int iy = 0; iy < ny; ++iy)
+          for (int ix = 0; ix < nx; ++ix) fn(a(ix, iy, iz, ib));
+  };
+  double csum0 = 0;
+  interior([&](double& v) { csum0 += v; });
+  grsum(&csum0, 1, gl);
+  interior([&](double& v) { v = std::clamp(v, 0.0, 1.0); });
+  double cmin = *std::min_element(a.begin(), a.end());
+  double cmax = *std::max_element(a.begin(), a.end());
+  grlow(&cmin, 1, gl);
+  grhigh(&cmax, 1, gl);
+  // Values within the undershoot (overshoot) of the bound are taken as
+  // noise of the scheme; a field that stayed in [0, 1] is not snapped.
+  const bool low_cut = cmin < 0, high_cut = cmax > 1;
+  double csum1 = 0;
+  int num = 0;
+  interior([&](double& v) {
+    if (low_cut && v <= std::abs(cmin)) v = 0;
+    if (high_cut && v >= 2 - cmax) v = 1;
+    csum1 += v;
+    if (v != 0 && v != 1) ++num;
+  });
+  grsum(&csum1, 1, gl);
+  gisum(&num, 1, gl);
+  if (num == 0) return;
+  const double dist = (csum0 - csum1) / num;
+  interior([&](double& v) {
+    if (v != 1 && v != 0) v += dist;
+    if (v < 0) v = 0;
+  });
+}
+
+void advection_field(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho,
+                     const FView<const double, 5>& c, const FView<const double, 5>& f, bool tfield, int nx, int ny,
+                     int nz, int nb, double outside_val, double dt, int iordin, const FView<double, 2>& enprof,
+                     bool lenardic) {
+  const double t0 = dclock();
+  const geominfo& gl = grid.gl;
+  check_layout(a, scalar_layout(gl), "advection_field");
+  check_layout(u, vp_layout(gl), "advection_field");
+  check_layout(rho, scalar_layout(gl), "advection_field");
+  if (control.tracers && (!tfield || tracerstuff.tracers_temperature)) return;
+  const bool potential_t_advect = control.compressible && control.phase_changes && !phase_change.effective_cp_alpha;
+  const Scheme scheme = choose_scheme(timestep.advection_scheme);
+
+  if (scheme == Scheme::donor_cell) {
+    donor_cell(a, u, nx, ny, nz, nb, dt);
+  } else {
+    FArray<double, 4> asave0(scalar_layout(gl));
+    std::copy(a.begin(), a.end(), asave0.begin());
+    const bool potential = potential_t_advect && tfield;
+    double t_off = 0;
+    if (potential) {
+      t_to_s(asave0, c, f, a, nx, ny, nz, nb);
+      t_off = refstat.tref_surf;
+      for (double& v : a) v += t_off;
+    }
+    switch (scheme) {
+      case Scheme::semi_lagrangian:
+      case Scheme::tvd:
+        // Refused at start-up until these schemes exist.
+        fatal_stop("ERROR: advection_scheme='" + timestep.advection_scheme + "' not available in this build");
+      case Scheme::mpdata:
+      case Scheme::donor_cell:
+        mpdata_weighted(a, u, rho, tfield, nx, ny, nz, nb, outside_val, dt, iordin);
+        break;
+    }
+    if (tfield) {
+      if (potential) {
+        FArray<double, 4> s(scalar_layout(gl));
+        for (std::size_t k = 0; k < s.size(); ++k) s.flat(k) = a.flat(k) - t_off;
+        std::copy(asave0.begin(), asave0.end(), a.begin());
+        s_to_t(s, a, c, f, nx, ny, nz, nb);
+      }
+      // Advective heating rate: area-weighted layer means of the change.
+      for (int iz = 0; iz < nz; ++iz) {
+        double advsum = 0;
+        for (int iy = 0; iy < ny; ++iy)
+          for (int ix = 0; ix < nx; ++ix) {
+            double d = 0;
+            for (int ib = 1; ib <= nb; ++ib) d += a(ix, iy, iz, ib) - asave0(ix, iy, iz, ib);
+            advsum += gl.darea(ix, iy) * d;
+          }
+        enprof(1, gl.iz0 + iz) = advsum / dt;
+      }
+      // The layers of other processes are zero here (the time loop clears
+      // the profile before each step).
+      const int nzt = grid.nztot;
+      std::vector<double> row(static_cast<std::size_t>(nzt));
+      for (int iz = 0; iz < nzt; ++iz) row[static_cast<std::size_t>(iz)] = enprof(1, iz);
+      grsum(row.data(), nzt, gl);
+      for (int iz = 0; iz < nzt; ++iz) enprof(1, iz) = row[static_cast<std::size_t>(iz)] / gl.garea;
+    }
+  }
+
+  if (lenardic && !tfield) lenardic_filter(a, nx, ny, nz, nb);
+
+  if (tfield) {
+    if (refstat.topregion_adiabatic) set_topregion_adiabatic(a, nx, ny, nz, nb, dt);
+    t_sidesbcs(a.data(), gl, nx, ny, nz, nb);
+    if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb);
+  } else {
+    scalar_sidesbcs(a.data(), gl, nx, ny, nz, nb, outside_val);
+  }
+  timing_add(timing_t::advect, t0);
+}
+
+}  // namespace orv

@@ -1,0 +1,187 @@
+#include "energy/energy_step.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+#include "base/check.hpp"
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "conditions/sidesbcs.hpp"
+#include "conditions/wall_heat_flux.hpp"
+#include "energy/conduction.hpp"
+#include "energy/heating.hpp"
+#include "energy/temperature_constraints.hpp"
+#include "parallel/field_layout.hpp"
+#include "parallel/message.hpp"
+#include "parallel/timing_table.hpp"
+#include "rheology/dissipation.hpp"
+#include "state/bcs.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/phase_change.hpp"
+#include "state/refstat.hpp"
+#include "state/timestep.hpp"
+#include "state/timing.hpp"
+#include "state/tracerstuff.hpp"
+
+namespace orv {
+namespace {
+
+constexpr const char* routine = "diffusion_rq_vd_ah";
+
+// Per-cell warnings of one kind: the first 10 in full (all with verbose),
+// then one summary line with the rest.
+struct CellWarnings {
+  const char* text;
+  int count = 0;
+  void cell(int ix, int iy, int iz, int ib, double value) {
+    ++count;
+    if (count <= 10 || control.verbose) std::cout << fformat("(a,4i5,f8.1)", text, ix, iy, iz, ib, value);
+  }
+  void summary() const {
+    if (count > 10 && !control.verbose) std::cout << free_line(text, " in ", count - 10, " additional cells");
+  }
+};
+
+}  // namespace
+
+std::string energy_unavailable_feature() {
+  auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
+  if (timestep.diffusion_implicit)
+    return not_available("diffusion_implicit: implicit conduction (its multigrid and direct solves) is");
+  std::string scheme = timestep.advection_scheme;
+  scheme.resize(15, ' ');
+  if (scheme.compare(0, 3, "TVD") == 0 || scheme == "semi-Lagrangian")
+    return not_available("advection_scheme='" + timestep.advection_scheme + "': this advection scheme is");
+  if (tracerstuff.tracers_temperature)
+    return not_available("tracers_temperature: temperature carried on tracers needs the tracers, which are");
+  return "";
+}
+
+void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho,
+                        const FView<const double, 5>& eta, const FView<const double, 5>& c,
+                        const FView<const double, 5>& f, double /*akappa*/, const FView<double, 5>& tcond,
+                        const FView<const double, 4>& cp, const FView<const double, 4>& expan, bool tfield, int nx,
+                        int ny, int nz, int nb, double /*outside_val*/, double& dt, double total_time,
+                        const FView<double, 2>& enprof, double& ftop, double& fbot) {
+  const double t0 = dclock();
+  const geominfo& gl = grid.gl;
+  const timestep_t& ts = timestep;
+  const refstat_t& r = refstat;
+  ORV_CHECK(tfield, routine, "the energy step advances temperature only");
+  check_layout(a, scalar_layout(gl), routine);
+  check_layout(rho, scalar_layout(gl), routine);
+  check_layout(cp, scalar_layout(gl), routine);
+  check_layout(expan, scalar_layout(gl), routine);
+  check_layout(u, vp_layout(gl), routine);
+  ORV_CHECK(enprof.lbound(1) == 1 && enprof.ubound(1) == 6 && enprof.lbound(2) == 0 && enprof.ubound(2) >= grid.nztot,
+            routine, "heat-budget profile must be (1:6, 0:nztot)");
+  // Temperature on the tracers is refused at start-up until the tracers exist.
+  ORV_CHECK(!tracerstuff.tracers_temperature, routine, "temperature on tracers needs the tracers");
+
+  FArray<double, 4> dadt(scalar_layout(gl));
+  const bool potential_t_advect = control.compressible && control.phase_changes && !phase_change.effective_cp_alpha;
+
+  // The fluxes reported for an explicit step are those of the temperature at its start.
+  if (!ts.diffusion_implicit) topbotflux(a, tcond, nx, ny, nz, nb, ftop, fbot, false);
+
+  FArray<double, 4> disswk(scalar_layout(gl)), ahwk(scalar_layout(gl));
+  if (r.di0 != 0) {
+    visc_diss(u, eta, disswk, gl);
+    if (!potential_t_advect) adiabatic_heating(a, u, rho, expan, ahwk, gl);
+  }
+
+  for (int iz = 0; iz < grid.nztot; ++iz)
+    for (int row = 2; row <= 6; ++row) enprof(row, iz) = 0;
+
+  double vdmax = 0, rqmax = 0;
+  CellWarnings vdwarn{"WARNING: high viscous dissipation"}, ahwarn{"WARNING: high adiabatic heating"};
+  const FView<const double, 4> ac(a);
+  const FView<const double, 5> kc(tcond);
+  for (int iz = 0; iz < nz; ++iz) {
+    const ConductionLayer L = conduction_layer(gl, iz);
+    double tdsum = 0, rhsum = 0, vdsum = 0, ahsum = 0, rhsuma = 0;
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iy = 0; iy < ny; ++iy)
+        for (int ix = gl.yy_ixmin(iy); ix <= gl.yy_ixmax(iy); ++ix) {
+          const double t = a(ix, iy, iz, ib);
+          const double orhocp = 1.0 / (rho(ix, iy, iz, ib) * cp(ix, iy, iz, ib));
+          const double vd = r.di0 * orhocp / r.ra0 * disswk(ix, iy, iz, ib);
+          const double ah = ahwk(ix, iy, iz, ib) * orhocp;
+          const double rq = internal_heating(c, f, rho(ix, iy, iz, ib), orhocp, total_time, ix, iy, iz, ib, gl);
+          const double td = conduction_term(conduction_weights(L, gl, kc, ix, iy, ib), ac, ix, iy, iz, ib) * orhocp;
+          dadt(ix, iy, iz, ib) = (1 - ts.diffusion_beta) * td + vd + ah + rq;
+          if (vd != 0 && vd * dt > 0.1 * t) vdwarn.cell(ix, iy, iz, ib, vd * dt);
+          if (ah != 0 && std::abs(ah * dt) > 0.1 * t) ahwarn.cell(ix, iy, iz, ib, ah * dt);
+          vdmax = std::max(vdmax, vd);
+          rqmax = std::max(rqmax, rq);
+          const double area = gl.darea(ix, iy);
+          vdsum += vd * area;
+          ahsum += ah * area;
+          rhsum += rq * area;
+          rhsuma += rq * area / orhocp;
+          tdsum += td * area;
+        }
+    const int izg = iz + gl.iz0;
+    enprof(2, izg) = tdsum;
+    enprof(3, izg) = rhsum;
+    enprof(4, izg) = vdsum;
+    enprof(5, izg) = ahsum;
+    enprof(6, izg) = rhsuma;
+  }
+  vdwarn.summary();
+  ahwarn.summary();
+  grhigh(&vdmax, 1, gl);
+  grhigh(&rqmax, 1, gl);
+
+  // Time-step cuts for heating: after a cut, dt times the largest rate is 2 %
+  // of the superadiabatic temperature scale. Without a temperature scale
+  // there is nothing to compare with.
+  const double dts = r.deltat_super;
+  if (dt * vdmax > 0.1 * dts && dts != 0) {
+    if (control.me0)
+      std::cout << free_line("**** Reducing time-step due to high viscous dissipation by factor",
+                             0.02 * dts / (dt * vdmax));
+    dt = 0.02 * dts / vdmax;
+  }
+  if (dt * rqmax > 0.1 * dts && dts != 0) {
+    if (control.me0) {
+      std::cout << free_line("WARNING: High internal heating -> large temperature rise");
+      std::cout << free_line("**** Reducing time-step due to high internal heating by factor",
+                             0.02 * dts / (dt * rqmax));
+    }
+    dt = 0.02 * dts / rqmax;
+  }
+  ORV_CHECK(std::isfinite(dt) && dt > 0, routine, "time step not positive and finite: " + std::to_string(dt));
+
+  if (ts.diffusion_implicit) {
+    // Refused at start-up until the implicit conduction solver exists.
+    fatal_stop(energy_unavailable_feature());
+  }
+  for (std::size_t k = 0; k < a.size(); ++k) a.flat(k) += dt * dadt.flat(k);
+  t_sidesbcs(a.data(), gl, nx, ny, nz, nb);
+
+  // Radiative surface temperatures are refused at start-up until their
+  // surface balance exists.
+  if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb);
+
+  // Heat-budget rows 2..6 as area-weighted layer means.
+  const int nzt = grid.nztot;
+  std::vector<double> buf(5 * static_cast<std::size_t>(nzt));
+  for (int iz = 0; iz < nzt; ++iz)
+    for (int row = 2; row <= 6; ++row) buf[static_cast<std::size_t>(5 * iz + row - 2)] = enprof(row, iz);
+  grsum(buf.data(), 5 * nzt, gl);
+  for (int iz = 0; iz < nzt; ++iz)
+    for (int row = 2; row <= 6; ++row) enprof(row, iz) = buf[static_cast<std::size_t>(5 * iz + row - 2)] / gl.garea;
+
+  if (r.topregion_adiabatic) set_topregion_adiabatic(a, nx, ny, nz, nb, dt);
+  t_sidesbcs(a.data(), gl, nx, ny, nz, nb);
+  if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb);
+  if (ts.diffusion_implicit) topbotflux(a, tcond, nx, ny, nz, nb, ftop, fbot, false);
+
+  timing_add(timing_t::advdift, t0);
+}
+
+}  // namespace orv
