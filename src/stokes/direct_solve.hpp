@@ -1,0 +1,31 @@
+// Direct solution of one level's Stokes system on a single process: every
+// velocity and pressure of the level assembled into one dense matrix from
+// stored operator stencils with the wall conditions folded in, factorised
+// with the dense LU kit and solved once.
+#pragma once
+
+#include "base/farray.hpp"
+#include "state/geominfo.hpp"
+
+namespace orv {
+
+// Solves A u = f on the level of g (one process, one block) into the
+// interior of u and refreshes u's ghosts with the halo update and the
+// velocity wall rules. a: stencils (1:17, -1:nx, -1:ny, -1:nz, 1:nb, 1:4)
+// with the wall conditions folded in; f: right-hand side of the shape of u.
+// Unknowns are numbered cell by cell (x fastest, then y, then z), three per
+// cell in the 2-D grids (the in-plane velocities and the pressure), four in
+// 3-D. Faces on a wall, inactive points and the pressure of the last cell
+// are fixed to zero; with a periodic side direction and free-slip top and
+// bottom, which leave a uniform flow along it free, so is the first face of
+// that direction in the bottom layer.
+//
+// Refused (the run stops): Yin-Yang grids, several processes, permeable
+// sides, top or bottom, a free surface, and a matrix that would not fit in
+// memory (before it is allocated). A system whose condition estimate is
+// below the rounding level is singular in all but rounding and ends the
+// run ("ERROR: matrix is singular!").
+void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const double, 6> a, const geominfo& g, int nx,
+                   int ny, int nz, int nb);
+
+}  // namespace orv
