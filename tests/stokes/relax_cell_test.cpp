@@ -1,0 +1,103 @@
+// Cell-wise coupled smoother on one process, with uniform-viscosity
+// stencils and the on-the-fly residual of the same operator: sweeps reach
+// the discrete eigenmode of a free-slip box; the inverses are built on the
+// first sweep and after a viscosity update only; unflagged cells stay put;
+// inactive points keep a regular cell matrix and a singular one stops the
+// run naming the cell.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "base/farray.hpp"
+#include "parallel/field_layout.hpp"
+#include "state/grid.hpp"
+#include "state/iterpars.hpp"
+#include "state/viscostuff.hpp"
+#include "stokes/relax_cell.hpp"
+#include "stokes/residuals.hpp"
+#include "stokes_test_fields.hpp"
+#include "support/death_test_output.hpp"
+#include "uniform_stencils.hpp"
+
+namespace orv {
+namespace {
+
+using stokestest::Fields;
+
+class CellSmootherTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    stokestest::build(stokestest::box2d(8));
+    f = std::make_unique<Fields>(grid.gl);
+    stokestest::set_viscosity(*f, grid.gl, [](int, int, int, int) { return 1.0; });
+    iterpars.relax_kernel = "classic";
+    iterpars.store_stencil = false;
+    iterpars.redblack = true;
+    iterpars.alpha_mom = 0.7;
+    iterpars.alpha_cont = 0.9;
+    const geominfo& g = grid.gl;
+    for (int k = 0; k < g.nzpn; ++k)
+      for (int i = 0; i < g.nxpn; ++i)
+        f->rhs(i, 0, k, 1, 3) = std::cos(std::numbers::pi * (i + 0.5) * g.dx) * std::sin(std::numbers::pi * g.z(0, k));
+    a = stokestest::uniform_stencils(g, false);
+    flags.allocate(scalar_layout(g));
+  }
+  void sweep(bool all = true) {
+    const geominfo& g = grid.gl;
+    relax_cell(f->u.view(), f->rho.view(), f->eta.view(), f->rhs.view(), a.view(), f->nx, f->ny, f->nz, f->nb, 0,
+               f->nz - 1, all, flags.view(), g, state);
+  }
+  double residual() {
+    Norms4 rrms{}, rmax{};
+    calc_residue_all(f->u.view(), f->rho.view(), f->eta.view(), f->rhs.view(), CStencil(), grid.gl, f->nx, f->ny,
+                     f->nz, f->nb, f->res.view(), rrms, rmax);
+    return std::max({rrms[0], rrms[2], rrms[3]});
+  }
+  std::unique_ptr<Fields> f;
+  stokestest::Stencils a;
+  FArray<bool, 4> flags;
+  CellSmoother state;
+};
+
+TEST_F(CellSmootherTest, ReachesTheEigenmodeAndKeepsItsInverses) {
+  const double r0 = residual();
+  sweep();
+  EXPECT_EQ(state.rebuilt, 64);
+  sweep();
+  EXPECT_EQ(state.rebuilt, 64);  // same level, same viscosity: kept
+  viscostuff.ivisc_flag = (viscostuff.ivisc_flag + 1) % 1000;
+  sweep();
+  EXPECT_EQ(state.rebuilt, 128);
+  for (int n = 0; n < 300; ++n) sweep();
+  EXPECT_LT(residual(), 1e-8 * r0);
+  // The discrete eigenmode of the free-slip box (vz = A cos(pi x) sin(pi z)).
+  const geominfo& g = grid.gl;
+  const double kh = 2 / g.dx * std::sin(std::numbers::pi * g.dx / 2);
+  const double amp = -kh * kh / (4 * kh * kh * kh * kh);
+  for (int k = 1; k < g.nzpn; ++k)
+    for (int i = 0; i < g.nxpn; ++i)
+      EXPECT_NEAR(f->u(i, 0, k, 1, 3),
+                  amp * std::cos(std::numbers::pi * (i + 0.5) * g.dx) * std::sin(std::numbers::pi * g.z(0, k)),
+                  1e-7);
+}
+
+TEST_F(CellSmootherTest, UnflaggedCellsStayPut) {
+  sweep(false);
+  for (double v : f->u) EXPECT_EQ(v, 0.0);
+}
+
+TEST_F(CellSmootherTest, InactivePointsAndSingularCells) {
+  for (int n = 1; n <= 17; ++n) a(n, 2, 0, 2, 1, 1) = 0.0;  // an inactive x face
+  sweep();
+  for (double v : f->u) ASSERT_TRUE(std::isfinite(v));
+  // No momentum row of cell (3, 0, 3) sees its pressure: singular.
+  a(2, 3, 0, 3, 1, 1) = a(1, 4, 0, 3, 1, 1) = a(2, 3, 0, 3, 1, 3) = a(1, 3, 0, 4, 1, 3) = 0.0;
+  viscostuff.ivisc_flag = (viscostuff.ivisc_flag + 1) % 1000;
+  EXPECT_ENDS_RUN(sweep(), "ERROR in relax_cell: the matrix of cell 3,0,3 of block 1 \\(process 0\\) is singular");
+}
+
+}  // namespace
+}  // namespace orv
