@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "base/check.hpp"
+#include "base/fileout.hpp"
 #include "base/format.hpp"
+#include "parallel/field_layout.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
@@ -82,6 +84,14 @@ void calc_vx_edge() {
     return etalaw(v.t0_eta, 0, 0, c, f, s0, s0, grid.domain_depth - grid.zg(0, iz), dzz, dzz,
                   refstat.pref_adiabat(2 * iz), etac);
   });
+}
+
+void write_vbcs(FView<const double, 4> vx, int nx, int ny, int nz, int nb) {
+  check_layout(vx, scalar_layout(nx, ny, nz, nb), "write_vbcs");
+  OutFile out("contvbcs2.dat");
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int ix = 0; ix <= nx - 1; ++ix) out.write_free(ix, vx(ix, 0, nz - 1, ib), vx(ix, 0, nz, ib));
+  out.close();
 }
 
 }  // namespace orv

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include "base/farray.hpp"
+
 namespace orv {
 
 // Rebuilds bcs.vx_bc (allocated on the first call; (1:2, -1:nztot) built
@@ -25,5 +27,10 @@ void side_inflow_profile(const std::function<double(int iz)>& eta_at_wall);
 // pressure. Called after the viscosity field whenever an x wall has "s" or
 // "l".
 void calc_vx_edge();
+
+// Writes "contvbcs2.dat" in the working directory (a diagnostic nothing in a
+// run calls): for each block and ix = 0..nx-1 a free-format line of ix and
+// vx at y index 0 in the top cell and in the ghost above it.
+void write_vbcs(FView<const double, 4> vx, int nx, int ny, int nz, int nb);
 
 }  // namespace orv

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "../parallel/grid_setup_fixture.hpp"
 #include "../rheology/rheology_setup.hpp"
+#include "base/format.hpp"
 #include "support/death_test_output.hpp"
+#include "support/scratch_files.hpp"
 #include "conditions/side_inflow.hpp"
 #include "state/bcs.hpp"
 #include "state/init.hpp"
@@ -114,6 +117,21 @@ TEST(SideInflowProfile, FollowsTheViscosityLawOverDepth) {
         << iz;
   EXPECT_NEAR((v(1, grid.nztot - 1) + v(1, grid.nztot)) / 2, 2.0, 1e-13);
   EXPECT_GT(first, 0.0);
+}
+
+TEST_F(SideInflow, TopVelocityFile) {
+  FArray<double, 4> vx(Range{-1, 3}, Range{-1, 1}, Range{-1, 2}, Range{1, 1});
+  for (int ix = 0; ix < 3; ++ix) {
+    vx(ix, 0, 1, 1) = 0.5 * ix;
+    vx(ix, 0, 2, 1) = -ix;
+  }
+  const ::testsupport::ScratchDir dir;
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  write_vbcs(vx, 3, 1, 2, 1);
+  const std::string text = ::testsupport::read_file("contvbcs2.dat");
+  std::filesystem::current_path(here);
+  EXPECT_EQ(text, free_line(0, 0.0, 0.0) + free_line(1, 0.5, -1.0) + free_line(2, 1.0, -2.0));
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Direct Stokes solution on one process, with the stencils of a uniform
 // viscosity built here from the Cartesian coefficient rules with the walls
 // folded in: the isoviscous eigenmodes of a free-slip box (2-D, and 3-D
-// with periodic sides) come out as the exact discrete solution; a
+// with periodic sides) come out as the exact discrete solution; a no-slip
+// box agrees with the multigrid solve of the on-the-fly operator; a
 // Poiseuille flow between rigid plates in a periodic channel keeps the
 // velocity of its first face; singular systems and refused settings stop
 // the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,7 +19,14 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "rheology/interp_visc.hpp"
+#include "rheology/viscosity_slots.hpp"
+#include "state/iterpars.hpp"
+#include "state/refstat.hpp"
+#include "state/viscostuff.hpp"
 #include "stokes/direct_solve.hpp"
+#include "stokes/solver_data.hpp"
+#include "stokes/stokes_solve.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -124,6 +133,43 @@ TEST(DirectSolver, PoiseuilleChannelKeepsItsFirstFace) {
     for (int i = 0; i < g.nxpn; ++i) EXPECT_NEAR(b.u(i, 0, k, 1, 1), z * (1 - z) / 2, 2e-3) << i << " " << k;
   }
   EXPECT_GT(b.u(0, 0, 0, 1, 1), 0.01);
+}
+
+// A 16 x 16 no-slip box: the direct solution from folded stencils and the
+// multigrid solution of the on-the-fly operator with the wall rules agree.
+TEST(DirectSolver, AgreesWithTheMultigridSolveInANoSlipBox) {
+  Box b;
+  b.setup("nn", "rr", true, 16, 1, 16);
+  const geominfo& g = grid.gl;
+  for (int k = 0; k < g.nzpn; ++k)
+    for (int i = 0; i < g.nxpn; ++i)
+      b.f(i, 0, k, 1, 3) = std::cos(pi * (i + 0.5) * g.dx) * std::sin(pi * g.z(0, k)) + 0.3 * (i - 7.5) * g.dx;
+  b.solve();
+
+  refstat.density_mode = 0;
+  set_viscosity_slots();
+  FArray<double, 5> u(vp_layout(g)), eta(multi_layout(g, viscostuff.nviscpoints));
+  FArray<double, 4> rho(scalar_layout(g));
+  rho.fill(1.0);
+  for (int k = -1; k <= g.nzpn; ++k)
+    for (int j = -1; j <= g.nypn; ++j)
+      for (int i = -1; i <= g.nxpn; ++i) eta(i, j, k, 1, viscostuff.exx) = 1.0;
+  interp_visc(eta.view(), rho.view(), g, true);
+  iterpars.maxits = 200;
+  control.quiet = true;
+  SolverData sd;
+  testing::internal::CaptureStdout();
+  multigrid_solve(u.view(), rho.view(), eta.view(), b.f.view(), g, 1e-12, viscostuff.eta_conv, sd);
+  testing::internal::GetCapturedStdout();
+  control.quiet = false;
+  double diff = 0, top = 0;
+  for (int c : {1, 3})
+    for (int k = 0; k < g.nzpn; ++k)
+      for (int i = 0; i < g.nxpn; ++i) {
+        diff = std::max(diff, std::abs(u(i, 0, k, 1, c) - b.u(i, 0, k, 1, c)));
+        top = std::max(top, std::abs(b.u(i, 0, k, 1, c)));
+      }
+  EXPECT_LT(diff / top, 1e-8);
 }
 
 TEST(DirectSolver, SingularSystemsAndRefusals) {
