@@ -98,7 +98,7 @@ double measure(const FinestFields& f, SolverData& sd, double rms) {
 void run(const Case& c) {
   build_grid(c);
   const geominfo& g = grid.gl;
-  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
   FArray<double, 5> u(vp_layout(g)), rhs(vp_layout(g));
   FArray<double, 4> rho(scalar_layout(g));
   FArray<double, 5> eta(multi_layout(g, viscostuff.nviscpoints));
@@ -111,7 +111,7 @@ void run(const Case& c) {
         eta(i, j, k, 1, viscostuff.exx) = c.eta(x, y, g.z(1, k));
         rhs(i, j, k, 1, 3) = k >= 0 ? c.rhs_z(x, y, g.z(0, k)) : 0.0;
       }
-  scalar_sidesbcs(&eta(-1, -1, -1, 1, viscostuff.exx), g, nx, ny, nz, nb, -1.0);
+  scalar_sidesbcs(component(eta.view(), viscostuff.exx), g, -1.0);
   interp_visc(eta.view(), rho.view(), g, true);
 
   SolverData sd;

@@ -140,9 +140,9 @@ void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const
             comp(ix, iy, iz, ib) = std::min(std::max(c, 0.0), 1.0);
           }
   }
-  scalar_sidesbcs(comp.data(), g, nx, ny, nz, nb, comppars.outc_val);
+  scalar_sidesbcs(comp, g, comppars.outc_val);
   double amin = 0, amax = 0;
-  comppars.basalt_mean = gfield_massmean(comp.data(), dens.data(), nx, ny, nz, nb, g, amin, amax);
+  comppars.basalt_mean = gfield_massmean(comp, dens, g, amin, amax);
   comppars.prim_mean = 0;
 }
 
@@ -200,7 +200,7 @@ void init_melt(const FView<double, 4>& fmelt, const FView<double, 4>& comp, cons
             }
           }
   }
-  scalar_sidesbcs(fmelt.data(), g, nx, ny, nz, nb, -1.0);
+  scalar_sidesbcs(fmelt, g, -1.0);
 }
 
 }  // namespace orv

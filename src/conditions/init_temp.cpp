@@ -105,7 +105,7 @@ void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FV
   FArray<double, 4> s(temp.bounds());
   std::copy(temp.begin(), temp.end(), s.begin());
   s_to_t(s, temp, c, f, nx, ny, nz, nb);
-  t_sidesbcs(temp.data(), grid.gl, nx, ny, nz, nb);
+  t_sidesbcs(temp, grid.gl);
   // Air cells are reset to the surface temperature here and tracer
   // temperatures made consistent with the grid; start-up refuses the air
   // layer and tracers until they exist.

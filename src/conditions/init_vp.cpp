@@ -20,7 +20,7 @@ void init_vp(const FView<double, 5>& u, int nx, int ny, int nz, int nb) {
           for (int ix = -1; ix <= nx + 1; ++ix) u(ix, iy, iz, ib, 4) = p;
       }
   }
-  vp_sidesbcs(u.data(), grid.gl, nx, ny, nz, nb);
+  vp_sidesbcs(u, grid.gl);
 }
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 
 #include "base/fatal.hpp"
 #include "conditions/wall_rules_common.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
@@ -76,8 +77,9 @@ Ghost copy_unless_yinyang() { return control.yinyang ? Ghost::keep : Ghost::copy
 
 }  // namespace
 
-void enforce_abcs(double* ap, const geominfo& g, int nx, int ny, int nz, int nb, double outside_val) {
-  const SView a(ap, Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
+void enforce_abcs(FView<double, 4> a, const geominfo& g, double outside_val) {
+  check_layout(a, scalar_layout(g), "enforce_abcs");
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   const Ghost inflow = outside_val == -1.0 ? Ghost::copy : Ghost::value;
   if (!bcs.x_periodic) {
     const Ghost minus = one_of(letter(bcs.x_bc, 0), "psl") ? inflow : copy_unless_yinyang();
@@ -95,10 +97,10 @@ void enforce_abcs(double* ap, const geominfo& g, int nx, int ny, int nz, int nb,
            outside_val);
 }
 
-void enforce_pbcs(double* up, const geominfo& g, int nx, int ny, int nz, int nb, int nc) {
-  // Component nc alone, viewed as a four-index array.
-  const std::size_t plane = static_cast<std::size_t>(nx + 3) * (ny + 3) * (nz + 2) * nb;
-  const SView p(up + plane * (nc - 1), Range{-1, nx + 1}, Range{-1, ny + 1}, Range{-1, nz}, Range{1, nb});
+void enforce_pbcs(FView<double, 5> u, const geominfo& g, int nc) {
+  check_layout(u, halo_layout(g, 1, nc), "enforce_pbcs");
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  const SView p = component(u, nc);
   if (!control.yinyang && !bcs.x_periodic) {
     const Ghost minus = one_of(letter(bcs.x_bc, 0), "ps") ? Ghost::zero : Ghost::copy;
     const Ghost plus = letter(bcs.x_bc, 1) == 's' ? Ghost::zero : Ghost::copy;
@@ -113,8 +115,9 @@ void enforce_pbcs(double* up, const geominfo& g, int nx, int ny, int nz, int nb,
   if (g.bot) z_side(p, false, nx + 1, ny + 1, nz, nb, bcs.bot_permeable ? Ghost::zero : Ghost::copy, 0.0);
 }
 
-void enforce_wbcs(double* wp, const geominfo& g, int nx, int ny, int nz, int nb) {
-  const SView w(wp, Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
+void enforce_wbcs(FView<double, 4> w, const geominfo& g) {
+  check_layout(w, scalar_layout(g), "enforce_wbcs");
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   if (!control.yinyang && !bcs.x_periodic) {
     const Ghost minus = letter(bcs.x_bc, 0) == 'p' ? Ghost::zero : Ghost::copy;
     const Ghost plus = letter(bcs.x_bc, 1) == 'p' ? Ghost::zero : Ghost::copy;
@@ -143,8 +146,9 @@ void enforce_wbcs(double* wp, const geominfo& g, int nx, int ny, int nz, int nb)
         }
 }
 
-void enforce_gbcs(double* fp, const geominfo& gg, int nx, int ny, int nz, int nb) {
-  const SView f(fp, Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
+void enforce_gbcs(FView<double, 4> f, const geominfo& gg) {
+  check_layout(f, scalar_layout(gg), "enforce_gbcs");
+  const int nx = gg.nxpn, ny = gg.nypn, nz = gg.nzpn, nb = gg.nbpn;
   if (!control.yinyang && !bcs.x_periodic) {
     const Ghost minus = letter(bcs.x_bc, 0) == 'p' ? Ghost::zero : Ghost::copy;
     const Ghost plus = letter(bcs.x_bc, 1) == 'p' ? Ghost::zero : Ghost::copy;
@@ -159,10 +163,11 @@ void enforce_gbcs(double* fp, const geominfo& gg, int nx, int ny, int nz, int nb
   if (gg.bot) z_side(f, false, nx, ny, nz, nb, Ghost::copy, 0.0);
 }
 
-void enforce_pzerosurf(double* up, const geominfo& g, int nx, int ny, int nz, int nb) {
+void enforce_pzerosurf(FView<double, 5> u, const geominfo& g) {
+  check_layout(u, vp_layout(g), "enforce_pzerosurf");
   if (!control.total_pressure) return;
-  const std::size_t plane = static_cast<std::size_t>(nx + 3) * (ny + 3) * (nz + 2) * nb;
-  const SView p(up + 3 * plane, Range{-1, nx + 1}, Range{-1, ny + 1}, Range{-1, nz}, Range{1, nb});
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  const SView p = component(u, 4);
 
   // Area sums of the two top cell levels, combined so that their difference
   // is the mean pressure extrapolated linearly to the top wall.
@@ -192,7 +197,7 @@ void enforce_pzerosurf(double* up, const geominfo& g, int nx, int ny, int nz, in
         for (int ix = -1; ix <= nx + 1; ++ix) p(ix, iy, nz, ib) = -p(ix, iy, nz - 1, ib);
 }
 
-void enforce_tensorbcs(double* /*t*/, int /*nx*/, int /*ny*/, int /*nz*/, int /*nb*/, int /*n*/, const geominfo& /*g*/) {
+void enforce_tensorbcs(FView<double, 5> /*t*/, int /*n*/, const geominfo& /*g*/) {
   fatal_abort("TENSORBCS: may be faulty");
 }
 

@@ -9,25 +9,26 @@
 // (and Yin-Yang sides) are left to the halo exchange, which runs before.
 #pragma once
 
+#include "base/farray.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
 
 // Advected scalar a (-1:nx, -1:ny, -1:nz, 1:nb). outside_val is the value of
 // material entering through a permeable wall; -1 means none (zero gradient).
-void enforce_abcs(double* a, const geominfo& g, int nx, int ny, int nz, int nb, double outside_val);
+void enforce_abcs(FView<double, 4> a, const geominfo& g, double outside_val);
 
 // Component nc of the velocity-pressure shaped array u (-1:nx+1, -1:ny+1,
 // -1:nz, 1:nb, 1:nc), normally the pressure (nc = 4).
-void enforce_pbcs(double* u, const geominfo& g, int nx, int ny, int nz, int nb, int nc);
+void enforce_pbcs(FView<double, 5> u, const geominfo& g, int nc);
 
 // Auxiliary field w (-1:nx, -1:ny, -1:nz, 1:nb) of the scalar Poisson solve,
 // held on the horizontal cell faces: level iz is the face below cell iz, so
 // level 0 is the bottom wall and level nz the top wall.
-void enforce_wbcs(double* w, const geominfo& g, int nx, int ny, int nz, int nb);
+void enforce_wbcs(FView<double, 4> w, const geominfo& g);
 
 // Potential field f (-1:nx, -1:ny, -1:nz, 1:nb) of the level gg.
-void enforce_gbcs(double* f, const geominfo& gg, int nx, int ny, int nz, int nb);
+void enforce_gbcs(FView<double, 4> f, const geominfo& gg);
 
 // With total pressure on: subtracts from the whole pressure component of u
 // (-1:nx+1, -1:ny+1, -1:nz, 1:nb, 1:4), ghosts included, the area mean of
@@ -35,10 +36,10 @@ void enforce_gbcs(double* f, const geominfo& gg, int nx, int ny, int nz, int nb)
 // then makes the pressure vanish midway between the top centre and its
 // ghost. Collective over g's mesh (one global sum); does nothing, without
 // communication, when total pressure is off.
-void enforce_pzerosurf(double* u, const geominfo& g, int nx, int ny, int nz, int nb);
+void enforce_pzerosurf(FView<double, 5> u, const geominfo& g);
 
 // Placeholder for nine-component tensor fields (-1:nx, -1:ny, -1:nz, 1:nb,
 // 1:9): its rules were never settled, so any call stops the run.
-[[noreturn]] void enforce_tensorbcs(double* t, int nx, int ny, int nz, int nb, int n, const geominfo& g);
+[[noreturn]] void enforce_tensorbcs(FView<double, 5> t, int n, const geominfo& g);
 
 }  // namespace orv

@@ -3,60 +3,47 @@
 #include "conditions/scalar_bcs.hpp"
 #include "conditions/temperature_bcs.hpp"
 #include "conditions/velocity_bcs.hpp"
-#include "parallel/field_layout.hpp"
 #include "parallel/halo_exchange.hpp"
 
 namespace orv {
 
-namespace {
+// The halo exchange and the wall rules check the bounds against the level g:
+// a field of other bounds ends the run naming the routine that saw it.
 
-// The field at `a` with the caller's sizes, for the halo exchange, which
-// checks the bounds against the level: sizes that are not g's end the run.
-FView<double, 5> level_field(double* a, int nx, int ny, int nz, int nb, int xyghost, int nc) {
-  return FView<double, 5>(a, {Range{-1, nx + xyghost}, Range{-1, ny + xyghost}, Range{-1, nz}, Range{1, nb},
-                              Range{1, nc}});
+void v_sidesbcs(FView<double, 5> u, const geominfo& g, int which) {
+  exchange_sides(u, g, 1, which);
+  enforce_vbcs(u, g);
 }
 
-FView<double, 4> level_scalar(double* a, int nx, int ny, int nz, int nb) {
-  return FView<double, 4>(a, {Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}});
+void vp_sidesbcs(FView<double, 5> u, const geominfo& g) {
+  exchange_sides(u, g, 1, 5);
+  enforce_vbcs(u, g);
+  enforce_pbcs(u, g, 4);
 }
 
-}  // namespace
-
-void v_sidesbcs(double* u, const geominfo& g, int nx, int ny, int nz, int nb, int which) {
-  exchange_sides(level_field(u, nx, ny, nz, nb, 1, 4), g, 1, which);
-  enforce_vbcs(u, g, nx, ny, nz, nb);
+void p_sidesbcs(FView<double, 5> p, const geominfo& g, int nc) {
+  exchange_sides(p, g, 1, nc);
+  enforce_pbcs(p, g, nc);
 }
 
-void vp_sidesbcs(double* u, const geominfo& g, int nx, int ny, int nz, int nb) {
-  exchange_sides(level_field(u, nx, ny, nz, nb, 1, 4), g, 1, 5);
-  enforce_vbcs(u, g, nx, ny, nz, nb);
-  enforce_pbcs(u, g, nx, ny, nz, nb, 4);
+void t_sidesbcs(FView<double, 4> t, const geominfo& g) {
+  exchange_sides_scalar(t, g);
+  enforce_tbcs(t, g);
 }
 
-void p_sidesbcs(double* p, const geominfo& g, int nx, int ny, int nz, int nb, int nc) {
-  exchange_sides(level_field(p, nx, ny, nz, nb, 1, nc), g, 1, nc);
-  enforce_pbcs(p, g, nx, ny, nz, nb, nc);
+void scalar_sidesbcs(FView<double, 4> a, const geominfo& g, double outside_val) {
+  exchange_sides_scalar(a, g);
+  enforce_abcs(a, g, outside_val);
 }
 
-void t_sidesbcs(double* t, const geominfo& g, int nx, int ny, int nz, int nb) {
-  exchange_sides_scalar(level_scalar(t, nx, ny, nz, nb), g);
-  enforce_tbcs(t, g, nx, ny, nz, nb);
+void w_sidesbcs(FView<double, 4> w, const geominfo& g) {
+  exchange_sides_scalar(w, g);
+  enforce_wbcs(w, g);
 }
 
-void scalar_sidesbcs(double* a, const geominfo& g, int nx, int ny, int nz, int nb, double outside_val) {
-  exchange_sides_scalar(level_scalar(a, nx, ny, nz, nb), g);
-  enforce_abcs(a, g, nx, ny, nz, nb, outside_val);
-}
-
-void w_sidesbcs(double* w, const geominfo& g, int nx, int ny, int nz, int nb) {
-  exchange_sides_scalar(level_scalar(w, nx, ny, nz, nb), g);
-  enforce_wbcs(w, g, nx, ny, nz, nb);
-}
-
-void g_sidesbcs(double* f, const geominfo& gg, int nx, int ny, int nz, int nb) {
-  exchange_sides_scalar(level_scalar(f, nx, ny, nz, nb), gg);
-  enforce_gbcs(f, gg, nx, ny, nz, nb);
+void g_sidesbcs(FView<double, 4> f, const geominfo& gg) {
+  exchange_sides_scalar(f, gg);
+  enforce_gbcs(f, gg);
 }
 
 }  // namespace orv

@@ -4,13 +4,15 @@
 // ghosts on the physical walls, so that the wall values are computed from
 // current interior values and the wall rule has the last word at walls.
 //
-// Fields are passed as the address of their first element, with the grid
-// record of their level and its local sizes:
+// Fields are passed as views with the grid record of their level, whose
+// local sizes nx, ny, nz, nb fix the bounds (field_layout.hpp):
 //   cell-centred fields      (-1:nx, -1:ny, -1:nz, 1:nb)
 //   velocity-pressure fields (-1:nx+1, -1:ny+1, -1:nz, 1:nb, 1:4), vx, vy, vz, p
+// A view of other bounds ends the run with an error naming the routine.
 // Every wrapper is collective over g's mesh communicator.
 #pragma once
 
+#include "base/farray.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -18,26 +20,26 @@ namespace orv {
 // Velocity of a velocity-pressure array: `which` 1, 2 or 3 exchanges only
 // that component, a value above 4 all four; the wall rule always recomputes
 // the wall values of vx, vy and vz.
-void v_sidesbcs(double* u, const geominfo& g, int nx, int ny, int nz, int nb, int which);
+void v_sidesbcs(FView<double, 5> u, const geominfo& g, int which);
 
 // The whole velocity-pressure array (also residuals and right-hand sides):
 // exchange of all four components, the velocity rule, then the pressure rule.
-void vp_sidesbcs(double* u, const geominfo& g, int nx, int ny, int nz, int nb);
+void vp_sidesbcs(FView<double, 5> u, const geominfo& g);
 
 // Component nc (the pressure) of a velocity-pressure shaped array.
-void p_sidesbcs(double* p, const geominfo& g, int nx, int ny, int nz, int nb, int nc);
+void p_sidesbcs(FView<double, 5> p, const geominfo& g, int nc);
 
 // Temperature.
-void t_sidesbcs(double* t, const geominfo& g, int nx, int ny, int nz, int nb);
+void t_sidesbcs(FView<double, 4> t, const geominfo& g);
 
 // Any other advected or derived scalar; outside_val is imposed on inflow
 // (permeable) walls, -1 asks for a zero-gradient ghost there as well.
-void scalar_sidesbcs(double* a, const geominfo& g, int nx, int ny, int nz, int nb, double outside_val);
+void scalar_sidesbcs(FView<double, 4> a, const geominfo& g, double outside_val);
 
 // The auxiliary field of the scalar Poisson solve.
-void w_sidesbcs(double* w, const geominfo& g, int nx, int ny, int nz, int nb);
+void w_sidesbcs(FView<double, 4> w, const geominfo& g);
 
 // A gravity-potential field f on the level gg.
-void g_sidesbcs(double* f, const geominfo& gg, int nx, int ny, int nz, int nb);
+void g_sidesbcs(FView<double, 4> f, const geominfo& gg);
 
 }  // namespace orv

@@ -6,6 +6,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/wall_rules_common.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
 #include "state/bcs.hpp"
@@ -224,8 +225,9 @@ void bottom_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int 
 
 double a_outside(double /*x*/, double /*y*/, double z) { return erfnr((grid.domain_depth - z) / init.blthick); }
 
-void enforce_tbcs(double* tp, const geominfo& g, int nx, int ny, int nz, int nb) {
-  const TView t(tp, Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
+void enforce_tbcs(FView<double, 4> t, const geominfo& g) {
+  check_layout(t, scalar_layout(g), "enforce_tbcs");
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   x_walls(t, g, nx, ny, nz, nb);
   y_walls(t, g, nx, ny, nz, nb);
   if (g.top) {

@@ -7,17 +7,18 @@
 // ghost = inner, an inflow temperature by ghost = the value.
 #pragma once
 
+#include "base/farray.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
 
-// Fills the wall ghosts of the temperature field t (-1:nx, -1:ny, -1:nz,
-// 1:nb) of the level described by g, in the order x walls, y walls, top
+// Fills the wall ghosts of the temperature field t (scalar_layout of g:
+// -1:nx, -1:ny, -1:nz, 1:nb; other bounds end the run) of the level g, in the order x walls, y walls, top
 // (with continental rafts), bottom; interior cells are not changed. Periodic
 // and Yin-Yang sides are left to the halo exchange, which must have run
 // before. Collective over g's mesh when the bottom mode is "iso0flux" (the
 // mean of the lowest cell level is a global sum); local otherwise.
-void enforce_tbcs(double* t, const geominfo& g, int nx, int ny, int nz, int nb);
+void enforce_tbcs(FView<double, 4> t, const geominfo& g);
 
 // Temperature outside an inflow wall for the cooled-lithosphere code:
 // erf((domain_depth - z) / blthick); x and y are not used.

@@ -5,6 +5,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/wall_rules_common.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/bcs.hpp"
 #include "state/contstuff.hpp"
@@ -24,11 +25,7 @@ struct Components {
   VView vx, vy, vz;
 };
 
-Components components(double* u, int nx, int ny, int nz, int nb) {
-  const std::size_t plane = static_cast<std::size_t>(nx + 3) * (ny + 3) * (nz + 2) * nb;
-  const Range rx{-1, nx + 1}, ry{-1, ny + 1}, rz{-1, nz}, rb{1, nb};
-  return {VView(u, rx, ry, rz, rb), VView(u + plane, rx, ry, rz, rb), VView(u + 2 * plane, rx, ry, rz, rb)};
-}
+Components velocity_components(FView<double, 5> u) { return {component(u, 1), component(u, 2), component(u, 3)}; }
 
 // Ratio of the radii of the ghost and inner centres across a horizontal
 // wall: a stress-free curved wall keeps velocity over radius constant.
@@ -423,9 +420,11 @@ void y_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int
 
 }  // namespace
 
-void enforce_vbcs(double* u, const geominfo& g, int nx, int ny, int nz, int nb) {
+void enforce_vbcs(FView<double, 5> u, const geominfo& g) {
+  check_layout(u, vp_layout(g), "enforce_vbcs");
   const double t0 = dclock();
-  const Components v = components(u, nx, ny, nz, nb);
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  const Components v = velocity_components(u);
   if (g.top) top_wall(v, g, nx, ny, nz, nb);
   if (g.bot) bottom_wall(v, g, nx, ny, nz, nb);
   x_walls(v, g, nx, ny, nz, nb);

@@ -10,17 +10,18 @@
 // Continental rafts act on every level.
 #pragma once
 
+#include "base/farray.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
 
-// Fills the wall values of vx, vy and vz of u (-1:nx+1, -1:ny+1, -1:nz, 1:nb,
-// 1:4) on the walls this process holds, in the order top (with rafts),
+// Fills the wall values of vx, vy and vz of u (vp_layout of g: -1:nx+1,
+// -1:ny+1, -1:nz, 1:nb, 1:4; other bounds end the run) on the walls this process holds, in the order top (with rafts),
 // bottom, x-minus, x-plus, y-minus, y-plus; the pressure is not touched.
 // Periodic and Yin-Yang sides are left to the halo exchange, which must have
 // run before. Moving rafts make it collective over the processes that hold
 // the top wall of the level (one sum per raft group); otherwise local. The
 // time spent is added to the "enforce vbc" timing slot.
-void enforce_vbcs(double* u, const geominfo& g, int nx, int ny, int nz, int nb);
+void enforce_vbcs(FView<double, 5> u, const geominfo& g);
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "conditions/sidesbcs.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
@@ -12,14 +13,19 @@
 
 namespace orv {
 
-void setup_rhs_pstatic(FArray<double, 5>& rhs, const FArray<double, 4>& rho4rhs, const FArray<double, 5>& grav,
-                       FArray<double, 1>& p_static, FArray<double, 5>& u, bool first) {
+void setup_rhs_pstatic(FView<double, 5> rhs, FView<const double, 4> rho4rhs, FView<const double, 5> grav,
+                       FView<double, 1> p_static, FView<double, 5> u, bool first) {
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn, nztot = grid.nztot;
   const geominfo& gl = grid.gl;
   const FArray<double, 2>& dzl = grid.dzl;
   const FArray<double, 2>& dzg = grid.dzg;
-  const FArray<double, 4>& rho = rho4rhs;
+  const FView<const double, 4> rho = rho4rhs;
   const bool g3d = refstat.gravity_3d;
+  check_layout(rhs, vp_layout(gl), "setup_rhs_pstatic");
+  check_layout(rho, scalar_layout(gl), "setup_rhs_pstatic");
+  if (g3d) check_layout(grav, vp_layout(gl), "setup_rhs_pstatic");
+  check_layout(p_static, {Range{-1, nztot}}, "setup_rhs_pstatic");
+  check_layout(u, vp_layout(gl), "setup_rhs_pstatic");
   const double c = refstat.ra0 * refstat.grav0 / refstat.drho_thermal;
 
   rhs.fill(0.0);
@@ -42,7 +48,7 @@ void setup_rhs_pstatic(FArray<double, 5>& rhs, const FArray<double, 4>& rho4rhs,
 
   // Mean buoyancy of every global wall level.
   std::vector<double> prof(3 * static_cast<std::size_t>(nztot + 1), 0.0);
-  gfield_zprof(&rhs(-1, -1, -1, 1, 3), nx, ny, 1, nz, nb, 1, gl, prof.data(), "mean");
+  gfield_zprof(components(rhs, 3, 3), 1, gl, prof, "mean");
   auto b = [&](int k) { return prof[3 * static_cast<std::size_t>(k)]; };
 
   // Static pressure, zero on the top wall, integrated downwards from centre
@@ -64,7 +70,9 @@ void setup_rhs_pstatic(FArray<double, 5>& rhs, const FArray<double, 4>& rho4rhs,
   }
 }
 
-void set_pfield_static(FArray<double, 5>& u, const FArray<double, 1>& p_static) {
+void set_pfield_static(FView<double, 5> u, FView<const double, 1> p_static) {
+  check_layout(u, vp_layout(grid.gl), "set_pfield_static");
+  check_layout(p_static, {Range{-1, grid.nztot}}, "set_pfield_static");
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   const int iz0 = grid.gl.iz0;
   for (int ib = 1; ib <= nb; ++ib)
@@ -75,7 +83,8 @@ void set_pfield_static(FArray<double, 5>& u, const FArray<double, 1>& p_static) 
     }
 }
 
-void wqnbm_vel(FArray<double, 5>& u) {
+void wqnbm_vel(FView<double, 5> u) {
+  check_layout(u, vp_layout(grid.gl), "wqnbm_vel");
   constexpr double a = 25.330295910584447;
   const double pi = std::numbers::pi;
   const geominfo& gl = grid.gl;
@@ -90,7 +99,7 @@ void wqnbm_vel(FArray<double, 5>& u) {
           u(i, iy, k, ib, 2) = 0.0;
           u(i, iy, k, ib, 3) = -a * std::cos(pi * (x + 0.5 * dx)) * std::sin(pi * gl.z(0, k));
         }
-  v_sidesbcs(u.data(), gl, nxtot, nytot, nztot, nbtot, 5);
+  v_sidesbcs(u, gl, 5);
 }
 
 }  // namespace orv

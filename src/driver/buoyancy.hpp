@@ -18,16 +18,17 @@ namespace orv {
 // component of `u` is preset from `p_static` on the first pass (`first`), or,
 // without 3-D gravity, the mean buoyancy of every level is removed from the
 // z component, so that the solver works with the dynamic pressure.
-// Collective over the finest mesh.
-void setup_rhs_pstatic(FArray<double, 5>& rhs, const FArray<double, 4>& rho4rhs, const FArray<double, 5>& grav,
-                       FArray<double, 1>& p_static, FArray<double, 5>& u, bool first);
+// Collective over the finest mesh. Fields of other bounds than those of the
+// finest grid end the run (grav is read only with 3-D gravity).
+void setup_rhs_pstatic(FView<double, 5> rhs, FView<const double, 4> rho4rhs, FView<const double, 5> grav,
+                       FView<double, 1> p_static, FView<double, 5> u, bool first);
 
 // The pressure component of `u` on every local level -1 .. nzpn of grid.gl (all x, y
 // and blocks) set to `p_static` at the matching global level.
-void set_pfield_static(FArray<double, 5>& u, const FArray<double, 1>& p_static);
+void set_pfield_static(FView<double, 5> u, FView<const double, 1> p_static);
 
 // The analytic cellular flow of the tracer-advection benchmark on the whole
 // grid (the benchmark runs on one process), with halo and wall values.
-void wqnbm_vel(FArray<double, 5>& u);
+void wqnbm_vel(FView<double, 5> u);
 
 }  // namespace orv

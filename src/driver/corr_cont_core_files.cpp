@@ -7,29 +7,35 @@
 #include <fstream>
 #include <vector>
 
+#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "driver/rprof_file.hpp"
 #include "driver/scalar_files.hpp"
+#include "parallel/field_layout.hpp"
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
 #include "state/refstat.hpp"
 
 namespace orv {
 
-std::string correlation_block(int istep, double total_time, int n, const double* correlation_tc,
-                              const double* coeff_a_temp, const double* coeff_b_temp, const double* coeff_a_comp,
-                              const double* coeff_b_comp) {
+std::string correlation_block(int istep, double total_time, int n, FView<const double, 1> correlation_tc,
+                              FView<const double, 1> coeff_a_temp, FView<const double, 1> coeff_b_temp,
+                              FView<const double, 1> coeff_a_comp, FView<const double, 1> coeff_b_comp) {
+  for (const FView<const double, 1>& a : {correlation_tc, coeff_a_temp, coeff_b_temp, coeff_a_comp, coeff_b_comp})
+    ORV_CHECK(n < 1 || (a.lbound(1) <= 1 && a.ubound(1) >= n), "correlation_block",
+              "coefficients " + layout_text(a.bounds()) + " for " + std::to_string(n) + " harmonics");
   std::string b = frame_block_header(istep, total_time);
   for (int k = 1; k <= n; ++k)
-    b += fformat("(5(1pe12.4))", correlation_tc[k], coeff_a_temp[k], coeff_b_temp[k], coeff_a_comp[k],
-                 coeff_b_comp[k]);
+    b += fformat("(5(1pe12.4))", correlation_tc(k), coeff_a_temp(k), coeff_b_temp(k), coeff_a_comp(k),
+                 coeff_b_comp(k));
   return b;
 }
 
 void append_correlation_block(const std::string& corr_name, int istep, double total_time,
-                              const double* correlation_tc, const double* coeff_a_temp, const double* coeff_b_temp,
-                              const double* coeff_a_comp, const double* coeff_b_comp) {
+                              FView<const double, 1> correlation_tc, FView<const double, 1> coeff_a_temp,
+                              FView<const double, 1> coeff_b_temp, FView<const double, 1> coeff_a_comp,
+                              FView<const double, 1> coeff_b_comp) {
   if (!control.me0) return;
   textfile::append(corr_name, correlation_block(istep, total_time, contstuff.n_harmonics, correlation_tc,
                                                 coeff_a_temp, coeff_b_temp, coeff_a_comp, coeff_b_comp));

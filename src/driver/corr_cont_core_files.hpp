@@ -9,21 +9,25 @@
 
 #include <string>
 
+#include "base/farray.hpp"
+
 namespace orv {
 
 // The block of one frame (with line ends): the frame header, then for the
 // harmonics k = 1 .. n one line of correlation_tc(k), coeff_a_temp(k),
 // coeff_b_temp(k), coeff_a_comp(k), coeff_b_comp(k) in 1pe12.4. The arrays
-// run from harmonic 0, which is not written.
-std::string correlation_block(int istep, double total_time, int n, const double* correlation_tc,
-                              const double* coeff_a_temp, const double* coeff_b_temp, const double* coeff_a_comp,
-                              const double* coeff_b_comp);
+// run from harmonic 0, which is not written; an array that does not reach
+// harmonic n ends the run.
+std::string correlation_block(int istep, double total_time, int n, FView<const double, 1> correlation_tc,
+                              FView<const double, 1> coeff_a_temp, FView<const double, 1> coeff_b_temp,
+                              FView<const double, 1> coeff_a_comp, FView<const double, 1> coeff_b_comp);
 
 // Process 0 appends the block of this frame (n_harmonics of contstuff
 // harmonics); other processes do nothing.
 void append_correlation_block(const std::string& corr_name, int istep, double total_time,
-                              const double* correlation_tc, const double* coeff_a_temp, const double* coeff_b_temp,
-                              const double* coeff_a_comp, const double* coeff_b_comp);
+                              FView<const double, 1> correlation_tc, FView<const double, 1> coeff_a_temp,
+                              FView<const double, 1> coeff_b_temp, FView<const double, 1> coeff_a_comp,
+                              FView<const double, 1> coeff_b_comp);
 
 // The line of "_cont.dat" (with its line end): the model time, then for
 // every raft its x and y velocity and its x and y position.

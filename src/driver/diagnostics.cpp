@@ -11,6 +11,7 @@
 #include "driver/progress_report.hpp"
 #include "driver/time_series.hpp"
 #include "parallel/fatal_every.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"
 #include "state/bcs.hpp"
@@ -30,16 +31,10 @@ namespace {
 constexpr double pi = std::numbers::pi;
 
 // Mass-weighted mean with extremes of the cell-wise sum of the first n
-// scalar fields of `f`.
-double summed_massmean(const double* f, int n, const double* rho, int nx, int ny, int nz, int nb,
-                       const geominfo& g, double& amin, double& amax) {
-  const std::size_t npts = static_cast<std::size_t>(nx + 2) * (ny + 2) * (nz + 2) * nb;
-  std::vector<double> sum(f, f + npts);
-  for (int i = 1; i < n; ++i) {
-    const double* fi = f + static_cast<std::size_t>(i) * npts;
-    for (std::size_t k = 0; k < npts; ++k) sum[k] += fi[k];
-  }
-  return gfield_massmean(sum.data(), rho, nx, ny, nz, nb, g, amin, amax);
+// components of `f`.
+double summed_massmean(FView<const double, 5> f, int n, FView<const double, 4> rho, const geominfo& g,
+                       double& amin, double& amax) {
+  return gfield_massmean(component_sum(f, n), rho, g, amin, amax);
 }
 
 }  // namespace
@@ -51,9 +46,11 @@ void allocate_step_diagnostics(step_diagnostics& d) {
   d.fmax.allocate(Range{1, n});
 }
 
-void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, const double* temp, const double* u,
-                           const double* eta, const double* comp, const double* fmelt, const double* rho4solver,
-                           const double* enprof, int nx, int ny, int nz, int nb, const geominfo& g) {
+void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, FView<const double, 4> temp,
+                           FView<const double, 5> u, FView<const double, 5> eta, FView<const double, 5> comp,
+                           FView<const double, 5> fmelt, FView<const double, 4> rho4solver,
+                           FView<const double, 2> enprof, const geominfo& g) {
+  check_layout(enprof, {Range{1, 6}, Range{0, grid.nztot}}, "calc_step_diagnostics");
   if (!d.fmin.allocated()) allocate_step_diagnostics(d);
   d.ftop = ftop;
   d.fbot = fbot;
@@ -61,7 +58,7 @@ void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, const 
   // Volume mean of the internal-heating term of the last energy step.
   double hsum = 0, vsum = 0;
   for (int iz = 0; iz < grid.nztot; ++iz) {
-    hsum += grid.dvolxg(iz) * enprof[6 * iz + 5];
+    hsum += grid.dvolxg(iz) * enprof(6, iz);
     vsum += grid.dvolxg(iz);
   }
   d.rh_gsum = hsum / vsum;
@@ -93,9 +90,9 @@ void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, const 
     d.eruptflow = 2 * pi * rs * meltstuff.erupt_heatflux;
   }
 
-  d.tmean = gfield_massmean(temp, rho4solver, nx, ny, nz, nb, g, d.tmin, d.tmax);
+  d.tmean = gfield_massmean(temp, rho4solver, g, d.tmin, d.tmax);
 
-  d.vrms = gvec_rmsminmax(u, nx, ny, nz, nb, g, d.vmin, d.vmax);
+  d.vrms = gvec_rmsminmax(u, g, d.vmin, d.vmax);
   if (std::isnan(d.vrms)) fatal_stop_every("ERROR: NaN in velocity field");
 
   d.cmin.fill(0.0);
@@ -105,11 +102,10 @@ void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, const 
   d.fmean.fill(0.0);
   d.fmax.fill(0.0);
 
-  const std::size_t npts = static_cast<std::size_t>(nx + 2) * (ny + 2) * (nz + 2) * nb;
   if (control.melting) {
     const int nm = meltstuff.nmeltfields;
     for (int i = 1; i <= nm; ++i)
-      d.fmean(i) = gfield_massmean(fmelt + (i - 1) * npts, rho4solver, nx, ny, nz, nb, g, d.fmin(i), d.fmax(i));
+      d.fmean(i) = gfield_massmean(component(fmelt, i), rho4solver, g, d.fmin(i), d.fmax(i));
     const int k = nm + 1;
     int nsum = 0;
     if (nm == 2 || nm == 3)
@@ -117,7 +113,7 @@ void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, const 
     else if (tracerstuff.oxides_compositions && nm >= 4)
       nsum = 4;
     if (nsum > 0) {
-      d.fmean(k) = summed_massmean(fmelt, nsum, rho4solver, nx, ny, nz, nb, g, d.fmin(k), d.fmax(k));
+      d.fmean(k) = summed_massmean(fmelt, nsum, rho4solver, g, d.fmin(k), d.fmax(k));
     } else {
       d.fmin(k) = d.fmin(1);
       d.fmean(k) = d.fmean(1);
@@ -128,10 +124,10 @@ void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, const 
   if (control.composition || control.tracers) {
     const int nc = std::min(comppars.ncompfields, max_compfields);
     for (int i = 1; i <= nc; ++i)
-      d.cmean(i) = gfield_massmean(comp + (i - 1) * npts, rho4solver, nx, ny, nz, nb, g, d.cmin(i), d.cmax(i));
+      d.cmean(i) = gfield_massmean(component(comp, i), rho4solver, g, d.cmin(i), d.cmax(i));
   }
 
-  d.etamean = gfield_massmean(eta, rho4solver, nx, ny, nz, nb, g, d.etamin, d.etamax);
+  d.etamean = gfield_massmean(component(eta, 1), rho4solver, g, d.etamin, d.etamax);
 
   // Entrainment comes from the tracers, which this build does not have: 0,
   // the value without tracers.

@@ -52,12 +52,17 @@ struct time_row_state {
 void allocate_step_diagnostics(step_diagnostics& d);
 
 // Everything every process computes (heat flux to entrainment), from the
-// fluxes `ftop`, `fbot`, the fields and the heat budget `enprof` (6 values
-// per global level 0 .. nztot). A NaN root-mean-square speed ends the run on
-// every process with "ERROR: NaN in velocity field". Collective.
-void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, const double* temp, const double* u,
-                           const double* eta, const double* comp, const double* fmelt, const double* rho4solver,
-                           const double* enprof, int nx, int ny, int nz, int nb, const geominfo& g);
+// fluxes `ftop`, `fbot`, the fields of the level g (temp, rho4solver scalar
+// layout; u velocity-pressure layout; eta, comp, fmelt multi-component
+// layout, of which the viscosity's first slot, the composition fields with
+// composition or tracers and the melt fields with melting are read) and the
+// heat budget `enprof` (1:6, 0:nztot). Fields of other bounds end the run.
+// A NaN root-mean-square speed ends the run on every process with
+// "ERROR: NaN in velocity field". Collective.
+void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, FView<const double, 4> temp,
+                           FView<const double, 5> u, FView<const double, 5> eta, FView<const double, 5> comp,
+                           FView<const double, 5> fmelt, FView<const double, 4> rho4solver,
+                           FView<const double, 2> enprof, const geominfo& g);
 
 // Process 0's part of the pass: the surface area, the progress report
 // (unless quiet) and the rows of "_time.dat" and, with cont_rafts,

@@ -5,6 +5,7 @@
 #include "base/format.hpp"
 #include "driver/rprof_file.hpp"
 #include "driver/stop_rules.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"
 #include "state/bcs.hpp"
@@ -20,11 +21,11 @@
 namespace orv {
 namespace {
 
-// A report row before its reduction: the field's first value, whether it
+// A report row before its reduction: the field (one component), whether it
 // is in the velocity-pressure layout, and a factor for the printed values.
 struct row_source {
   const char* label;
-  const double* field;
+  FView<const double, 5> field;
   int xyghost;
   double scale;
   std::string unit;
@@ -40,16 +41,18 @@ std::string unit6(const std::string& u) {
 }  // namespace
 
 std::vector<extremes_row> field_extremes(const RunState& rs, const FieldArrays& f) {
-  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   const geominfo& gl = grid.gl;
   std::vector<row_source> src;
-  auto add = [&](bool cond, const char* label, const double* field, int xyghost, double scale, const std::string* unit) {
+  using CView5 = FView<const double, 5>;
+  auto add = [&](bool cond, const char* label, CView5 field, int xyghost, double scale, const std::string* unit) {
     if (cond) src.push_back({label, field, xyghost, scale, unit ? unit6(*unit) : std::string(), unit == nullptr});
   };
-  auto vp = [&](int c) { return &f.u(-1, -1, -1, 1, c); };
+  // Component c of a multi-component field as a field of its own.
+  auto one = [](const FArray<double, 5>& a, int c) { return components(a.view(), c, c); };
+  auto vp = [&](int c) { return one(f.u, c); };
   // A composition or melt field of the registry; absent numbers (-1) give no row.
-  auto cfield = [&](int n) -> const double* { return n >= 1 ? &f.comp(-1, -1, -1, 1, n) : nullptr; };
-  auto mfield = [&](int n) -> const double* { return n >= 1 ? &f.fmelt(-1, -1, -1, 1, n) : nullptr; };
+  auto cfield = [&](int n) { return n >= 1 ? one(f.comp, n) : CView5(); };
+  auto mfield = [&](int n) { return n >= 1 ? one(f.fmelt, n) : CView5(); };
   auto addc = [&](bool cond, const char* label, int n) { add(cond && n >= 1, label, cfield(n), 0, 1.0, nullptr); };
   auto addm = [&](bool cond, const char* label, int n) { add(cond && n >= 1, label, mfield(n), 0, 1.0, nullptr); };
 
@@ -58,11 +61,11 @@ std::vector<extremes_row> field_extremes(const RunState& rs, const FieldArrays& 
   add(true, "       vy : ", vp(2), 1, cm, &rs.vunits);
   add(true, "       vz : ", vp(3), 1, cm, &rs.vunits);
   add(true, "        p : ", vp(4), 1, 1.0, &rs.punits);
-  add(true, "        T : ", f.temp.data(), 0, 1.0, &rs.tunits);
-  add(true, "     visc : ", f.eta.data(), 0, 1.0, &rs.etaunits);
-  add(true, "  density : ", f.rho4solver.data(), 0, 1.0, &rs.densityunits);
-  add(true, "   Cp_eff : ", f.heatcap.data(), 0, 1.0, &rs.cpunits);
-  add(true, "expan_eff : ", f.expan.data(), 0, 1.0, &rs.xunits);
+  add(true, "        T : ", as_components(f.temp.view()), 0, 1.0, &rs.tunits);
+  add(true, "     visc : ", one(f.eta, 1), 0, 1.0, &rs.etaunits);
+  add(true, "  density : ", as_components(f.rho4solver.view()), 0, 1.0, &rs.densityunits);
+  add(true, "   Cp_eff : ", as_components(f.heatcap.view()), 0, 1.0, &rs.cpunits);
+  add(true, "expan_eff : ", as_components(f.expan.view()), 0, 1.0, &rs.xunits);
 
   const tracerstuff_t& t = tracerstuff;
   const comppars_t& c = comppars;
@@ -111,14 +114,14 @@ std::vector<extremes_row> field_extremes(const RunState& rs, const FieldArrays& 
     addm(true, "  bs melt : ", m.m_basalt);
     addm(m.harzburgite_melts, "  hz melt : ", m.m_harz);
     addm(m.metal_melts, "  mt melt : ", m.m_metal);
-    add(true, "   melt u : ", &f.vmelt(-1, -1, -1, 1, 1), 0, cm, &rs.vunits);
-    add(m.magma_effective_tcond, "  tcond_z : ", &f.conductivity(-1, -1, -1, 1, 4), 0, 1.0, nullptr);
+    add(true, "   melt u : ", one(f.vmelt, 1), 0, cm, &rs.vunits);
+    add(m.magma_effective_tcond, "  tcond_z : ", one(f.conductivity, 4), 0, 1.0, nullptr);
   }
 
   // This process's extremes of every row, then one reduction of each table.
   const int n = static_cast<int>(src.size());
   std::vector<double> xmin(n, 0.0), xmax(n, 0.0);
-  for (int i = 0; i < n; ++i) field_minmax(src[i].field, nx, ny, src[i].xyghost, nz, nb, gl, xmin[i], xmax[i]);
+  for (int i = 0; i < n; ++i) field_minmax(src[i].field, src[i].xyghost, gl, xmin[i], xmax[i]);
   grlow(xmin.data(), n, gl);
   grhigh(xmax.data(), n, gl);
 
@@ -137,7 +140,6 @@ std::string extremes_report(const std::vector<extremes_row>& rows) {
 }
 
 void frame_output(RunState& rs, FieldArrays& f) {
-  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   const geominfo& gl = grid.gl;
   const bool me0 = control.me0;
 
@@ -162,8 +164,7 @@ void frame_output(RunState& rs, FieldArrays& f) {
   // this frame are computed here into three scratch fields; until the
   // rheology exists they are not computed and their profiles stay zero.
 
-  calc_radial_profiles(f.prof, f.temp.data(), f.u.data(), f.eta.data(), f.comp.data(), f.fmelt.data(),
-                       f.rho4solver.data(), nullptr, nullptr, nullptr, nx, ny, nz, nb, gl);
+  calc_radial_profiles(f.prof, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver, {}, {}, {}, gl);
   // The vorticity and divergence profiles (wprof, dprof) and their global
   // values are computed here.
 
@@ -178,7 +179,7 @@ void frame_output(RunState& rs, FieldArrays& f) {
   // Process 0 reports the surface strain rate, the vorticities and the
   // divergence here (unless quiet), once they are computed.
 
-  append_rprof_block(rs.files.rprof_name, rs.istep, rs.total_time, f.prof, f.enprof.data());
+  append_rprof_block(rs.files.rprof_name, rs.istep, rs.total_time, f.prof, f.enprof);
   // With plates_analyse (incompressible runs) the line of "_torpol.dat" is
   // appended here; with fourier_coeff the block of "_correlation.dat"; with
   // a stratified cooling core "_stratified.dat" is replaced.

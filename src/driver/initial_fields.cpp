@@ -48,7 +48,7 @@ void initial_fields(RunState& rs, FieldArrays& f) {
   if (init.imode_t.starts_with("read")) {
     if (rs.bott_in != bcs.bott_val) {
       bcs.bott_val = rs.bott_in;
-      t_sidesbcs(f.temp.data(), grid.gl, nx, ny, nz, nb);
+      t_sidesbcs(f.temp, grid.gl);
     }
     if (init.continue_run) {
       rs.istep0 = rs.istep_in;

@@ -1,5 +1,7 @@
 #include "driver/plates_files.hpp"
 
+#include <span>
+
 #include "base/format.hpp"
 #include "driver/scalar_files.hpp"
 #include "parallel/field_stats.hpp"
@@ -23,18 +25,17 @@ void start_plates_files(const std::string& plates_name, const std::string& torpo
   }
 }
 
-void torpol_statistics(plate_analysis& pa, const double* ut, const double* up, int nx, int ny, int nz, int nb,
-                       const geominfo& g) {
+void torpol_statistics(plate_analysis& pa, FView<const double, 5> ut, FView<const double, 5> up, const geominfo& g) {
   if (control.compressible) {
     // No split is made in a compressible run: the ratios are 0 and the
     // speeds and profiles keep their values.
     pa.rtp[0] = pa.rtp[1] = 0;
     return;
   }
-  pa.vtrms = gvec_rmsminmax(ut, nx, ny, nz, nb, g, pa.vtmin, pa.vtmax);
-  pa.vprms = gvec_rmsminmax(up, nx, ny, nz, nb, g, pa.vpmin, pa.vpmax);
-  gfield_zprof(ut, nx, ny, 1, nz, nb, 4, g, pa.vtprof.view().data(), "vec");
-  gfield_zprof(up, nx, ny, 1, nz, nb, 4, g, pa.vpprof.view().data(), "vec");
+  pa.vtrms = gvec_rmsminmax(ut, g, pa.vtmin, pa.vtmax);
+  pa.vprms = gvec_rmsminmax(up, g, pa.vpmin, pa.vpmax);
+  gfield_zprof(ut, 1, g, std::span<double>(pa.vtprof.data(), pa.vtprof.size()), "vec");
+  gfield_zprof(up, 1, g, std::span<double>(pa.vpprof.data(), pa.vpprof.size()), "vec");
   const int top = grid.nztot - 1;
   pa.rtp[0] = pa.vtrms / pa.vprms;
   pa.rtp[1] = pa.vtprof(1, top) / pa.vpprof(1, top);

@@ -30,11 +30,11 @@ void allocate_plate_analysis(plate_analysis& pa, int nztot);
 void start_plates_files(const std::string& plates_name, const std::string& torpol_name, bool continue_run);
 
 // The speeds, profiles and ratios of the toroidal part `ut` and the
-// poloidal part `up` of the flow (both in the velocity-pressure layout).
+// poloidal part `up` of the flow (both in the velocity-pressure layout of g;
+// other bounds end the run).
 // A compressible run makes no split: the ratios become 0 and nothing else
 // changes (`ut` and `up` are not read). Collective.
-void torpol_statistics(plate_analysis& pa, const double* ut, const double* up, int nx, int ny, int nz, int nb,
-                       const geominfo& g);
+void torpol_statistics(plate_analysis& pa, FView<const double, 5> ut, FView<const double, 5> up, const geominfo& g);
 
 // Process 0's part of the analysis (unless quiet): the mobility from the
 // top-layer rms horizontal speed `vh_top` and the volume rms speed `vrms`,

@@ -1,9 +1,11 @@
 #include "driver/rprof_file.hpp"
 
+#include <span>
 #include <vector>
 
 #include "base/format.hpp"
 #include "driver/scalar_files.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
@@ -22,19 +24,14 @@ void allocate_radial_profiles(radial_profiles& p, int nztot) {
   p.wprof.allocate(Range{1, 3}, Range{0, nztot}, Range{1, 2});
 }
 
-void calc_radial_profiles(radial_profiles& p, const double* temp, const double* u, const double* eta,
-                          const double* comp, const double* fmelt, const double* rho4solver, const double* stresstmp,
-                          const double* edottmp, const double* viscdiss, int nx, int ny, int nz, int nb,
-                          const geominfo& g) {
-  const std::size_t npts = static_cast<std::size_t>(nx + 2) * (ny + 2) * (nz + 2) * nb;
-  const std::size_t nvcomp = static_cast<std::size_t>(nx + 3) * (ny + 3) * (nz + 2) * nb;
-  auto scalar = [&](const double* a, FArray<double, 2>& prof, const char* mode) {
-    gfield_zprof(a, nx, ny, 0, nz, nb, 1, g, prof.view().data(), mode);
-  };
-  auto compfield = [&](int c) -> const double* {
-    if (c < 1 || c > comppars.ncompfields) return nullptr;
-    return comp + (c - 1) * npts;
-  };
+void calc_radial_profiles(radial_profiles& p, FView<const double, 4> temp, FView<const double, 5> u,
+                          FView<const double, 5> eta, FView<const double, 5> comp, FView<const double, 5> fmelt,
+                          FView<const double, 4> rho4solver, FView<const double, 4> stresstmp,
+                          FView<const double, 4> edottmp, FView<const double, 4> viscdiss, const geominfo& g) {
+  using CView4 = FView<const double, 4>;
+  auto span_of = [](FArray<double, 2>& prof) { return std::span<double>(prof.data(), prof.size()); };
+  auto scalar = [&](CView4 a, FArray<double, 2>& prof, const char* mode) { gfield_zprof(a, g, span_of(prof), mode); };
+  auto has_comp = [&](int c) { return c >= 1 && c <= comppars.ncompfields; };
 
   scalar(temp, p.tprof, "mean");
 
@@ -54,7 +51,7 @@ void calc_radial_profiles(radial_profiles& p, const double* temp, const double* 
                            {tracerstuff.primordial_layer, comppars.c_prim, &p.primprof},
                            {tracerstuff.metal, comppars.c_metal, &p.metalprof}};
     for (const auto& f : fractions)
-      if (f.on && compfield(f.field)) scalar(compfield(f.field), *f.prof, "mean");
+      if (f.on && has_comp(f.field)) scalar(component(comp, f.field), *f.prof, "mean");
   }
 
   if (control.melting) {
@@ -64,22 +61,17 @@ void calc_radial_profiles(radial_profiles& p, const double* temp, const double* 
       nsum = nm;
     else if (tracerstuff.oxides_compositions && nm >= 4)
       nsum = 4;
-    if (nsum > 0) {
-      std::vector<double> sum(fmelt, fmelt + npts);
-      for (int i = 1; i < nsum; ++i)
-        for (std::size_t k = 0; k < npts; ++k) sum[k] += fmelt[i * npts + k];
-      scalar(sum.data(), p.fprof, "mean");
-    }
+    if (nsum > 0) scalar(component_sum(fmelt, nsum).view(), p.fprof, "mean");
   }
 
-  gfield_zprof(u, nx, ny, 1, nz, nb, 4, g, p.vprof.view().data(), "vec");
-  gfield_zprof(u + 2 * nvcomp, nx, ny, 1, nz, nb, 1, g, p.vzprof.view().data(), "abs");
-  gfield_zprof(u, nx, ny, 1, nz, nb, 4, g, p.vhprof.view().data(), "hvec");
+  gfield_zprof(u, 1, g, span_of(p.vprof), "vec");
+  gfield_zprof(components(u, 3, 3), 1, g, span_of(p.vzprof), "abs");
+  gfield_zprof(u, 1, g, span_of(p.vhprof), "hvec");
   // The vorticity and divergence profiles come from the flow diagnostics,
   // which this build does not have: wprof and dprof stay as they are.
-  scalar(eta, p.etaprof, "mlog");
-  auto optional = [&](const double* a, FArray<double, 2>& prof) {
-    if (a)
+  scalar(component(eta, 1), p.etaprof, "mlog");
+  auto optional = [&](CView4 a, FArray<double, 2>& prof) {
+    if (a.data() != nullptr)
       scalar(a, prof, "mlog");
     else
       prof.fill(0.0);
@@ -87,7 +79,7 @@ void calc_radial_profiles(radial_profiles& p, const double* temp, const double* 
   optional(stresstmp, p.sprof);
   optional(edottmp, p.eprof);
   optional(viscdiss, p.viscdissprof);
-  if (tracerstuff.track_grainsize && compfield(comppars.c_gs)) scalar(compfield(comppars.c_gs), p.gsprof, "mean");
+  if (tracerstuff.track_grainsize && has_comp(comppars.c_gs)) scalar(component(comp, comppars.c_gs), p.gsprof, "mean");
   scalar(rho4solver, p.denprof, "mean");
 }
 
@@ -95,7 +87,8 @@ std::string frame_block_header(int istep, double total_time) {
   return fformat("(a,i7,a,1pe12.4)", "*******************step:", istep, " ; time = ", total_time);
 }
 
-std::string rprof_block(int istep, double total_time, const radial_profiles& p, const double* enprof) {
+std::string rprof_block(int istep, double total_time, const radial_profiles& p, FView<const double, 2> enprof) {
+  check_layout(enprof, {Range{1, 6}, Range{0, grid.nztot}}, "rprof_block");
   std::string b = frame_block_header(istep, total_time);
   std::vector<double> v;
   v.reserve(63);
@@ -115,7 +108,7 @@ std::string rprof_block(int istep, double total_time, const radial_profiles& p, 
     for (int w = 1; w <= 2; ++w)
       for (int j = 1; j <= 3; ++j) v.push_back(p.wprof(j, iz, w));
     triple(p.dprof);
-    for (int j = 0; j < 5; ++j) v.push_back(enprof[6 * iz + j]);
+    for (int j = 1; j <= 5; ++j) v.push_back(enprof(j, iz));
     triple(p.cprof);
     triple(p.denprof);
     triple(p.airprof);
@@ -132,7 +125,7 @@ std::string rprof_block(int istep, double total_time, const radial_profiles& p, 
 }
 
 void append_rprof_block(const std::string& rprof_name, int istep, double total_time, const radial_profiles& p,
-                        const double* enprof) {
+                        FView<const double, 2> enprof) {
   if (!control.me0) return;
   textfile::append(rprof_name, rprof_block(istep, total_time, p, enprof));
 }

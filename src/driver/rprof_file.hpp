@@ -26,27 +26,30 @@ void allocate_radial_profiles(radial_profiles& p, int nztot);
 // The profiles of one frame, on every process (collective): temperature,
 // composition (zero for the fractions a run does not track), total melt,
 // speed, vertical and horizontal speed, viscosity, strain rate, stress,
-// dissipation, grain size and density. `stresstmp`, `edottmp` and
-// `viscdiss` are scalar fields of this frame; a null pointer stands for a
-// field that could not be computed, and its profile is zero. The vorticity
-// and divergence profiles wprof and dprof are left as they are.
-void calc_radial_profiles(radial_profiles& p, const double* temp, const double* u, const double* eta,
-                          const double* comp, const double* fmelt, const double* rho4solver, const double* stresstmp,
-                          const double* edottmp, const double* viscdiss, int nx, int ny, int nz, int nb,
-                          const geominfo& g);
+// dissipation, grain size and density. The fields have the layouts of the
+// level g (temp, rho4solver and the optional ones scalar, u
+// velocity-pressure, eta, comp and fmelt multi-component; the viscosity's
+// first slot is read); other bounds end the run. `stresstmp`, `edottmp` and
+// `viscdiss` are scalar fields of this frame; a view without data stands
+// for a field that could not be computed, and its profile is zero. The
+// vorticity and divergence profiles wprof and dprof are left as they are.
+void calc_radial_profiles(radial_profiles& p, FView<const double, 4> temp, FView<const double, 5> u,
+                          FView<const double, 5> eta, FView<const double, 5> comp, FView<const double, 5> fmelt,
+                          FView<const double, 4> rho4solver, FView<const double, 4> stresstmp,
+                          FView<const double, 4> edottmp, FView<const double, 4> viscdiss, const geominfo& g);
 
 // The header line of a per-frame block: "*******************step:", the step
 // in 7 columns, " ; time = " and the model time in 1pe12.4.
 std::string frame_block_header(int istep, double total_time);
 
 // The block of one frame (with line ends): the header and one line per
-// layer. `enprof` holds 6 values per level 0 .. nztot; values 1 to 5 are
-// written.
-std::string rprof_block(int istep, double total_time, const radial_profiles& p, const double* enprof);
+// layer. `enprof` (1:6, 0:nztot) holds 6 values per level; values 1 to 5
+// are written.
+std::string rprof_block(int istep, double total_time, const radial_profiles& p, FView<const double, 2> enprof);
 
 // Process 0 appends the block of this frame to the existing file;
 // other processes do nothing.
 void append_rprof_block(const std::string& rprof_name, int istep, double total_time, const radial_profiles& p,
-                        const double* enprof);
+                        FView<const double, 2> enprof);
 
 }  // namespace orv

@@ -167,7 +167,6 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
 
 void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
   const geominfo& gl = grid.gl;
-  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   start_stop_clock(rs.stop_clock, read_stop_clocks());
 
   for (rs.istep = rs.istep0; rs.istep <= timestep.nsteps; ++rs.istep) {
@@ -176,8 +175,8 @@ void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
 
     step_to_velocity_solve(rs, f, sd, ts);
 
-    calc_step_diagnostics(rs.diag, rs.ftop, rs.fbot, f.temp.data(), f.u.data(), f.eta.data(), f.comp.data(),
-                          f.fmelt.data(), f.rho4solver.data(), f.enprof.data(), nx, ny, nz, nb, gl);
+    calc_step_diagnostics(rs.diag, rs.ftop, rs.fbot, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver, f.enprof,
+                          gl);
     const time_row_state row{rs.r_ic, rs.psurf, rs.fw, rs.mh2o_total, rs.mh2o_mantle, rs.mh2o_crust, rs.dmh2o};
     record_step(rs.diag, rs.istep, rs.istep0, rs.total_time, rs.first, rs.h_cool, row, rs.files.time_name,
                 rs.files.cont_name);

@@ -105,7 +105,7 @@ void calc_dens(const FView<double, 4>& dens, const FView<const double, 4>& t, co
           }
       }
   }
-  scalar_sidesbcs(dens.data(), g, nx, ny, nz, nb, -1.0);
+  scalar_sidesbcs(dens, g, -1.0);
 }
 
 double fdrho_sol_liq(int iz, int ipos, double t, double tp, double tm, std::span<const double> c,
@@ -136,7 +136,7 @@ void calc_normaliseddens(const FView<const double, 4>& rho, int nx, int ny, int 
       for (int iy = 0; iy < ny; ++iy)
         for (int ix = 0; ix < nx; ++ix) nrho(ix, iy, iz, ib) = rho(ix, iy, iz, ib) / ref;
     }
-  scalar_sidesbcs(nrho.data(), g, nx, ny, nz, nb, -1.0);
+  scalar_sidesbcs(nrho, g, -1.0);
 }
 
 double frhomean(double z0, double z1) {

@@ -153,7 +153,7 @@ void calc_phasefld(const FView<double, 4>& phasefld, const FView<const double, 4
           }
       }
   }
-  scalar_sidesbcs(phasefld.data(), g, nx, ny, nz, nb, -1.0);
+  scalar_sidesbcs(phasefld, g, -1.0);
 }
 
 }  // namespace orv

@@ -104,7 +104,7 @@ void s_to_t(const FView<const double, 4>& s, const FView<double, 4>& t, const FV
             t_of_s(s(ix, iy, iz, ib), iz, pf.c(), pf.f(), tc, t(ix, iy, iz + 1, ib), t(ix, iy, iz - 1, ib));
             change += std::fabs(t0 - tc);
           }
-    t_sidesbcs(t.data(), g, nx, ny, nz, nb);
+    t_sidesbcs(t, g);
     grsum(&change, 1, g);
     change /= grid.nctot;
     if (!std::isfinite(change)) stop_all("ERROR in s_to_t: change of the temperature field is not finite");

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "base/farray.hpp"
@@ -26,13 +28,6 @@ inline void fold_max(double& cur, double s) {
   if (std::isnan(cur) || s > cur) cur = s;
 }
 
-FView<const double, 5> field5(const double* a, int nx, int ny, int xyghost, int nz, int nb, int nc) {
-  return FView<const double, 5>(a, Range{-1, nx + xyghost}, Range{-1, ny + xyghost}, Range{-1, nz}, Range{1, nb},
-                                Range{1, nc});
-}
-FView<const double, 4> field4(const double* a, int nx, int ny, int nz, int nb) {
-  return FView<const double, 4>(a, Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
-}
 
 // Calls f(ix, iy, iz, ib) for every owned cell of layers iz0..iz1.
 template <class F>
@@ -77,9 +72,10 @@ double volume_mean_extremes(const geominfo& g, int ny, int nz, int nb, double& l
 
 }  // namespace
 
-void gfield_zprof(const double* a_, int nx, int ny, int xyghost, int nz, int nb, int nc, const geominfo& g,
-                  double* rprof, const std::string& fn) {
-  const FView<const double, 5> a = field5(a_, nx, ny, xyghost, nz, nb, nc);
+void gfield_zprof(FView<const double, 5> a, int xyghost, const geominfo& g, std::span<double> rprof,
+                  const std::string& fn) {
+  check_layout(a, halo_layout(g, xyghost, a.ubound(5)), "gfield_zprof");
+  const int ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   const std::string f4 = fn.substr(0, 4);
   const bool vec = fn.starts_with("vec");
   const bool hvec = (f4 == "hvec");
@@ -90,6 +86,9 @@ void gfield_zprof(const double* a_, int nx, int ny, int xyghost, int nz, int nb,
   const int nzt = g.nnz * nz;
   const int nlayers = speed ? nzt : nzt + 1;
   const int iztop = (!speed && g.top) ? nz : nz - 1;
+  ORV_CHECK(rprof.size() >= 3 * static_cast<std::size_t>(nlayers), "gfield_zprof",
+            "profile of " + std::to_string(rprof.size()) + " values for " + std::to_string(nlayers) + " layers");
+  ORV_CHECK(!speed || a.ubound(5) >= 3, "gfield_zprof", "a speed profile needs the three velocity components");
 
   std::vector<double> sum(nlayers, 0.0), mn(nlayers, huge), mx(nlayers, -huge);
   each_owned(g, ny, nb, 0, iztop, [&](int ix, int iy, int iz, int ib) {
@@ -130,16 +129,21 @@ void gfield_zprof(const double* a_, int nx, int ny, int xyghost, int nz, int nb,
   }
 }
 
+void gfield_zprof(FView<const double, 4> a, const geominfo& g, std::span<double> rprof, const std::string& fn) {
+  gfield_zprof(as_components(a), 0, g, rprof, fn);
+}
+
 double gfield_volmean(FView<const double, 4> a, const geominfo& g, double& amin, double& amax) {
   check_layout(a, scalar_layout(g), "gfield_volmean");
   return volume_mean_extremes(g, g.nypn, g.nzpn, g.nbpn, amin, amax,
                               [&](int ix, int iy, int iz, int ib) { return a(ix, iy, iz, ib); });
 }
 
-double gfield_massmean(const double* a_, const double* dens_, int nx, int ny, int nz, int nb, const geominfo& g,
-                       double& amin, double& amax) {
-  const FView<const double, 4> a = field4(a_, nx, ny, nz, nb);
-  const FView<const double, 4> dens = field4(dens_, nx, ny, nz, nb);
+double gfield_massmean(FView<const double, 4> a, FView<const double, 4> dens, const geominfo& g, double& amin,
+                       double& amax) {
+  check_layout(a, scalar_layout(g), "gfield_massmean");
+  check_layout(dens, scalar_layout(g), "gfield_massmean");
+  const int ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   double s[2] = {0, 0};
   amin = huge;
   amax = -huge;
@@ -174,13 +178,13 @@ double gfield_rms(FView<const double, 4> a, const geominfo& g, bool vol_avg) {
   return std::sqrt(s[0] / s[1]);
 }
 
-double rhsratio_rms(const double* a_, const double* b_, int nx, int ny, int nz, int nb, const geominfo& g,
-                    bool ratio) {
-  const FView<const double, 4> a = field4(a_, nx, ny, nz, nb);
-  const FView<const double, 4> b = field4(b_, nx, ny, nz, nb);
+double rhsratio_rms(FView<const double, 4> a, FView<const double, 4> b, const geominfo& g, bool ratio) {
+  check_layout(a, scalar_layout(g), "rhsratio_rms");
+  if (ratio) check_layout(b, scalar_layout(g), "rhsratio_rms");
+  const int ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   const int nzt = g.nnz * nz;
   std::vector<double> prof(3 * (nzt + 1));
-  gfield_zprof(a_, nx, ny, 0, nz, nb, 1, g, prof.data(), "mean");
+  gfield_zprof(a, g, prof, "mean");
   double s = 0;
   each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
     double d = a(ix, iy, iz, ib) - prof[3 * (iz + nz * g.myzc)];
@@ -195,9 +199,9 @@ double rhsratio_rms(const double* a_, const double* b_, int nx, int ny, int nz, 
   return std::sqrt(s / g.gvolume);
 }
 
-double gvec_rmsminmax(const double* v_, int nx, int ny, int nz, int nb, const geominfo& g, double& vmin,
-                      double& vmax) {
-  const FView<const double, 5> v = field5(v_, nx, ny, 1, nz, nb, 4);
+double gvec_rmsminmax(FView<const double, 5> v, const geominfo& g, double& vmin, double& vmax) {
+  check_layout(v, vp_layout(g), "gvec_rmsminmax");
+  const int ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   // Mean and extremes of the squared speed, then their square roots.
   const double mean2 = volume_mean_extremes(g, ny, nz, nb, vmin, vmax, [&](int ix, int iy, int iz, int ib) {
     return speed2(v, ix, iy, iz, ib, false);
@@ -207,14 +211,13 @@ double gvec_rmsminmax(const double* v_, int nx, int ny, int nz, int nb, const ge
   return std::sqrt(mean2);
 }
 
-void global_rm_hmean(double* a_, int nx, int ny, int nz, int nb) {
+void global_rm_hmean(FView<double, 4> a) {
   const geominfo& g = grid.gl;
-  const FView<double, 4> a(a_, scalar_layout(g));
-  ORV_ASSERT(nx == g.nxpn && ny == g.nypn && nz == g.nzpn && nb == g.nbpn, "global_rm_hmean",
-             "sizes are not those of the finest grid");
+  check_layout(a, scalar_layout(g), "global_rm_hmean");
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   const int nzt = g.nnz * nz;
   std::vector<double> prof(3 * (nzt + 1));
-  gfield_zprof(a_, nx, ny, 0, nz, nb, 1, g, prof.data(), "mean");
+  gfield_zprof(a, g, prof, "mean");
   for (int ib = 1; ib <= nb; ++ib)
     for (int iz = 0; iz <= nz; ++iz) {
       const double m = prof[3 * (iz + nz * g.myzc)];
@@ -250,9 +253,9 @@ void gfield_minmax(FView<const double, 4> a, double& amin, double& amax) {
   }
 }
 
-void field_minmax(const double* a_, int nx, int ny, int xyghost, int nz, int nb, const geominfo& g, double& amin,
-                  double& amax) {
-  const FView<const double, 5> a = field5(a_, nx, ny, xyghost, nz, nb, 1);
+void field_minmax(FView<const double, 5> a, int xyghost, const geominfo& g, double& amin, double& amax) {
+  check_layout(a, halo_layout(g, xyghost, a.ubound(5)), "field_minmax");
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   amin = amax = a(nx / 2, ny / 2, nz / 2, 1, 1);
   each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
     const double v = a(ix, iy, iz, ib, 1);
@@ -261,23 +264,36 @@ void field_minmax(const double* a_, int nx, int ny, int xyghost, int nz, int nb,
   });
 }
 
-void minmax(int n, const double* a, double& amin, double& amax) {
+FArray<double, 4> component_sum(FView<const double, 5> f, int n) {
+  FArray<double, 4> sum(component(f, 1).bounds());
+  for (int i = 1; i <= n; ++i) {
+    const FView<const double, 4> fi = component(f, i);
+    auto s = sum.begin();
+    for (const double v : fi) *s++ += v;
+  }
+  return sum;
+}
+
+void minmax(std::span<const double> a, double& amin, double& amax) {
   amin = huge;
   amax = -huge;
   bool number = false;
-  for (int i = 0; i < n; ++i) {
-    if (!std::isnan(a[i])) number = true;
-    fold_min(amin, a[i]);
-    fold_max(amax, a[i]);
+  for (const double v : a) {
+    if (!std::isnan(v)) number = true;
+    fold_min(amin, v);
+    fold_max(amax, v);
   }
-  if (n > 0 && !number) amin = amax = std::numeric_limits<double>::quiet_NaN();
+  if (!a.empty() && !number) amin = amax = std::numeric_limits<double>::quiet_NaN();
 }
 
 namespace {
 
-double radial_bloc(const double* a_, const double* ed_, int nx, int ny, int nz, int nb, const geominfo& g,
-                   double& amin, double& amax, double depthmin, double depthmax, const std::string& fn) {
-  const FView<const double, 4> a = field4(a_, nx, ny, nz, nb);
+// ed: the weights' field, or none (a view without data).
+double radial_bloc(FView<const double, 4> a, FView<const double, 4> ed, const geominfo& g, double& amin,
+                   double& amax, double depthmin, double depthmax, const std::string& fn, const char* routine) {
+  check_layout(a, scalar_layout(g), routine);
+  if (ed.data() != nullptr) check_layout(ed, scalar_layout(g), routine);
+  const int ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   const std::string f4 = fn.substr(0, 4);
   const bool mlog = (f4 == "mlog");
   const bool rms = fn.starts_with("rms");
@@ -309,8 +325,8 @@ double radial_bloc(const double* a_, const double* ed_, int nx, int ny, int nz, 
     // A layer outside the band adds nothing, also where ln a is undefined.
     if (w[iz] == 0) return;
     double wt = w[iz] * g.dvol(ix, iy, iz);
-    if (ed_) {
-      const double e = field4(ed_, nx, ny, nz, nb)(ix, iy, iz, ib);
+    if (ed.data() != nullptr) {
+      const double e = ed(ix, iy, iz, ib);
       wt *= e * e;
     }
     const double fv = mlog ? std::log(v) : rms ? v * v : v;
@@ -326,16 +342,15 @@ double radial_bloc(const double* a_, const double* ed_, int nx, int ny, int nz, 
 
 }  // namespace
 
-double gfield_volmean_radial_bloc(const double* a, int nx, int ny, int nz, int nb, const geominfo& g,
-                                  double& amin, double& amax, double depthmin, double depthmax,
-                                  const std::string& fn) {
-  return radial_bloc(a, nullptr, nx, ny, nz, nb, g, amin, amax, depthmin, depthmax, fn);
+double gfield_volmean_radial_bloc(FView<const double, 4> a, const geominfo& g, double& amin, double& amax,
+                                  double depthmin, double depthmax, const std::string& fn) {
+  return radial_bloc(a, {}, g, amin, amax, depthmin, depthmax, fn, "gfield_volmean_radial_bloc");
 }
 
-double gfield_volmean_radial_bloc_eff(const double* a, const double* ed, int nx, int ny, int nz, int nb,
-                                      const geominfo& g, double& amin, double& amax, double depthmin,
-                                      double depthmax, const std::string& fn) {
-  return radial_bloc(a, ed, nx, ny, nz, nb, g, amin, amax, depthmin, depthmax, fn);
+double gfield_volmean_radial_bloc_eff(FView<const double, 4> a, FView<const double, 4> ed, const geominfo& g,
+                                      double& amin, double& amax, double depthmin, double depthmax,
+                                      const std::string& fn) {
+  return radial_bloc(a, ed, g, amin, amax, depthmin, depthmax, fn, "gfield_volmean_radial_bloc_eff");
 }
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include "base/farray.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/multig.hpp"
 
@@ -12,28 +13,27 @@ namespace orv {
 
 namespace {
 
-template <class T>
-FView<T, 5> field5(T* a, int nx, int ny, int xyghost, int nz, int nb, int nc) {
-  return FView<T, 5>(a, Range{-1, nx + xyghost}, Range{-1, ny + xyghost}, Range{-1, nz}, Range{1, nb},
-                          Range{1, nc});
-}
-
-// Both layouts must describe the same global grid.
-void check_global_size(const char* routine, int nxf, int nyf, int nzf, int nbf, const geominfo& gfrom, int nxt,
-                       int nyt, int nzt, int nbt, const geominfo& gto) {
-  if (nxt * gto.nnx != nxf * gfrom.nnx || nyt * gto.nny != nyf * gfrom.nny || nzt * gto.nnz != nzf * gfrom.nnz ||
-      nbt * gto.nnb != nbf * gfrom.nnb) {
-    print_free(nxf, nyf, nzf, nbf, nxt, nyt, nzt, nbt);
+// Both fields have the layouts of their records, with the same number of
+// components, and both records describe the same global grid.
+void check_pair(const char* routine, FView<const double, 5> from, int xyghost, const geominfo& gfrom,
+                FView<const double, 5> to, const geominfo& gto) {
+  const int nc = from.ubound(5);
+  check_layout(from, halo_layout(gfrom, xyghost, nc), routine);
+  check_layout(to, halo_layout(gto, xyghost, nc), routine);
+  if (gto.nxpn * gto.nnx != gfrom.nxpn * gfrom.nnx || gto.nypn * gto.nny != gfrom.nypn * gfrom.nny ||
+      gto.nzpn * gto.nnz != gfrom.nzpn * gfrom.nnz || gto.nbpn * gto.nnb != gfrom.nbpn * gfrom.nnb) {
+    print_free(gfrom.nxpn, gfrom.nypn, gfrom.nzpn, gfrom.nbpn, gto.nxpn, gto.nypn, gto.nzpn, gto.nbpn);
     fatal_abort(std::string("Error in ") + routine);
   }
 }
 
 }  // namespace
 
-void field_to_fewer_cpus(const double* from_, int nxf, int nyf, int xyghost, int nzf, int nbf, int nc,
-                         const geominfo& gfrom, double* to_, int nxt, int nyt, int nzt, int nbt,
+void field_to_fewer_cpus(FView<const double, 5> from, int xyghost, const geominfo& gfrom, FView<double, 5> to,
                          const geominfo& gto) {
-  check_global_size("field_to_fewer_cpus", nxf, nyf, nzf, nbf, gfrom, nxt, nyt, nzt, nbt, gto);
+  check_pair("field_to_fewer_cpus", from, xyghost, gfrom, to, gto);
+  const int nxf = gfrom.nxpn, nyf = gfrom.nypn, nzf = gfrom.nzpn, nbf = gfrom.nbpn, nc = from.ubound(5);
+  const int nxt = gto.nxpn, nyt = gto.nypn, nzt = gto.nzpn, nbt = gto.nbpn;
 
   // Where the own sub-block sits inside the target sub-block.
   const int x0 = gfrom.ix0 - gto.ix0, y0 = gfrom.iy0 - gto.iy0;
@@ -50,8 +50,6 @@ void field_to_fewer_cpus(const double* from_, int nxf, int nyf, int xyghost, int
     fatal_abort("field_to_fewer_cpus");
   }
 
-  const FView<const double, 5> from = field5(from_, nxf, nyf, xyghost, nzf, nbf, nc);
-  const FView<double, 5> to = field5(to_, nxt, nyt, xyghost, nzt, nbt, nc);
   to.fill(0.0);
 
   const int xm = (x0 == 0) ? -1 : 0, xp = (x0 + nxf == nxt) ? nxf + xyghost : nxf - 1;
@@ -66,13 +64,11 @@ void field_to_fewer_cpus(const double* from_, int nxf, int nyf, int xyghost, int
   drsum(to.data(), static_cast<int>(to.size()), gto);
 }
 
-void field_to_more_cpus(double* from_, int nxf, int nyf, int xyghost, int nzf, int nbf, int nc,
-                        const geominfo& gfrom, double* to_, int nxt, int nyt, int nzt, int nbt,
+void field_to_more_cpus(FView<double, 5> from, int xyghost, const geominfo& gfrom, FView<double, 5> to,
                         const geominfo& gto) {
-  check_global_size("field_to_more_cpus", nxf, nyf, nzf, nbf, gfrom, nxt, nyt, nzt, nbt, gto);
-
-  const FView<double, 5> from = field5(from_, nxf, nyf, xyghost, nzf, nbf, nc);
-  const FView<double, 5> to = field5(to_, nxt, nyt, xyghost, nzt, nbt, nc);
+  check_pair("field_to_more_cpus", from, xyghost, gfrom, to, gto);
+  const int nxf = gfrom.nxpn, nyf = gfrom.nypn, nzf = gfrom.nzpn, nbf = gfrom.nbpn, nc = from.ubound(5);
+  const int nxt = gto.nxpn, nyt = gto.nypn, nzt = gto.nzpn, nbt = gto.nbpn;
 
   // The target sub-block, ghost layers included, must lie inside the source.
   const int dx = gto.ix0 - gfrom.ix0, dy = gto.iy0 - gfrom.iy0;

@@ -3,11 +3,15 @@
 // the processes that share one sub-block of the smaller layout form a
 // duplicate group (comm_duplicate of the record).
 //
-// Fields are passed as the address of their first element, laid out
-// (x, y, z, block, component) with bounds
-//   (-1:n?+xyghost, -1:n?+xyghost, -1:nz?, 1:nb?, 1:nc).
+// Fields are passed as views with the layout of their record g
+// (halo_layout of field_layout.hpp): (x, y, z, block, component) with bounds
+//   (-1:nxpn+xyghost, -1:nypn+xyghost, -1:nzpn, 1:nbpn, 1:nc),
+// xyghost 0 for cell-centred fields, 1 for the velocity-pressure layout; the
+// number of components nc is the source's. Other bounds, or records of
+// different global grids, end the run with an error naming the routine.
 #pragma once
 
+#include "base/farray.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -16,8 +20,7 @@ namespace orv {
 // processes): every member of a duplicate group of gto ends up with the
 // whole target sub-block, ghost layers included. Collective over
 // comm_duplicate of gto.
-void field_to_fewer_cpus(const double* from, int nxf, int nyf, int xyghost, int nzf, int nbf, int nc,
-                         const geominfo& gfrom, double* to, int nxt, int nyt, int nzt, int nbt,
+void field_to_fewer_cpus(FView<const double, 5> from, int xyghost, const geominfo& gfrom, FView<double, 5> to,
                          const geominfo& gto);
 
 // Spreads `from` (layout gfrom, fewer processes) onto `to` (layout gto,
@@ -25,8 +28,7 @@ void field_to_fewer_cpus(const double* from, int nxf, int nyf, int xyghost, int 
 // included. With idle_duplicates the group's rank 0 first broadcasts
 // `from` (overwriting it on the other members), collective over
 // comm_duplicate of gfrom.
-void field_to_more_cpus(double* from, int nxf, int nyf, int xyghost, int nzf, int nbf, int nc,
-                        const geominfo& gfrom, double* to, int nxt, int nyt, int nzt, int nbt,
+void field_to_more_cpus(FView<double, 5> from, int xyghost, const geominfo& gfrom, FView<double, 5> to,
                         const geominfo& gto);
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/format.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 
 namespace orv {
@@ -117,9 +118,9 @@ void check_matrix(const FView<double, 2>& m, int n) {
   print_free("finished checking matrix for zeros");
 }
 
-void disp_field(const double* a, int nx, int ny, int nz, int nb, const geominfo& g, int nc) {
-  const FView<const double, 5> f(a, Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb},
-                           Range{1, nc});
+void disp_field(FView<const double, 5> f, const geominfo& g, int nc) {
+  check_layout(f, multi_layout(g, nc), "disp_field");
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   flush_stdout();
   gsyncs_start();
   if (g.nnodes > 1) print_free("NODE", g.me);

@@ -54,8 +54,8 @@ void check_matrix(const FView<double, 2>& m, int n);
 // debugging aid): with several processes on the level a line "NODE" and the
 // rank in the level first, then for every block, z, y and x (ghosts
 // included) one line with x, y, z, the block and the nc components. `a`
-// holds nc fields of (nx+2)(ny+2)(nz+2)nb values, indexed from -1 in x, y
-// and z. Collective over all processes.
-void disp_field(const double* a, int nx, int ny, int nz, int nb, const geominfo& g, int nc);
+// has the multi-component layout of g with nc components (other bounds end
+// the run). Collective over all processes.
+void disp_field(FView<const double, 5> a, const geominfo& g, int nc);
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
@@ -115,7 +116,7 @@ void layer_means_only(FView<double, 5> eta, const geominfo& g) {
   const viscostuff_t& v = viscostuff;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   std::vector<double> rprof(3 * static_cast<std::size_t>(grid.nztot + 1));
-  gfield_zprof(eta.data(), nx, ny, 0, nz, nb, 1, g, rprof.data(), "mean");
+  gfield_zprof(component(eta, 1), g, rprof, "mean");
   const bool vert = v.vertonly_eta;
   if (control.me0 && !control.quiet)
     fprint("(a)", vert ? "Vertical viscosity variations only" : "Horizontal viscosity variations only");
@@ -151,7 +152,7 @@ void calc_visc(FView<const double, 4> temp, FView<const double, 5> comp, FView<c
   double etafac_tmean = 1.0;
   if (v.mean_t_eta) {
     double amin, amax;
-    const double tm = gfield_massmean(temp.data(), rho.data(), nx, ny, nz, nb, g, amin, amax);
+    const double tm = gfield_massmean(temp, rho, g, amin, amax);
     etafac_tmean = std::exp(-(tm - v.t0_tmean) * v.e_eta_tmean);
   }
 
@@ -183,7 +184,7 @@ void calc_visc(FView<const double, 4> temp, FView<const double, 5> comp, FView<c
   // subsystem; the start-up refuses free_surface_duretz until it exists.
   if (bcs.free_surface_duretz) fatal_stop("ERROR: free_surface_duretz: the free-surface height is not available in this build");
 
-  scalar_sidesbcs(eta.data(), g, nx, ny, nz, nb, -1.0);
+  scalar_sidesbcs(component(eta, 1), g, -1.0);
   interp_visc(eta, rho, g, true);
   visc_cell_contrast(eta, g);
   viscostuff.ivisc_flag = (viscostuff.ivisc_flag + 1) % 1000;
@@ -219,7 +220,7 @@ void calc_visc_change(FView<const double, 4> temp, FView<const double, 5> comp, 
   change = sums[1] > 0.0 ? std::sqrt(sums[0] / sums[1]) : 0.0;
   if (!std::isfinite(change)) fatal_stop("ERROR in calc_visc_change: the viscosity change is not a finite number");
   oldeta.deallocate();
-  scalar_sidesbcs(eta.data(), g, nx, ny, nz, nb, -1.0);
+  scalar_sidesbcs(component(eta, 1), g, -1.0);
   interp_visc(eta, rho, g, true);
   if (control.me0 && !control.quiet) fprint("(a)", "..and after relaxation");
   visc_cell_contrast(eta, g);

@@ -52,7 +52,7 @@ void visc_diss(FView<const double, 5> u, FView<const double, 5> eta, FView<doubl
           if (diss(i, j, k, ib) < 0.0)
             std::cout << free_line("WARNING: visc diss <0", i, j, k, p1, p5, p9) << std::flush;
         }
-  scalar_sidesbcs(diss.data(), g, nx, ny, nz, nb, -1.0);
+  scalar_sidesbcs(diss, g, -1.0);
   print_field_stats(control.dimensional_units ? "   Viscous diss (W/m^3): min = " : "   Viscous diss: min = ", diss,
                     g);
 }

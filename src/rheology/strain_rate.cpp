@@ -6,6 +6,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/global_grid.hpp"
 #include "rheology/viscosity_slots.hpp"
@@ -161,7 +162,7 @@ void tensor_2nd_invariant(FView<const double, 5> t, FView<double, 4> t2nd, const
           }
           t2nd(i, j, k, ib) = std::sqrt(0.5 * sq);
         }
-  scalar_sidesbcs(t2nd.data(), g, nx, ny, nz, nb, -1.0);
+  scalar_sidesbcs(t2nd, g, -1.0);
 }
 
 void edot_to_stress(FView<double, 5> t, FView<const double, 5> eta, const geominfo& g) {
@@ -242,7 +243,7 @@ void calc_exx_exz_wxz(FView<const double, 5> u, FView<double, 5> e, const geomin
           e(i, j, k, ib, 3) = 0.5 * (o - (p - q) / rb);
         }
     }
-  scalar_sidesbcs(e.data(), g, nx, ny, nz, nb, -1.0);
+  scalar_sidesbcs(component(e, 1), g, -1.0);
 }
 
 }  // namespace orv

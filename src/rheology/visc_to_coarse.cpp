@@ -6,6 +6,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/field_transfer.hpp"
 #include "rheology/interp_visc.hpp"
 #include "rheology/viscosity_slots.hpp"
@@ -25,12 +26,6 @@ void check_pair(FView<const double, 5> ef, FView<double, 5> ec, const geominfo& 
   const Sizes f = fine_sizes(ef);
   require_bounds<5>(ef.bounds(), visc_field_bounds(f.nx, f.ny, f.nz, f.nb), routine);
   require_bounds<5>(ec.bounds(), visc_field_bounds(gc.nxpn, gc.nypn, gc.nzpn, f.nb), routine);
-}
-
-// Address of slot `s` of a viscosity field: one cell-shaped field.
-double* slot_data(FView<double, 5> e, int s) {
-  const std::size_t n = e.size() / static_cast<std::size_t>(e.extent(5));
-  return e.data() + static_cast<std::size_t>(s - 1) * n;
 }
 
 }  // namespace
@@ -67,7 +62,7 @@ void visc_to_coarse_iso(FView<const double, 5> ef, FView<const double, 4> rhoc, 
         }
       }
     }
-  scalar_sidesbcs(slot_data(ec, exx), gc, nxc, nyc, nzc, nb, -1.0);
+  scalar_sidesbcs(component(ec, exx), gc, -1.0);
   interp_visc(ec, rhoc, gc, true);
 }
 
@@ -165,7 +160,7 @@ void visc_to_coarse_tharne(FView<const double, 5> ef, FView<const double, 4> rho
   for (int slot : restricted) {
     if (done[slot]) continue;
     done[slot] = true;
-    scalar_sidesbcs(slot_data(ec, slot), gc, nxc, nyc, nzc, nb, -1.0);
+    scalar_sidesbcs(component(ec, slot), gc, -1.0);
   }
   interp_visc(ec, rhoc, gc, false);
 }
@@ -178,7 +173,7 @@ void refresh_shear_ghosts(FView<double, 5> ef, const geominfo& gf) {
   for (int slot : shear) {
     if (done[slot]) continue;
     done[slot] = true;
-    scalar_sidesbcs(slot_data(ef, slot), gf, gf.nxpn, gf.nypn, gf.nzpn, gf.nbpn, -1.0);
+    scalar_sidesbcs(component(ef, slot), gf, -1.0);
   }
 }
 
@@ -201,8 +196,7 @@ void visc_to_coarse(FView<double, 5> ef, const geominfo& gf0, const geominfo& gf
   require_bounds<5>(ef.bounds(), visc_field_bounds(gf0.nxpn, gf0.nypn, gf0.nzpn, gf0.nbpn), "visc_to_coarse");
   if (viscostuff.aniso_visc_shear) refresh_shear_ghosts(ef, gf0);
   FArray<double, 5> etmp(visc_field_bounds(gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn));
-  field_to_fewer_cpus(ef.data(), gf0.nxpn, gf0.nypn, 0, gf0.nzpn, gf0.nbpn, viscostuff.nviscpoints, gf0,
-                      etmp.data(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn, gf1);
+  field_to_fewer_cpus(ef, 0, gf0, etmp, gf1);
   if (viscostuff.aniso_visc_shear)
     visc_to_coarse_tharne(etmp, rhoc, ec, gc);
   else

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conditions/sidesbcs.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/field_transfer.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
@@ -27,7 +28,7 @@ void rho_to_coarse_ncpusame(const CView4& rf, int nxf, int nyf, int nzf, int nb,
         }
       }
     }
-  scalar_sidesbcs(rc.data(), gc, nxc, nyc, nzc, nb, -1.0);
+  scalar_sidesbcs(rc, gc, -1.0);
 }
 
 void rho_to_coarse(const CView4& rf, int nxf, int nyf, int nzf, int nbf, const geominfo& gf0, const geominfo& gf1,
@@ -38,8 +39,7 @@ void rho_to_coarse(const CView4& rf, int nxf, int nyf, int nzf, int nbf, const g
   }
   check_cell_view(rf.bounds(), nxf, nyf, nzf, nbf, "rho_to_coarse");
   FArray<double, 4> rtmp(cell_bounds(gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn));
-  field_to_fewer_cpus(rf.data(), nxf, nyf, 0, nzf, nbf, 1, gf0, rtmp.data(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn,
-                      gf1);
+  field_to_fewer_cpus(as_components(rf), 0, gf0, as_components(rtmp.view()), gf1);
   rho_to_coarse_ncpusame(rtmp.view(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn, rc, nxc, nyc, nzc, gc);
 }
 
@@ -89,8 +89,7 @@ void tcond_to_coarse(const CView5& kf, const geominfo& gf0, const geominfo& gf1,
   check_cell_view(first4(kf), nxf, nyf, nzf, nbf, "tcond_to_coarse");
   const auto cb = cell_bounds(gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn);
   FArray<double, 5> ktmp(cb[0], cb[1], cb[2], cb[3], Range{1, 3});
-  field_to_fewer_cpus(kf.data(), nxf, nyf, 0, nzf, nbf, 3, gf0, ktmp.data(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn,
-                      gf1);
+  field_to_fewer_cpus(kf, 0, gf0, ktmp, gf1);
   tcond_to_coarse_ncpusame(ktmp.view(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn, kc, nxc, nyc, nzc);
 }
 

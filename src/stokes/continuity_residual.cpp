@@ -2,6 +2,7 @@
 
 #include "base/fatal.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/control.hpp"
@@ -83,7 +84,7 @@ void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView
       }
     }
   const double t1 = dclock();
-  p_sidesbcs(p_c.data(), g, nx, ny, nz, nb, 1);
+  p_sidesbcs(as_components(p_c), g, 1);
   timing_add(timing_t::contcom, t1);
   timing_add(timing_t::cres, t0);
 }

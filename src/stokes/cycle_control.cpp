@@ -39,8 +39,7 @@ double rhs_scale(FView<const double, 5> rhs, FView<const double, 5> eta, const g
     for (int k = -1; k <= nz; ++k)
       for (int j = -1; j <= ny; ++j)
         for (int i = -1; i <= nx; ++i) rz(i, j, k, ib) = rhs(i, j, k, ib, 3);
-  const double* e = &eta(-1, -1, -1, 1, viscostuff.ezz);
-  const double lateral = rhsratio_rms(rz.data(), e, nx, ny, nz, nb, g, iterpars.normalize_res_by_eta);
+  const double lateral = rhsratio_rms(rz, component(eta, viscostuff.ezz), g, iterpars.normalize_res_by_eta);
   if (lateral != 0.0 || std::isnan(lateral)) return lateral;
   // Laterally uniform: the rms of the momentum components over the owned cells.
   double s[2] = {0.0, 0.0};

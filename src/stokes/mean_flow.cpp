@@ -61,7 +61,7 @@ void global_rm_vhmean(FView<double, 5> u, int nx, int ny, int nz, int nb, const 
           }
     }
   }
-  v_sidesbcs(u.data(), g, nx, ny, nz, nb, 5);
+  v_sidesbcs(u, g, 5);
 }
 
 void calc_vhmean(FView<const double, 5> v, int nx, int ny, int nz, int nb, const geominfo& g, bool surface,

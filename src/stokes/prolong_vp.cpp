@@ -299,7 +299,7 @@ void u_to_fine_ncpusame(FView<const double, 5> uc, int nxc, int nyc, int nzc, in
         if (!k.flat[d]) k.velocity_plain(ib, d);
     }
   }
-  vp_sidesbcs(uf.data(), gf, nxf, nyf, nzf, nb);
+  vp_sidesbcs(uf, gf);
   timing_add(timing_t::tofine, t0);
 }
 
@@ -325,17 +325,17 @@ void u_to_fine(FView<double, 5> uc, int nxc, int nyc, int nzc, int nbc, const ge
     // the coarse level's processes, so it is gathered there first.
     const int nv = ef.extent(5);
     FArray<double, 5> e1(Range{-1, nx1}, Range{-1, ny1}, Range{-1, nz1}, Range{1, nb1}, Range{1, nv});
-    field_to_fewer_cpus(ef.data(), nxf, nyf, 0, nzf, nbf, nv, gf0, e1.data(), nx1, ny1, nz1, nb1, gf1);
+    field_to_fewer_cpus(ef, 0, gf0, e1, gf1);
     FArray<double, 5> ui(vp_layout(nx1, ny1, nz1, nb1));
     u_to_fine_ncpusame(uc, nxc, nyc, nzc, nbc, ui.view(), e1.view(), FView<const double, 6>(), nx1, ny1, nz1,
                        gf1);
-    field_to_more_cpus(ui.data(), nx1, ny1, 1, nz1, nb1, 4, gf1, uf.data(), nxf, nyf, nzf, nbf, gf0);
+    field_to_more_cpus(ui, 1, gf1, uf, gf0);
     return;
   }
   if (control.me_verbose) print_free("to more cpus THEN to_fine", gc0.nnz, gc2.nnz);
   const int nx2 = gc2.nxpn, ny2 = gc2.nypn, nz2 = gc2.nzpn, nb2 = gc2.nbpn;
   FArray<double, 5> ui(vp_layout(nx2, ny2, nz2, nb2));
-  field_to_more_cpus(uc.data(), nxc, nyc, 1, nzc, nbc, 4, gc0, ui.data(), nx2, ny2, nz2, nb2, gc2);
+  field_to_more_cpus(uc, 1, gc0, ui, gc2);
   u_to_fine_ncpusame(ui.view(), nx2, ny2, nz2, nb2, uf, ef, af, nxf, nyf, nzf, gf0);
 }
 

@@ -53,7 +53,7 @@ void momentum_sweep(const MomSweep& m, const View5& u, const CView4& rho, const 
           }
         }
     const double t1 = dclock();
-    v_sidesbcs(u.data(), g, nx, ny, nz, nb, m.comp);
+    v_sidesbcs(u, g, m.comp);
     timing_add(m.comm_slot, t1);
   }
   timing_add(m.relax_slot, t0);
@@ -142,7 +142,7 @@ void relax_cont_nostencil(const View5& u, const CView4& rho, const CView5& eta, 
         }
       }
     const double t1 = dclock();
-    v_sidesbcs(u.data(), g, nx, ny, nz, nb, 5);
+    v_sidesbcs(u, g, 5);
     timing_add(timing_t::contcom, t1);
   }
   timing_add(timing_t::contt, t0);

@@ -51,7 +51,7 @@ void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, con
   res_zmom_oldstyle(u, rho, eta, vp_component(rhs, 3), g, vp_component(res, 3), nx, ny, nz, nb, rrms[2], rmax[2], 2);
   cont_residue_nostencil(u, rho, eta, vp_component(rhs, 4), g, vp_component(res, 4), nx, ny, nz, nb, rrms[3],
                          rmax[3], 2);
-  vp_sidesbcs(res.data(), g, nx, ny, nz, nb);
+  vp_sidesbcs(res, g);
   reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "calc_residue_all");
 }
 

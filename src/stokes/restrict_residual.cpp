@@ -20,8 +20,7 @@ void res_to_coarse(FView<const double, 5> rf, const geominfo& gf0, const geominf
   // The coarse level runs on fewer processes: gather the fine residual of
   // the region each coarse process will own, then restrict it there.
   FArray<double, 5> rtmp(vp_layout(gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn));
-  field_to_fewer_cpus(rf.data(), nxf, nyf, 1, nzf, nbf, 4, gf0, rtmp.data(), gf1.nxpn, gf1.nypn, gf1.nzpn,
-                      gf1.nbpn, gf1);
+  field_to_fewer_cpus(rf, 1, gf0, rtmp, gf1);
   res_to_coarse_ncpusame(rtmp.view(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn, rc, nxc, nyc, nzc);
 }
 

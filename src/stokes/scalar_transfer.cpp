@@ -15,9 +15,9 @@ namespace {
 // wall-located ones.
 void scalar_ghosts(FView<double, 4> a, const geominfo& g, int nx, int ny, int nz, int nb, int zlevel) {
   if (zlevel != 0)
-    scalar_sidesbcs(a.data(), g, nx, ny, nz, nb, -1.0);
+    scalar_sidesbcs(a, g, -1.0);
   else
-    w_sidesbcs(a.data(), g, nx, ny, nz, nb);
+    w_sidesbcs(a, g);
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ void scalar_to_coarse(FView<const double, 4> f, int nxf, int nyf, int nzf, int n
   // The coarse level runs on fewer processes: gather the fine field of the
   // region each coarse process owns, then restrict it there.
   FArray<double, 4> tmp(scalar_layout(gf1));
-  field_to_fewer_cpus(f.data(), nxf, nyf, 0, nzf, nbf, 1, gf0, tmp.data(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn, gf1);
+  field_to_fewer_cpus(as_components(f), 0, gf0, as_components(tmp.view()), gf1);
   scalar_to_coarse_ncpusame(tmp.view(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn, c, nxc, nyc, nzc, gc, zlevel);
 }
 
@@ -106,7 +106,7 @@ void scalar_to_fine(FView<double, 4> c, int nxc, int nyc, int nzc, int nbc, cons
   // Prolong on the coarse level's processes, then spread the fine result.
   FArray<double, 4> tmp(scalar_layout(gf1));
   scalar_to_fine_ncpusame(c, nxc, nyc, nzc, nbc, tmp.view(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1, zlevel);
-  field_to_more_cpus(tmp.data(), gf1.nxpn, gf1.nypn, 0, gf1.nzpn, gf1.nbpn, 1, gf1, f.data(), nxf, nyf, nzf, nbf, gf0);
+  field_to_more_cpus(as_components(tmp.view()), 0, gf1, as_components(f), gf0);
 }
 
 }  // namespace orv

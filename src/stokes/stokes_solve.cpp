@@ -121,7 +121,7 @@ void iter_solve(FView<const double, 4> rho, FView<double, 5> eta, FView<double, 
     if (iterpars.maxits > 0 && measure > resmax) {
       do {
         relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax);
-        if (control.total_pressure) enforce_pzerosurf(u.data(), g, nx, ny, nz, nb);
+        if (control.total_pressure) enforce_pzerosurf(u, g);
         measure = residual_measure(rrms, scale, contfac, true);
         if (!std::isfinite(measure))
           fatal_stop(without_newline(free_line("ERROR in iter_solve: residual measure not finite at step", iter)));

@@ -184,7 +184,7 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
 
   if (control.total_pressure) {
     const geominfo& g = gm(0, 0);
-    enforce_pzerosurf(f.u.data(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+    enforce_pzerosurf(f.u, g);
   }
   const geominfo& g0 = gm(0, 0);
   Norms4 r2{}, rm{};

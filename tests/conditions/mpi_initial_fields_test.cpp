@@ -85,7 +85,7 @@ TEST(WallHeatFlux, ConductiveProfile) {
     const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
     F4 t = scalar(nx, ny, nz, nb);
     fill_temperature_pattern(t, grid.gl, nx, ny, nz, nb, 1.0);
-    t_sidesbcs(t.data(), grid.gl, nx, ny, nz, nb);
+    t_sidesbcs(t, grid.gl);
     FArray<double, 5> k(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 3});
     k.fill(1.0);
     FArray<double, 4> f2d(Range{1, 2}, Range{-1, nx}, Range{-1, ny}, Range{1, nb});

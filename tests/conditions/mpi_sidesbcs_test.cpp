@@ -17,6 +17,7 @@
 #include "conditions/sidesbcs.hpp"
 #include "parallel/check_geom.hpp"
 #include "parallel/decompose.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/geominfo_alloc.hpp"
 #include "parallel/global_grid.hpp"
 #include "parallel/level_records.hpp"
@@ -325,32 +326,32 @@ FArray<double, 5> make_field(const geominfo& g, Kind k, double ghost) {
 
 void apply(Kind k, FArray<double, 5>& a, const geominfo& g, double outside_val) {
   fill_local_maps(g);
-  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  const FView<double, 4> s = component(a.view(), 1);  // the cell-centred kinds
   switch (k) {
     case Kind::t:
-      t_sidesbcs(a.data(), g, nx, ny, nz, nb);
+      t_sidesbcs(s, g);
       break;
     case Kind::scalar:
-      scalar_sidesbcs(a.data(), g, nx, ny, nz, nb, outside_val);
+      scalar_sidesbcs(s, g, outside_val);
       break;
     case Kind::w:
-      w_sidesbcs(a.data(), g, nx, ny, nz, nb);
+      w_sidesbcs(s, g);
       break;
     case Kind::g:
-      g_sidesbcs(a.data(), g, nx, ny, nz, nb);
+      g_sidesbcs(s, g);
       break;
     case Kind::p:
-      p_sidesbcs(a.data(), g, nx, ny, nz, nb, 4);
+      p_sidesbcs(a, g, 4);
       break;
     case Kind::vp:
-      vp_sidesbcs(a.data(), g, nx, ny, nz, nb);
+      vp_sidesbcs(a, g);
       break;
     case Kind::v:
-      v_sidesbcs(a.data(), g, nx, ny, nz, nb, 5);
+      v_sidesbcs(a, g, 5);
       break;
     case Kind::pzero:
-      vp_sidesbcs(a.data(), g, nx, ny, nz, nb);
-      enforce_pzerosurf(a.data(), g, nx, ny, nz, nb);
+      vp_sidesbcs(a, g);
+      enforce_pzerosurf(a, g);
       break;
   }
 }
@@ -461,7 +462,7 @@ TEST(SidesBcsSelector, WhichLimitsTheExchangeOnly) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
   const double ghost = -1000.0;
   FArray<double, 5> u = make_field(g, Kind::v, ghost);
-  v_sidesbcs(u.data(), g, nx, ny, nz, g.nbpn, 3);
+  v_sidesbcs(u, g, 3);
   for (int iz = 1; iz < nz; ++iz)
     for (int iy = 1; iy < ny - 1; ++iy) {
       EXPECT_EQ(u(-1, iy, iz, 1, 3), field_value(3, g.ix0 - 1 < 0 ? grid.nxtot - 1 : g.ix0 - 1, iy, iz, 1));
@@ -487,8 +488,8 @@ TEST(SidesBcsPZeroSurf, ZeroMeanAtTheTopWallOnEveryLayout) {
     make_record(g, grid.nxtot, grid.nytot, grid.nztot, l);
     const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
     FArray<double, 5> u = make_field(g, Kind::vp, 0.0);
-    vp_sidesbcs(u.data(), g, nx, ny, nz, g.nbpn);
-    enforce_pzerosurf(u.data(), g, nx, ny, nz, g.nbpn);
+    vp_sidesbcs(u, g);
+    enforce_pzerosurf(u, g);
     double m = 0.0;
     if (g.top) {
       const double o = g.dz(1, nz - 1) / (g.dz(1, nz - 2) + g.dz(0, nz - 1));

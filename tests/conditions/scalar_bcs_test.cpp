@@ -67,19 +67,19 @@ TEST_P(ScalarRule, GhostValues) {
   FView<double, 4> f;
   switch (c.rule) {
     case Rule::abcs:
-      enforce_abcs(a.data(), g, nx, ny, nz, s.nb, c.outside_val);
+      enforce_abcs(a, g, c.outside_val);
       f = a.view();
       break;
     case Rule::pbcs:
-      enforce_pbcs(u.data(), g, nx, ny, nz, s.nb, 4);
+      enforce_pbcs(u, g, 4);
       f = FView<double, 4>(&u(-1, -1, -1, 1, 4), Range{-1, nx + 1}, Range{-1, ny + 1}, Range{-1, nz}, Range{1, 1});
       break;
     case Rule::wbcs:
-      enforce_wbcs(a.data(), g, nx, ny, nz, s.nb);
+      enforce_wbcs(a, g);
       f = a.view();
       break;
     case Rule::gbcs:
-      enforce_gbcs(a.data(), g, nx, ny, nz, s.nb);
+      enforce_gbcs(a, g);
       f = a.view();
       break;
   }
@@ -208,7 +208,7 @@ TEST(ScalarRuleRanges, PressureSidesSweepTheExtraPlanes) {
   FArray<double, 5> u = vp_field(s);
   u(0, s.ny + 1, 1, 1, 4) = 9.0;
   u(s.nx + 1, 0, 1, 1, 4) = 8.0;
-  enforce_pbcs(u.data(), g, s.nx, s.ny, s.nz, s.nb, 4);
+  enforce_pbcs(u, g, 4);
   EXPECT_EQ(u(-1, s.ny + 1, 1, 1, 4), 9.0);     // x wall along y up to ny+1
   EXPECT_EQ(u(s.nx + 1, -1, 1, 1, 4), 8.0);     // y wall along x up to nx+1
   EXPECT_EQ(u(0, 0, 1, 1, 1), interior_value(1, 0, 0, 1, 1));  // other components untouched
@@ -231,7 +231,7 @@ TEST_P(PZeroSurf, RemovesTheMeanSurfacePressure) {
   FArray<double, 5> u = vp_field(s);
   if (c.constant) u.fill(4.25);
   const FArray<double, 5> in = u;
-  enforce_pzerosurf(u.data(), g, s.nx, s.ny, s.nz, s.nb);
+  enforce_pzerosurf(u, g);
   const int nz = s.nz;
   if (!c.total_pressure) {
     for (std::size_t k = 0; k < u.size(); ++k) ASSERT_EQ(u.flat(k), in.flat(k));
@@ -270,7 +270,7 @@ TEST(TensorBcs, AlwaysStops) {
   reset_state();
   Shape s;
   geominfo g = make_record(s);
-  EXPECT_ENDS_RUN(enforce_tensorbcs(nullptr, s.nx, s.ny, s.nz, s.nb, 9, g), literal("TENSORBCS: may be faulty\n"));
+  EXPECT_ENDS_RUN(enforce_tensorbcs(FView<double, 5>(), 9, g), literal("TENSORBCS: may be faulty\n"));
 }
 
 }  // namespace

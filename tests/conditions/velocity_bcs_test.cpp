@@ -42,7 +42,7 @@ TEST_P(VelocityRule, WallValues) {
   geominfo g = make_record(s);
   V5 u = vp_field(s);
   const V5 in = u;
-  enforce_vbcs(u.data(), g, s.nx, s.ny, s.nz, s.nb);
+  enforce_vbcs(u, g);
   for (int iz = 0; iz < s.nz; ++iz)
     for (int iy = 0; iy < s.ny; ++iy)
       for (int ix = 0; ix < s.nx; ++ix) ASSERT_EQ(u(ix, iy, iz, 1, 4), in(ix, iy, iz, 1, 4)) << "pressure changed";
@@ -586,7 +586,7 @@ TEST(VelocityRuleCoarse, EveryPrescribedMotionIsZero) {
     geominfo g = make_record(s);
     V5 u = vp_field(s);
     const V5 in = u;
-    enforce_vbcs(u.data(), g, s.nx, s.ny, s.nz, s.nb);
+    enforce_vbcs(u, g);
     expect_top_at_rest(u, in, s);
     if (bcs.spreading_centre || bcs.extension) expect_bottom(u, s, 3, 0, kZeroFn);
   }
@@ -598,8 +598,8 @@ TEST(VelocityRuleTiming, EachCallCountsInItsSlot) {
   geominfo g = make_record(s);
   V5 u = vp_field(s);
   const int before = timing.nt(timing_t::vbc);
-  enforce_vbcs(u.data(), g, s.nx, s.ny, s.nz, s.nb);
-  enforce_vbcs(u.data(), g, s.nx, s.ny, s.nz, s.nb);
+  enforce_vbcs(u, g);
+  enforce_vbcs(u, g);
   EXPECT_EQ(timing.nt(timing_t::vbc), before + 2);
   EXPECT_GE(timing.ti(timing_t::vbc), 0.0);
 }
@@ -613,7 +613,7 @@ TEST(VelocityRuleRafts, TwoBlocksWarnAndCarryOn) {
   geominfo g = make_record(s);
   V5 u = vp_field(s);
   ::testing::internal::CaptureStdout();
-  enforce_vbcs(u.data(), g, s.nx, s.ny, s.nz, s.nb);
+  enforce_vbcs(u, g);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), " cont_rafts not compatible with nb>1\n");
 }
 
@@ -632,7 +632,7 @@ TEST_P(VelocityStop, StopsWithMessage) {
   Shape s;
   geominfo g = make_record(s);
   V5 u = vp_field(s);
-  EXPECT_ENDS_RUN(enforce_vbcs(u.data(), g, s.nx, s.ny, s.nz, s.nb), literal(c.message + "\n"));
+  EXPECT_ENDS_RUN(enforce_vbcs(u, g), literal(c.message + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

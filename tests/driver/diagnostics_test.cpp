@@ -27,11 +27,12 @@ class Diagnostics : public ::testing::Test {
   }
   void calc(double ftop = 2, double fbot = 1) {
     const geominfo& g = grid.gl;
-    calc_step_diagnostics(d, ftop, fbot, temp.data(), u.data(), eta.data(), comp.data(), fmelt.data(), rho.data(),
-                          enprof.data(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
+    calc_step_diagnostics(d, ftop, fbot, drvtest::scalar_of(temp), u, eta, comp, fmelt, drvtest::scalar_of(rho),
+                          drvtest::budget_of(enprof), g);
   }
   step_diagnostics d;
-  std::vector<double> temp, rho, eta, u, enprof, comp{0.0}, fmelt{0.0};
+  FArray<double, 5> temp, rho, eta, u, comp, fmelt;
+  std::vector<double> enprof;
 };
 
 TEST_F(Diagnostics, MeansExtremesAndInternalHeating) {
@@ -119,15 +120,12 @@ TEST_F(Diagnostics, CompositionStatistics) {
 
 TEST_F(Diagnostics, NanSpeedEndsTheRun) {
   // Cell (1, 1, 1) of component 1 of the velocity and of the temperature.
-  const geominfo& g = grid.gl;
-  const std::size_t iv = (2 * static_cast<std::size_t>(g.nypn + 3) + 2) * (g.nxpn + 3) + 2;
-  const std::size_t it = (2 * static_cast<std::size_t>(g.nypn + 2) + 2) * (g.nxpn + 2) + 2;
-  u[iv] = std::numeric_limits<double>::quiet_NaN();
+  u(1, 1, 1, 1, 1) = std::numeric_limits<double>::quiet_NaN();
   ::testing::internal::CaptureStdout();
   EXPECT_EXIT(calc(), ::testing::ExitedWithCode(1), "");
   ::testing::internal::GetCapturedStdout();
-  temp[it] = std::numeric_limits<double>::quiet_NaN();  // a NaN elsewhere does not stop
-  u[iv] = 0;
+  temp(1, 1, 1, 1, 1) = std::numeric_limits<double>::quiet_NaN();  // a NaN elsewhere does not stop
+  u(1, 1, 1, 1, 1) = 0;
   calc();
 }
 

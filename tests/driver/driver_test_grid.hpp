@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "../parallel/halo_test_grid.hpp"
+#include "base/farray.hpp"
+#include "parallel/field_layout.hpp"
 #include "support/scratch_files.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
@@ -90,18 +92,24 @@ inline void setup_box(int nxtot, int nytot, int nztot) {
 // A field of `ncomp` components in the scalar layout (xyghost 0) or the
 // velocity-pressure layout (xyghost 1) of record g, every value (ghosts
 // included) f(component, global x, global y, global z).
-inline std::vector<double> make_field(const geominfo& g, int xyghost, int ncomp,
-                                      const std::function<double(int, int, int, int)>& f) {
+inline FArray<double, 5> make_field(const geominfo& g, int xyghost, int ncomp,
+                                    const std::function<double(int, int, int, int)>& f) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  const int ex = nx + 2 + xyghost, ey = ny + 2 + xyghost, ez = nz + 2;
-  std::vector<double> a(static_cast<std::size_t>(ex) * ey * ez * nb * ncomp);
-  std::size_t k = 0;
+  FArray<double, 5> a(halo_layout(g, xyghost, ncomp));
   for (int c = 1; c <= ncomp; ++c)
-    for (int b = 0; b < nb; ++b)
+    for (int b = 1; b <= nb; ++b)
       for (int iz = -1; iz <= nz; ++iz)
         for (int iy = -1; iy <= ny + xyghost; ++iy)
-          for (int ix = -1; ix <= nx + xyghost; ++ix) a[k++] = f(c, g.ix0 + ix, g.iy0 + iy, g.iz0 + iz);
+          for (int ix = -1; ix <= nx + xyghost; ++ix) a(ix, iy, iz, b, c) = f(c, g.ix0 + ix, g.iy0 + iy, g.iz0 + iz);
   return a;
+}
+
+// The one component of a field of make_field as a scalar field.
+inline FView<const double, 4> scalar_of(const FArray<double, 5>& a) { return component(a.view(), 1); }
+
+// A heat budget of 6 values per level 0 .. nztot, level after level.
+inline FView<const double, 2> budget_of(const std::vector<double>& e) {
+  return FView<const double, 2>(e.data(), Range{1, 6}, Range{0, static_cast<int>(e.size() / 6) - 1});
 }
 
 using testsupport::read_file;

@@ -23,7 +23,7 @@ using drvtest::make_field;
 
 // Fields of one record, from functions of the global cell index.
 struct Fields {
-  std::vector<double> temp, rho, eta, u, comp, fmelt, stress;
+  FArray<double, 5> temp, rho, eta, u, comp, fmelt, stress;
   explicit Fields(const geominfo& g) {
     temp = make_field(g, 0, 1, [](int, int x, int y, int z) { return 0.3 * z + std::sin(0.7 * x) * std::cos(0.4 * y); });
     rho = make_field(g, 0, 1, [](int, int x, int y, int z) { return 2.0 + 0.1 * x - 0.05 * y + 0.2 * z; });
@@ -59,16 +59,16 @@ class MpiDiagnostics : public ::testing::Test {
     const Fields f(g);
     step_diagnostics d;
     allocate_step_diagnostics(d);
-    calc_step_diagnostics(d, 1.5, 0.5, f.temp.data(), f.u.data(), f.eta.data(), f.comp.data(), f.fmelt.data(),
-                          f.rho.data(), enprof.data(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
+    calc_step_diagnostics(d, 1.5, 0.5, drvtest::scalar_of(f.temp), f.u, f.eta, f.comp, f.fmelt,
+                          drvtest::scalar_of(f.rho), drvtest::budget_of(enprof), g);
     return d;
   }
   radial_profiles profiles(const geominfo& g) {
     const Fields f(g);
     radial_profiles p;
     allocate_radial_profiles(p, grid.nztot);
-    calc_radial_profiles(p, f.temp.data(), f.u.data(), f.eta.data(), f.comp.data(), f.fmelt.data(), f.rho.data(),
-                         f.stress.data(), nullptr, nullptr, g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
+    calc_radial_profiles(p, drvtest::scalar_of(f.temp), f.u, f.eta, f.comp, f.fmelt, drvtest::scalar_of(f.rho),
+                         drvtest::scalar_of(f.stress), {}, {}, g);
     return p;
   }
 
@@ -120,7 +120,7 @@ TEST_F(MpiDiagnostics, ProfilesAgreeWithTheWholeGrid) {
   EXPECT_GT(p.cprof(1, 0), 0.0);
   EXPECT_GT(p.sprof(3, grid.nztot - 1), p.sprof(2, 0));
   // The block of the file is the same text on every layout.
-  EXPECT_EQ(rprof_block(3, 1.0, p, enprof.data()), rprof_block(3, 1.0, r, enprof.data()));
+  EXPECT_EQ(rprof_block(3, 1.0, p, drvtest::budget_of(enprof)), rprof_block(3, 1.0, r, drvtest::budget_of(enprof)));
 }
 
 TEST_F(MpiDiagnostics, OnlyProcessZeroWritesTheTimeSeries) {

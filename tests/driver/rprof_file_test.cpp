@@ -23,24 +23,25 @@ class RadialProfiles : public ::testing::Test {
       for (int j = 0; j < 6; ++j) enprof[6 * iz + j] = j + 1;
     allocate_radial_profiles(p, nztot);
   }
-  void calc(const double* stress = nullptr) {
+  void calc(FView<const double, 4> stress = {}) {
     const geominfo& g = grid.gl;
-    calc_radial_profiles(p, temp.data(), u.data(), eta.data(), comp.data(), fmelt.data(), rho.data(), stress,
-                         nullptr, nullptr, g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
+    calc_radial_profiles(p, drvtest::scalar_of(temp), u, eta, comp, fmelt, drvtest::scalar_of(rho), stress, {}, {},
+                         g);
   }
   // Values of the layer line of level iz (columns counted from 1).
   std::vector<double> layer(int iz) {
-    const auto lines = drvtest::lines_of(rprof_block(3, 1.5, p, enprof.data()));
+    const auto lines = drvtest::lines_of(rprof_block(3, 1.5, p, drvtest::budget_of(enprof)));
     return drvtest::numbers_of(lines.at(iz + 1));
   }
   radial_profiles p;
-  std::vector<double> temp, rho, eta, u, enprof, comp{0.0}, fmelt{0.0};
+  FArray<double, 5> temp, rho, eta, u, comp, fmelt;
+  std::vector<double> enprof;
 };
 
 TEST_F(RadialProfiles, BlockLayout) {
   build(1);
   calc();
-  const std::string b = rprof_block(12, 2.5e9, p, enprof.data());
+  const std::string b = rprof_block(12, 2.5e9, p, drvtest::budget_of(enprof));
   const auto lines = drvtest::lines_of(b);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "*******************step:     12 ; time =   2.5000E+09");
@@ -80,7 +81,7 @@ TEST_F(RadialProfiles, CompositionMeltAndStressColumns) {
   meltstuff.nmeltfields = 2;
   fmelt = make_field(grid.gl, 0, 2, [](int c, int, int, int) { return 0.1 * c; });
   const auto stress = make_field(grid.gl, 0, 1, [](int, int, int, int) { return 100.0; });
-  calc(stress.data());
+  calc(drvtest::scalar_of(stress));
   const auto v = layer(1);
   EXPECT_DOUBLE_EQ(v[36], 0.25);  // basalt
   EXPECT_EQ(v[48], 0);            // continental crust
@@ -94,14 +95,14 @@ TEST_F(RadialProfiles, AppendNeedsTheFile) {
   drvtest::ScratchDir dir;
   const std::string name = dir.file("r_rprof.dat");
   drvtest::write_file(name, "\n");
-  append_rprof_block(name, 0, 0, p, enprof.data());
-  append_rprof_block(name, 1, 1, p, enprof.data());
+  append_rprof_block(name, 0, 0, p, drvtest::budget_of(enprof));
+  append_rprof_block(name, 1, 1, p, drvtest::budget_of(enprof));
   EXPECT_EQ(drvtest::lines_of(drvtest::read_file(name)).size(), 5u);
   control.me0 = false;  // other processes write nothing
-  append_rprof_block(name, 2, 2, p, enprof.data());
+  append_rprof_block(name, 2, 2, p, drvtest::budget_of(enprof));
   EXPECT_EQ(drvtest::lines_of(drvtest::read_file(name)).size(), 5u);
   control.me0 = true;
-  EXPECT_EXIT(append_rprof_block(dir.file("none"), 0, 0, p, enprof.data()), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(append_rprof_block(dir.file("none"), 0, 0, p, drvtest::budget_of(enprof)), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

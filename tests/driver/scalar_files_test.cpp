@@ -6,6 +6,7 @@
 #include "driver/plates_files.hpp"
 #include "driver/time_series.hpp"
 #include "driver_test_grid.hpp"
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
@@ -145,7 +146,10 @@ TEST_F(ScalarFiles, PlatesFiles) {
 }
 
 TEST_F(ScalarFiles, CorrelationBlocks) {
-  const double c[] = {9, 1, 2}, at[] = {9, 3, 4}, bt[] = {9, 5, 6}, ac[] = {9, 7, 8}, bc[] = {9, -1, -2};
+  const double c_[] = {9, 1, 2}, at_[] = {9, 3, 4}, bt_[] = {9, 5, 6}, ac_[] = {9, 7, 8}, bc_[] = {9, -1, -2};
+  // Harmonics 0 .. 2.
+  auto h = [](const double* a) { return FView<const double, 1>(a, Range{0, 2}); };
+  const auto c = h(c_), at = h(at_), bt = h(bt_), ac = h(ac_), bc = h(bc_);
   EXPECT_EQ(correlation_block(5, 2.5, 0, c, at, bt, ac, bc),
             "*******************step:      5 ; time =   2.5000E+00\n");
   const auto l = lines_of(correlation_block(5, 2.5, 2, c, at, bt, ac, bc));
@@ -156,6 +160,8 @@ TEST_F(ScalarFiles, CorrelationBlocks) {
   append_correlation_block(names.corr_name, 5, 2.5, c, at, bt, ac, bc);
   append_correlation_block(names.corr_name, 6, 3.5, c, at, bt, ac, bc);
   EXPECT_EQ(lines_of(read_file(names.corr_name)).size(), 6u);
+  EXPECT_ENDS_RUN(correlation_block(5, 2.5, 3, c, at, bt, ac, bc),
+                  "ERROR in correlation_block: coefficients \\(0:2\\) for 3 harmonics");
 }
 
 TEST_F(ScalarFiles, ContinentRow) {

@@ -8,6 +8,7 @@
 
 #include "base/farray.hpp"
 #include "halo_test_grid.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/field_transfer.hpp"
 #include "support/death_test_output.hpp"
@@ -30,13 +31,13 @@ TEST(FieldStats, MinmaxSkipsNaN) {
   };
   for (const Case& c : cases) {
     double lo, hi;
-    minmax(static_cast<int>(c.a.size()), c.a.data(), lo, hi);
+    minmax(c.a, lo, hi);
     EXPECT_EQ(lo, c.lo);
     EXPECT_EQ(hi, c.hi);
   }
   const double all_nan[2] = {nan, nan};
   double lo, hi;
-  minmax(2, all_nan, lo, hi);
+  minmax(all_nan, lo, hi);
   EXPECT_TRUE(std::isnan(lo) && std::isnan(hi));
 }
 
@@ -51,12 +52,12 @@ TEST(FieldStats, LocalExtremesFoldInTheMiddleCell) {
   a(0, 0, 0, 1) = nan;
   a(-1, 0, 0, 1) = -100.0;  // ghosts never count
   double lo, hi;
-  field_minmax(a.data(), nx, ny, 0, nz, 1, g, lo, hi);
+  field_minmax(as_components(a.view()), 0, g, lo, hi);
   EXPECT_EQ(lo, 1.0);
   EXPECT_EQ(hi, 5.0);
   // A NaN middle cell is replaced by the first number.
   a(nx / 2, ny / 2, nz / 2, 1) = nan;
-  field_minmax(a.data(), nx, ny, 0, nz, 1, g, lo, hi);
+  field_minmax(as_components(a.view()), 0, g, lo, hi);
   EXPECT_EQ(lo, 5.0);
   EXPECT_EQ(hi, 5.0);
 }
@@ -77,32 +78,35 @@ TEST(FieldStats, DepthBandMean) {
       }
   double lo, hi;
   // Layers 1 and 2 wholly inside the band.
-  EXPECT_NEAR(gfield_volmean_radial_bloc(a.data(), nx, ny, nz, 1, g, lo, hi, 0.25, 0.75, "mean"), 2.5, 1e-12);
+  EXPECT_NEAR(gfield_volmean_radial_bloc(a, g, lo, hi, 0.25, 0.75, "mean"), 2.5, 1e-12);
   EXPECT_EQ(lo, 1.0);
   EXPECT_EQ(hi, 4.0);
   // Half of the top layer counts as well.
-  EXPECT_NEAR(gfield_volmean_radial_bloc(a.data(), nx, ny, nz, 1, g, lo, hi, 0.125, 0.75, "mean"),
+  EXPECT_NEAR(gfield_volmean_radial_bloc(a, g, lo, hi, 0.125, 0.75, "mean"),
               (0.5 * 4 + 2 + 3) / 2.5, 1e-12);
-  EXPECT_NEAR(gfield_volmean_radial_bloc(a.data(), nx, ny, nz, 1, g, lo, hi, 0.125, 0.75, "rms "),
+  EXPECT_NEAR(gfield_volmean_radial_bloc(a, g, lo, hi, 0.125, 0.75, "rms "),
               std::sqrt((0.5 * 16 + 4 + 9) / 2.5), 1e-12);
-  EXPECT_NEAR(gfield_volmean_radial_bloc_eff(a.data(), ed.data(), nx, ny, nz, 1, g, lo, hi, 0.25, 0.75, "mlog"),
+  EXPECT_NEAR(gfield_volmean_radial_bloc_eff(a, ed, g, lo, hi, 0.25, 0.75, "mlog"),
               std::sqrt(6.0), 1e-12);
   // A zero in a layer outside the band counts for the minimum only.
   a(0, 0, 0, 1) = 0;
-  EXPECT_NEAR(gfield_volmean_radial_bloc(a.data(), nx, ny, nz, 1, g, lo, hi, 0.25, 0.75, "mlog"), std::sqrt(6.0),
+  EXPECT_NEAR(gfield_volmean_radial_bloc(a, g, lo, hi, 0.25, 0.75, "mlog"), std::sqrt(6.0),
               1e-12);
   EXPECT_EQ(lo, 0.0);
 }
 
-TEST(FieldTransfer, MismatchedGlobalSizesEndTheRun) {
+TEST(FieldTransfer, MismatchedGridsOrBoundsEndTheRun) {
   testgrid::Shape s;
   testgrid::build(s);
   const geominfo& g = grid.gl;
-  std::vector<double> from(1000), to(1000);
-  EXPECT_ENDS_RUN(field_to_fewer_cpus(from.data(), 4, 4, 0, 4, 1, 1, g, to.data(), 2, 4, 4, 1, g),
-                  "Error in field_to_fewer_cpus");
-  EXPECT_ENDS_RUN(field_to_more_cpus(from.data(), 4, 4, 0, 4, 1, 1, g, to.data(), 4, 2, 4, 1, g),
-                  "Error in field_to_more_cpus");
+  // A record of half the width on as many processes: another global grid.
+  geominfo half = g;
+  half.nxpn = g.nxpn / 2;
+  FArray<double, 5> from(multi_layout(g, 1)), to(multi_layout(half, 1)), two(multi_layout(g, 2));
+  EXPECT_ENDS_RUN(field_to_fewer_cpus(from, 0, g, to, half), "Error in field_to_fewer_cpus");
+  EXPECT_ENDS_RUN(field_to_more_cpus(from, 0, g, to, half), "Error in field_to_more_cpus");
+  EXPECT_ENDS_RUN(field_to_fewer_cpus(from, 0, g, two, g), "ERROR in field_to_fewer_cpus: field bounds");
+  EXPECT_ENDS_RUN(field_to_more_cpus(from, 1, g, from, g), "ERROR in field_to_more_cpus: field bounds");
 }
 
 }  // namespace

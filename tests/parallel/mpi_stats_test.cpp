@@ -71,8 +71,7 @@ void build_box_or_shell(bool yinyang) {
 
 // Results of every statistic on one record.
 std::vector<double> statistics(const geominfo& g) {
-  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  const int nzt = g.nnz * nz;
+  const int nzt = g.nnz * g.nzpn;
   const Field a = fill(g, 0, 1);
   const Field v = fill(g, 1, 4);
   Field dens = fill(g, 0, 1);
@@ -82,24 +81,24 @@ std::vector<double> statistics(const geominfo& g) {
   std::vector<double> out;
   for (const char* fn : {"mean", "abs ", "mlog"}) {
     std::vector<double> p(3 * (nzt + 1));
-    gfield_zprof(a.data(), nx, ny, 0, nz, nb, 1, g, p.data(), fn);
+    gfield_zprof(a, 0, g, p, fn);
     out.insert(out.end(), p.begin(), p.end());
   }
   for (const char* fn : {"vec ", "hvec"}) {
     std::vector<double> p(3 * nzt);
-    gfield_zprof(v.data(), nx, ny, 1, nz, nb, 4, g, p.data(), fn);
+    gfield_zprof(v, 1, g, p, fn);
     out.insert(out.end(), p.begin(), p.end());
   }
   double lo, hi;
   out.push_back(gfield_volmean(component(a.view(), 1), g, lo, hi));
   out.insert(out.end(), {lo, hi});
-  out.push_back(gfield_massmean(b.data(), dens.data(), nx, ny, nz, nb, g, lo, hi));
+  out.push_back(gfield_massmean(component(b.view(), 1), component(dens.view(), 1), g, lo, hi));
   out.insert(out.end(), {lo, hi});
   out.push_back(gfield_rms(component(b.view(), 1), g, true));
   out.push_back(gfield_rms(component(b.view(), 1), g, false));
-  out.push_back(rhsratio_rms(b.data(), dens.data(), nx, ny, nz, nb, g, false));
-  out.push_back(rhsratio_rms(b.data(), dens.data(), nx, ny, nz, nb, g, true));
-  out.push_back(gvec_rmsminmax(v.data(), nx, ny, nz, nb, g, lo, hi));
+  out.push_back(rhsratio_rms(component(b.view(), 1), component(dens.view(), 1), g, false));
+  out.push_back(rhsratio_rms(component(b.view(), 1), component(dens.view(), 1), g, true));
+  out.push_back(gvec_rmsminmax(v, g, lo, hi));
   out.insert(out.end(), {lo, hi});
   return out;
 }
@@ -146,10 +145,10 @@ TEST(FieldStats, SameOnEveryProcessCount) {
     EXPECT_EQ(lo, 0.0);
     EXPECT_EQ(hi, hmax);
     Field b = fill_without_nan(g);
-    global_rm_hmean(b.data(), g.nxpn, g.nypn, g.nzpn, g.nbpn);
+    global_rm_hmean(component(b.view(), 1));
     std::vector<double> prof(3 * (nzt + 1));
     const Field bw = fill_without_nan(whole);
-    gfield_zprof(bw.data(), whole.nxpn, whole.nypn, 0, whole.nzpn, whole.nbpn, 1, whole, prof.data(), "mean");
+    gfield_zprof(bw, 0, whole, prof, "mean");
     int wrong = 0;
     for (int ib = 1; ib <= g.nbpn; ++ib)
       for (int iz = -1; iz <= g.nzpn; ++iz)
@@ -183,7 +182,7 @@ TEST(FieldStats, UniformFieldAndNaNRules) {
     if (yy && g.xmside && g.ymside) a(0, 0, 0, 1, 1) = 1e30;
 
     std::vector<double> p(3 * (nzt + 1));
-    gfield_zprof(a.data(), nx, ny, 0, nz, nb, 1, g, p.data(), "mean");
+    gfield_zprof(a, 0, g, p, "mean");
     for (int k = 0; k < nzt; ++k)
       for (int m = 0; m < 3; ++m) EXPECT_NEAR(p[3 * k + m], c, 1e-12) << "layer " << k;
     for (int m = 0; m < 3; ++m) EXPECT_NEAR(p[3 * nzt + m], 7.0, 1e-12);
@@ -191,7 +190,7 @@ TEST(FieldStats, UniformFieldAndNaNRules) {
     EXPECT_NEAR(gfield_volmean(component(a.view(), 1), g, lo, hi), c, 1e-12);
     EXPECT_EQ(lo, c);
     EXPECT_EQ(hi, c);
-    EXPECT_NEAR(gfield_massmean(a.data(), a.data(), nx, ny, nz, nb, g, lo, hi), c, 1e-12);
+    EXPECT_NEAR(gfield_massmean(component(a.view(), 1), component(a.view(), 1), g, lo, hi), c, 1e-12);
     EXPECT_NEAR(gfield_rms(component(a.view(), 1), g, false), std::abs(c), 1e-12);
     EXPECT_NEAR(gfield_rms(component(a.view(), 1), g, true), std::abs(c), 1e-12);
     gfield_minmax(component(a.view(), 1), lo, hi);
@@ -202,7 +201,7 @@ TEST(FieldStats, UniformFieldAndNaNRules) {
     Field v = make_field(g, 1, 4);
     v.fill(1.0);
     if (g.me == g.nnodes - 1) v(nx / 2, ny / 2, nz / 2, 1, 1) = nan;
-    const double vrms = gvec_rmsminmax(v.data(), nx, ny, nz, nb, g, lo, hi);
+    const double vrms = gvec_rmsminmax(v, g, lo, hi);
     EXPECT_TRUE(std::isnan(vrms));
     EXPECT_NEAR(lo, std::sqrt(3.0), 1e-12);
     EXPECT_NEAR(hi, std::sqrt(3.0), 1e-12);

@@ -80,16 +80,14 @@ TEST(FieldTransfer, ToFewerAndBackReturnsEveryValue) {
               fine(ix, iy, iz, ib, ic) = code(gf.ix0 + ix, gf.iy0 + iy, gf.iz0 + iz, gf.ib0 + ib, ic);
 
     Field coarse = make_field(gc, c.xyghost, c.nc);
-    field_to_fewer_cpus(fine.data(), gf.nxpn, gf.nypn, c.xyghost, gf.nzpn, gf.nbpn, c.nc, gf, coarse.data(),
-                        gc.nxpn, gc.nypn, gc.nzpn, gc.nbpn, gc);
+    field_to_fewer_cpus(fine, c.xyghost, gf, coarse, gc);
     int bad[2] = {count_wrong(coarse, gc, c.xyghost, c.nc), 0};
 
     // Only the first member of each group works on the coarse layout when
     // the duplicates are idle: the others' copies must not matter.
     if (c.idle_duplicates && mynode(gc.comm_duplicate) != 0) coarse.fill(-1.0);
     Field back = make_field(gf, c.xyghost, c.nc);
-    field_to_more_cpus(coarse.data(), gc.nxpn, gc.nypn, c.xyghost, gc.nzpn, gc.nbpn, c.nc, gc, back.data(),
-                       gf.nxpn, gf.nypn, gf.nzpn, gf.nbpn, gf);
+    field_to_more_cpus(coarse, c.xyghost, gc, back, gf);
     bad[1] = count_wrong(back, gf, c.xyghost, c.nc);
     if (gf.nnodes > 1) gisum(bad, 2, gf);
     EXPECT_EQ(bad[0], 0) << "gathered; yinyang " << c.yinyang << " xyghost " << c.xyghost << " nc " << c.nc;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "parallel/field_layout.hpp"
+
 namespace orv {
 namespace {
 
@@ -128,8 +130,12 @@ TEST(Utilities, DispFieldPrintsEveryPointWithGhostsAndComponents) {
   for (std::size_t e = 0; e < a.size(); ++e) a[e] = 0.5 * static_cast<double>(e);
   geominfo g;
   g.nnodes = 1;
+  g.nxpn = nx;
+  g.nypn = ny;
+  g.nzpn = nz;
+  g.nbpn = nb;
   testing::internal::CaptureStdout();
-  disp_field(a.data(), nx, ny, nz, nb, g, nc);
+  disp_field(FView<const double, 5>(a.data(), multi_layout(g, nc)), g, nc);
   std::istringstream out(testing::internal::GetCapturedStdout());
   std::vector<std::vector<double>> rows;
   for (std::string line; std::getline(out, line);) {

@@ -49,7 +49,7 @@ double set_eigenmode(Fields& f, const geominfo& g) {
             f.rhs(i, j, k, b, 3) = R * std::cos(pi * xc) * std::sin(pi * zf);
           }
         }
-  vp_sidesbcs(f.u.data(), g, f.nx, f.ny, f.nz, f.nb);
+  vp_sidesbcs(f.u, g);
   return R;
 }
 
@@ -90,7 +90,7 @@ void set_smooth(Fields& f, const geominfo& g) {
             f.u(i, j, k, b, c) = smooth(c, g.ix0 + i, g.iy0 + j, g.iz0 + k, g.ib0 + b);
             f.rhs(i, j, k, b, c) = 0.3 * smooth(5 - c, g.iz0 + k, g.ix0 + i, g.iy0 + j, g.ib0 + b);
           }
-  vp_sidesbcs(f.u.data(), g, f.nx, f.ny, f.nz, f.nb);
+  vp_sidesbcs(f.u, g);
 }
 
 double visc_field(int gx, int gy, int gz, int gb) { return std::exp(std::sin(0.9 * gx) + 0.5 * std::cos(0.6 * gy + gz)); }

@@ -85,7 +85,7 @@ inline void set_viscosity(Fields& f, const geominfo& g, const std::function<doub
     for (int k = 0; k < f.nz; ++k)
       for (int j = 0; j < f.ny; ++j)
         for (int i = 0; i < f.nx; ++i) c(i, j, k, b) = visc(g.ix0 + i, g.iy0 + j, g.iz0 + k, g.ib0 + b);
-  scalar_sidesbcs(c.data(), g, f.nx, f.ny, f.nz, f.nb, -1.0);
+  scalar_sidesbcs(c, g, -1.0);
   for (int b = 1; b <= f.nb; ++b)
     for (int k = -1; k <= f.nz; ++k)
       for (int j = -1; j <= f.ny; ++j)
