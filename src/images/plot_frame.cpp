@@ -121,7 +121,7 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
   }
   if (control.total_pressure && pp.pd_plot) {
     take_component(v, 4, work);
-    global_rm_hmean(work.data(), nx, ny, nz, nb);
+    global_rm_hmean(work);
     // The ghost layers below get the same corrected values as the cells
     // they mirror, so that neighbouring processes paint equal colours.
     exchange_sides_scalar(work.view(), g);

@@ -109,9 +109,9 @@ int ix_last(const geominfo& g, int nx, int iy) { return control.spherical ? g.yy
 
 void ghosts(FView<double, 4> a, const geominfo& g, int nx, int ny, int nz, int nb, int zlevel) {
   if (zlevel != 0)
-    scalar_sidesbcs(a.data(), g, nx, ny, nz, nb, -1.0);
+    scalar_sidesbcs(a, g, -1.0);
   else
-    w_sidesbcs(a.data(), g, nx, ny, nz, nb);
+    w_sidesbcs(a, g);
 }
 
 // Root mean square over the level's cells from this process's sum of

@@ -63,7 +63,7 @@ TEST_P(Poisson, MultigridInvertsAKnownWallField) {
   for (int k = 0; k <= nz; ++k)
     for (int j = 0; j < ny; ++j)
       for (int i = 0; i < nx; ++i) astar(i, j, k, 1) = known(g, i, j, k);
-  w_sidesbcs(astar.data(), g, nx, ny, nz, nb);
+  w_sidesbcs(astar, g);
   right_hand_side(astar, rhs, 0, false);
 
   testing::internal::CaptureStdout();
@@ -99,7 +99,7 @@ TEST_P(Poisson, HorizontalSolveKeepsLayersApart) {
     if (g.iz0 + k == layer)
       for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) astar(i, j, k, 1) = known(g, i, j, 2);
-  scalar_sidesbcs(astar.data(), g, nx, ny, nz, nb, -1.0);
+  scalar_sidesbcs(astar, g, -1.0);
   right_hand_side(astar, rhs, 1, true);
 
   testing::internal::CaptureStdout();
@@ -127,7 +127,7 @@ TEST_P(Poisson, SingleGridIterationConverges) {
   for (int k = 0; k <= nz; ++k)
     for (int j = 0; j < ny; ++j)
       for (int i = 0; i < nx; ++i) astar(i, j, k, 1) = known(g, i, j, k);
-  w_sidesbcs(astar.data(), g, nx, ny, nz, nb);
+  w_sidesbcs(astar, g);
   right_hand_side(astar, rhs, 0, false);
   testing::internal::CaptureStdout();
   poisson_iter_solve(a.view(), rhs.view(), nx, ny, nz, nb, g, 1e-6, 5000, 0, false);
