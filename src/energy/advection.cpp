@@ -99,7 +99,7 @@ void mpdata_weighted(const FView<double, 4>& a, const FView<const double, 5>& u,
                                      (rho(ix, iy, iz - 1, ib) * dzl(0, iz) + rho(ix, iy, iz, ib) * dzl(1, iz - 1)) /
                                      (dzl(1, iz - 1) + dzl(0, iz)) / rhomax;
           }
-    v_sidesbcs(uwk.data(), gl, nx, ny, nz, nb, 5);
+    v_sidesbcs(uwk, gl, 5);
   }
   const bool curved = control.spherical || control.cylindrical;
   FArray<double, 4> asave2;
@@ -253,10 +253,10 @@ void advection_field(const FView<double, 4>& a, const FView<const double, 5>& u,
 
   if (tfield) {
     if (refstat.topregion_adiabatic) set_topregion_adiabatic(a, nx, ny, nz, nb, dt);
-    t_sidesbcs(a.data(), gl, nx, ny, nz, nb);
+    t_sidesbcs(a, gl);
     if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb);
   } else {
-    scalar_sidesbcs(a.data(), gl, nx, ny, nz, nb, outside_val);
+    scalar_sidesbcs(a, gl, outside_val);
   }
   timing_add(timing_t::advect, t0);
 }

@@ -161,7 +161,7 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
     fatal_stop(energy_unavailable_feature());
   }
   for (std::size_t k = 0; k < a.size(); ++k) a.flat(k) += dt * dadt.flat(k);
-  t_sidesbcs(a.data(), gl, nx, ny, nz, nb);
+  t_sidesbcs(a, gl);
 
   // Radiative surface temperatures are refused at start-up until their
   // surface balance exists.
@@ -177,7 +177,7 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
     for (int row = 2; row <= 6; ++row) enprof(row, iz) = buf[static_cast<std::size_t>(5 * iz + row - 2)] / gl.garea;
 
   if (r.topregion_adiabatic) set_topregion_adiabatic(a, nx, ny, nz, nb, dt);
-  t_sidesbcs(a.data(), gl, nx, ny, nz, nb);
+  t_sidesbcs(a, gl);
   if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb);
   if (ts.diffusion_implicit) topbotflux(a, tcond, nx, ny, nz, nb, ftop, fbot, false);
 

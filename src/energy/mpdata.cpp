@@ -158,12 +158,12 @@ void mpdata_3d(const FView<double, 4>& a, const FView<const double, 5>& v, int n
     FArray<double, 5>& other = pass % 2 == 1 ? w2 : w1;
     upwind_xyz(a, vel, nx, ny, nz, nb, grid.dx, grid.dy, dz, dt, control.axisymmetric, r, other, pass == 1, gl);
     if (temperature)
-      t_sidesbcs(a.data(), gl, nx, ny, nz, nb);
+      t_sidesbcs(a, gl);
     else
-      scalar_sidesbcs(a.data(), gl, nx, ny, nz, nb, outside_val);
+      scalar_sidesbcs(a, gl, outside_val);
     if (pass < iord) {
       anti_vel_xyz(a, vel, other, nx, ny, nz, nb, grid.dx, grid.dy, dz, dt);
-      v_sidesbcs(other.data(), gl, nx, ny, nz, nb, 5);
+      v_sidesbcs(other, gl, 5);
     }
   }
 }

@@ -218,7 +218,7 @@ void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const dou
       for (int ix = 0; ix < (num.missing(0) ? 1 : nx); ++ix)
         for (int c = 1; c <= 4; ++c)
           u(ix, iy, iz, 1, c) = num.has(c) ? mr(num.pos(c, ix, iy, iz)) : 0.0;
-  v_sidesbcs(u.data(), g, nx, ny, nz, nb, 5);
+  v_sidesbcs(u, g, 5);
 }
 
 }  // namespace orv

@@ -128,7 +128,7 @@ void relax_cell(const View5& u, const CView4& rho, const CView5& eta, const CVie
               u(ix + kOff[k][0], iy + kOff[k][1], iz + kOff[k][2], ib, kEq[k]) -= (k < 6 ? am : ac) * w[k];
           }
     const double th = dclock();
-    vp_sidesbcs(u.data(), g, nx, ny, nz, nb);
+    vp_sidesbcs(u, g);
     timing_add(timing_t::xmomcom, th);
   }
   timing_add(timing_t::xmomt, t0);

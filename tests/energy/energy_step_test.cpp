@@ -36,7 +36,7 @@ TEST(ExplicitConduction, ThreeDimensionalCheckerboardDoesNotGrow) {
       return 0.5 + 0.01 * (s % 2 == 0 ? 1 : -1);
     });
     bcs.bott_val = bcs.topt_val = 0.5;
-    t_sidesbcs(f.temp.data(), grid.gl, f.nx, f.ny, f.nz, f.nb);
+    t_sidesbcs(f.temp, grid.gl);
     double dt_diff = h * h / 4, dt_adv = 0;
     bool first = true;
     const double dt =
