@@ -37,6 +37,12 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_name_char(int c) { return is_letter(c) || is_digit(c) || c == '_'; }
 bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// A fault of the file as text (not of the namelist syntax), at a line.
+struct FileFault {
+  long line;
+  std::string what;
+};
+
 // Characters of the stream with positions; every line ends in a '\n' (also the
 // last one), a trailing '\r' of a CRLF line is dropped.
 class Source {
@@ -92,7 +98,7 @@ class Source {
     while (i >= lines_.size()) {
       if (eof_) return false;
       std::string l;
-      if (!std::getline(in_, l)) {
+      if (!read_line(l)) {
         eof_ = true;
         return false;
       }
@@ -100,6 +106,29 @@ class Source {
       lines_.push_back(std::move(l));
     }
     return true;
+  }
+
+  // One line without its '\n'; false at the end of the stream. A line longer
+  // than nl_max_line_length or holding a NUL byte is a fault of the file
+  // itself (a device or a binary file given as parameter file): reading
+  // stops there instead of growing without bound.
+  bool read_line(std::string& l) {
+    std::streambuf* sb = in_.rdbuf();
+    const long line_no = first_line_no_ + static_cast<long>(lines_.size());
+    bool any = false;
+    for (;;) {
+      const int c = sb ? sb->sbumpc() : std::char_traits<char>::eof();
+      if (c == std::char_traits<char>::eof()) {
+        in_.setstate(std::ios::eofbit);
+        return any;
+      }
+      any = true;
+      if (c == '\n') return true;
+      if (c == '\0') throw FileFault{line_no, "a NUL byte (not a text file)"};
+      if (l.size() >= nl_max_line_length)
+        throw FileFault{line_no, "line longer than " + std::to_string(nl_max_line_length) + " characters"};
+      l += static_cast<char>(c);
+    }
   }
 
   std::istream& in_;
@@ -141,7 +170,9 @@ bool parse_int(std::string_view s, int& out) {
 // Reals: [sign] digits [. digits] [exponent], with at least one digit in the
 // mantissa; exponent letter e, E, d or D followed by [sign] digits. Also
 // Infinity / Inf / NaN in any case, as the writer produces them.
-bool parse_real(std::string_view s, double& out) {
+enum class RealParse { Ok, Bad, OutOfRange };
+
+RealParse parse_real(std::string_view s, double& out) {
   bool neg = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
     neg = s[0] == '-';
@@ -150,11 +181,11 @@ bool parse_real(std::string_view s, double& out) {
   const std::string w = lower(s);
   if (w == "inf" || w == "infinity") {
     out = neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    return true;
+    return RealParse::Ok;
   }
   if (w == "nan") {
     out = std::numeric_limits<double>::quiet_NaN();
-    return true;
+    return RealParse::Ok;
   }
   std::string digits;  // mantissa digits without the point
   long point_shift = 0;  // digits after the decimal point
@@ -171,19 +202,19 @@ bool parse_real(std::string_view s, double& out) {
       break;
     }
   }
-  if (digits.empty()) return false;
+  if (digits.empty()) return RealParse::Bad;
   long exponent = 0;
   if (k < w.size()) {
-    if (w[k] != 'e' && w[k] != 'd') return false;
+    if (w[k] != 'e' && w[k] != 'd') return RealParse::Bad;
     ++k;
     bool eneg = false;
     if (k < w.size() && (w[k] == '+' || w[k] == '-')) {
       eneg = w[k] == '-';
       ++k;
     }
-    if (k >= w.size()) return false;
+    if (k >= w.size()) return RealParse::Bad;
     for (; k < w.size(); ++k) {
-      if (!is_digit(w[k])) return false;
+      if (!is_digit(w[k])) return RealParse::Bad;
       if (exponent < 100000) exponent = exponent * 10 + (w[k] - '0');
     }
     if (eneg) exponent = -exponent;
@@ -193,13 +224,14 @@ bool parse_real(std::string_view s, double& out) {
   double v = 0;
   auto r = std::from_chars(norm.data(), norm.data() + norm.size(), v);
   if (r.ec == std::errc::result_out_of_range) {
-    v = std::strtod(norm.c_str(), nullptr);  // underflow gives zero, overflow infinity
-    if (std::isinf(v)) return false;
+    // Too large, or so small that it would read as zero: either way the
+    // value written is not the value used.
+    return RealParse::OutOfRange;
   } else if (r.ec != std::errc() || r.ptr != norm.data() + norm.size()) {
-    return false;
+    return RealParse::Bad;
   }
   out = neg ? -v : v;
-  return true;
+  return RealParse::Ok;
 }
 
 // Logicals: T, F, .T., .F., TRUE, FALSE, .TRUE., .FALSE. (any case, the dots optional).
@@ -274,7 +306,16 @@ class Reader {
 
   // Passes over text outside groups and over other groups; stops after the
   // name of the wanted group. False at the end of the stream.
-  bool search() {
+  bool search() { return search_from_here(nullptr); }
+
+ public:
+  // Lists every group from here to the end of the stream, in order.
+  void list(std::vector<NlGroupRef>& seen) { search_from_here(&seen); }
+
+ private:
+  // Without `seen`: stops after the name of the wanted group. With it:
+  // records each group name with its line and passes over all of them.
+  bool search_from_here(std::vector<NlGroupRef>* seen) {
     for (;;) {
       src_.forget_before_current();
       const int c = src_.peek();
@@ -283,11 +324,15 @@ class Reader {
         skip_to_line_end();
         continue;
       }
+      const long line = src_.line_number();
       src_.advance();
       if (c != '&') continue;
       const std::string name = lower(read_name());
       if (name.empty()) continue;
-      if (name == group_) return true;
+      if (seen)
+        seen->push_back(NlGroupRef{name, line});
+      else if (name == group_)
+        return true;
       skip_group();
     }
   }
@@ -483,6 +528,27 @@ class Reader {
     src_.advance();
   }
 
+  // An unquoted word after a value of the key, beginning with a letter and no
+  // value of the key's type ("nsteps" after "nwrite = 2"): a key without its
+  // "=", or a word that does not belong there, not a further value of the
+  // previous key.
+  static bool stray_word(const Item& it, const NlVar& v) {
+    if (it.quoted || it.has_repeat || it.text.empty() || !is_letter(it.text[0])) return false;
+    switch (v.type) {
+      case NlType::Integer: return true;
+      case NlType::Real: {
+        double x;
+        return parse_real(it.text, x) != RealParse::Ok;
+      }
+      case NlType::Logical: {
+        bool l;
+        return !parse_logical(it.text, l);
+      }
+      case NlType::Text: return true;
+    }
+    return true;
+  }
+
   static bool ends_item(int c) { return c == kEof || is_blank(c) || c == ',' || c == '/' || c == '!'; }
 
   Item read_item(const std::string& key) {
@@ -552,9 +618,13 @@ class Reader {
         case NlType::Integer:
           if (!parse_int(it.text, static_cast<int*>(v.data)[off])) fault(it.line, bad);
           break;
-        case NlType::Real:
-          if (!parse_real(it.text, static_cast<double*>(v.data)[off])) fault(it.line, bad);
+        case NlType::Real: {
+          const RealParse p = parse_real(it.text, static_cast<double*>(v.data)[off]);
+          if (p == RealParse::OutOfRange)
+            fault(it.line, "value " + it.text + " for key " + t.key + " is outside the range of a 64-bit real");
+          if (p != RealParse::Ok) fault(it.line, bad);
           break;
+        }
         case NlType::Logical:
           if (!parse_logical(it.text, static_cast<bool*>(v.data)[off])) fault(it.line, bad);
           break;
@@ -570,6 +640,7 @@ class Reader {
     Target t;
     bool have_key = false;
     bool after_separator = false;  // just after "=" or ",": a "," now is a null value
+    int values_given = 0;          // value items read for the current key
     for (;;) {
       skip_space();
       const int c = src_.peek();
@@ -590,6 +661,7 @@ class Reader {
       if (c == '&') fault(src_.line_number(), "unexpected & before the closing /");
       if (key_ahead()) {
         assignment(t);
+        values_given = 0;
         have_key = true;
         after_separator = true;
         continue;
@@ -604,7 +676,13 @@ class Reader {
         if (w.empty()) w = std::string(1, static_cast<char>(c));
         fault(line, "expected a key, found " + w);
       }
-      store(t, read_item(t.key));
+      const Item it = read_item(t.key);
+      if (values_given > 0 && stray_word(it, *t.var)) {
+        if (find(lower(it.text))) fault(it.line, "expected = after key " + lower(it.text));
+        fault(it.line, "expected a key, found " + it.text);
+      }
+      store(t, it);
+      ++values_given;
       after_separator = false;
     }
   }
@@ -660,6 +738,10 @@ std::string format_element(const NlVar& v, std::size_t k) {
   return "";
 }
 
+NlResult file_fault(const FileFault& f) {
+  return {NlStatus::Error, "ERROR reading line " + std::to_string(f.line) + ": " + f.what};
+}
+
 }  // namespace
 
 NlResult namelist_read(std::istream& in, const std::string& group, const std::vector<NlVar>& vars) {
@@ -670,6 +752,22 @@ NlResult namelist_read(std::istream& in, const std::string& group, const std::ve
   } catch (const ReadFault& f) {
     return {NlStatus::Error,
             "ERROR reading namelist " + lower(group) + ", line " + std::to_string(f.line) + ": " + f.what};
+  } catch (const FileFault& f) {
+    return {NlStatus::Error,
+            "ERROR reading namelist " + lower(group) + ", line " + std::to_string(f.line) + ": " + f.what};
+  }
+  return {};
+}
+
+NlResult namelist_groups(std::istream& in, std::vector<NlGroupRef>& groups) {
+  groups.clear();
+  Source src(in);
+  const std::vector<NlVar> none;
+  Reader reader(src, "", none);
+  try {
+    reader.list(groups);
+  } catch (const FileFault& f) {
+    return file_fault(f);
   }
   return {};
 }

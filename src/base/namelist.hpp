@@ -35,6 +35,11 @@ struct NlVar {
   }
 };
 
+// Longest line the reader takes (without its line end). A longer line, or
+// a NUL byte, is an error of the file: a device or binary file given as a
+// parameter file must not grow memory without bound.
+constexpr std::size_t nl_max_line_length = std::size_t(1) << 20;
+
 enum class NlStatus { Ok, NotFound, Error };
 
 struct NlResult {
@@ -51,6 +56,18 @@ struct NlResult {
 // Ok the stream stands after the line holding the closing "/"; after NotFound
 // it is at its end (clear() and seekg(0) to search again).
 NlResult namelist_read(std::istream& in, const std::string& group, const std::vector<NlVar>& vars);
+
+// A group header of a file: its name (lower case) and the line of its "&".
+struct NlGroupRef {
+  std::string name;
+  long line = 0;
+};
+
+// Lists the groups of `in` from its current position to its end, passing
+// over their bodies as the search does. Error only for a fault of the file
+// itself (an over-long line or a NUL byte): "ERROR reading line <n>: <what>".
+// namelist_read reports those faults in its own form, naming the group.
+NlResult namelist_groups(std::istream& in, std::vector<NlGroupRef>& groups);
 
 // Writes the group: "&GROUP", one " KEY=value," entry per key, " /". Every
 // value is followed by a comma; runs of equal elements are written as

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -53,6 +55,9 @@ std::ifstream open_parameter_file(const std::string& name) {
   if (::stat(name.c_str(), &st) != 0)
     fatal_abort("ERROR: cannot open parameter file '" + name + "': " + std::strerror(errno));
   if (S_ISDIR(st.st_mode)) fatal_abort("ERROR: cannot open parameter file '" + name + "': Is a directory");
+  // A FIFO would block the open until a writer comes, a device may never
+  // end: only a plain file is read.
+  if (!S_ISREG(st.st_mode)) fatal_abort("ERROR: parameter file '" + name + "' is not a regular file");
   std::ifstream in(name);
   if (!in) fatal_abort("ERROR: cannot open parameter file '" + name + "': " + std::strerror(errno));
   return in;
@@ -80,8 +85,34 @@ bool probe_defaults_group(std::istream& in, std::string& name) {
   return true;
 }
 
+std::string check_group_names(std::istream& in, const std::string& file_name, std::ostream& out) {
+  const std::vector<params::ParamGroup>& groups = params::all_groups();
+  rewind(in);
+  std::vector<NlGroupRef> found;
+  const NlResult r = namelist_groups(in, found);
+  if (r.status == NlStatus::Error) return fault_message(r, file_name);
+  if (!control.me0) return {};
+  std::vector<std::string> seen;
+  for (const NlGroupRef& g : found) {
+    const std::string where = " in parameter file " + file_name + ", line " + std::to_string(g.line);
+    bool known = g.name == "default_parameters_parfile";
+    for (const params::ParamGroup& pg : groups) known = known || pg.name == g.name;
+    if (!known) {
+      say(out, "WARNING: unknown namelist group " + g.name + where + " is ignored");
+    } else if (std::find(seen.begin(), seen.end(), g.name) != seen.end()) {
+      say(out, "WARNING: second copy of namelist group " + g.name + where + " is ignored (the first one counts)");
+    } else {
+      seen.push_back(g.name);
+    }
+  }
+  out.flush();
+  return {};
+}
+
 std::string read_groups(std::istream& in, const std::string& file_name, bool all_required, std::ostream& out) {
   const std::vector<params::ParamGroup>& groups = params::all_groups();
+
+  if (std::string fault = check_group_names(in, file_name, out); !fault.empty()) return fault;
 
   rewind(in);
   NlResult r = namelist_read(in, groups[0].name, vars_of(groups[0]));
@@ -163,7 +194,37 @@ void read_parameter_files(int argc, const char* const* argv) {
   } else {
     if (control.me0) say(out, " ..and reading parameters from it");
     read_all_namelists(parfiles.par_name, true);
+  }  parfiles.have_defaults = have_defaults;
+  check_same_parameters();
+}
+
+std::uint64_t parameter_checksum() {
+  std::ostringstream text;
+  print_all_namelists(text);
+  // FNV-1a over the echo: every key of every group, as it was read.
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : text.str()) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
   }
+  return h;
+}
+
+void check_same_parameters() {
+  const std::uint64_t h = parameter_checksum();
+  // Two 31-bit halves and their negations: one maximum over all processes
+  // gives both the largest and the smallest value of each half.
+  const int lo = static_cast<int>(h & 0x7fffffff), hi = static_cast<int>((h >> 31) & 0x7fffffff);
+  int v[4] = {lo, hi, -lo, -hi};
+  geominfo world;
+  world.comm_mesh = comm_global();
+  world.nnodes = numnodes_global();
+  gihigh(v, 4, world);
+  if (v[0] == -v[2] && v[1] == -v[3]) return;
+  std::string files = "parameter file " + parfiles.par_name;
+  if (parfiles.have_defaults) files += " (with defaults file " + parfiles.par_name_defaultparameters + ")";
+  fatal_stop("ERROR: the processes read different parameters from " + files +
+             ": the file changed while the run started, or the processes see different files");
 }
 
 void write_parameter_echo() {

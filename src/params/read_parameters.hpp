@@ -3,6 +3,7 @@
 // another, the echo of the values read, and what ends the run on the way.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -16,6 +17,7 @@ constexpr int par_name_len = 1024;
 struct parfiles_t {
   std::string par_name = "par";                            // the parameter file
   std::string par_name_defaultparameters = "par_defaults";  // the defaults file it may name
+  bool have_defaults = false;                               // the defaults file was read
 };
 
 inline parfiles_t parfiles;
@@ -36,7 +38,23 @@ bool probe_defaults_group(std::istream& in, std::string& name);
 // written to `out`. Returns an empty string on success, or the message that
 // must end the run: a required group that is missing, or a fault of the
 // namelist syntax (`file_name` only names the file in that message).
+// Warns about unknown and repeated groups first (check_group_names).
 std::string read_groups(std::istream& in, const std::string& file_name, bool all_required, std::ostream& out);
+
+// Lists the groups of the file in `in`: a fault of the file itself (an
+// over-long line, a NUL byte) is returned as the message that ends the run;
+// process 0 writes to `out` a WARNING naming the group, the file and the
+// line for a group that is not one of the 19 (nor
+// default_parameters_parfile) and for a second copy of a group.
+std::string check_group_names(std::istream& in, const std::string& file_name, std::ostream& out);
+
+// Checksum of the whole parameter set as read (the echo text).
+std::uint64_t parameter_checksum();
+
+// Compares the parameter sets of all processes (one reduction); processes
+// that read different values end the run on every process with a message
+// naming the file.
+void check_same_parameters();
 
 // Reads the 19 groups of `file_name` on every process, in a rank-ordered
 // section. With `all_required` a missing group ends the run; otherwise it is

@@ -166,7 +166,11 @@ TEST(Namelist, Errors) {
       {"&grp nx=1.5 /", "line 1: bad value 1.5 for key nx: integer expected"},
       {"&grp nx=99999999999 /", "bad value 99999999999 for key nx: integer expected"},
       {"&grp\n\n r=1.5x /", "line 3: bad value 1.5x for key r: real expected"},
-      {"&grp r=1e999 /", "bad value 1e999 for key r: real expected"},
+      {"&grp r=1e999 /", "value 1e999 for key r is outside the range of a 64-bit real"},
+      {"&grp r=1e-400 /", "value 1e-400 for key r is outside the range of a 64-bit real"},
+      {"&grp nx=2 r /", "line 1: expected = after key r"},
+      {"&grp nx=2\n n x=3 /", "line 2: expected a key, found n"},
+      {"&grp flag=t, yes /", "expected a key, found yes"},
       {"&grp r='1' /", "bad value '1' for key r: real expected"},
       {"&grp flag=yes /", "bad value yes for key flag: logical expected"},
       {"&grp name=abc /", "bad value abc for key name: text in quotes expected"},
@@ -196,6 +200,45 @@ TEST(Namelist, Errors) {
     const NlResult res = read_text(text, v);
     EXPECT_EQ(res.status, NlStatus::Error) << text;
     EXPECT_NE(res.message.find(want), std::string::npos) << text << "\n  got: " << res.message;
+  }
+}
+
+// Faults of the file as text end the read at the line that holds them,
+// whether inside the group, before it, or while the groups are listed.
+TEST(Namelist, FileFaults) {
+  using namespace std::string_literals;
+  const std::string long_line(nl_max_line_length + 1, 'x');
+  const std::string fitting_line(nl_max_line_length, 'x');
+  const std::pair<std::string, std::string> cases[] = {
+      {"&grp nx=1\n\n r=1 \0/\n"s, "line 3: a NUL byte"},
+      {"\0\n&grp nx=1 /\n"s, "line 1: a NUL byte"},
+      {"&grp nx=1\n!" + long_line + "\n/\n", "line 2: line longer than 1048576 characters"},
+      {"!" + long_line, "line 1: line longer than 1048576 characters"},
+  };
+  for (const auto& [text, want] : cases) {
+    Vars v;
+    const NlResult res = read_text(text, v);
+    EXPECT_EQ(res.status, NlStatus::Error) << want;
+    EXPECT_NE(res.message.find("ERROR reading namelist grp, " + want), std::string::npos) << res.message;
+    std::istringstream in(text);
+    std::vector<NlGroupRef> groups;
+    const NlResult listed = namelist_groups(in, groups);
+    EXPECT_EQ(listed.status, NlStatus::Error) << want;
+    EXPECT_EQ(listed.message.rfind("ERROR reading " + want, 0), 0u) << listed.message;
+  }
+  Vars v;
+  EXPECT_EQ(read_text("&grp nx=1 /\n!" + fitting_line.substr(1) + "\n", v).status, NlStatus::Ok);
+}
+
+TEST(Namelist, ListsGroupsWithTheirLines) {
+  std::istringstream in("! &no\n&a x='&b' /\n &B\n y=1\n/\n&a /\n&c");
+  std::vector<NlGroupRef> groups;
+  EXPECT_EQ(namelist_groups(in, groups).status, NlStatus::Ok);
+  ASSERT_EQ(groups.size(), 4u);
+  const std::pair<const char*, long> want[] = {{"a", 2}, {"b", 3}, {"a", 6}, {"c", 7}};
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    EXPECT_EQ(groups[k].name, want[k].first);
+    EXPECT_EQ(groups[k].line, want[k].second);
   }
 }
 

@@ -120,7 +120,11 @@ TEST_F(Protocol, ReadsGroupsInAnyOrderFirstOccurrenceCounts) {
   EXPECT_EQ(grid.aspect_ratio(1), 3.0);
   EXPECT_EQ(grid.aspect_ratio(2), 1.0);  // a shorter list leaves the rest
   EXPECT_EQ(timestep.nsteps, 5);
-  EXPECT_EQ(out.str(), "");  // not verbose: nothing printed
+  // Not verbose: only the warnings about the copies that are passed over.
+  EXPECT_EQ(out.str(),
+            " WARNING: second copy of namelist group geometry in parameter file f, line 8 is ignored (the first one counts)\n"
+            " WARNING: second copy of namelist group plot in parameter file f, line 41 is ignored (the first one counts)\n"
+            " WARNING: second copy of namelist group geometry in parameter file f, line 43 is ignored (the first one counts)\n");
 }
 
 TEST_F(Protocol, MissingGroupEndsTheRunOnlyWhenAllAreRequired) {

@@ -69,3 +69,22 @@ finish() {
   fi
   echo "$1: all cases passed"
 }
+
+# line_of FILE TEXT : number of the first line of FILE that contains TEXT.
+line_of() { grep -n -F -- "$2" "$1" | head -1 | cut -d: -f1; }
+
+# refused DIR LABEL TEXT [TIMES] : the run in DIR ended with a non-zero
+# status inside the time limit, and its log holds a line containing TEXT
+# (TIMES times when given, else at least once).
+refused() {
+  local dir="$1" label="$2" text="$3" times="${4:-}"
+  if [ "$status" = 0 ] || [ "$status" = 124 ]; then
+    fail "$label: status $status"; cat "$dir/log"; return
+  fi
+  local n; n=$(grep -cF -- "$text" "$dir/log")
+  if [ -n "$times" ] && [ "$n" != "$times" ]; then
+    fail "$label: '$text' written $n times, not $times"; cat "$dir/log"
+  elif [ "$n" = 0 ]; then
+    fail "$label: no line with '$text'"; cat "$dir/log"
+  fi
+}
