@@ -1,5 +1,7 @@
 #include "base/farray.hpp"
 
+#include <string>
+
 #include "base/fatal.hpp"
 
 namespace orv {
@@ -9,6 +11,23 @@ void farray_bounds_failure(int dim, long index, int lo, int hi) {
               " outside its bounds " + std::to_string(lo) + ":" + std::to_string(hi));
 }
 
-void farray_size_failure() { fatal_abort("ERROR: array too large to allocate (element count overflows)"); }
+namespace {
+const char* g_alloc_what = nullptr;
+}
+
+AllocScope::AllocScope(const char* what) : previous_(g_alloc_what) { g_alloc_what = what; }
+AllocScope::~AllocScope() { g_alloc_what = previous_; }
+const char* AllocScope::current() { return g_alloc_what ? g_alloc_what : "an array"; }
+
+void farray_alloc_failure(std::size_t elements, std::size_t element_size) {
+  // Only this process may have run out: take every process down.
+  const std::size_t mib = elements / (std::size_t(1) << 20) * element_size;
+  fatal_abort(std::string("ERROR: cannot allocate ") + AllocScope::current() + ": an array of " +
+              std::to_string(elements) + " elements of " + std::to_string(element_size) + " bytes (" +
+              std::to_string(mib) + " MiB)");
+}
+
+void farray_size_failure() { fatal_abort(std::string("ERROR: cannot allocate ") + AllocScope::current() +
+              ": array too large to allocate (element count overflows)"); }
 
 }  // namespace orv

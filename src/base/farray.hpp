@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -26,11 +27,29 @@ struct Range {
   int hi = 0;
   constexpr Range() = default;
   constexpr Range(int l, int h) : lo(l), hi(h) {}
-  constexpr int extent() const { return hi >= lo ? hi - lo + 1 : 0; }
+  // In 64 bits: hi - lo + 1 leaves the 32-bit range for hi near its maximum.
+  constexpr std::int64_t extent() const { return hi >= lo ? std::int64_t{hi} - lo + 1 : 0; }
 };
 
 [[noreturn]] void farray_bounds_failure(int dim, long index, int lo, int hi);
 [[noreturn]] void farray_size_failure();
+[[noreturn]] void farray_alloc_failure(std::size_t elements, std::size_t element_size);
+
+// Names what the arrays allocated while it lives are for ("the field
+// arrays"): an allocation that fails then says what could not be allocated.
+// Scopes nest; the innermost one counts.
+class AllocScope {
+ public:
+  explicit AllocScope(const char* what);
+  ~AllocScope();
+  AllocScope(const AllocScope&) = delete;
+  AllocScope& operator=(const AllocScope&) = delete;
+  // The innermost scope's text, or "an array" outside every scope.
+  static const char* current();
+
+ private:
+  const char* previous_;
+};
 
 // Index types accepted by the arrays: integers only.
 template <class... I>
@@ -75,7 +94,7 @@ class FView {
   std::size_t size() const { return size_; }
   int lbound(int dim) const { return lo_[dim - 1]; }  // dim counts from 1
   int ubound(int dim) const { return hi_[dim - 1]; }
-  int extent(int dim) const { return hi_[dim - 1] >= lo_[dim - 1] ? hi_[dim - 1] - lo_[dim - 1] + 1 : 0; }
+  std::int64_t extent(int dim) const { return range(dim).extent(); }
   Range range(int dim) const { return Range(lo_[dim - 1], hi_[dim - 1]); }
   std::array<Range, R> bounds() const {
     std::array<Range, R> b;
@@ -163,7 +182,11 @@ class FArray {
       if (e != 0 && n > max_elements / e) farray_size_failure();
       n *= e;
     }
-    store_ = std::make_unique<T[]>(n > 0 ? n : 1);
+    try {
+      store_ = std::make_unique<T[]>(n > 0 ? n : 1);
+    } catch (const std::bad_alloc&) {
+      farray_alloc_failure(n, sizeof(T));
+    }
     view_ = FView<T, R>(store_.get(), b);
   }
   void deallocate() {
@@ -194,7 +217,7 @@ class FArray {
   std::size_t size() const { return view_.size(); }
   int lbound(int dim) const { return view_.lbound(dim); }
   int ubound(int dim) const { return view_.ubound(dim); }
-  int extent(int dim) const { return view_.extent(dim); }
+  std::int64_t extent(int dim) const { return view_.extent(dim); }
   Range range(int dim) const { return view_.range(dim); }
   std::array<Range, R> bounds() const { return view_.bounds(); }
   T* begin() { return view_.begin(); }

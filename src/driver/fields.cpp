@@ -44,6 +44,7 @@ void free_if_allocated(FArray<T, R>& a) {
 }  // namespace
 
 void allocate_grid_fields(FieldArrays& f, RunState& rs) {
+  AllocScope scope("the field arrays (allocate_grid_fields)");
   const geominfo& gl = grid.gl;
   const auto sb = scalar_layout(gl);
   const auto vb = vp_layout(gl);
@@ -112,6 +113,7 @@ void allocate_grid_fields(FieldArrays& f, RunState& rs) {
 }
 
 void allocate_viscosity_fields(FieldArrays& f) {
+  AllocScope scope("the viscosity fields (allocate_viscosity_fields)");
   const geominfo& gl = grid.gl;
   allocate_preset(f.eta, multi_layout(gl, viscostuff.nviscpoints), 1.0);
   allocate_if(tracerstuff.track_grainsize, f.stressgs, scalar_layout(grid.gl), 1.0);

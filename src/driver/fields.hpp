@@ -71,7 +71,9 @@ struct FieldArrays {
 [[noreturn]] void allocation_failure();
 
 // Allocates `a` with bounds `b` and every value `preset`; an allocation that
-// cannot be satisfied ends the run with "Allocation would exceed memory limit".
+// cannot be satisfied ends the run with "ERROR: cannot allocate" and what was
+// being allocated (FArray), anything else thrown with "Allocation would
+// exceed memory limit".
 template <class T, int R>
 void allocate_preset(FArray<T, R>& a, const std::type_identity_t<std::array<Range, R>>& b,
                      std::type_identity_t<T> preset) {

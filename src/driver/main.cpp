@@ -1,5 +1,11 @@
 // The main program of the simulation (orvane over MPI, orvane_serial on one
 // process): start-up, the time loop, the end of the run.
+#include <new>
+#include <string>
+
+#include "base/console.hpp"
+#include "base/farray.hpp"
+#include "base/fatal.hpp"
 #include "driver/end_of_run.hpp"
 #include "driver/fields.hpp"
 #include "driver/run_state.hpp"
@@ -9,15 +15,21 @@
 #include "tracers/tracer_store.hpp"
 
 int main(int argc, char** argv) {
-  // The run's bulk data: owned here, passed by reference.
-  orv::RunState rs;
-  orv::FieldArrays f;
-  orv::SolverData sd;
-  orv::TracerStore ts;
-  orv::start_up(argc, argv, rs, f);
-  // Geoid-kernel mode would compute the kernels here and stop; start-up
-  // refuses it until the geoid subsystem exists.
-  orv::time_loop(rs, f, sd, ts);
-  orv::end_of_run(rs, f);
-  return 0;
+  orv::guard_standard_streams();
+  try {
+    // The run's bulk data: owned here, passed by reference.
+    orv::RunState rs;
+    orv::FieldArrays f;
+    orv::SolverData sd;
+    orv::TracerStore ts;
+    orv::start_up(argc, argv, rs, f);
+    // Geoid-kernel mode would compute the kernels here and stop; start-up
+    // refuses it until the geoid subsystem exists.
+    orv::time_loop(rs, f, sd, ts);
+    orv::end_of_run(rs, f);
+  } catch (const std::bad_alloc&) {
+    // Arrays name what they hold; this catches every other allocation.
+    orv::fatal_abort(std::string("ERROR: cannot allocate memory for ") + orv::AllocScope::current());
+  }
+  return orv::console_exit_status();
 }

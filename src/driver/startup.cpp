@@ -17,6 +17,8 @@
 #include "driver/scalar_files.hpp"
 #include "energy/energy_step.hpp"
 #include "energy/time_step.hpp"
+#include "driver/stem_lock.hpp"
+#include "driver/stop_rules.hpp"
 #include "material/phase_functions.hpp"
 #include "material/rayleigh_gravity.hpp"
 #include "material/refstate.hpp"
@@ -212,6 +214,8 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
   if (control.me0) print_banner(out, numnodes_global());
 
   read_parameter_files(argc, argv);
+  // One run at a time per output stem, before any of its files is opened.
+  claim_output_stem(io.output_file_stem);
   // The names of the scalar files are fixed here, so that a fresh run can
   // refuse an earlier run's folder before its echo overwrites anything.
   rs.files = make_scalar_file_names(io.output_file_stem);
@@ -225,6 +229,7 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
   // The melting options are checked here.
   check_bcs();
   check_continents();
+  check_timein();
   // The composition and tracer switches are reconciled and the composition
   // fields numbered here; then the output selection is derived.
   if (const std::string missing = unavailable_feature(); !missing.empty()) fatal_stop(missing);

@@ -2,9 +2,13 @@
 
 #include <time.h>
 
+#include <charconv>
 #include <cmath>
+#include <utility>
+#include <cstdint>
 #include <cstdio>
 
+#include "base/fatal.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/init.hpp"
@@ -16,6 +20,33 @@ namespace orv {
 
 namespace {
 constexpr double day = 86400.0;
+
+std::string real_text(double v) {
+  if (std::isnan(v)) return "NaN";
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+}  // namespace
+
+std::string timein_fault() {
+  const timestep_t& t = timestep;
+  if (t.nwrite < 0) return "ERROR: nwrite = " + std::to_string(t.nwrite) + " must not be negative";
+  for (const auto& [key, v] : {std::pair<const char*, double>{"dt_write", t.dt_write},
+                               {"finish_at_time", t.finish_at_time},
+                               {"pbstimerequested", t.pbstimerequested}})
+    if (std::isnan(v)) return std::string("ERROR: ") + key + " = NaN is not a number";
+  if (t.pbstimerequested < 0)
+    return "ERROR: pbstimerequested = " + real_text(t.pbstimerequested) + " hours must not be negative";
+  if (t.stoptime != "hhmm" && stoptime_minute(t.stoptime) < 0)
+    return "ERROR: stoptime = '" + t.stoptime +
+           "' is neither a time of day HHMM (four digits, 0000 to 2359) nor 'hhmm' (no clock stop)";
+  return "";
+}
+
+void check_timein() {
+  // Every process holds the same values: all stop alike.
+  if (const std::string fault = timein_fault(); !fault.empty()) fatal_stop(fault);
 }
 
 stop_clocks read_stop_clocks() {
@@ -126,13 +157,15 @@ std::string stop_reason_lines(int istep, double total_time, const stop_clock_sta
 }
 
 void start_frame_cadence(int istep0, double total_time, int& istep_lastwrite, double& time_lastwrite) {
+  // nwrite is never negative (check_timein), so this stays in range.
   istep_lastwrite = istep0 - timestep.nwrite;
   time_lastwrite = total_time;
 }
 
 bool frame_due(int istep, double total_time, bool time_to_stop, int istep_lastwrite, double time_lastwrite) {
   const double next_due = time_lastwrite + timestep.dt_write * refstat.seconds_in_year;
-  return istep - istep_lastwrite >= timestep.nwrite || total_time > next_due || time_to_stop;
+  // In 64 bits: with a large nwrite the first difference exceeds 32 bits.
+  return std::int64_t{istep} - istep_lastwrite >= timestep.nwrite || total_time > next_due || time_to_stop;
 }
 
 bool is_restart_frame(int inum0) { return init.continue_run && io.inum == inum0; }

@@ -1,6 +1,10 @@
 #include "parallel/check_geom.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <utility>
 #include <string>
 
 #include "base/fatal.hpp"
@@ -28,6 +32,59 @@ void limit(double& v, double lim) {
   if (!(v <= lim)) v = lim;
 }
 
+std::string real_text(double v) {
+  if (std::isnan(v)) return "NaN";
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// Every process holds the same keys and stops alike; process 0 names the
+// key and its value.
+[[noreturn]] void refuse(const std::string& key, double v, const std::string& why) {
+  fatal_stop("ERROR: " + key + " = " + real_text(v) + " " + why);
+}
+
+// Largest cell count along one direction: every count derived from it
+// (ghost layers, half-cell steps 2n+1, the Yin-Yang 3n) stays far inside
+// 32 bits.
+constexpr std::int64_t max_cells_per_direction = std::int64_t{1} << 28;
+
+void check_counts() {
+  for (const auto& [key, n] : {std::pair<const char*, int>{"nxtot", grid.nxtot}, {"nytot", grid.nytot},
+                               {"nztot", grid.nztot}})
+    if (n > max_cells_per_direction)
+      fatal_stop("ERROR: " + std::string(key) + " = " + std::to_string(n) + " is too large (at most " +
+                 std::to_string(max_cells_per_direction) + " cells along one direction)");
+}
+
+// The horizontal extent of the shape as read: an element that the shape
+// uses must be positive; it must also be finite unless the shape limits it
+// (the limit replaces infinity and NaN there).
+void check_aspect_ratio(bool limits_first, bool limits_second) {
+  const bool uses[2] = {!control.twod_yz, !control.twod_xz};
+  const bool limited[2] = {limits_first, limits_second};
+  for (int i = 0; i < 2; ++i) {
+    if (!uses[i]) continue;
+    const double v = grid.aspect_ratio(i + 1);
+    const std::string key = "aspect_ratio(" + std::to_string(i + 1) + ")";
+    if (limited[i] ? v <= 0 : !(v > 0 && std::isfinite(v)))
+      refuse(key, v, limited[i] ? "must be positive" : "must be positive and finite");
+  }
+}
+
+void check_depth_scale() {
+  if (control.dimensional_units && !(grid.d_dimensional > 0 && std::isfinite(grid.d_dimensional)))
+    refuse("d_dimensional", grid.d_dimensional, "must be positive and finite (the domain depth in metres)");
+  if (!control.spherical && !control.cylindrical) return;
+  if (!(grid.r_cmb >= 0 && std::isfinite(grid.r_cmb)))
+    refuse("r_cmb", grid.r_cmb, "must be zero or positive and finite");
+  const double depth = control.dimensional_units ? grid.d_dimensional : 1.0;
+  if (control.dimensional_units && grid.r_cmb < 0.01 * depth)
+    say("WARNING: r_cmb =", grid.r_cmb, "m is below 1 % of the domain depth", depth,
+        "m: in a dimensional run r_cmb is in metres");
+}
+
 void set_minus_letter(std::string& bc, char c) {
   if (bc.empty()) bc = " ";
   bc[0] = c;
@@ -38,6 +95,7 @@ void set_minus_letter(std::string& bc, char c) {
 void check_geom() {
   say();
   say("********** Geometry **********");
+  check_counts();
 
   control.cartesian = control.cylindrical = control.spherical = control.yinyang = control.axisymmetric = false;
   grid.nbtot = 1;
@@ -128,6 +186,9 @@ void check_geom() {
     bcs.x_bc = "rr";
   }
 
+  if (!control.yinyang) check_aspect_ratio(control.spherical || control.cylindrical, control.spherical);
+  check_depth_scale();
+
   if (control.spherical) {
     if (!control.twod_xz && !control.twod_yz) say("****3D Spherical geometry");
     limit(grid.aspect_ratio(1), pi);
@@ -135,9 +196,15 @@ void check_geom() {
     if (control.yinyang) {
       if (control.twod_xz || control.twod_yz) fatal_stop_every("ERROR: 2D not compatible with yinyang");
       say(grid.yy_minoverlap ? "   - Yin-Yang minimum overlap grid" : "   - Yin-Yang full overlap grid");
-      if (grid.nytot != 3 * grid.nxtot) {
+      // The overlap tables pair each ghost cell with a cell of the other
+      // block; an odd count leaves ghost cells without a source.
+      if (grid.nxtot % 2 != 0)
+        fatal_stop("ERROR: nxtot = " + std::to_string(grid.nxtot) + " must be even for the Yin-Yang grid");
+      // In 64 bits; check_counts keeps 3*nxtot inside 32 bits.
+      const std::int64_t nytot = 3 * std::int64_t{grid.nxtot};
+      if (grid.nytot != nytot) {
         say("    - setting nytot=3*nxtot");
-        grid.nytot = 3 * grid.nxtot;
+        grid.nytot = static_cast<int>(nytot);
       }
       say("    - setting aspect ratios to pi/2 and 3*pi/2");
       grid.aspect_ratio(1) = pi / 2;

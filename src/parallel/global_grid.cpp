@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "base/farray.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/decompose.hpp"
@@ -307,7 +308,11 @@ void grid_generation() {
     print_free();
     print_free("********** grid generation *********");
   }
-  setup_virtual_grid();
+  {
+    AllocScope scope("the grid record of the finest level (setup_virtual_grid)");
+    setup_virtual_grid();
+  }
+  AllocScope scope("the global grid (setup_geom)");
   setup_geom();
 }
 

@@ -1,5 +1,6 @@
 #include "parallel/vertical_grid.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -119,6 +120,38 @@ void check_function_mode_keys() {
   }
 }
 
+std::string real_text(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// Extreme refinement factors squeeze nearly every level into one zone and
+// leave the spacing elsewhere wider than the whole domain: refuse them,
+// naming the factors of the mode.
+void check_spacing_inside_domain(int nz, const FView<double, 2>& dz) {
+  const double depth = grid.domain_depth;
+  bool wide = false;
+  for (int k = 0; k < nz; ++k)
+    for (int h = 0; h <= 1; ++h) wide = wide || !(2 * dz(h, k) <= depth * (1 + 1e-9));
+  if (!wide) return;
+  std::string keys;
+  auto add = [&keys](const char* key, double v) { keys += std::string(keys.empty() ? "" : ", ") + key + " = " + real_text(v); };
+  if (starts_with(grid.zspacing_mode, "cubic")) {
+    add("dresl_surf", grid.dresl_surf);
+  } else {
+    add("dresl_topbot", grid.dresl_topbot);
+    add("dresl_surf", grid.dresl_surf);
+    add("dresl_cmb", grid.dresl_cmb);
+    const Density d = density_params();
+    for (const Zone* zn : {d.has_ppv ? &d.ppv : nullptr, d.has_660 ? &d.d660 : nullptr,
+                           d.has_400 ? &d.d400 : nullptr, d.has_air ? &d.air : nullptr})
+      if (zn) add(zn->dresl_key, zn->dresl);
+  }
+  fatal_stop("ERROR: the refinement factors of zspacing_mode " + grid.zspacing_mode + " (" + keys +
+             ") give a vertical grid spacing wider than the domain");
+}
+
 }  // namespace
 
 double expint(double x) { return x < 0 ? std::exp(x) : 2.0 - std::exp(-x); }
@@ -217,6 +250,7 @@ void setup_vertical_levels() {
   FView<double, 2> dz(grid.dzg2.data(), Range{0, 1}, Range{-1, nz});
   zg_ghostpoints(z, nz);
   calc_dz(nz, z, dz);
+  check_spacing_inside_domain(nz, dz);
 
   grid.zg.allocate(Range{0, 1}, Range{-1, nz});
   grid.dzg.allocate(Range{0, 1}, Range{-1, nz});

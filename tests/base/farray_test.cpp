@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <utility>
+
+#include "support/death_test_output.hpp"
 
 namespace orv {
 namespace {
@@ -56,9 +60,27 @@ TEST(FArray, AssignmentOfEqualBoundsKeepsTheStorage) {
   EXPECT_EQ(rec.x.lbound(1), 0);
 }
 
-TEST(FArrayDeathTest, SizeOverflowEndsTheRun) {
+TEST(FArray, ExtentOfTheWidestRangesIn64Bits) {
+  constexpr int top = std::numeric_limits<int>::max();
+  EXPECT_EQ(Range(-1, top).extent(), std::int64_t{top} + 2);
+  EXPECT_EQ(Range(std::numeric_limits<int>::min(), top).extent(), std::int64_t{1} << 32);
+  EXPECT_EQ(Range(top, -1).extent(), 0);
+}
+
+// Failed allocations end the run naming what was being allocated.
+TEST(FArrayDeathTest, FailedAllocationEndsTheRun) {
+  AllocScope scope("the test arrays");
   FArray<char, 3> a;
-  EXPECT_EXIT(a.allocate(Range{0, 1 << 30}, Range{0, 1 << 30}, Range{0, 1 << 30}), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT((testsupport::stdout_to_stderr(), a.allocate(Range{0, 1 << 30}, Range{0, 1 << 30}, Range{0, 1 << 30})),
+              ::testing::ExitedWithCode(1),
+              testsupport::literal("ERROR: cannot allocate the test arrays: array too large to allocate"));
+  // Below the element-count limit but far beyond any memory: the allocation
+  // itself fails.
+  FArray<double, 2> huge;
+  EXPECT_EXIT((testsupport::stdout_to_stderr(), huge.allocate(Range{1, 1 << 30}, Range{1, 1 << 16})),
+              ::testing::ExitedWithCode(1),
+              testsupport::literal("ERROR: cannot allocate the test arrays: an array of 70368744177664 elements of 8 "
+                                   "bytes (536870912 MiB)"));
 }
 
 // Indices must be integers: a floating-point index must not compile, for

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Values that would silently give a wrong run are refused by the check of
+# their group, before any output file, with a message naming the key and its
+# value; one and four processes.
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+
+layouts=(0)
+if mpi_available; then layouts+=(4); fi
+
+# settings (GROUP=TEXT, separated by ';') | message line
+cases=(
+  "geometry=aspect_ratio=-1.0,1.0|ERROR: aspect_ratio(1) = -1 must be positive and finite"
+  "timein=dt_write=NaN|ERROR: dt_write = NaN is not a number"
+  "geometry=aspect_ratio=0.0|ERROR: aspect_ratio(1) = 0 must be positive and finite"
+  "geometry=aspect_ratio=NaN|ERROR: aspect_ratio(1) = NaN must be positive and finite"
+  "geometry=nytot=4, aspect_ratio=1.0,Inf|ERROR: aspect_ratio(2) = inf must be positive and finite"
+  "geometry=shape='cylindrical', aspect_ratio=-2.0|ERROR: aspect_ratio(1) = -2 must be positive"
+  "geometry=d_dimensional=0.0|ERROR: d_dimensional = 0 must be positive and finite (the domain depth in metres)"
+  "geometry=d_dimensional=-Inf|ERROR: d_dimensional = -inf must be positive and finite (the domain depth in metres)"
+  "geometry=zspacing_mode='function_tanh', dresl_surf=1e300|ERROR: the refinement factors of zspacing_mode function_tanh (dresl_topbot = 1, dresl_surf = 1e+300, dresl_cmb = 1) give a vertical grid spacing wider than the domain"
+  "timein=finish_at_time=NaN|ERROR: finish_at_time = NaN is not a number"
+  "timein=pbstimerequested=NaN|ERROR: pbstimerequested = NaN is not a number"
+  "timein=stoptime='2561'|ERROR: stoptime = '2561' is neither a time of day HHMM (four digits, 0000 to 2359) nor 'hhmm' (no clock stop)"
+  "timein=stoptime='12ab'|ERROR: stoptime = '12ab' is neither a time of day HHMM (four digits, 0000 to 2359) nor 'hhmm' (no clock stop)"
+  "geometry=r_cmb=1e-400|value 1e-400 for key r_cmb is outside the range of a 64-bit real (parameter file par)"
+  "geometry=shape='spherical', nytot=4, r_cmb=-1.0|ERROR: r_cmb = -1 must be zero or positive and finite"
+)
+for np in "${layouts[@]}"; do
+  i=0
+  for c in "${cases[@]}"; do
+    # Every process holds the same values: the first cases suffice on four.
+    [ "$np" != 0 ] && [ "$i" -ge 2 ] && break
+    IFS='|' read -r setting text <<< "$c"
+    IFS=';' read -r -a settings <<< "$setting"
+    d="$scratch/case$np.$i"; mkdir -p "$d"; i=$((i + 1))
+    write_small_par "$d/par" "timein=nsteps=2" "${settings[@]}"
+    run_in "$d" "$np" < /dev/null
+    refused "$d" "$setting, np=$np" "$text" 1
+    [ -e "$d/run_time.dat" ] && fail "$setting, np=$np: a time series was started"
+  done
+done
+
+# A dimensional curved run with r_cmb left at its non-dimensional default
+# (1.19 m) goes on, with one warning naming the key and its unit.
+d="$scratch/rcmb"; mkdir -p "$d"
+write_small_par "$d/par" "timein=nsteps=0" "geometry=shape='spherical', nytot=4"
+run_in "$d" 0
+[ "$status" = 0 ] || fail "r_cmb warning: status $status"
+n=$(grep -c "WARNING: r_cmb = .* m is below 1 % of the domain depth .* m: in a dimensional run r_cmb is in metres" "$d/log")
+[ "$n" = 1 ] || { fail "r_cmb warning written $n times"; cat "$d/log"; }
+
+finish fault_values
