@@ -8,16 +8,28 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 par="$(realpath "${1:-$root/examples/convection_2d.par}")"
 
-bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" "$root/build"
+# SANITIZE=1 builds in build-asan/ with the address and undefined-behaviour
+# sanitizers and runs there.
+build="$root/build"
+opts=()
+if [ -n "${SANITIZE:-}" ]; then
+  build="$root/build-asan"
+  opts=(-DORVANE_SANITIZE=ON)
+  export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=2048"
+  export LSAN_OPTIONS="suppressions=$root/scripts/sanitizer-suppressions.txt:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1"
+fi
 
-rundir="$root/build/run/$(basename "$par")"
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh" "$build" "${opts[@]}"
+
+rundir="$build/run/$(basename "$par")"
 mkdir -p "$rundir"
 cp "$par" "$rundir/par"
 cd "$rundir"
 echo "Running in $rundir"
 if [ -n "${NP:-}" ]; then
-  mpirun --oversubscribe --allow-run-as-root -np "$NP" "$root/build/orvane" par
+  mpirun --oversubscribe --allow-run-as-root -np "$NP" "$build/orvane" par
 else
-  "$root/build/orvane_serial" par
+  "$build/orvane_serial" par
 fi

@@ -33,7 +33,12 @@ int console_exit_status() {
   const int err = errno;
   if (!g_stdout_closed && flushed && std::cout.good() && !std::ferror(stdout)) return 0;
   std::string why = g_stdout_closed ? "it was closed" : "a write failed";
-  if (!g_stdout_closed && err != 0) why += ": " + std::string(std::strerror(err));
+  if (!g_stdout_closed) {
+    // The write that failed may lie far back: one more byte tells the reason.
+    int reason = err;
+    if (reason == 0 && ::write(STDOUT_FILENO, "\n", 1) < 0) reason = errno;
+    if (reason != 0) why += ": " + std::string(std::strerror(reason));
+  }
   std::cerr << "ERROR: the console output of this run was lost (standard output: " << why << ")" << std::endl;
   return 1;
 }
