@@ -15,7 +15,7 @@ opts=()
 if [ -n "${SANITIZE:-}" ]; then
   build="$root/build-asan"
   opts=(-DORVANE_SANITIZE=ON)
-  export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=2048"
+  export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=2048:fast_unwind_on_malloc=0"
   export LSAN_OPTIONS="suppressions=$root/scripts/sanitizer-suppressions.txt:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1"
 fi

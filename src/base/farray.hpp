@@ -182,11 +182,11 @@ class FArray {
       if (e != 0 && n > max_elements / e) farray_size_failure();
       n *= e;
     }
-    try {
-      store_ = std::make_unique<T[]>(n > 0 ? n : 1);
-    } catch (const std::bad_alloc&) {
-      farray_alloc_failure(n, sizeof(T));
-    }
+    // A failed allocation returns null instead of throwing, also under the
+    // address sanitizer, whose throwing operator new ends the program itself.
+    T* p = new (std::nothrow) T[n > 0 ? n : 1]();
+    if (p == nullptr) farray_alloc_failure(n, sizeof(T));
+    store_.reset(p);
     view_ = FView<T, R>(store_.get(), b);
   }
   void deallocate() {

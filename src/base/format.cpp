@@ -687,4 +687,11 @@ void fwrite_text(std::ostream& out, const std::string& text) { out << text; }
 
 void fprint_text(const std::string& text) { std::cout << text; }
 
+std::string real_text(double v) {
+  if (std::isnan(v)) return "NaN";
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
 }  // namespace orv

@@ -161,6 +161,10 @@ std::string free_line(const A&... items) {
   return free_line_items(list.items());
 }
 
+// A real in the shortest text that reads back to the same value, for
+// messages that name a value ("1e+300", "-1", "inf", "NaN").
+std::string real_text(double v);
+
 // Writes free_line(items...) to standard output.
 template <class... A>
 void print_free(const A&... items) {

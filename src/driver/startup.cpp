@@ -15,10 +15,10 @@
 #include "driver/initial_fields.hpp"
 #include "driver/relax_kernel.hpp"
 #include "driver/scalar_files.hpp"
-#include "energy/energy_step.hpp"
-#include "energy/time_step.hpp"
 #include "driver/stem_lock.hpp"
 #include "driver/stop_rules.hpp"
+#include "energy/energy_step.hpp"
+#include "energy/time_step.hpp"
 #include "material/phase_functions.hpp"
 #include "material/rayleigh_gravity.hpp"
 #include "material/refstate.hpp"
@@ -165,14 +165,7 @@ namespace {
 // new run is written; its verdict is shared with every process, which then
 // stop together.
 void guard_fresh_run(const std::string& time_name) {
-  int conflict = 0;
-  std::string text;
-  if (control.me0) {
-    text = fresh_run_conflict(time_name);
-    conflict = text.empty() ? 0 : 1;
-  }
-  ibroadcast(&conflict, 1, comm_global());
-  if (conflict != 0) fatal_stop(text);
+  fatal_stop_on_root_verdict(control.me0 ? fresh_run_conflict(time_name) : std::string());
 }
 
 // The Rayleigh numbers of the reference state with the rheology's viscosity law.

@@ -2,13 +2,13 @@
 
 #include <time.h>
 
-#include <charconv>
 #include <cmath>
-#include <utility>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "base/fatal.hpp"
+#include "base/format.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/init.hpp"
@@ -20,13 +20,6 @@ namespace orv {
 
 namespace {
 constexpr double day = 86400.0;
-
-std::string real_text(double v) {
-  if (std::isnan(v)) return "NaN";
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 }  // namespace
 
 std::string timein_fault() {

@@ -1,11 +1,10 @@
 #include "parallel/check_geom.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
@@ -32,12 +31,6 @@ void limit(double& v, double lim) {
   if (!(v <= lim)) v = lim;
 }
 
-std::string real_text(double v) {
-  if (std::isnan(v)) return "NaN";
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 
 // Every process holds the same keys and stops alike; process 0 names the
 // key and its value.

@@ -1,11 +1,11 @@
 #include "parallel/vertical_grid.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <string>
 
 #include "base/fatal.hpp"
+#include "base/format.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
@@ -120,11 +120,6 @@ void check_function_mode_keys() {
   }
 }
 
-std::string real_text(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 
 // Extreme refinement factors squeeze nearly every level into one zone and
 // leave the spacing elsewhere wider than the whole domain: refuse them,
@@ -137,7 +132,7 @@ void check_spacing_inside_domain(int nz, const FView<double, 2>& dz) {
   if (!wide) return;
   std::string keys;
   auto add = [&keys](const char* key, double v) { keys += std::string(keys.empty() ? "" : ", ") + key + " = " + real_text(v); };
-  if (starts_with(grid.zspacing_mode, "cubic")) {
+  if (grid.zspacing_mode.starts_with("cubic")) {
     add("dresl_surf", grid.dresl_surf);
   } else {
     add("dresl_topbot", grid.dresl_topbot);

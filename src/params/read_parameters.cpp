@@ -194,7 +194,8 @@ void read_parameter_files(int argc, const char* const* argv) {
   } else {
     if (control.me0) say(out, " ..and reading parameters from it");
     read_all_namelists(parfiles.par_name, true);
-  }  parfiles.have_defaults = have_defaults;
+  }
+  parfiles.have_defaults = have_defaults;
   check_same_parameters();
 }
 
@@ -216,10 +217,7 @@ void check_same_parameters() {
   // gives both the largest and the smallest value of each half.
   const int lo = static_cast<int>(h & 0x7fffffff), hi = static_cast<int>((h >> 31) & 0x7fffffff);
   int v[4] = {lo, hi, -lo, -hi};
-  geominfo world;
-  world.comm_mesh = comm_global();
-  world.nnodes = numnodes_global();
-  gihigh(v, 4, world);
+  gihigh(v, 4, comm_global());
   if (v[0] == -v[2] && v[1] == -v[3]) return;
   std::string files = "parameter file " + parfiles.par_name;
   if (parfiles.have_defaults) files += " (with defaults file " + parfiles.par_name_defaultparameters + ")";
