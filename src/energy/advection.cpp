@@ -10,6 +10,8 @@
 #include "parallel/fatal_every.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "energy/mpdata.hpp"
+#include "energy/semi_lagrangian.hpp"
+#include "energy/tvd.hpp"
 #include "energy/temperature_constraints.hpp"
 #include "material/property_lookups.hpp"
 #include "material/temperature_entropy.hpp"
@@ -145,6 +147,29 @@ void mpdata_weighted(const FView<double, 4>& a, const FView<const double, 5>& u,
   }
 }
 
+// TVD with the face mass fluxes and the cell masses of the grid.
+void tvd_step(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho, int nx,
+              int ny, int nz, int nb, double dt) {
+  const geominfo& gl = grid.gl;
+  FArray<double, 5> uwk(vp_layout(gl));
+  u_to_facemassflux(u, rho, uwk, nx, ny, nz, nb, true);
+  FArray<double, 4> cellmass(scalar_layout(gl));
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iz = 0; iz < nz; ++iz) {
+      const double dzc = grid.dzl(0, iz) + grid.dzl(1, iz), rc = gl.rad(1, iz);
+      for (int iy = 0; iy < ny; ++iy)
+        for (int ix = 0; ix < nx; ++ix) {
+          double volume = gl.dx * gl.dy * dzc;
+          if (control.spherical)
+            volume *= rc * rc * gl.sinth(1, ix);
+          else if (control.cylindrical)
+            volume *= rc;
+          cellmass(ix, iy, iz, ib) = rho(ix, iy, iz, ib) * volume;
+        }
+    }
+  tvd_advection(a, uwk, cellmass, nx, ny, nz, nb, gl, dt);
+}
+
 }  // namespace
 
 void lenardic_filter(const FView<double, 4>& a, int nx, int ny, int nz, int nb) {
@@ -213,9 +238,11 @@ void advection_field(const FView<double, 4>& a, const FView<const double, 5>& u,
     }
     switch (scheme) {
       case Scheme::semi_lagrangian:
+        advect_field(a, u, nx, ny, nz, nb, dt, iordin);
+        break;
       case Scheme::tvd:
-        // Refused at start-up until these schemes exist.
-        fatal_stop("ERROR: advection_scheme='" + timestep.advection_scheme + "' not available in this build");
+        tvd_step(a, u, rho, nx, ny, nz, nb, dt);
+        break;
       case Scheme::mpdata:
       case Scheme::donor_cell:
         mpdata_weighted(a, u, rho, tfield, nx, ny, nz, nb, outside_val, dt, iordin);

@@ -51,10 +51,6 @@ std::string energy_unavailable_feature() {
   auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
   if (timestep.diffusion_implicit)
     return not_available("diffusion_implicit: implicit conduction (its multigrid and direct solves) is");
-  std::string scheme = timestep.advection_scheme;
-  scheme.resize(15, ' ');
-  if (scheme.compare(0, 3, "TVD") == 0 || scheme == "semi-Lagrangian")
-    return not_available("advection_scheme='" + timestep.advection_scheme + "': this advection scheme is");
   if (tracerstuff.tracers_temperature)
     return not_available("tracers_temperature: temperature carried on tracers needs the tracers, which are");
   return "";

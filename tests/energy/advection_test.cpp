@@ -10,6 +10,8 @@
 #include <string>
 
 #include "energy/advection.hpp"
+#include "energy/semi_lagrangian.hpp"
+#include "energy/tvd.hpp"
 #include "energy/time_step.hpp"
 #include "energy_fixture.hpp"
 #include "support/death_test_output.hpp"
@@ -106,6 +108,66 @@ TEST(LenardicFilter, OnlyCutsWhereTheFieldLeftTheRange) {
   energytest::owned([&](int i, int j, int k, int b) { sum1 += f.temp(i, j, k, b); });
   EXPECT_NEAR(sum1, sum0, 1e-14);
   EXPECT_NEAR(f.temp(3, 0, 0, 1), 0.5 + (-0.05 + 0.03) / 13, 1e-15);
+}
+
+TEST(Tvd, LimiterFunctions) {
+  const struct {
+    double limiter, r, phi;
+  } cases[] = {{2, -1, 0},   {2, 0.25, 0.5}, {2, 0.75, 1},   {2, 1.5, 1.5},   {2, 3, 2},  {0, 0.7, 0},
+               {1, 0.5, 0.5}, {1, 3, 1},     {1.5, 0.5, 0.75}, {1.5, 1.2, 1.2}, {3, 0.5, 0.75}, {3, 5, 2}};
+  for (const auto& c : cases) {
+    timestep.tvd_limiter = c.limiter;
+    EXPECT_DOUBLE_EQ(limiter_function(c.r), c.phi) << c.limiter << " " << c.r;
+  }
+  timestep.tvd_limiter = 2.5;
+  EXPECT_ENDS_RUN(limiter_function(1), "ERROR: unknown TVD_limiter");
+}
+
+// Inflow through a permeable plus x side into a uniform field of the
+// inflow value: the wall carries the inflow value, so the field stays
+// uniform (a wall flux held at 0 would drain the last column).
+TEST(Tvd, UniformFieldStaysUniformWithInflow) {
+  energytest::build({4, 1, 4, 1, 1, "rp", "rr"});
+  Fields f;
+  for (int k = 0; k < f.nz; ++k)
+    for (int i = -1; i <= f.nx + 1; ++i) f.u(i, 0, k, 1, 1) = -0.3;
+  f.temp.fill(0.4);
+  advect(f, {"TVD", 0}, 3, 0.2, 0.4);
+  const energytest::Stats st = energytest::stats(f.temp);
+  EXPECT_NEAR(st.min, 0.4, 1e-15);
+  EXPECT_NEAR(st.max, 0.4, 1e-15);
+}
+
+TEST(SemiLagrangian, OneDimensionalInterpolants) {
+  EXPECT_DOUBLE_EQ(a1d2oint(0.5, 0, 1, 4), 2.25);  // the parabola 1 + 2s + s^2, inside the range
+  EXPECT_DOUBLE_EQ(a1d2oint(1.5, 0, 1, 0), 0.0);   // limited to the range of the three
+  EXPECT_DOUBLE_EQ(a1d3oint(0, 0, 1, 2, 3), 1.5);  // linear data: exact
+  EXPECT_DOUBLE_EQ(a1d3oint(0.4, 0, 0, 1, 1), std::clamp(a1d3oint(0.4, 0, 0, 1, 1), 0.0, 1.0));
+  EXPECT_DOUBLE_EQ(a1d3oint(0.5, 10, 0, 1, -10), 1.0);  // overshoot cut to the central pair
+}
+
+// At rest the field stays (orders 1 to 3 on a uniform grid); a uniform x
+// flow of one cell width per step moves the interior by one cell; an
+// order outside 1..3 stops the run.
+TEST(SemiLagrangian, RestShiftAndInvalidOrder) {
+  energytest::build({8, 1, 4, 2, 1, "ww", "rr"});
+  Fields f;
+  energytest::fill_xyz(f.temp, [](double x, double, double z) { return std::sin(3 * x) + z; });
+  FArray<double, 4> t0 = f.temp;
+  for (int order = 1; order <= 3; ++order) {
+    f.temp = t0;
+    advect_field(f.temp, f.u, f.nx, f.ny, f.nz, f.nb, 0.1, order);
+    energytest::owned([&](int i, int j, int k, int b) { EXPECT_NEAR(f.temp(i, j, k, b), t0(i, j, k, b), 1e-14); });
+  }
+  for (int k = -1; k <= f.nz; ++k)
+    for (int i = -1; i <= f.nx + 1; ++i) f.u(i, 0, k, 1, 1) = grid.dx;
+  for (int order = 1; order <= 3; ++order) {
+    f.temp = t0;
+    advect_field(f.temp, f.u, f.nx, f.ny, f.nz, f.nb, 1.0, order);
+    for (int k = 0; k < f.nz; ++k)
+      for (int i = 1; i < f.nx - 1; ++i) EXPECT_NEAR(f.temp(i, 0, k, 1), t0(i - 1, 0, k, 1), 1e-12) << order;
+  }
+  EXPECT_ENDS_RUN(advect_field(f.temp, f.u, f.nx, f.ny, f.nz, f.nb, 1.0, 4), "v_advection:invalid iord");
 }
 
 }  // namespace

@@ -142,15 +142,18 @@ inline double energy_step(Fields& f, double dt, double time = 0) {
 }
 
 // `steps` advection steps of f.temp as a field that is not temperature, by
-// the named scheme with order (or passes) iord.
+// the named scheme with order (or passes) iord and TVD limiter `limiter`;
+// inflow walls give it the value outside_val.
 struct Scheme {
   const char* name;
   int iord;
+  double limiter = 2.0;
 };
-inline void advect(Fields& f, const Scheme& s, int steps, double dt) {
+inline void advect(Fields& f, const Scheme& s, int steps, double dt, double outside_val = 0.0) {
   timestep.advection_scheme = s.name;
+  timestep.tvd_limiter = s.limiter;
   for (int n = 0; n < steps; ++n)
-    advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, false, f.nx, f.ny, f.nz, f.nb, 0.0, dt, s.iord, f.enprof,
+    advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, false, f.nx, f.ny, f.nz, f.nb, outside_val, dt, s.iord, f.enprof,
                     false);
 }
 

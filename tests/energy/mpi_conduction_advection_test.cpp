@@ -12,6 +12,8 @@
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "energy_fixture.hpp"
 
@@ -111,14 +113,21 @@ class RigidRotation : public testing::Test {
 };
 
 const Scheme schemes[] = {{"donor cell", 1}, {"MPDATA", 1}, {"MPDATA", 2}, {"MPDATA", 3}};
+const Scheme tvd_sl[] = {{"TVD", 0, 0.0},          {"TVD", 0, 1.0},          {"TVD", 0, 1.5},
+                         {"TVD", 0, 2.0},          {"TVD", 0, 3.0},          {"semi-Lagrangian", 1},
+                         {"semi-Lagrangian", 2}, {"semi-Lagrangian", 3}};
 
 TEST_F(RigidRotation, UniformStaysUniform) {
-  for (const Scheme& s : schemes) {
+  std::vector<Scheme> all(std::begin(schemes), std::end(schemes));
+  all.insert(all.end(), std::begin(tvd_sl), std::end(tvd_sl));
+  for (const Scheme& s : all) {
     f->temp.fill(0.7);
+    testing::internal::CaptureStdout();
     advect(*f, s, 20, dt);
+    testing::internal::GetCapturedStdout();
     const energytest::Stats st = energytest::stats(f->temp);
-    EXPECT_NEAR(st.min, 0.7, 1e-13) << s.name << s.iord;
-    EXPECT_NEAR(st.max, 0.7, 1e-13) << s.name << s.iord;
+    EXPECT_NEAR(st.min, 0.7, 1e-13) << s.name << s.iord << " " << s.limiter;
+    EXPECT_NEAR(st.max, 0.7, 1e-13) << s.name << s.iord << " " << s.limiter;
   }
 }
 
@@ -152,6 +161,36 @@ TEST_F(RigidRotation, ConeAfterOneRevolution) {
   if (control.me0)
     std::cout << std::setprecision(12) << "L1 errors of a cone after one revolution: donor " << err[0] << ", iord 2 " << err[2] << ", iord 3 "
             << err[3] << '\n';
+}
+
+// TVD with every limiter conserves the cone and keeps it non-negative up to
+// rounding (the split sweeps meet at values of order 1e-17); the
+// semi-Lagrangian scheme keeps it within the range of its values (its
+// interpolants create no extrema) and prints the drift of the mean.
+TEST_F(RigidRotation, ConeTvdAndSemiLagrangian) {
+  FArray<double, 4> c0(f->temp.bounds());
+  energytest::fill_xyz(c0, [](double x, double, double z) { return cone(x, z); });
+  const double integral0 = energytest::stats(c0).integral;
+  control.quiet = false;
+  for (const Scheme& s : tvd_sl) {
+    f->temp = c0;
+    testing::internal::CaptureStdout();
+    advect(*f, s, steps, dt);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const energytest::Stats st = energytest::stats(f->temp);
+    const std::string what = std::string(s.name) + " " + std::to_string(s.iord) + " " + std::to_string(s.limiter);
+    if (s.name[0] == 'T') {
+      EXPECT_NEAR(st.integral, integral0, 1e-13 * integral0) << what;
+      EXPECT_GE(st.min, -1e-15) << what;
+    } else {
+      EXPECT_GE(st.min, 0.0) << what;
+      EXPECT_LE(st.max, 1.0) << what;
+      if (control.me0) {
+        EXPECT_NE(out.find(" Advection error dTmean/dt = "), std::string::npos) << what;
+      }
+    }
+  }
+  control.quiet = true;
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// Velocity of the solved flow at an arbitrary point of this process's
+// sub-block of the finest grid, from the staggered face velocities: a
+// trilinear rule and a second-order rule, and the dispatcher that chooses
+// between them by tracers_interp2ord. No communication; a point outside the
+// sub-block gets the velocity of the nearest point inside it.
+//
+// A point is (x, y, z) in the grid's own coordinates: x and y offsets along
+// the horizontal axes from the grid origin (angles in curved geometries), z
+// the height above the bottom wall. b is the local block (1..nb); v the
+// velocity-pressure field of the finest grid; vi receives (vx, vy, vz).
+#pragma once
+
+#include <array>
+
+#include "base/farray.hpp"
+
+namespace orv {
+
+void v_i(double x, double y, double z, int b, const FView<const double, 5>& v, int nx, int ny, int nz, int nb,
+         std::array<double, 3>& vi);
+
+// Trilinear between the 8 surrounding positions of each component.
+void v_i1(double xs, double ys, double zs, int b, const FView<const double, 5>& v, int nx, int ny, int nz, int nb,
+          std::array<double, 3>& vi);
+
+// Three-point rule along each component's own direction over the nearest
+// face, bilinear across it.
+void v_i2spline(double xs, double ys, double zs, int b, const FView<const double, 5>& v, int nx, int ny, int nz,
+                int nb, std::array<double, 3>& vi);
+
+}  // namespace orv
