@@ -50,7 +50,7 @@ void u_to_facemassflux(const FView<const double, 5>& u, const FView<const double
           flux(ix, iy, iz, ib, 3) = (rho(ix, iy, iz - 1, ib) * dzl(0, iz) + rho(ix, iy, iz, ib) * dzl(1, iz - 1)) /
                                     (dzl(1, iz - 1) + dzl(0, iz)) * u(ix, iy, iz, ib, 3);
         }
-  v_sidesbcs(flux.data(), gl, nx, ny, nz, nb, 5);
+  v_sidesbcs(flux, gl, 5);
   if (control.spherical || control.cylindrical) {
     for (int ib = 1; ib <= nb; ++ib)
       for (int iz = -1; iz <= nz; ++iz)
