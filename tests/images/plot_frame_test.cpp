@@ -13,6 +13,7 @@
 #include "image_test_support.hpp"
 #include "images/plot_frame.hpp"
 #include "state/bcs.hpp"
+#include "state/viscostuff.hpp"
 #include "support/scratch_files.hpp"
 
 namespace orv {
@@ -97,10 +98,22 @@ TEST_F(PlotFrame, TemperatureAndItsChange) {
 
 TEST_F(PlotFrame, WhichImagesForWhichSwitches) {
   plotpars.p_plot = plotpars.pd_plot = plotpars.tcond_plot = plotpars.rho_plot = plotpars.g_plot = true;
+  plotpars.eta_plot = plotpars.rhs_plot = true;
+  FArray<double, 5> eta(multi_layout(grid.gl, 1));
+  eta.fill(1.0);
+  fr.eta = eta;
+  fr.rhs = v;
   frame(3);
   // No "_pd" without total_pressure, no "_ky" in a 2-D x-z run, no image for g_plot.
-  EXPECT_EQ(files(), (std::vector<std::string>{"image_kx00003.png", "image_kz00003.png", "image_p00003.png",
-                                               "image_rho00003.png"}));
+  EXPECT_EQ(files(), (std::vector<std::string>{"image_eta00003.png", "image_kx00003.png", "image_kz00003.png",
+                                               "image_p00003.png", "image_rho00003.png", "image_rhs00003.png"}));
+  // The viscosity is shown as its logarithm: 0 everywhere, the middle of the widened range.
+  for (int e : entries("image_eta00003.png")) ASSERT_EQ(e, 127);
+  // No viscosity image when the viscosity is constant.
+  viscostuff.const_eta = true;
+  frame(5);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("image_eta00005.png")));
+  viscostuff.const_eta = false;
   control.total_pressure = true;
   frame(4);
   EXPECT_TRUE(std::filesystem::exists(dir.file("image_pd00004.png")));
