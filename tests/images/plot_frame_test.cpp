@@ -14,6 +14,7 @@
 #include "images/plot_frame.hpp"
 #include "state/bcs.hpp"
 #include "state/viscostuff.hpp"
+#include "support/refstate_setup.hpp"
 #include "support/scratch_files.hpp"
 
 namespace orv {
@@ -126,6 +127,36 @@ TEST_F(PlotFrame, SwitchesRefusedAtStartUp) {
   plotpars.lyap_plot = false;
   plotpars.npix = 3;
   EXPECT_EQ(unavailable_image_feature(), "ERROR: npix = 3: an image needs at least 4 pixels");
+}
+
+// The images that call the material routines: the phase index and, in a
+// compressible run, the advected temperature variable.
+TEST(PlotFrameMaterial, PhaseAndSuperadiabaticTemperature) {
+  refstatetest::build(true, 8, [] {
+    control.compressible = true;
+    control.phase_changes = true;
+  });
+  plotpars.dots = false;
+  plotpars.t_plot = plotpars.t_superadiabatic = plotpars.ph_plot = true;
+  const FArray<double, 4> temp = imgtest::scalar_field([](int x, int, int z) { return 1600.0 + 10 * x - 20 * z; });
+  const FArray<double, 5> v = imgtest::vp_field([](int, int, int, int) { return 0.0; });
+  const FArray<double, 5> none(multi_layout(grid.gl, 1));
+  FrameFields fr;
+  fr.temp = temp;
+  fr.v = v;
+  fr.c = FView<const double, 5>(none.data(), none.bounds());
+  fr.f = fr.c;
+  ImageState st;
+  ::testsupport::ScratchDir dir{"orvane_plot_material"};
+  testing::internal::CaptureStdout();
+  plot_frame(st, fr, dir.file("image"), 0, 0, 0, 0, 0);
+  testing::internal::GetCapturedStdout();
+  const imgtest::Decoded t = imgtest::decode_png(dir.file("image_T00000.png"));
+  const imgtest::Decoded ph = imgtest::decode_png(dir.file("image_ph00000.png"));
+  ASSERT_TRUE(t.ok);
+  ASSERT_TRUE(ph.ok);
+  EXPECT_EQ(t.width, 447);
+  EXPECT_EQ(ph.width, 447);
 }
 
 }  // namespace
