@@ -24,6 +24,10 @@
 namespace orv {
 namespace {
 
+// The largest pixel budget accepted: far beyond any useful image, well
+// below what would exhaust the memory.
+constexpr int max_npix = 100000000;
+
 // One image of the frame: how it is scaled, coloured and overlaid.
 struct ImageJob {
   const PaletteSet& pal;
@@ -70,6 +74,9 @@ double log10check(double x) {
 std::string unavailable_image_feature() {
   if (plotpars.lyap_plot) return "ERROR: lyap_plot: Lyapunov exponents are not available in this build";
   if (plotpars.npix < 4) return "ERROR: npix = " + std::to_string(plotpars.npix) + ": an image needs at least 4 pixels";
+  if (plotpars.npix > max_npix)
+    return "ERROR: npix = " + std::to_string(plotpars.npix) + ": an image may have at most " +
+           std::to_string(max_npix) + " pixels";
   return "";
 }
 

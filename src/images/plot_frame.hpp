@@ -39,8 +39,9 @@ struct ImageState {
 double log10check(double x);
 
 // The message that ends a run whose image switches ask for a field this
-// build cannot produce, or an empty text when every switched-on image can be
-// made. Reads the records after the option checks.
+// build cannot produce, or whose pixel budget npix is below 4 or above
+// 10^8; an empty text when every switched-on image can be made. Reads the
+// records after the option checks.
 std::string unavailable_image_feature();
 
 // The images of frame `inum` (plot stem `filestem`), with the continent
