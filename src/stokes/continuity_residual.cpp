@@ -44,8 +44,8 @@ void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView
       const double qm = g.rad(0, k) / rc, qp = g.rad(0, k + 1) / rc;
       const double zm = sph ? qm * qm * rh : rh, zp = sph ? qp * qp * rh : rh;
       for (int j = 0; j < ny; ++j) {
-        const RowSpan s = sph ? row_span(0, g.yy_ixmin(j), g.yy_ixmax(j), j, k, colour, irb)
-                              : row_span(0, 0, nx - 1, j, k, colour, irb);
+        const RowSpan s = sph ? row_span(g.yy_ixmin(j), g.yy_ixmax(j), g, j, k, colour, irb)
+                              : row_span(0, nx - 1, g, j, k, colour, irb);
         const double* vx0 = &vx(0, j, k, b);
         const double* vy0 = &vy(0, j, k, b);
         const double* vyjp = &vy(0, j + 1, k, b);

@@ -10,9 +10,9 @@ namespace orv {
 // Net outflow of each cell, of density times velocity when density_mode is
 // non-zero (face density the mean of the two cells), minus rhs, at the
 // cells this process owns (all cells, or with redblack on and irb 0 or 1
-// those of colour (i+j+k) mod 2), in Cartesian and spherical metric; the
-// pressure correction p_c = alpha_cont r / econt. Cells whose econt slot is
-// 0 are skipped. res1 and p_c (shaped like one velocity-pressure component)
+// those whose global index sum has the parity of irb), in Cartesian and
+// spherical metric; the pressure correction p_c = alpha_cont r / econt.
+// Cells whose econt slot is 0 are skipped. res1 and p_c (shaped like one velocity-pressure component)
 // are written everywhere: values at the evaluated cells, 0 elsewhere, and
 // the ghost layer of p_c from the pressure halo update. rsq, rmax: this
 // process's sum of squares and largest absolute value (NaN-sticky).

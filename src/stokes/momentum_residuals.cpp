@@ -118,7 +118,7 @@ void cart_x(const Ctx& c, double& rsq, double& rmax) {
         const double* f = &c.rhs(0, j, k, b);
         const double* dv = Comp ? &c.divv(0, j, k, b) : nullptr;
         double* r = &c.res(0, j, k, b);
-        const RowSpan s = row_span(g.ixmin4xmom, g.ixmin4xmom, g.ixmax4xmom, j, k, c.colour, c.irb);
+        const RowSpan s = row_span(g.ixmin4xmom, g.ixmax4xmom, g, j, k, c.colour, c.irb);
         for (int i = s.first; i <= s.last; i += s.step) {
           double v = 2 * d2x * (exx[i - 1] * vx0[i - 1] + exx[i] * vx0[i + 1]) + dg[i] * vx0[i] +
                      d2y * (exy[i] * vxjm[i] + exyjp[i] * vxjp[i]) + exz[i] * vxkm[i] * fzm +
@@ -168,7 +168,7 @@ void cart_y(const Ctx& c, double& rsq, double& rmax) {
         const double* dv = Comp ? &c.divv(0, j, k, b) : nullptr;
         const double* dvjm = Comp ? &c.divv(0, j - 1, k, b) : nullptr;
         double* r = &c.res(0, j, k, b);
-        const RowSpan s = row_span(0, 0, c.nx - 1, j, k, c.colour, c.irb);
+        const RowSpan s = row_span(0, c.nx - 1, g, j, k, c.colour, c.irb);
         for (int i = s.first; i <= s.last; i += s.step) {
           double v = 2 * d2y * (eyyjm[i] * vyjm[i] + eyy[i] * vyjp[i]) + dg[i] * vy0[i] +
                      d2x * (eyx[i] * vy0[i - 1] + eyx[i + 1] * vy0[i + 1]) + eyz[i] * vykm[i] * fzm +
@@ -219,7 +219,7 @@ void cart_z(const Ctx& c, double& rsq, double& rmax) {
         const double* dv = Comp ? &c.divv(0, j, k, b) : nullptr;
         const double* dvkm = Comp ? &c.divv(0, j, k - 1, b) : nullptr;
         double* r = &c.res(0, j, k, b);
-        const RowSpan s = row_span(0, 0, c.nx - 1, j, k, c.colour, c.irb);
+        const RowSpan s = row_span(0, c.nx - 1, g, j, k, c.colour, c.irb);
         for (int i = s.first; i <= s.last; i += s.step) {
           double v = ezzkm[i] * vzkm[i] * fzm + ezz[i] * vzkp[i] * fzp + dg[i] * vz0[i] +
                      d2x * (ezx[i] * vz0[i - 1] + ezx[i + 1] * vz0[i + 1]) +
@@ -343,13 +343,13 @@ void sph_eval(Eq e, const Ctx& c, double& rsq, double& rmax) {
         if (e == Eq::x) {
           const int lo = std::max(g.ixmin4xmom, g.yy_ixmin(j));
           const int hi = std::min(g.ixmax4xmom, g.yy_ixmax(j) + (g.ixmax4xmom - (c.nx - 1)));
-          span = row_span(g.ixmin4xmom, lo, hi, j, k, c.colour, c.irb);
+          span = row_span(lo, hi, g, j, k, c.colour, c.irb);
         } else if (e == Eq::y) {
           const int lo = std::min(g.yy_ixmin(j - 1), g.yy_ixmin(j));
           const int hi = std::max(g.yy_ixmax(j - 1), g.yy_ixmax(j));
-          span = row_span(0, lo, hi, j, k, c.colour, c.irb);
+          span = row_span(lo, hi, g, j, k, c.colour, c.irb);
         } else {
-          span = row_span(0, g.yy_ixmin(j), g.yy_ixmax(j), j, k, c.colour, c.irb);
+          span = row_span(g.yy_ixmin(j), g.yy_ixmax(j), g, j, k, c.colour, c.irb);
         }
         for (int i = span.first; i <= span.last; i += span.step) {
           const double v = e == Eq::x ? s.xmom(i, j, k, b) : e == Eq::y ? s.ymom(i, j, k, b) : s.zmom(i, j, k, b);

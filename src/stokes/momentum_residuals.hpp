@@ -18,7 +18,7 @@
 //         NaN); with normalize_res_by_eta the sum is taken over residuals
 //         scaled by 6/(L^2 D), D the point's diagonal slot;
 //  irb    with redblack on, 0 or 1 evaluates the points of that colour only
-//         (colour (i+j+k) mod 2, in the x equation counted from ixmin4xmom);
+//         (colour: the parity of the global index sum of the point);
 //         2, or redblack off, evaluates every point.
 // On return res holds the residual at the evaluated points and 0 everywhere
 // else. In a 2-D y-z run the x routine, in a 2-D x-z run the y routine,
@@ -38,19 +38,18 @@ void res_ymom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, co
 void res_zmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                        const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb);
 
-// First and last point and step of one row (fixed j, k) of an equation's
-// update set. `base` is where the unclipped row starts (ixmin4xmom for the
-// x equation, 0 for the others), lo..hi the points of the row this
-// process evaluates. With red-black passes the row starts at
-// base + (irb + j + k) mod 2, moved up by steps of 2 to at least lo.
+// First and last point and step of one row (fixed local j, k) of an
+// equation's update set on a level with record g: lo..hi are the points of
+// the row this process evaluates. With red-black passes (colour set) pass
+// irb visits the points whose global index sum ix0+i + iy0+j + iz0+k has
+// the parity of irb, so the colour of a point does not depend on how the
+// level is split over processes, nor on the block.
 struct RowSpan {
   int first, last, step;
 };
-inline RowSpan row_span(int base, int lo, int hi, int j, int k, bool colour, int irb) {
+inline RowSpan row_span(int lo, int hi, const geominfo& g, int j, int k, bool colour, int irb) {
   if (!colour) return {lo, hi, 1};
-  int first = base + ((irb + j + k) & 1);
-  if (first < lo) first += ((lo - first + 1) / 2) * 2;
-  return {first, hi, 2};
+  return {lo + ((g.ix0 + lo + g.iy0 + j + g.iz0 + k + irb) & 1), hi, 2};
 }
 
 // True when a pass with colour selector irb visits one colour only.

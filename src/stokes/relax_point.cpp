@@ -41,7 +41,7 @@ void momentum_sweep(const MomSweep& m, const View5& u, const CView4& rho, const 
     for (int b = 1; b <= nb; ++b)
       for (int k = k0; k < nz; ++k)
         for (int j = j0; j <= j1; ++j) {
-          const RowSpan s = row_span(i0, i0, i1, j, k, colour, irb);
+          const RowSpan s = row_span(i0, i1, g, j, k, colour, irb);
           double* vr = &v(0, j, k, b);
           const double* rr = &res(0, j, k, b);
           const double* d = &eta(0, j, k, b, m.diag_slot);
@@ -114,7 +114,7 @@ void relax_cont_nostencil(const View5& u, const CView4& rho, const CView5& eta, 
         const double hx = sph ? rdx / g.rad(1, k) : rdx;
         const double hyk = sph ? rdy / g.rad(1, k) : rdy;
         for (int j = 0; j < ny; ++j) {
-          const RowSpan s = row_span(0, 0, nx - 1, j, k, colour, irb);
+          const RowSpan s = row_span(0, nx - 1, g, j, k, colour, irb);
           const double* pc0 = &p_c(0, j, k, b);
           const double* pcjm = &p_c(0, j - 1, k, b);
           const double* pckm = &p_c(0, j, k - 1, b);

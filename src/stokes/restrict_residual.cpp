@@ -21,7 +21,7 @@ void res_to_coarse(FView<const double, 5> rf, const geominfo& gf0, const geominf
   // the region each coarse process will own, then restrict it there.
   FArray<double, 5> rtmp(vp_layout(gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn));
   field_to_fewer_cpus(rf, 1, gf0, rtmp, gf1);
-  res_to_coarse_ncpusame(rtmp.view(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn, rc, nxc, nyc, nzc);
+  res_to_coarse_ncpusame(rtmp.view(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn, rc, nxc, nyc, nzc, gf1, gc);
 }
 
 void fill_r(FView<double, 4> r, int xr, int yr, int zr) {
@@ -42,7 +42,7 @@ void fill_r(FView<double, 4> r, int xr, int yr, int zr) {
 }
 
 void res_to_coarse_ncpusame(FView<const double, 5> rf, int nxf, int nyf, int nzf, int nb, FView<double, 5> rc,
-                            int nxc, int nyc, int nzc) {
+                            int nxc, int nyc, int nzc, const geominfo& gf, const geominfo& gc) {
   const double t0 = dclock();
   const int xr = nxf / nxc, yr = nyf / nyc, zr = nzf / nzc;
   FArray<double, 4> r(Range{-1, 1}, Range{-1, 1}, Range{-1, 1}, Range{1, 4});
@@ -52,7 +52,7 @@ void res_to_coarse_ncpusame(FView<const double, 5> rf, int nxf, int nyf, int nzf
     for (int izc = 0; izc <= nzc - 1; ++izc)
       for (int iyc = 0; iyc <= nyc; ++iyc)
         for (int ixc = 0; ixc <= nxc; ++ixc)
-          for (int c = 1; c <= 4; ++c) {
+          for (int c = 1; c <= 3; ++c) {
             double sum = 0.0;
             for (int sz = 1 - zr; sz <= zr - 1; ++sz)
               for (int sy = 1 - yr; sy <= yr - 1; ++sy)
@@ -60,6 +60,21 @@ void res_to_coarse_ncpusame(FView<const double, 5> rf, int nxf, int nyf, int nzf
                   sum += r(sx, sy, sz, c) * rf(xr * ixc + sx, yr * iyc + sy, zr * izc + sz, ib, c);
             rc(ixc, iyc, izc, ib, c) = sum;
           }
+  // Continuity: the volume-weighted mean of the fine cells of each interior
+  // coarse cell.
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int izc = 0; izc < nzc; ++izc)
+      for (int iyc = 0; iyc < nyc; ++iyc)
+        for (int ixc = 0; ixc < nxc; ++ixc) {
+          double sum = 0.0;
+          for (int e = 0; e < zr; ++e)
+            for (int b = 0; b < yr; ++b)
+              for (int a = 0; a < xr; ++a) {
+                const int i = xr * ixc + a, j = yr * iyc + b, k = zr * izc + e;
+                sum += gf.dvol(i, j, k) * rf(i, j, k, ib, 4);
+              }
+          rc(ixc, iyc, izc, ib, 4) = sum / gc.dvol(ixc, iyc, izc);
+        }
   timing_add(timing_t::tocoarse, t0);
 }
 

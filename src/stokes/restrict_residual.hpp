@@ -25,9 +25,13 @@ void res_to_coarse_ncpusamev(FView<const double, 5> rf, int nxf, int nyf, int nz
                              int nxc, int nyc, int nzc, const geominfo& gf, const geominfo& gc);
 
 // General kernel: weights built for the actual factors (1 or 2 per
-// direction); both fields on the same processes.
+// direction); both fields on the same processes (gf the fine level in the
+// coarse level's layout). The continuity residual is weighted by the cell
+// volumes of gf and gc at the interior coarse cells, as in the fixed-stencil
+// kernel, so that the coarse right-hand side does not depend on which kernel
+// the process layout selects (the cell volumes vary in spherical geometry).
 void res_to_coarse_ncpusame(FView<const double, 5> rf, int nxf, int nyf, int nzf, int nb, FView<double, 5> rc,
-                            int nxc, int nyc, int nzc);
+                            int nxc, int nyc, int nzc, const geominfo& gf, const geominfo& gc);
 
 // Weight table r(-1:1, -1:1, -1:1, 1:4) of the general kernel for the
 // factors xr, yr, zr.

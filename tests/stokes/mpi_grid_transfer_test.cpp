@@ -103,8 +103,10 @@ TEST_P(GridTransfer, LinearFieldsAreReproduced) {
     for (int c = 1; c <= 4; ++c) {
       if (c == 1 && control.twod_yz) continue;
       if (c == 2 && control.twod_xz) continue;
-      const int ihi = (same && c >= 3) || control.twod_yz ? nxc - 1 : nxc;
-      const int jhi = (same && c >= 3) || control.twod_xz ? nyc - 1 : nyc;
+      // Continuity (both kernels) and z momentum (fixed-stencil kernel) stop
+      // at the last interior cell.
+      const int ihi = (same && c >= 3) || c == 4 || control.twod_yz ? nxc - 1 : nxc;
+      const int jhi = (same && c >= 3) || c == 4 || control.twod_xz ? nyc - 1 : nyc;
       for (int k = 0; k < nzc; ++k)
         for (int j = 0; j <= jhi; ++j)
           for (int i = 0; i <= ihi; ++i) {

@@ -1,8 +1,8 @@
 // mpi-procs: 1 2 4
 // The Stokes operator and the classic smoother give, on every process
 // layout, what one process holding the whole grid gives: the residuals of
-// all four equations with their norms, and the field after a few Jacobi
-// smoothing steps (red-black steps reduce the residual on every layout), on a Cartesian box, a spherical annulus, a
+// all four equations with their norms, and the field after a few Jacobi or
+// red-black smoothing steps, on a Cartesian box, a spherical annulus, a
 // spherical patch and the Yin-Yang shell, with variable viscosity.
 #include <gtest/gtest.h>
 
@@ -97,18 +97,11 @@ TEST(StokesOperatorLayouts, ResidualsAndSweepsMatchOneProcess) {
       for (int st = 0; st < 3; ++st)
         relax_all(lay.f.u.view(), lay.f.rho.view(), lay.f.eta.view(), lay.f.rhs.view(), CStencil(), g, lay.f.nx,
                   lay.f.ny, lay.f.nz, lay.f.nb, lay.rrms1, lay.rmax1);
-      if (rb) {
-        // Red-black colours follow the local indices (the x sweep counts
-        // from the first face it solves), so the order of the updates, and
-        // with it the field after a sweep, depends on the layout; the
-        // smoothing does not.
-        for (int e = 0; e < 4; ++e)
-          if (lay.rrms0[e] > 0) EXPECT_LT(lay.rrms1[e], lay.rrms0[e]) << what << " equation " << e + 1;
-      } else {
-        compare_norms(lay.rrms1, ref.rrms1, what + " rrms after sweeps");
-        compare_norms(lay.rmax1, ref.rmax1, what + " rmax after sweeps");
-        EXPECT_LE(field_difference(lay.f.u, ref.f.u, g), 1e-11) << what << " field after sweeps";
-      }
+      // Red-black colours follow the global indices, so both orders of
+      // update give the field of one process.
+      compare_norms(lay.rrms1, ref.rrms1, what + " rrms after sweeps");
+      compare_norms(lay.rmax1, ref.rmax1, what + " rmax after sweeps");
+      EXPECT_LE(field_difference(lay.f.u, ref.f.u, g), 1e-11) << what << " field after sweeps";
       deallocate_geominfo(whole);
     }
 }
