@@ -24,7 +24,7 @@ ConductionLayer conduction_layer(const geominfo& g, int iz) {
 }
 
 ConductionWeights conduction_weights(const ConductionLayer& L, const geominfo& g, const FView<const double, 5>& tcond,
-                                     int ix, int iy, int ib) {
+                                     int ix, int iy, int ib, bool axisymmetric_rings) {
   const int iz = L.iz;
   const double kxm = tcond(ix, iy, iz, ib, 1), kxp = tcond(ix + 1, iy, iz, ib, 1);
   const double kym = tcond(ix, iy, iz, ib, 2), kyp = tcond(ix, iy + 1, iz, ib, 2);
@@ -43,7 +43,7 @@ ConductionWeights conduction_weights(const ConductionLayer& L, const geominfo& g
     return w;
   }
   double fxp = 1, fxm = 1;
-  if (control.axisymmetric) {
+  if (control.axisymmetric && axisymmetric_rings) {
     // The face nearer the axis conducts through a smaller ring.
     const double xc = (ix + g.ix0 + 0.5) * g.dx;
     fxp = (xc + 0.5 * g.dx) / xc;

@@ -32,8 +32,11 @@ struct ConductionWeights {
 };
 
 // tcond: face conductivities (components 1..3 the low x, y and z faces).
+// axisymmetric_rings: in axisymmetric runs the x faces conduct in proportion
+// to their distance from the axis (the implicit system keeps the plain
+// Cartesian weights).
 ConductionWeights conduction_weights(const ConductionLayer& L, const geominfo& g, const FView<const double, 5>& tcond,
-                                     int ix, int iy, int ib);
+                                     int ix, int iy, int ib, bool axisymmetric_rings = true);
 
 // div(k grad T) of cell (ix, iy, L.iz, ib) of temperature a (ghost values
 // used as they stand).

@@ -12,6 +12,7 @@
 #include "conditions/wall_heat_flux.hpp"
 #include "energy/conduction.hpp"
 #include "energy/heating.hpp"
+#include "energy/implicit_conduction.hpp"
 #include "energy/temperature_constraints.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
@@ -45,12 +46,88 @@ struct CellWarnings {
   }
 };
 
+// Implicit conduction of the step: solves T - dt cwk L(T) = T_start + dt
+// dadt, and repeats from the start temperature with a shorter step while the
+// core-mantle-boundary temperature or a cell changes too much or a cell
+// turns negative. Every decision uses global values, so every process takes
+// the same branch; the halvings are bounded.
+void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, const FArray<double, 4>& cwk,
+                   const FArray<double, 4>& dadt, int nx, int ny, int nz, int nb, double& dt) {
+  constexpr int max_cuts = 60;
+  const geominfo& gl = grid.gl;
+  const double tdim = refstat.deltat_dimensional;
+  FArray<double, 4> tstart(scalar_layout(gl)), c(scalar_layout(gl)), r(scalar_layout(gl));
+  std::copy(a.begin(), a.end(), tstart.begin());
+  const double bott_val_old = bcs.bott_val;
+  const double bott_change_max = 100 / tdim, intt_change_max = 200 / tdim;
+  for (int cuts = 0;; ++cuts) {
+    ORV_CHECK(cuts <= max_cuts, routine,
+              "the implicit conduction step was shortened " + std::to_string(max_cuts) +
+                  " times without an acceptable change of temperature");
+    // The implicit core coupling needs the core model, which start-up
+    // refuses until it exists.
+    const double e_core = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      c.flat(k) = dt * cwk.flat(k);
+      r.flat(k) = a.flat(k) + dt * dadt.flat(k);
+    }
+    diffusion_solve(a, tcond, c, r, e_core, nx, ny, nz, nb, gl);
+    double intt_change = -1, tmax = -1, tmin = 1e10;
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = 0; iz < nz; ++iz)
+        for (int iy = 0; iy < ny; ++iy)
+          for (int ix = gl.yy_ixmin(iy); ix <= gl.yy_ixmax(iy); ++ix) {
+            const double v = a(ix, iy, iz, ib);
+            intt_change = std::max(intt_change, std::abs(v - tstart(ix, iy, iz, ib)));
+            tmax = std::max(tmax, v);
+            tmin = std::min(tmin, v);
+          }
+    grhigh(&intt_change, 1, gl);
+    grhigh(&tmax, 1, gl);
+    grlow(&tmin, 1, gl);
+    ORV_CHECK(std::isfinite(intt_change) && std::isfinite(tmax) && std::isfinite(tmin), routine,
+              "the implicit conduction gave a temperature that is not finite");
+    // bott_val is common to every process (the solver makes it so).
+    const double bott_change = std::abs(bcs.bott_val - bott_val_old);
+    if (bcs.bott_mode.rfind("iso0flux", 0) != 0 && bott_change > bott_change_max &&
+        bott_change / bott_change_max > intt_change / intt_change_max) {
+      if (control.me0)
+        std::cout << free_line("**** Reducing time-step due to too-large change in Tcmb", bott_val_old, bcs.bott_val);
+      dt = 0.5 * dt * bott_change_max / bott_change;
+    } else if (intt_change > intt_change_max) {
+      if (control.me0) std::cout << free_line("**** Reducing time-step due to too-large diffusive change in T", intt_change);
+      dt = 0.5 * dt * intt_change_max / intt_change;
+      double worst = -1;
+      int wx = 0, wy = 0, wz = 0, wb = 1;
+      for (int ib = 1; ib <= nb; ++ib)
+        for (int iz = 0; iz < nz; ++iz)
+          for (int iy = 0; iy < ny; ++iy)
+            for (int ix = 0; ix < nx; ++ix) {
+              const double d = std::abs(a(ix, iy, iz, ib) - tstart(ix, iy, iz, ib));
+              if (d > worst) {
+                worst = d;
+                wx = ix, wy = iy, wz = iz, wb = ib;
+              }
+            }
+      std::cout << fformat("(a,4i4,2f12.3)", "   - position,old&new T:", wx, wy, wz, wb, tstart(wx, wy, wz, wb),
+                           a(wx, wy, wz, wb));
+    } else if (tmin < 0) {
+      if (control.me0) std::cout << free_line("**** Reducing time-step due to negative T", tmin);
+      dt = 0.5 * dt;
+    } else {
+      if (control.me0 && !control.quiet)
+        std::cout << fformat("(a,3f10.3)", "  After diffusion: Tmin,Tmax,dTmax =", tmin, tmax, intt_change);
+      return;
+    }
+    std::copy(tstart.begin(), tstart.end(), a.begin());
+    bcs.bott_val = bott_val_old;
+  }
+}
+
 }  // namespace
 
 std::string energy_unavailable_feature() {
   auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
-  if (timestep.diffusion_implicit)
-    return not_available("diffusion_implicit: implicit conduction (its multigrid and direct solves) is");
   if (tracerstuff.tracers_temperature)
     return not_available("tracers_temperature: temperature carried on tracers needs the tracers, which are");
   return "";
@@ -84,6 +161,9 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
   if (!ts.diffusion_implicit) topbotflux(a, tcond, nx, ny, nz, nb, ftop, fbot, false);
 
   FArray<double, 4> disswk(scalar_layout(gl)), ahwk(scalar_layout(gl));
+  // Implicit weight beta/(rho cp) of every owned cell.
+  FArray<double, 4> cwk;
+  if (ts.diffusion_implicit) cwk.allocate(scalar_layout(gl));
   if (r.di0 != 0) {
     visc_diss(u, eta, disswk, gl);
     if (!potential_t_advect) adiabatic_heating(a, u, rho, expan, ahwk, gl);
@@ -109,6 +189,7 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
           const double rq = internal_heating(c, f, rho(ix, iy, iz, ib), orhocp, total_time, ix, iy, iz, ib, gl);
           const double td = conduction_term(conduction_weights(L, gl, kc, ix, iy, ib), ac, ix, iy, iz, ib) * orhocp;
           dadt(ix, iy, iz, ib) = (1 - ts.diffusion_beta) * td + vd + ah + rq;
+          if (ts.diffusion_implicit) cwk(ix, iy, iz, ib) = ts.diffusion_beta * orhocp;
           if (vd != 0 && vd * dt > 0.1 * t) vdwarn.cell(ix, iy, iz, ib, vd * dt);
           if (ah != 0 && std::abs(ah * dt) > 0.1 * t) ahwarn.cell(ix, iy, iz, ib, ah * dt);
           vdmax = std::max(vdmax, vd);
@@ -153,11 +234,11 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
   ORV_CHECK(std::isfinite(dt) && dt > 0, routine, "time step not positive and finite: " + std::to_string(dt));
 
   if (ts.diffusion_implicit) {
-    // Refused at start-up until the implicit conduction solver exists.
-    fatal_stop(energy_unavailable_feature());
+    implicit_step(a, tcond, cwk, dadt, nx, ny, nz, nb, dt);
+  } else {
+    for (std::size_t k = 0; k < a.size(); ++k) a.flat(k) += dt * dadt.flat(k);
+    t_sidesbcs(a, gl);
   }
-  for (std::size_t k = 0; k < a.size(); ++k) a.flat(k) += dt * dadt.flat(k);
-  t_sidesbcs(a, gl);
 
   // Radiative surface temperatures are refused at start-up until their
   // surface balance exists.

@@ -61,6 +61,7 @@ inline void build(const Box& b) {
   refstat.di0 = 0;
   refstat.density_mode = 0;
   refstat.deltat_super = 1;
+  refstat.deltat_dimensional = 1;  // implicit change limits of 100 and 200
   control.quiet = true;
   control.compressible = false;
   control.phase_changes = false;

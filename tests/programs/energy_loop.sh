@@ -2,8 +2,8 @@
 # The energy equation in the time loop of the real programs: every step
 # reports a positive step with finite time-step fractions and Courant
 # numbers, the model time advances in the time series alike on every layout;
-# an unknown advection scheme stops the run on its first step, and the
-# energy switches this build cannot serve stop it at start-up.
+# an unknown advection scheme stops the run on its first step; implicit
+# conduction runs by multigrid.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
@@ -34,16 +34,21 @@ run_in "$d" 0
 [ "$status" != 0 ] && [ "$status" != 124 ] || fail "unknown scheme: status $status"
 grep -qxF "Unrecognised advection scheme mpdata         " "$d/log" || fail "unknown scheme: message"
 
-stops=(
-  "timein=diffusion_implicit=.true.|ERROR: diffusion_implicit: implicit conduction (its multigrid and direct solves) is not available in this build"
-)
-for c in "${stops[@]}"; do
-  IFS='|' read -r setting message <<< "$c"
-  d="$scratch/stop"; rm -rf "$d"; mkdir -p "$d"
-  write_small_par "$d/par" "$setting"
-  run_in "$d" 0
-  [ "$status" != 0 ] && [ "$status" != 124 ] || fail "$setting: status $status"
-  [ "$(grep -cxF -- "$message" "$d/log")" = 1 ] || fail "$setting: message"
+# Implicit conduction by multigrid runs its steps and reports each solve; a
+# step beyond the explicit limit is accepted without the warning that
+# explicit conduction would need. (The dense solve needs relax_kernel
+# 'direct', which start-up refuses until the direct Stokes solution exists.)
+for c in "0|classic" "4|classic"; do
+  IFS='|' read -r np kernel <<< "$c"
+  [ "$np" = 4 ] && ! mpi_available && continue
+  d="$scratch/implicit$np$kernel"; mkdir -p "$d"
+  write_small_par "$d/par" "timein=nsteps=2, diffusion_implicit=.true., alpha_diff=3.0" \
+    "iteration=relax_kernel='$kernel'"
+  run_in "$d" "$np"
+  [ "$status" = 0 ] || { fail "implicit $kernel, np=$np: status $status"; continue; }
+  [ "$(grep -c '^ *Diffusion initial res:' "$d/log")" -ge 2 ] || fail "implicit, np=$np: solves"
+  [ "$(grep -c 'After diffusion: Tmin,Tmax,dTmax =' "$d/log")" = 2 ] || fail "implicit $kernel, np=$np: accepted steps"
+  grep -q "requires diffusion_implicit" "$d/log" && fail "implicit $kernel, np=$np: explicit warning"
 done
 
 finish energy_loop
