@@ -18,6 +18,7 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace orv {
 
@@ -85,9 +86,7 @@ class FView {
     for (int d = 0; d < R; ++d)
       if (ix[d] < lo_[d] || ix[d] > hi_[d]) farray_bounds_failure(d + 1, ix[d], lo_[d], hi_[d]);
 #endif
-    std::ptrdiff_t off = ix[0];
-    for (int d = 1; d < R; ++d) off += ix[d] * stride_[d];
-    return origin_[off];
+    return origin_[row_offset(ix, std::make_index_sequence<R - 1>{}) + ix[0]];
   }
 
   T* data() const { return data_; }
@@ -113,6 +112,17 @@ class FView {
  private:
   template <class, int>
   friend class FView;
+
+  // Offset of the row (ix[1], ..., ix[R-1]) from the origin. Written out
+  // without a loop, outermost index first: neighbours along the first index
+  // share the whole sum, so a sweep over it keeps one row address and steps
+  // by one element, as raw pointer code does.
+  template <std::size_t... D>
+  inline std::ptrdiff_t row_offset(const long (&ix)[R], std::index_sequence<D...>) const {
+    std::ptrdiff_t row = 0;
+    ((row += ix[R - 1 - D] * stride_[R - 1 - D]), ...);
+    return row;
+  }
 
   void set_bounds(const std::array<Range, R>& b) {
     std::ptrdiff_t stride = 1;

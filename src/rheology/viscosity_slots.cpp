@@ -1,6 +1,7 @@
 #include "rheology/viscosity_slots.hpp"
 
 #include "base/fatal.hpp"
+#include "parallel/field_layout.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv {
@@ -61,20 +62,14 @@ void set_viscosity_slots() {
 }
 
 std::array<Range, 5> visc_field_bounds(int nx, int ny, int nz, int nb) {
-  return {Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, viscostuff.nviscpoints}};
+  return halo_layout(nx, ny, nz, nb, 0, viscostuff.nviscpoints);
 }
 
-std::array<Range, 4> cell_field_bounds(int nx, int ny, int nz, int nb) {
-  return {Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}};
-}
+std::array<Range, 4> cell_field_bounds(int nx, int ny, int nz, int nb) { return scalar_layout(nx, ny, nz, nb); }
 
-std::array<Range, 5> tensor_field_bounds(int nx, int ny, int nz, int nb) {
-  return {Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 9}};
-}
+std::array<Range, 5> tensor_field_bounds(int nx, int ny, int nz, int nb) { return halo_layout(nx, ny, nz, nb, 0, 9); }
 
-std::array<Range, 5> vp_field_bounds(int nx, int ny, int nz, int nb) {
-  return {Range{-1, nx + 1}, Range{-1, ny + 1}, Range{-1, nz}, Range{1, nb}, Range{1, 4}};
-}
+std::array<Range, 5> vp_field_bounds(int nx, int ny, int nz, int nb) { return vp_layout(nx, ny, nz, nb); }
 
 void bounds_mismatch(const char* routine, int dim, Range have, Range want) {
   fatal_abort(std::string("ERROR in ") + routine + ": field bounds " + std::to_string(have.lo) + ":" +
