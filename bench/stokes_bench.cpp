@@ -190,13 +190,17 @@ int main(int argc, char** argv) {
                      [inside](double x, double y, double z) { return inside(x, y, z) ? 1000.0 : 1.0; },
                      [inside](double x, double y, double z) { return inside(x, y, z) ? 1.0 : 0.0; }});
   }
-  // Arrhenius law eta = exp(-ln(1e6) T) over a smooth temperature between 0
-  // and 1: a contrast of 10^6.
+  // Arrhenius law eta = exp(ln(1e6) (0.5 - T)) over a smooth temperature
+  // between 0 and 1: a contrast of 10^6, with the reference viscosity at the
+  // mid temperature as the system's temperature laws set it (t0_eta 0.5).
+  // The continuity part of the convergence measure is scaled by the
+  // reference viscosity; referred to the stiff top (eta = 1 at T = 0) it
+  // would ask 10^6 times more of the weak bottom.
   auto temp = [](double x, double, double z) {
     return std::clamp(1.0 - z + 0.1 * std::cos(pi * x) * std::sin(pi * z), 0.0, 1.0);
   };
   cases.push_back({"Arrhenius 1e6 2-D", quick ? 64 : 128, 1, quick ? 64 : 128,
-                   [temp](double x, double y, double z) { return std::exp(-std::log(1e6) * temp(x, y, z)); },
+                   [temp](double x, double y, double z) { return std::exp(std::log(1e6) * (0.5 - temp(x, y, z))); },
                    [temp](double x, double y, double z) { return temp(x, y, z); }});
 
   if (control.me0) {
