@@ -67,9 +67,12 @@ void OutFile::discard() noexcept {
   tmp_.clear();
 }
 
-void OutFile::fail(const char* action, int err) const {
-  const std::string& name = tmp_.empty() ? path_ : tmp_;
-  fatal_abort(std::string("ERROR ") + action + " file " + name + ": " + std::strerror(err));
+void OutFile::fail(const char* action, int err) {
+  const std::string text =
+      std::string("ERROR ") + action + " file " + (tmp_.empty() ? path_ : tmp_) + ": " + std::strerror(err);
+  // A replace file that fails leaves the old file and no temporary file.
+  discard();
+  fatal_abort(text);
 }
 
 void OutFile::write(std::string_view text) { write(text.data(), text.size()); }
@@ -97,6 +100,7 @@ void OutFile::close() {
   if (!tmp_.empty()) {
     if (std::rename(tmp_.c_str(), path_.c_str()) != 0) {
       int e = errno;
+      std::remove(tmp_.c_str());
       fatal_abort("ERROR renaming file " + tmp_ + " to " + path_ + ": " + std::strerror(e));
     }
     tmp_.clear();

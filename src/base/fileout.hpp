@@ -15,8 +15,9 @@
 //             exception part-way never leaves a half-written file under the
 //             real name.
 // The destructor closes a create or append file that is still open, with the
-// same checks; a replace file that was not closed is discarded (its
-// temporary file removed, the old file under the real name left as it was).
+// same checks; a replace file that was not closed, or whose write, close or
+// rename fails, is discarded (its temporary file removed, the old file under
+// the real name left as it was).
 #pragma once
 
 #include <cstddef>
@@ -70,7 +71,8 @@ class OutFile {
  private:
   // Closes an unfinished replace file and removes its temporary file.
   void discard() noexcept;
-  [[noreturn]] void fail(const char* action, int err) const;
+  // Ends the run naming the file; an unfinished replace file is discarded first.
+  [[noreturn]] void fail(const char* action, int err);
 
   std::FILE* fp_ = nullptr;
   std::string path_;

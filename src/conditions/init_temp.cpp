@@ -1,31 +1,90 @@
 #include "conditions/init_temp.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <numbers>
+#include <vector>
 
 #include "base/format.hpp"
 #include "conditions/plate_data_files.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "conditions/temperature_bcs.hpp"
 #include "conditions/temperature_patterns.hpp"
 #include "material/property_lookups.hpp"
 #include "material/temperature_entropy.hpp"
 #include "base/fatal.hpp"
 #include "parallel/fatal_every.hpp"
+#include "output/field_read.hpp"
+#include "output/tomography.hpp"
 #include "parallel/cell_random.hpp"
+#include "parallel/field_stats.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/init.hpp"
+#include "state/io.hpp"
 #include "state/refstat.hpp"
 
 namespace orv {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// The reading modes that take the "_t" field of a frame (input_file,
+// input_frame), read again for the wall temperatures of its time in a clb
+// experiment, then changed by the variant the keyword names.
+void read_frame_temperature(const FView<double, 4>& temp, int nx, int ny, int nz, int nb, int& istep,
+                            double& time, double& bott_in) {
+  const std::string& mode = init.imode_t;
+  if (!io.use_old_input) return;
+  read_scalar_field(io.input_file, "_t", io.input_frame, temp, istep, time, bott_in, bcs.outt_val, true);
+  if (control.clb_experiment) {
+    clb_topbot(time, bcs.topt_val, bcs.bott_val);
+    read_scalar_field(io.input_file, "_t", io.input_frame, temp, istep, time, bott_in, bcs.outt_val, true);
+  }
+  const geominfo& g = grid.gl;
+  const double amp = init.amp_t;
+  auto noise = [&](int ix, int iy, int iz, int ib) {
+    return cell_randrange(-amp / 2, amp / 2, noise_stream::temperature, ix + g.ix0, iy + g.iy0, iz + g.iz0,
+                          ib + g.ib0);
+  };
+  auto each_cell = [&](auto op) {
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = 0; iz < nz; ++iz)
+        for (int iy = 0; iy < ny; ++iy)
+          for (int ix = 0; ix < nx; ++ix) op(temp(ix, iy, iz, ib), ix, iy, iz, ib);
+  };
+  if (mode.starts_with("read+ran")) {
+    each_cell([&](double& t, int ix, int iy, int iz, int ib) {
+      t = std::min(std::max(t + noise(ix, iy, iz, ib), 0.0), std::max(t, 1.0));
+    });
+  } else if (mode.starts_with("read+const")) {
+    each_cell([&](double& t, int, int, int, int) { t = t + amp > 0 ? t + amp : 0.0; });
+  } else if (mode.starts_with("read+bm1b")) {
+    each_cell([&](double& t, int, int iy, int iz, int) {
+      t += 0.01 * std::cos(pi * (iy + g.iy0 + 0.5) / grid.nytot) * std::sin(pi * g.z(1, iz));
+    });
+  } else if (mode.starts_with("read_havg")) {
+    // Every cell takes the mean of its global layer, plus noise.
+    std::vector<double> prof(3 * (static_cast<std::size_t>(g.nnz) * nz + 1));
+    gfield_zprof(FView<const double, 4>(temp), g, prof, "mean");
+    each_cell([&](double& t, int ix, int iy, int iz, int ib) {
+      const double v = prof[3 * static_cast<std::size_t>(iz + g.iz0)] + noise(ix, iy, iz, ib);
+      t = v > 0 ? v : 0.0;
+    });
+  }
+}
+
+}  // namespace
+
 std::string initial_temperature_problem() {
   const std::string& mode = init.imode_t;
   const std::string named = "imode_t='" + mode + "'";
   if (mode.starts_with("read")) {
-    if (mode == "read_Pannor") return "";
-    if (mode == "read_Darsel") return "ERROR: " + named + ": the tomography-model reader is not available in this build";
-    return "ERROR: " + named + ": reading a temperature field file is not available in this build";
+    if (mode.starts_with("read+perturbe"))
+      return "ERROR: " + named + ": the perturbation after reading is not available in this build";
+    return "";
   }
   const tpat p = temperature_pattern_id(mode);
   if (p == tpat::none) return "Temperature init mode not recognised";
@@ -90,21 +149,32 @@ void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FV
     shown.resize(14, ' ');
     std::cout << free_line("Initializing temperature: ", shown);
   }
-  const double kappa_top = topkappa();
+  bool convert = true;
   if (mode.starts_with("read")) {
-    // Only the plate-identity grid is read in this build; start-up refuses
-    // the other reading modes.
-    if (mode != "read_Pannor") fatal_stop(initial_temperature_problem());
-    readpannortemperaturefield(temp, nx, ny, nz, nb);
+    if (const std::string problem = initial_temperature_problem(); !problem.empty()) fatal_stop(problem);
+    if (mode == "read_Darsel") {
+      // The model gives temperature itself.
+      darsel_file_read(temp, 2);
+      convert = false;
+    } else if (mode == "read_Pannor") {
+      readpannortemperaturefield(temp, nx, ny, nz, nb);
+    } else {
+      // A frame holds temperature in dimensional runs, the advected
+      // variable otherwise.
+      read_frame_temperature(temp, nx, ny, nz, nb, istep, time, bott_in);
+      convert = !control.dimensional_units;
+    }
   } else {
     if (temperature_pattern_id(mode) == tpat::none) fatal_stop_every("Temperature init mode not recognised");
-    fill_temperature_pattern(temp, grid.gl, nx, ny, nz, nb, kappa_top);
+    fill_temperature_pattern(temp, grid.gl, nx, ny, nz, nb, topkappa());
     scale_temperature_range(temp);
   }
   // The field holds the advected variable; turn it into temperature.
-  FArray<double, 4> s(temp.bounds());
-  std::copy(temp.begin(), temp.end(), s.begin());
-  s_to_t(s, temp, c, f, nx, ny, nz, nb);
+  if (convert) {
+    FArray<double, 4> s(temp.bounds());
+    std::copy(temp.begin(), temp.end(), s.begin());
+    s_to_t(s, temp, c, f, nx, ny, nz, nb);
+  }
   t_sidesbcs(temp, grid.gl);
   // Air cells are reset to the surface temperature here and tracer
   // temperatures made consistent with the grid; start-up refuses the air

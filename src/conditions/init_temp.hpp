@@ -16,7 +16,7 @@ namespace orv {
 // degree and order are not numbers or whose order exceeds its degree, a
 // pattern that needs colatitude and longitude outside a spherical domain, a
 // plate pattern without a spreading velocity, a reading mode whose reader
-// is missing), or "" when it can.
+// is missing: the perturbation after reading), or "" when it can.
 std::string initial_temperature_problem();
 
 // Pattern values plus noise in every interior cell of `temp` (scalar
@@ -27,12 +27,14 @@ std::string initial_temperature_problem();
 void fill_temperature_pattern(const FView<double, 4>& temp, const geominfo& g, int nx, int ny, int nz, int nb,
                               double kappa_top);
 
-// The initial temperature of the finest grid: the pattern or plate grid of
-// imode_t, rescaled (non-dimensional runs), converted from the advected
-// variable with the composition c and melt f, then halos and walls. The
-// frame readers, which would return the stored step, time and bottom
-// temperature, are refused at start-up; bott_in receives the current
-// bottom temperature bott_val, istep and time stay as given.
+// The initial temperature of the finest grid: the pattern of imode_t,
+// rescaled (non-dimensional runs), or a field read from the tomography
+// model (read_Darsel, taken as temperature), a plate-identity grid or a frame ("_t" of input_file, input_frame; changed after
+// reading by read+ran, read+const, read+bm1b or read_havg); converted from
+// the advected variable with the composition c and melt f (a frame only in
+// non-dimensional runs), then halos and walls. A frame returns its step,
+// time and bottom temperature in istep, time and bott_in; every other mode
+// sets bott_in to the current bott_val and leaves istep and time alone.
 // Collective.
 void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FView<double, 5>& f, int nx, int ny,
                int nz, int nb, int& istep, double& time, double& bott_in);

@@ -1,17 +1,25 @@
 #include "conditions/init_vp.hpp"
 
+#include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "output/field_read.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/io.hpp"
 #include "state/refstat.hpp"
 
 namespace orv {
 
 void init_vp(const FView<double, 5>& u, int nx, int ny, int nz, int nb) {
   u.fill(0.0);
-  // A continued run reads the frame's flow here; start-up refuses
-  // continuation until the field-file readers exist.
-  if (control.total_pressure) {
+  if (io.imode_vp.starts_with("read") && io.use_old_input) {
+    // A continued run takes the frame's flow; its step and time are those of
+    // the temperature file.
+    if (control.me0) print_free("   Reading velocity and pressure: ");
+    int istep = 0;
+    double time = 0;
+    read_vector_field(io.input_file, "_vp", io.input_frame, u, istep, time);
+  } else if (control.total_pressure) {
     const int iz0 = grid.gl.iz0;
     for (int ib = 1; ib <= nb; ++ib)
       for (int iz = 0; iz < nz; ++iz) {

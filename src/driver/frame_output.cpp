@@ -5,6 +5,8 @@
 #include "base/format.hpp"
 #include "driver/rprof_file.hpp"
 #include "driver/stop_rules.hpp"
+#include "output/frame_writer.hpp"
+#include "output/io_settings.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"
@@ -36,6 +38,32 @@ std::string unit6(const std::string& u) {
   std::string s = u;
   s.resize(6, ' ');
   return s;
+}
+
+template <class T, int R>
+FView<const T, R> cview(const FArray<T, R>& a) {
+  return FView<const T, R>(a.data(), a.bounds());
+}
+
+frame_fields frame_fields_of(const FieldArrays& f) {
+  frame_fields o;
+  o.temp = cview(f.temp);
+  o.u = cview(f.u);
+  o.rhs = cview(f.rhs);
+  o.rho = cview(f.rho4solver);
+  o.eta = cview(f.eta);
+  o.tcond = cview(f.conductivity);
+  o.comp = cview(f.comp);
+  o.fmelt = cview(f.fmelt);
+  o.vmelt = cview(f.vmelt);
+  o.age = cview(f.age);
+  o.agesurf = cview(f.agesurf);
+  o.nmelt = cview(f.nmelt);
+  // The stress and strain-rate invariants and the poloidal potential are
+  // not computed in this build; their switches are refused or cleared.
+  o.ut = cview(f.ut);
+  o.up = cview(f.up);
+  return o;
 }
 
 }  // namespace
@@ -157,7 +185,7 @@ void frame_output(RunState& rs, FieldArrays& f) {
     std::cout.flush();
   }
 
-  // The output selection is derived again here from the current switches.
+  check_io();
   // The images of the frame are rendered here ("    ...plotting"; not on
   // the Yin-Yang shell), with the offsets of a fixed continent.
   // The stress and strain-rate invariants and the viscous dissipation of
@@ -173,8 +201,9 @@ void frame_output(RunState& rs, FieldArrays& f) {
   // plateness are computed and reported here; with fourier_coeff the
   // temperature-continent correlation.
 
-  // The field files (and tracer file) of frame inum are written here, and
-  // the felsic-source points with trackttgsource.
+  // The field files of frame inum are written here (with tracers, the
+  // tracer file too), and the felsic-source points with trackttgsource.
+  if (io.use_old_output) write_frame(frame_fields_of(f), rs.istep, rs.total_time);
 
   // Process 0 reports the surface strain rate, the vorticities and the
   // divergence here (unless quiet), once they are computed.

@@ -7,17 +7,54 @@
 #include "conditions/init_vp.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "driver/stop_rules.hpp"
+#include "output/io_settings.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
 #include "state/control.hpp"
 #include "state/contstuff.hpp"
 #include "state/grid.hpp"
 #include "state/init.hpp"
+#include "state/io.hpp"
+#include "state/meltstuff.hpp"
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
+#include "state/tracerstuff.hpp"
+#include "state/viscostuff.hpp"
 
 namespace orv {
+namespace {
+
+// A continued run: the last frame written under the output stem, and the
+// settings that make every initialiser read its field from it.
+void continue_from_last_frame(RunState& rs) {
+  if (control.me0) print_free("  Searching for continuation file (old format)");
+  const int found = ifile_search(io.output_file_stem, grid.gl);
+  if (found < 0) {
+    if (control.me0) print_free("    not found - starting run from scratch");
+    return;
+  }
+  rs.inum0 = found;
+  if (control.me0) print_free("    found - frame number ", found);
+  init.continue_run = true;
+  init.imode_t = "read";
+  if (control.tracers) {
+    tracerstuff.imode_tra = "read";
+  } else {
+    comppars.imode_comp = "read";
+    if (meltstuff.erupt_mode.starts_with("immediate")) {
+      meltstuff.imode_melt = "random";
+      meltstuff.amp_melt = 0;
+    } else {
+      meltstuff.imode_melt = "read";
+    }
+  }
+  if (viscostuff.plasticity) io.imode_vp = "read";
+  io.input_file = io.output_file_stem;
+  io.input_frame = found;
+}
+
+}  // namespace
 
 void initial_fields(RunState& rs, FieldArrays& f) {
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
@@ -27,10 +64,9 @@ void initial_fields(RunState& rs, FieldArrays& f) {
   rs.istep0 = 0;
   rs.total_time = 0;
 
-  // With try_continue the frame files of an earlier run under the same stem
-  // are searched here (last frame first); a frame found makes every
-  // initialiser read its field from it. The search needs the field-file
-  // readers, so start-up refuses try_continue until they exist.
+  // A continued run takes its fields from the last complete frame of an
+  // earlier run under the same stem.
+  if (control.try_continue) continue_from_last_frame(rs);
 
   // The tracers are created (or read from the frame) here.
 
@@ -42,8 +78,7 @@ void initial_fields(RunState& rs, FieldArrays& f) {
   }
 
   // The initial temperature; a frame read returns the stored step, time and
-  // bottom temperature (start-up refuses the frame-reading modes until the
-  // field-file readers exist).
+  // bottom temperature.
   init_temp(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, rs.istep_in, rs.time_in, rs.bott_in);
   if (init.imode_t.starts_with("read")) {
     if (rs.bott_in != bcs.bott_val) {

@@ -25,6 +25,7 @@
 #include "rheology/etalaw.hpp"
 #include "rheology/setup_viscosity.hpp"
 #include "material/units.hpp"
+#include "output/io_settings.hpp"
 #include "output/precision_setup.hpp"
 #include "parallel/check_geom.hpp"
 #include "parallel/fatal_every.hpp"
@@ -116,9 +117,6 @@ void print_banner(std::ostream& out, int ncores) {
 std::string unavailable_feature() {
   auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
   const control_t& c = control;
-  if (c.try_continue) return not_available("try_continue: continuing from the frame files of an earlier run is");
-  if (init.imode_t.starts_with("read") && init.imode_t != "read_Pannor")
-    return not_available("imode_t='" + init.imode_t + "': reading a temperature field file is");
   if (c.geoid_kernel_mode) return not_available("geoid_kernel_mode: geoid and topography kernels are");
   if (c.cont_tracers) return not_available("cont_tracers: continents on tracers are");
   if (c.wqn_bm) return not_available("wqn_bm: the tracer-advection benchmark needs tracers, which are");
@@ -131,9 +129,6 @@ std::string unavailable_feature() {
   if (c.composition) return not_available("composition: composition fields are");
   if (c.cont_rafts) return not_available("cont_rafts: continental rafts are");
   if (c.plates_analyse) return not_available("plates_analyse: the toroidal-poloidal and plateness analysis is");
-  if (c.dens_read_darsel || c.visc_read_darsel)
-    return not_available(std::string(c.dens_read_darsel ? "dens_read_darsel" : "visc_read_darsel") +
-                         ": the tomography-model reader is");
   if (c.atmosphere) return not_available("atmosphere: the atmosphere model is");
   if (refstat.core_cooling) return not_available("core_cooling: the core model is");
   if (bcs.air_layer) return not_available("air_layer: the sticky-air layer needs tracers, which are");
@@ -232,6 +227,9 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
     if (problem == "Temperature init mode not recognised") fatal_stop_every(problem);
     fatal_stop(problem);
   }
+  if (const std::string bad = io_option_error(); !bad.empty()) fatal_stop(bad);
+  check_io();
+  if (const std::string missing = unavailable_output(); !missing.empty()) fatal_stop(missing);
 
   random_init();
   setup_precision();

@@ -19,6 +19,7 @@
 #include "material/density.hpp"
 #include "material/effective_properties.hpp"
 #include "material/rayleigh_gravity.hpp"
+#include "output/tomography.hpp"
 #include "parallel/message.hpp"
 #include "rheology/calc_visc.hpp"
 #include "state/bcs.hpp"
@@ -138,13 +139,20 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
   // Densities: rho from temperature, composition and melt, rho4rhs with the
   // phase-change buoyancy; the solver takes rho, or the full density with an
   // air layer or density-jump stabilisation.
+  // With dens_read_darsel all three come from the tomography model.
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
-  calc_dens(f.rho, f.temp, f.comp, f.fmelt, nx, ny, nz, nb, refstat.density_mode);
-  calc_dens(f.rho4rhs, f.temp, f.comp, f.fmelt, nx, ny, nz, nb, 3);
-  if (bcs.air_layer || timestep.density_jump_stabilization)
-    calc_dens(f.rho4solver, f.temp, f.comp, f.fmelt, nx, ny, nz, nb, 2);
-  else
+  if (control.dens_read_darsel) {
+    darsel_file_read(f.rho, 1);
+    std::copy(f.rho.begin(), f.rho.end(), f.rho4rhs.begin());
     std::copy(f.rho.begin(), f.rho.end(), f.rho4solver.begin());
+  } else {
+    calc_dens(f.rho, f.temp, f.comp, f.fmelt, nx, ny, nz, nb, refstat.density_mode);
+    calc_dens(f.rho4rhs, f.temp, f.comp, f.fmelt, nx, ny, nz, nb, 3);
+    if (bcs.air_layer || timestep.density_jump_stabilization)
+      calc_dens(f.rho4solver, f.temp, f.comp, f.fmelt, nx, ny, nz, nb, 2);
+    else
+      std::copy(f.rho.begin(), f.rho.end(), f.rho4solver.begin());
+  }
 
   setup_rhs_pstatic(f.rhs, f.rho4rhs, f.grav, f.p_static, f.u, rs.first);
 

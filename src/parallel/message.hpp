@@ -73,6 +73,9 @@ void gihigh8(std::int64_t* i, std::int64_t* iwork, int n, int root, const geomin
 void csend(int it, const void* buf, int nb, int node, const geominfo& g);
 int crecv(int it, void* buf, int nb, const geominfo& g);
 int csendrecv(int its, const void* bufs, int lens, int nodes, int itr, void* bufr, int lenr, const geominfo& g);
+// The same exchange with the receive taken only from rank `node` (so that a
+// fixed tag serves every partner).
+int csendrecv_with(int its, const void* bufs, int lens, int node, int itr, void* bufr, int lenr, const geominfo& g);
 int irecv(int it, void* buf, int len, const geominfo& g);
 int msgwait(int id);
 

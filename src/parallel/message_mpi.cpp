@@ -241,6 +241,12 @@ int csendrecv(int its, const void* bufs, int lens, int nodes, int itr, void* buf
   return received_bytes(status);
 }
 
+int csendrecv_with(int its, const void* bufs, int lens, int node, int itr, void* bufr, int lenr, const geominfo& g) {
+  MPI_Status status;
+  MPI_Sendrecv(bufs, lens, MPI_BYTE, node, its, bufr, lenr, MPI_BYTE, node, itr, to_comm(g.comm_mesh), &status);
+  return received_bytes(status);
+}
+
 int irecv(int it, void* buf, int len, const geominfo& g) {
   MPI_Request req;
   MPI_Irecv(buf, len, MPI_BYTE, MPI_ANY_SOURCE, it, to_comm(g.comm_mesh), &req);

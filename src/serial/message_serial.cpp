@@ -91,6 +91,9 @@ int crecv(int, void*, int, const geominfo&) { fatal_abort("crecv should not be c
 int csendrecv(int, const void*, int, int, int, void*, int, const geominfo&) {
   fatal_abort("csendrecv should not be called in 1-cpu mode");
 }
+int csendrecv_with(int, const void*, int, int, int, void*, int, const geominfo&) {
+  fatal_abort("csendrecv_with should not be called in 1-cpu mode");
+}
 int irecv(int, void*, int, const geominfo&) { fatal_abort("irecv should not be called in 1-cpu mode"); }
 int msgwait(int) { fatal_abort("msgwait should not be called in 1-cpu mode"); }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +104,25 @@ TEST_F(FileOut, FailuresEndTheRun) {
         },
         testing::ExitedWithCode(1), "");
   }
+}
+
+TEST_F(FileOut, ReplaceThatFailsToWriteLeavesTheOldFileAndNoTemporary) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  put(path("r.dat"), "old\n");
+  // Files may grow to 1 KiB only in the child: the write fails there.
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim;
+        lim.rlim_cur = lim.rlim_max = 1024;
+        setrlimit(RLIMIT_FSIZE, &lim);
+        OutFile f(path("r.dat"), OutFile::Mode::replace);
+        f.write(std::string(1 << 20, 'x'));
+        f.close();
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EQ(slurp(path("r.dat")), "old\n");
+  EXPECT_FALSE(fs::exists(path("r.dat.tmp")));
 }
 
 TEST_F(FileOut, FailureMessageNamesTheFileAndReason) {

@@ -315,16 +315,18 @@ TEST(TemperaturePatternTable, StartupRefusals) {
       {"spreading", 0, "v_spread is 0"},
       {"plategen", 0, "v_spread is 0"},
       {"slab@surf", 0, "v_spread is 0"},
-      {"read_Darsel", 1, "tomography-model reader"},
+      {"read+perturbe", 1, "imode_t='read+perturbe': the perturbation after reading is not available"},
   };
   for (const R& r : rs) {
     init.imode_t = r.mode;
     bcs.v_spread = r.v_spread;
     EXPECT_NE(initial_temperature_problem().find(r.text), std::string::npos) << r.mode;
   }
-  init.imode_t = "slab";
-  bcs.v_spread = 0;
-  EXPECT_EQ(initial_temperature_problem(), "");
+  for (const char* mode : {"slab", "read", "read_Darsel", "read+ran", "read_havg"}) {
+    init.imode_t = mode;
+    bcs.v_spread = 0;
+    EXPECT_EQ(initial_temperature_problem(), "") << mode;
+  }
 }
 
 TEST(SlabGeometry, Cases) {

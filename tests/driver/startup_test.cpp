@@ -42,8 +42,6 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
     const char* expect;
   };
   const Case cases[] = {
-      {"try_continue", [] { control.try_continue = true; }, "try_continue"},
-      {"imode_t read", [] { init.imode_t = "read"; }, "imode_t='read'"},
       {"geoid kernels", [] { control.geoid_kernel_mode = true; }, "geoid_kernel_mode"},
       {"tracers", [] { control.tracers = true; }, "tracers: Lagrangian tracers are"},
       {"benchmark", [] { control.wqn_bm = true; }, "wqn_bm"},
@@ -60,6 +58,11 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
   };
   defaults();
   EXPECT_EQ(unavailable_feature(), "");
+  // A continued run and a plain read of a temperature frame are served.
+  control.try_continue = true;
+  init.imode_t = "read";
+  EXPECT_EQ(unavailable_feature(), "");
+  defaults();
   // Without continents the correlation ends the run later with its own message.
   contstuff.fourier_coeff = true;
   contstuff.ncont = 0;

@@ -1,0 +1,165 @@
+#include "output/frame_writer.hpp"
+
+#include <string>
+
+#include "material/density.hpp"
+#include "material/effective_properties.hpp"
+#include "material/temperature_entropy.hpp"
+#include "output/field_file.hpp"
+#include "parallel/field_layout.hpp"
+#include "state/comppars.hpp"
+#include "state/contstuff.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/io.hpp"
+#include "state/meltstuff.hpp"
+#include "state/tracerstuff.hpp"
+
+namespace orv {
+namespace {
+
+FView<const double, 4> cview(const FArray<double, 4>& a) { return FView<const double, 4>(a.data(), a.bounds()); }
+
+}  // namespace
+
+void write_frame(const frame_fields& f, int istep, double total_time) {
+  const geominfo& g = grid.gl;
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  const std::string& name = io.output_file_stem;
+  const int inum = io.inum;
+  const io_t& o = io;
+  const comppars_t& cp = comppars;
+  const meltstuff_t& ms = meltstuff;
+  FArray<double, 4> wk(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
+
+  auto scalar = [&](const char* cen, const FView<const double, 4>& a) {
+    write_scalar_field(name, cen, inum, a, istep, total_time);
+  };
+  auto comp_field = [&](const char* cen, int c) { scalar(cen, component(f.comp, c)); };
+  auto melt_field = [&](int m) { return component(f.fmelt, m); };
+  // wk := op(a(i), b(i)) over every point, ghosts included.
+  auto combine = [&](const FView<const double, 4>& a, const FView<const double, 4>& b, auto op) {
+    for (std::size_t k = 0; k < wk.size(); ++k) wk.flat(k) = op(a.flat(k), b.flat(k));
+  };
+
+  if (o.vp_write) write_vector_field(name, "_vp", inum, f.u, 1.0, istep, total_time);
+  if (o.torpol_write) {
+    write_vector_field(name, "_to", inum, f.ut, 1.0, istep, total_time);
+    write_vector_field(name, "_po", inum, f.up, 1.0, istep, total_time);
+  }
+  if (o.rho_write) scalar("_rho", f.rho);
+  if (o.nrho_write) {
+    calc_normaliseddens(f.rho, nx, ny, nz, nb, wk);
+    scalar("_nrh", cview(wk));
+  }
+  if (o.ph_write) {
+    calc_phasefld(wk, f.temp, f.comp, f.fmelt, nx, ny, nz, nb);
+    scalar("_ph", cview(wk));
+  }
+  if (o.eta_write) scalar("_eta", component(f.eta, 1));
+
+  if (o.c_write && cp.ncompfieldsbulk > 0) {
+    // Composition summary: every bulk field weighted by its own number,
+    // divided by the solid share where the rock melts do not sum to 1.
+    wk.fill(0.0);
+    const int i0 = tracerstuff.oxides_compositions ? cp.c_basalt : 1;
+    for (int i = i0; i <= cp.ncompfieldsbulk; ++i) {
+      const FView<const double, 4> c = component(f.comp, i);
+      for (std::size_t k = 0; k < wk.size(); ++k) wk.flat(k) += i * c.flat(k);
+    }
+    if (control.melting) {
+      for (std::size_t k = 0; k < wk.size(); ++k) {
+        double s = 0;
+        for (int m = 1; m <= ms.nmeltfieldsrock; ++m) s += melt_field(m).flat(k);
+        if (s != 1.0) wk.flat(k) /= 1 - s;
+      }
+    }
+    scalar("_c", cview(wk));
+  }
+  if (o.bs_write) comp_field("_bs", cp.c_basalt);
+  if (o.hz_write) comp_field("_hz", cp.c_harz);
+  if (o.cc_write) comp_field("_cc", cp.c_ccrust);
+  if (o.cont_write) {
+    comp_field("_c", cp.c_archean);
+    if (contstuff.cont_crust) comp_field("_cc", cp.c_ccrust);
+    if (contstuff.proterozoic_belts || contstuff.proterozoic_sutures) comp_field("_prot", cp.c_proterozoic);
+    if (contstuff.phanerozoic_belts || contstuff.phanerozoic_sutures) comp_field("_phan", cp.c_phanerozoic);
+    // The continent numbers of the cells ("_nrc") come with continents on
+    // tracers, which start-up refuses.
+  }
+  if (o.air_write) comp_field("_air", cp.c_air);
+  if (o.primordial_write) comp_field("_prm", cp.c_prim);
+  if (o.grainsize_write) comp_field("_gs", cp.c_gs);
+  if (o.hpe_write) comp_field("_hpe", cp.c_hpe);
+  if (o.water_write) comp_field("_wtr", cp.c_h2o);
+  if (o.carbon_write) comp_field("_crb", cp.c_co2);
+  if (o.nitrogen_write) comp_field("_ntg", cp.c_n2);
+  if (o.metal_write) comp_field("_mtl", cp.c_metal);
+  if (o.k_ar_write) {
+    comp_field("_K40", cp.c_k40);
+    comp_field("_Ar40", cp.c_ar40);
+    comp_field("_Ar36", cp.c_ar36);
+  }
+  if (o.sm_nd_write) {
+    comp_field("_Sm147", cp.c_sm147);
+    comp_field("_Nd144", cp.c_nd144);
+    comp_field("_Nd143", cp.c_nd143);
+  }
+  if (o.u_th_pb_he_write) {
+    const std::pair<const char*, int> iso[] = {{"_U238", cp.c_u238},   {"_U235", cp.c_u235},   {"_Th232", cp.c_th232},
+                                               {"_Pb208", cp.c_pb208}, {"_Pb207", cp.c_pb207}, {"_Pb206", cp.c_pb206},
+                                               {"_Pb204", cp.c_pb204}, {"_He4", cp.c_he4},     {"_He3", cp.c_he3}};
+    for (const auto& [cen, c] : iso) comp_field(cen, c);
+  }
+  if (o.oxides_write) {
+    comp_field("_SiO2", cp.c_sio2);
+    comp_field("_MgO", cp.c_mgo);
+    comp_field("_FeO", cp.c_feo);
+    comp_field("_XO", cp.c_xo);
+    combine(component(f.comp, cp.c_feo), component(f.comp, cp.c_mgo), [](double fe, double mg) { return fe / (mg + fe); });
+    scalar("_FeR", cview(wk));
+  }
+  if (o.agesurf_write) {
+    const FView<const double, 4> s(f.agesurf.data(), Range{1, 1}, f.agesurf.range(1), f.agesurf.range(2),
+                                   f.agesurf.range(3));
+    write_2d_fields(name, "_sage", inum, s, istep, total_time, 1);
+  }
+  if (o.f_write && control.melting) {
+    if (ms.harzburgite_melts) {
+      combine(melt_field(ms.m_basalt), melt_field(ms.m_harz), [](double b, double h) { return b + h; });
+      scalar("_f", cview(wk));
+      combine(melt_field(ms.m_basalt), melt_field(ms.m_harz), [](double b, double h) { return b / (h + b + 1e-20); });
+      scalar("_fc", cview(wk));
+      if (o.oxides_write) {
+        scalar("_fSiO2", melt_field(ms.m_sio2));
+        scalar("_fMgO", melt_field(ms.m_mgo));
+        scalar("_fFeO", melt_field(ms.m_feo));
+        scalar("_fXO", melt_field(ms.m_xo));
+        combine(melt_field(ms.m_feo), melt_field(ms.m_mgo), [](double fe, double mg) { return fe / (mg + fe); });
+        scalar("_fFeR", cview(wk));
+      }
+    } else {
+      scalar("_f", melt_field(1));
+    }
+  }
+  if (o.vm_write && control.melting) scalar("_vm", component(f.vmelt, 1));
+  if (o.age_write && control.melting) scalar("_age", f.age);
+  if (o.nmelt_write && control.melting) scalar("_nm", f.nmelt);
+  if (o.edot_write) scalar("_ed", f.edot);
+  if (o.stress_write) scalar("_str", f.stress);
+  if (o.w_write) scalar("_w", f.w);
+  if (o.tcond_write) scalar("_k", component(f.tcond, 3));
+
+  // Temperature last: as held in dimensional runs, otherwise the advected
+  // variable.
+  if (o.t_write) {
+    if (control.dimensional_units) {
+      scalar("_t", f.temp);
+    } else {
+      t_to_s(f.temp, f.comp, f.fmelt, wk, nx, ny, nz, nb);
+      scalar("_t", cview(wk));
+    }
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,39 @@
+// One frame of output: every field file that group ioin switches on, each
+// named by the output stem, its suffix and the frame number io.inum. The
+// temperature file "_t" is written last, so a frame whose "_t" file exists
+// is complete; that is what the continuation search looks for.
+//
+// Outputs whose producing routine is not part of this build (spectra,
+// topography and geoid, heat-flux maps, crust thickness, Lyapunov
+// exponents, vorticity and divergence, principal stresses, seismic
+// velocities, viscous dissipation, residuals, tracer files and their
+// fields) have no step here; start-up refuses their switches.
+#pragma once
+
+#include "base/farray.hpp"
+
+namespace orv {
+
+// The fields of the frame, as the run holds them (the calling process's
+// sub-block with one ghost layer; layouts of the field arrays). Arrays of a
+// feature that is off may hold a single element: their switches are off.
+struct frame_fields {
+  FView<const double, 4> temp;
+  FView<const double, 5> u, rhs;
+  FView<const double, 4> rho;
+  FView<const double, 5> eta;    // slot 1: cell-centre viscosity
+  FView<const double, 5> tcond;  // column 3: vertical faces
+  FView<const double, 5> comp;
+  FView<const double, 5> fmelt;
+  FView<const double, 5> vmelt;  // column 1: melt velocity
+  FView<const double, 4> age;
+  FView<const double, 3> agesurf;
+  FView<const double, 4> nmelt, stress, edot, w;
+  FView<const double, 5> ut, up;
+};
+
+// Writes the frame on every process (collective); every process must call
+// it for the same frame.
+void write_frame(const frame_fields& f, int istep, double total_time);
+
+}  // namespace orv

@@ -1,0 +1,37 @@
+// Run-wide settings of file input and output: the reconciliation of the
+// output switches with the run's physics, the search for the frame a
+// continued run starts from, and the output switches this build cannot
+// serve yet.
+#pragma once
+
+#include <string>
+
+#include "state/geominfo.hpp"
+
+namespace orv {
+
+// HDF5 output is not part of this system.
+bool hdf_present();
+
+// Chooses the binary file layer for input and output and clears every
+// output switch whose physics is off in this run (g_write implies
+// topo_write). Runs at start-up and before every frame; repeating it
+// changes nothing unless a switch it tests has changed.
+void check_io();
+
+// The first output switch that is on although the routine producing its
+// field is not part of this build, as the error that ends the run at
+// start-up; empty when there is none. Call after check_io.
+std::string unavailable_output();
+
+// An output key whose value cannot work ("save_file_framestep" 0, the
+// divisor of the rule that spares every n-th frame from deletion), as the
+// error that ends the run at start-up; empty when all are sound.
+std::string io_option_error();
+
+// The highest frame number whose temperature file (stem, "_t", five-digit
+// frame number) exists, or -1. Process 0 looks, every process receives the
+// result. Collective over g's mesh.
+int ifile_search(const std::string& name_stem, const geominfo& g);
+
+}  // namespace orv
