@@ -181,6 +181,8 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
       // subtracted on the way up.
       std::vector<FArray<double, 4>> tc(kc.size()), rc(kc.size());
       std::vector<double> rrmsg(kc.size(), 0.0);
+      // Every level works in its own layout: a coarse level on fewer
+      // processes holds more cells per process than the finest one.
       for (int ig = 1; ig <= ngrid; ++ig) {
         tc[ig].allocate(scalar_layout(gm(ig, 0)));
         rc[ig].allocate(scalar_layout(gm(ig, 0)));
@@ -198,7 +200,8 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
         level(ig, [&](const FView<double, 4>& s, const FView<const double, 5>& k, const FView<const double, 4>& cf,
                       const FView<const double, 4>& rf, int x, int y, int z, int b, const geominfo& gg, bool fine) {
           relax_diffusion(s, k, cf, rf, e_core, x, y, z, b, gg, 0.0, ts.diffusion_nrelax, fine);
-          const FView<double, 4> w(tmp.data(), scalar_layout(gg));
+          FArray<double, 4> wk(scalar_layout(gg));  // in the level's own layout
+          const FView<double, 4> w = wk.view();
           double rm;
           res_corr_diffusion(s, k, cf, rf, x, y, z, b, gg, 1, w, rrmsg[static_cast<std::size_t>(ig)], rm);
           scalar_to_coarse(w, x, y, z, b, gg, gm(ig, 1), rc[ig + 1].view(), gc.nxpn, gc.nypn, gc.nzpn, gc.nbpn, gc,
@@ -214,7 +217,8 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
         const geominfo& gc = gm(ig + 1, 0);
         level(ig, [&](const FView<double, 4>& s, const FView<const double, 5>& k, const FView<const double, 4>& cf,
                       const FView<const double, 4>& rf, int x, int y, int z, int b, const geominfo& gg, bool fine) {
-          const FView<double, 4> w(tmp.data(), scalar_layout(gg));
+          FArray<double, 4> wk(scalar_layout(gg));  // in the level's own layout
+          const FView<double, 4> w = wk.view();
           scalar_to_fine(tc[ig + 1].view(), gc.nxpn, gc.nypn, gc.nzpn, gc.nbpn, gc, w, x, y, z, b, gg, gm(ig, 1), 1);
           for (std::size_t q = 0; q < s.size(); ++q) s.flat(q) -= w.flat(q);
           relax_diffusion(s, k, cf, rf, e_core, x, y, z, b, gg, 0.1 * rrmsg[static_cast<std::size_t>(ig)],
