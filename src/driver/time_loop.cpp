@@ -27,8 +27,11 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/io.hpp"
+#include "state/iterpars.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
+#include "state/viscostuff.hpp"
+#include "stokes/stokes_solve.hpp"
 
 namespace orv {
 namespace {
@@ -161,14 +164,15 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
   calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl);
   if (bcs.x_bc.substr(0, 2).find_first_of("sl") != std::string::npos) calc_vx_edge();
 
-  if (control.wqn_bm) {
+  // Velocity and pressure; the solver's report continues the open line.
+  if (control.wqn_bm)
     wqnbm_vel(f.u);
-  } else {
-    // The Stokes equations are solved here for u (multigrid cycles, or
-    // single-level iteration, keeping its data between solves in sd); the solver's report continues the open
-    // line. While no solver runs the line is ended here.
-    if (control.me0 && !control.quiet) std::cout << '\n';
-  }
+  else if (control.multig_solve)
+    multigrid_solve(f.u, f.temp, f.comp, f.fmelt, f.rho4solver, f.eta, f.rhs, grid.gl, iterpars.errmax,
+                    viscostuff.eta_conv, sd);
+  else
+    iter_solve(f.temp, f.comp, f.fmelt, f.rho4solver, f.eta, f.u, f.rhs, grid.gl, iterpars.errmax,
+               viscostuff.eta_conv);
 
   // Continental rafts take their velocities from the new flow here.
 }

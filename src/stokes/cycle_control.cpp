@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <string>
 
+#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/fatal_every.hpp"
@@ -17,10 +19,15 @@
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/residuals.hpp"
+#include "stokes/stokes_solve.hpp"
 #include "parallel/field_layout.hpp"
 
 namespace orv {
 namespace {
+
+// Lateral departures of the right-hand side up to this fraction of its rms
+// are rounding, not buoyancy.
+constexpr double lateral_rounding = 1e-12;
 
 // Severe divergence: process 0 reports, and every process is taken down.
 [[noreturn]] void multigrid_failure() {
@@ -40,8 +47,7 @@ double rhs_scale(FView<const double, 5> rhs, FView<const double, 5> eta, const g
       for (int j = -1; j <= ny; ++j)
         for (int i = -1; i <= nx; ++i) rz(i, j, k, ib) = rhs(i, j, k, ib, 3);
   const double lateral = rhsratio_rms(rz, component(eta, viscostuff.ezz), g, iterpars.normalize_res_by_eta);
-  if (lateral != 0.0 || std::isnan(lateral)) return lateral;
-  // Laterally uniform: the rms of the momentum components over the owned cells.
+  // The rms of the momentum components over the owned cells.
   double s[2] = {0.0, 0.0};
   for (int ib = 1; ib <= nb; ++ib)
     for (int k = 0; k < nz; ++k)
@@ -51,7 +57,13 @@ double rhs_scale(FView<const double, 5> rhs, FView<const double, 5> eta, const g
           s[1] += 1.0;
         }
   grsum(s, 2, g);
-  return std::sqrt(s[0] / s[1]);
+  const double whole = std::sqrt(s[0] / s[1]);
+  // A laterally uniform right-hand side (a layered start, where the layer
+  // means of the buoyancy have been removed) leaves a departure at the level
+  // of rounding only; scaling by it would make every residual look huge.
+  // Such a departure counts as none, and the whole right-hand side scales.
+  if (std::isnan(lateral) || std::isnan(whole)) return std::numeric_limits<double>::quiet_NaN();
+  return lateral > lateral_rounding * whole ? lateral : whole;
 }
 
 double continuity_factor(double rms) {
@@ -73,7 +85,11 @@ double initial_residual_scale(const std::array<double, 4>& rrms, bool momentum_o
   return s;
 }
 
-int vee_cycles(const FinestFields& f, SolverData& sd, double resmax) {
+void report_visc_iteration(int pass, double change) {
+  if (control.me0 && !control.quiet) fprint("(a,i5,a,1pe12.4)", "Viscosity Iteration ", pass, ": rms change = ", change);
+}
+
+int vee_cycles(const FinestFields& f, SolverData& sd, double resmax, const ViscosityRefresh* refresh) {
   const bool me0 = control.me0, quiet = control.quiet;
   const geominfo& g0 = sd.gm(0, 0);
   const int nx = g0.nxpn, ny = g0.nypn, nz = g0.nzpn, nb = g0.nbpn;
@@ -104,8 +120,10 @@ int vee_cycles(const FinestFields& f, SolverData& sd, double resmax) {
   const bool cell = iterpars.relax_kernel.rfind("cell", 0) == 0;
   int iter = 1;
   while ((iter <= iterpars.maxits && reslast > resmax) || iter <= iterpars.minits) {
-    // The viscosity refresh before every cycle (inner_eta_iter) is refused
-    // at start-up while the viscosity update is not part of this build.
+    if (iterpars.inner_eta_iter && iter > 1) {
+      ORV_CHECK(refresh != nullptr, "vee_cycles", "a viscosity refresh between cycles needs the viscosity's fields");
+      report_visc_iteration(iter, new_visc_stencil_multi(*refresh, f.u, f.rho, sd));
+    }
     const double alpha_used = multig.alpha_multi;
     vee_cycle(f, sd, w, rmax, rrms);
     const double r = residual_measure(rrms, rms, contfac);

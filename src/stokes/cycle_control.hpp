@@ -16,9 +16,10 @@ namespace orv {
 // Scale of the right-hand side for the relative residual: the volume rms of
 // the lateral departure of its z-momentum component from the layer means
 // (divided by the z-face viscosity with normalize_res_by_eta). A laterally
-// uniform right-hand side has none: then the rms of its momentum components
-// serves; zero too, the caller falls back to the initial residual.
-// Collective over g's mesh.
+// uniform right-hand side has none (none beyond rounding: at most 1e-12 of
+// the rms of its momentum components): then that rms serves; zero too, the
+// caller falls back to the initial residual. NaN when the right-hand side
+// holds one. Collective over g's mesh.
 double rhs_scale(FView<const double, 5> rhs, FView<const double, 5> eta, const geominfo& g);
 
 // Relative measure of a residual state: the largest momentum rms over
@@ -33,11 +34,24 @@ double continuity_factor(double rms);
 // initial residual's measure 1 (0 when that residual is zero as well).
 double initial_residual_scale(const std::array<double, 4>& rrms, bool momentum_only = false);
 
+// What a recomputation of a flow-dependent viscosity needs besides the flow
+// and the density: the fields the viscosity law reads, and the finest
+// viscosity it rewrites (the field the solve's FinestFields reads).
+struct ViscosityRefresh {
+  FView<const double, 4> temp;
+  FView<const double, 5> comp, fmelt;
+  FView<double, 5> eta;
+};
+
 // Runs cycles on the finest fields f with the level data of sd until the
 // relative residual is at most resmax (at least minits, at most maxits
 // cycles); returns the number of cycles. Prints the scale, the initial and
 // every cycle's residuals, and a WARNING when maxits cycles miss the target.
-// Collective.
-int vee_cycles(const FinestFields& f, SolverData& sd, double resmax);
+// With inner_eta_iter the viscosity is recomputed through `refresh` before
+// every cycle after the first (such a run must pass it). Collective.
+int vee_cycles(const FinestFields& f, SolverData& sd, double resmax, const ViscosityRefresh* refresh = nullptr);
+
+// The line of one pass of a viscosity iteration (process 0, unless quiet).
+void report_visc_iteration(int pass, double change);
 
 }  // namespace orv

@@ -33,9 +33,11 @@ void reduce_residual_norms(Norms4& rrms, Norms4& rmax, const geominfo& g, int nx
   }
   const double ncells = static_cast<double>(nx) * ny * nz * nb * g.nnodes;
   for (int e = 0; e < 4; ++e) rrms[e] = std::sqrt(rrms[e] / ncells);
+  // The level may hold only some of the processes (a coarse level gathered
+  // onto fewer): its processes take every process down.
   for (int e = 0; e < 4; ++e)
     if (!std::isfinite(rrms[e]) || !std::isfinite(rmax[e]))
-      fatal_stop(without_newline(free_line(std::string("ERROR in ") + routine + ": residual norms not finite: rrms ",
+      fatal_abort(without_newline(free_line(std::string("ERROR in ") + routine + ": residual norms not finite: rrms ",
                                            rrms[0], rrms[1], rrms[2], rrms[3], " rmax ", rmax[0], rmax[1], rmax[2],
                                            rmax[3])));
 }

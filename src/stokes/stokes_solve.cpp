@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/fatal_every.hpp"
 #include "conditions/scalar_bcs.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
+#include "rheology/calc_visc.hpp"
 #include "rheology/visc_to_coarse.hpp"
 #include "state/control.hpp"
 #include "state/iterpars.hpp"
@@ -23,14 +25,6 @@
 #include "parallel/field_layout.hpp"
 
 namespace orv {
-
-std::string missing_solver_path() {
-  if (iterpars.outer_eta_iter || iterpars.inner_eta_iter)
-    return "ERROR: a flow-dependent viscosity needs the viscosity update between Stokes solves, which is not "
-           "available in this build";
-  if (iterpars.store_stencil) return "ERROR: stored operator stencils are not available in this build";
-  return "";
-}
 
 void rho_multi(FView<const double, 4> rho, SolverData& sd) {
   geominfo_levels& gm = sd.gm;
@@ -61,38 +55,74 @@ void visc_multi(FView<double, 5> eta, SolverData& sd) {
   timing_add(timing_t::viscmulti, t0);
 }
 
-void multigrid_solve(FView<double, 5> u, FView<const double, 4> rho, FView<double, 5> eta,
+double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
+                              SolverData& sd) {
+  double change = 0.0;
+  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, sd.gm(0, 0), change);
+  ORV_CHECK(std::isfinite(change), "new_visc_stencil_multi", "viscosity change not finite");
+  visc_multi(v.eta, sd);
+  return change;
+}
+
+namespace {
+
+// The outer viscosity iteration stopped at its limit with the viscosity
+// still changing: the run goes on with the last solution, but says so.
+void report_visc_limit(int passes, double change, double deta_max) {
+  if (control.me0)
+    print_free("WARNING: viscosity iteration not converged after", passes, "passes: rms change =", change,
+               "> eta_conv =", deta_max);
+}
+
+}  // namespace
+
+void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<const double, 5> comp,
+                     FView<const double, 5> fmelt, FView<const double, 4> rho, FView<double, 5> eta,
                      FView<const double, 5> rhs, const geominfo& g, double resmax, double deta_max, SolverData& sd) {
   (void)g;  // the hierarchy starts from the finest grid record itself
-  if (const std::string missing = missing_solver_path(); !missing.empty()) fatal_stop(missing);
   setup_multi(false, sd.gm);
   rho_multi(rho, sd);
   visc_multi(eta, sd);
 
   const FinestFields f{u, rho, eta, rhs};
+  const ViscosityRefresh refresh{temp, comp, fmelt, eta};
   double change = 1e10;
   int iter_eta = 0, nvee = 0;
+  // At most maxits_eta passes; a pass that needed no cycle, or a viscosity
+  // that does not depend on the flow, ends the iteration.
   while (change > deta_max && iter_eta < viscostuff.maxits_eta) {
-    nvee = vee_cycles(f, sd, resmax);
-    // A flow-dependent viscosity would be recomputed and the cycles
-    // repeated here; such runs are refused at start-up in this build.
-    change = 0.0;
+    nvee = vee_cycles(f, sd, resmax, &refresh);
+    if (nvee > 0 && iterpars.outer_eta_iter) {
+      change = new_visc_stencil_multi(refresh, u, rho, sd);
+      report_visc_iteration(iter_eta, change);
+    } else {
+      change = 0.0;
+    }
     ++iter_eta;
   }
+  if (iterpars.outer_eta_iter && iter_eta > 0 && change > deta_max) report_visc_limit(iter_eta, change, deta_max);
   const geominfo& g0 = sd.gm(0, 0);
   const int nx = g0.nxpn, ny = g0.nypn, nz = g0.nzpn, nb = g0.nbpn;
   free_level_records(sd.gm);
   if (nvee > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb);
 }
 
-void iter_solve(FView<const double, 4> rho, FView<double, 5> eta, FView<double, 5> u, FView<const double, 5> rhs,
+void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<const double, 5> fmelt,
+                FView<const double, 4> rho, FView<double, 5> eta, FView<double, 5> u, FView<const double, 5> rhs,
                 const geominfo& g, double resmax, double deta_max) {
-  if (const std::string missing = missing_solver_path(); !missing.empty()) fatal_stop(missing);
   const bool me0 = control.me0, quiet = control.quiet;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   const FView<const double, 6> a;  // no stored stencils in this build
   FArray<double, 5> res(vp_layout(g));
   std::array<double, 4> rrms{}, rmax{};
+  // The viscosity recomputation of a flow-dependent rheology; it returns
+  // the rms relative change, the same on every process.
+  auto visc_change = [&] {
+    double ch = 0.0;
+    calc_visc_change(temp, comp, fmelt, u, rho, eta, g, ch);
+    ORV_CHECK(std::isfinite(ch), "iter_solve", "viscosity change not finite");
+    return ch;
+  };
 
   double rms = rhs_scale(rhs, eta, g);
   if (rms == 0.0) {
@@ -120,6 +150,7 @@ void iter_solve(FView<const double, 4> rho, FView<double, 5> eta, FView<double, 
     int iter = 1;
     if (iterpars.maxits > 0 && measure > resmax) {
       do {
+        if (iter > 1 && iterpars.inner_eta_iter) change = visc_change();
         relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax);
         if (control.total_pressure) enforce_pzerosurf(u, g);
         measure = residual_measure(rrms, scale, contfac, true);
@@ -136,11 +167,15 @@ void iter_solve(FView<const double, 4> rho, FView<double, 5> eta, FView<double, 
     gflush();
     if (me0 && !quiet) print_free("Final #Iterations :", steps);
     if (me0 && measure > resmax) print_free("WARNING: CONVERGENCE CRITERION NOT SATISFIED");
-    // A flow-dependent viscosity would be recomputed here; refused at
-    // start-up in this build.
-    change = 0.0;
+    if (iterpars.outer_eta_iter) {
+      change = visc_change();
+      report_visc_iteration(iter_eta, change);
+    } else {
+      change = 0.0;
+    }
     ++iter_eta;
   }
+  if (iterpars.outer_eta_iter && iter_eta > 0 && change > deta_max) report_visc_limit(iter_eta, change, deta_max);
   if (steps > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb);
 }
 

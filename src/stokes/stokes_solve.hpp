@@ -1,29 +1,37 @@
 // The Stokes solves of a time step: the multigrid solve (level hierarchy,
 // coarse copies of density and viscosity, cycles until the relative
-// residual meets its target) and the single-grid iteration, each followed by
-// the removal of the flow the boundary conditions leave undetermined.
+// residual meets its target) and the single-grid iteration, each repeated
+// while a flow-dependent viscosity still changes, and each followed by the
+// removal of the flow the boundary conditions leave undetermined.
 //
 // Finest-level fields: u and rhs (-1:nx+1, -1:ny+1, -1:nz, 1:nb, 1:4), rho
-// (-1:nx, -1:ny, -1:nz, 1:nb), eta with its slots (..., 1:nviscpoints).
+// and temp (-1:nx, -1:ny, -1:nz, 1:nb), comp and fmelt (..., 1:nfields),
+// eta with its slots (..., 1:nviscpoints). temp, comp and fmelt are read only
+// to recompute a flow-dependent viscosity; callers whose viscosity does not
+// depend on the flow may pass empty views.
 #pragma once
-
-#include <string>
 
 #include "base/farray.hpp"
 #include "state/geominfo.hpp"
+#include "stokes/cycle_control.hpp"
 #include "stokes/solver_data.hpp"
 
 namespace orv {
 
-// Multigrid solve on the finest grid g to the relative residual resmax. The
-// outer viscosity iteration (tolerance deta_max) repeats the cycles while a
-// flow-dependent viscosity changes. Collective.
-void multigrid_solve(FView<double, 5> u, FView<const double, 4> rho, FView<double, 5> eta,
+// Multigrid solve on the finest grid to the relative residual resmax. With
+// a flow-dependent viscosity (outer_eta_iter) the viscosity is recomputed
+// after each solve and the cycles are repeated until its rms change is at
+// most deta_max or maxits_eta solves are done. The grid record g is not
+// consulted: the hierarchy starts from the finest grid itself. Collective.
+void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<const double, 5> comp,
+                     FView<const double, 5> fmelt, FView<const double, 4> rho, FView<double, 5> eta,
                      FView<const double, 5> rhs, const geominfo& g, double resmax, double deta_max, SolverData& sd);
 
-// Single-grid solve: smoothing steps on the finest grid until the momentum
-// residual meets resmax or maxits steps are done. Collective.
-void iter_solve(FView<const double, 4> rho, FView<double, 5> eta, FView<double, 5> u, FView<const double, 5> rhs,
+// Single-grid solve: smoothing steps on the finest grid g until the momentum
+// residual meets resmax or maxits steps are done, repeated like the
+// multigrid solve while a flow-dependent viscosity changes. Collective.
+void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<const double, 5> fmelt,
+                FView<const double, 4> rho, FView<double, 5> eta, FView<double, 5> u, FView<const double, 5> rhs,
                 const geominfo& g, double resmax, double deta_max);
 
 // Coarse densities rhoc(1..ngrid) and viscosities etac(1..ngrid) of the
@@ -32,9 +40,10 @@ void iter_solve(FView<const double, 4> rho, FView<double, 5> eta, FView<double, 
 void rho_multi(FView<const double, 4> rho, SolverData& sd);
 void visc_multi(FView<double, 5> eta, SolverData& sd);
 
-// What the Stokes solve of this build cannot do with the current settings
-// (the outer viscosity iteration, stored stencils): the text of the error,
-// or empty. Checked at start-up.
-std::string missing_solver_path();
+// Recomputes the finest viscosity from the flow u (rewriting v.eta) and
+// refreshes its coarse copies; returns the rms relative change, the same on
+// every process. The coarse densities stay as they are. Collective.
+double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
+                              SolverData& sd);
 
 }  // namespace orv

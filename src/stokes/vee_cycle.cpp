@@ -88,9 +88,10 @@ double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const do
     const bool more = it <= nrelax || rnew > 1e10 * t || (it <= 2 * nrelax && rnew > 7e9 * t);
     if (!more) break;
     // The extra sweeps run only while the residual stays many orders above
-    // its target; a level that never gets there ends the run.
+    // its target; a level that never gets there ends the run (a coarse
+    // level may hold only some of the processes: they take all down).
     if (it > cap)
-      fatal_stop(without_newline(free_line("ERROR in iterations: residual", rnew, "still above 1e10 times its target",
+      fatal_abort(without_newline(free_line("ERROR in iterations: residual", rnew, "still above 1e10 times its target",
                                            t, "after", cap, "sweeps on a level with nz =", nz)));
     std::array<double, 4> rrms{}, rmax{};
     relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax);
@@ -154,7 +155,7 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       const double t0 = dclock();
       const geominfo& g = gm(igc, 0);
       remove_mean_res(w.rc[igc].view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
-      if (multig.direct_coarse_soln) fatal_stop("direct_coarse_soln needs updating");
+      if (multig.direct_coarse_soln) fatal_abort("direct_coarse_soln needs updating");
       res0[igc] = smooth(level(f, sd, w, igc), multig.maxcoarseits, adjust_alpha, rfac, big);
       if (rfac > 0.05 && control.me0 && !control.quiet)
         print_free("    WARNING coarse grid residue reduction only", rfac);

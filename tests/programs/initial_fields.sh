@@ -27,7 +27,8 @@ done
 
 # Conductive profile: Nusselt numbers 1 in a box; b/(r_surf r_top) and
 # b/(r_cmb r_bottom) in a spherical patch (cell-centre radii of the top and
-# bottom layers, b = r_cmb r_surf / (r_surf - r_cmb)).
+# bottom layers, b = r_cmb r_surf / (r_surf - r_cmb)); the patch is too small
+# to coarsen, so its flow comes from the single-grid solve.
 for np in "${layouts[@]}"; do
   d="$scratch/cond$np"; mkdir -p "$d"
   write_small_par "$d/par" "${nondim[@]}" "t_init=imode_t='conductive'"
@@ -38,7 +39,8 @@ for np in "${layouts[@]}"; do
   done
   d="$scratch/sph$np"; mkdir -p "$d"
   write_par "$d/par" "geometry=shape='spherical', nxtot=4, nytot=4, nztot=8, aspect_ratio=0.8,0.8, r_cmb=1.19" \
-    "ioin=output_file_stem='run'" "${nondim[@]}" "t_init=imode_t='conductive'"
+    "ioin=output_file_stem='run'" "${nondim[@]}" "t_init=imode_t='conductive'" \
+    "switches=multig_solve=.false."
   run_in "$d" "$np"
   [ "$status" = 0 ] || fail "conductive shell, np=$np: status $status"
   top=$(awk 'BEGIN { rc = 1.19; rs = 2.19; b = rc * rs / (rs - rc); printf "%.12g", b / (rs * (rs - 1 / 16)) }')

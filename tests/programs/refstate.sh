@@ -32,7 +32,7 @@ tail -1 "$d/run_refstat.dat" | grep -q '9.355797E+10$' || fail "dimensional: CMB
 for np in "${layouts[@]}"; do
   d="$scratch/table$np"; mkdir -p "$d"
   write_small_par "$d/par" "switches=dimensional_units=.false., compressible=.true., phase_changes=.true." \
-    "boundaries=topT_val=0.0" "timein=nsteps=1" "refstate=rhoref_surf=8*1.0" \
+    "boundaries=topT_val=0.0" "timein=nsteps=0" "refstate=rhoref_surf=8*1.0" \
     "phase=nphase=2, dp0(1,1)=0.7, dp0(2,1)=0.2, w_p(1,1)=0.05, w_p(2,1)=0.05, clap(1,1)=0.05, clap(2,1)=0.02, drho_p(1,1)=0.05, drho_p(2,1)=0.08, tp0(1,1)=0.7, tp0(2,1)=0.6"
   head -c 200000 /dev/zero | tr '\0' 'Q' > "$d/run_refstat.dat"
   run_in "$d" "$np"

@@ -14,7 +14,7 @@ if mpi_available; then layouts+=(1 2 4); else echo "no MPI program: one-process 
 # A run of three steps with a frame every second step.
 for np in "${layouts[@]}"; do
   d="$scratch/loop$np"; mkdir -p "$d"
-  write_small_par "$d/par" "timein=nsteps=3, nwrite=2"
+  write_small_par "$d/par" "timein=nsteps=3, nwrite=2" "switches=dimensional_units=.false." "t_init=imode_t='bmB4'"
   run_in "$d" "$np"
   [ "$status" = 0 ] || { fail "loop, np=$np: status $status"; cat "$d/log"; continue; }
   in_order "$d/log" "Trelk is alive" "Checking parameters" "********** Geometry **********" \
@@ -29,7 +29,7 @@ for np in "${layouts[@]}"; do
     "   because required number of steps has been reached" "TIMING ANALYSIS" ||
     fail "loop, np=$np: console sequence"
   [ "$(grep -c 'Time step :' "$d/log")" = 3 ] || fail "loop, np=$np: step headers are not exactly steps 1-3"
-  [ "$(grep -c 'Temp (K) : min' "$d/log")" = 4 ] || fail "loop, np=$np: no progress report on every pass"
+  [ "$(grep -c 'Temp : min' "$d/log")" = 4 ] || fail "loop, np=$np: no progress report on every pass"
   [ "$(grep -c -- '--------Writing frame #' "$d/log")" = 2 ] || fail "loop, np=$np: frames"
   grep -Eq -- '--------Writing frame # +1$' "$d/log" || fail "loop, np=$np: second frame is not numbered 1"
   t="$d/run_time.dat"

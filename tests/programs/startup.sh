@@ -39,12 +39,12 @@ fi
 for np in "${layouts[@]}"; do
   d="$scratch/layered$np"; mkdir -p "$d"
   write_par "$d/base.par" "geometry=nxtot=64, nztot=16" "timein=nsteps=3"
-  printf "&default_parameters_parfile par_name_defaultparameters='base.par' /\n&timein nsteps=9 /\n" > "$d/run.par"
+  printf "&default_parameters_parfile par_name_defaultparameters='base.par' /\n&timein nsteps=1 /\n" > "$d/run.par"
   run_in "$d" "$np" run.par extra-argument
   [ "$status" = 0 ] || fail "layered, np=$np: status $status"
   grep -qxF " Reading default parameters from: base.par" "$d/log" || fail "layered, np=$np: no defaults line"
   grep -qxF "  ...and changed parameters from: run.par" "$d/log" || fail "layered, np=$np: no changed line"
-  grep -q "^ NXTOT=64,$" "$d/output_parameters.dat" && grep -q "^ NSTEPS=9,$" "$d/output_parameters.dat" ||
+  grep -q "^ NXTOT=64,$" "$d/output_parameters.dat" && grep -q "^ NSTEPS=1,$" "$d/output_parameters.dat" ||
     fail "layered, np=$np: echo lacks the layered values"
 done
 if [ ${#layouts[@]} = 2 ]; then

@@ -159,7 +159,7 @@ TEST(DirectSolver, AgreesWithTheMultigridSolveInANoSlipBox) {
   control.quiet = true;
   SolverData sd;
   testing::internal::CaptureStdout();
-  multigrid_solve(u.view(), rho.view(), eta.view(), b.f.view(), g, 1e-12, viscostuff.eta_conv, sd);
+  multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), b.f.view(), g, 1e-12, viscostuff.eta_conv, sd);
   testing::internal::GetCapturedStdout();
   control.quiet = false;
   double diff = 0, top = 0;

@@ -59,7 +59,8 @@ struct Problem {
     interp_visc(eta.view(), rho.view(), g, true);
   }
   void solve(double errmax) {
-    multigrid_solve(u.view(), rho.view(), eta.view(), rhs.view(), grid.gl, errmax, viscostuff.eta_conv, sd);
+    multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), rhs.view(), grid.gl, errmax, viscostuff.eta_conv,
+                    sd);
   }
 };
 
