@@ -12,7 +12,8 @@ if mpi_available; then layouts+=(4); fi
 
 for np in "${layouts[@]}"; do
   d="$scratch/run$np"; mkdir -p "$d"
-  write_small_par "$d/par" "timein=nsteps=3, nwrite=10"
+  write_small_par "$d/par" "timein=nsteps=3, nwrite=10" "switches=dimensional_units=.false." \
+    "t_init=imode_t='bmB4'"
   run_in "$d" "$np"
   [ "$status" = 0 ] || { fail "run, np=$np: status $status"; cat "$d/log"; continue; }
   [ "$(grep -c '^   Timestep fraction, diff & adv = ' "$d/log")" = 3 ] || fail "np=$np: fraction lines"
