@@ -42,9 +42,11 @@ for np in "${layouts[@]}"; do
 done
 
 # A dimensional curved run with r_cmb left at its non-dimensional default
-# (1.19 m) goes on, with one warning naming the key and its unit.
+# (1.19 m) goes on, with one warning naming the key and its unit (its four
+# cells in y are too few to coarsen: the flow comes from the single-grid
+# solve).
 d="$scratch/rcmb"; mkdir -p "$d"
-write_small_par "$d/par" "timein=nsteps=0" "geometry=shape='spherical', nytot=4"
+write_small_par "$d/par" "timein=nsteps=0" "geometry=shape='spherical', nytot=4" "switches=multig_solve=.false."
 run_in "$d" 0
 [ "$status" = 0 ] || fail "r_cmb warning: status $status"
 n=$(grep -c "WARNING: r_cmb = .* m is below 1 % of the domain depth .* m: in a dimensional run r_cmb is in metres" "$d/log")
