@@ -46,7 +46,8 @@ struct Problem {
           }
   }
   void solve(const geominfo& g) {
-    multigrid_solve(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), g, 1e-30, viscostuff.eta_conv, sd);
+    multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), g, 1e-30, viscostuff.eta_conv,
+                    sd);
   }
 };
 
