@@ -97,13 +97,13 @@ int vee_cycles(const FinestFields& f, SolverData& sd, double resmax, const Visco
   w.allocate(sd.gm, multig.ngrid);
   const FView<double, 5> res(w.restmp.data(), vp_layout(g0));
 
+  double rms = rhs_scale(f.rhs, f.eta, g0);
+  if (!std::isfinite(rms)) fatal_stop(without_newline(free_line("ERROR in vee_cycles: right-hand side scale", rms)));
   std::array<double, 4> rrms{}, rmax{};
   calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax);
-  double rms = rhs_scale(f.rhs, f.eta, g0);
-  // No buoyancy to compare with (a laterally uniform, zero right-hand side,
-  // flow driven by the walls): the initial residual is the scale.
+  // No buoyancy to compare with (a zero right-hand side, flow driven by the
+  // walls): the initial residual is the scale.
   if (rms == 0.0) rms = initial_residual_scale(rrms);
-  if (!std::isfinite(rms)) fatal_stop(without_newline(free_line("ERROR in vee_cycles: right-hand side scale", rms)));
   if (me0 && !quiet) fprint("(a,1pe10.2)", iterpars.normalize_res_by_eta ? "rms (rhs/eta) :" : "rms rhs :", rms);
   if (rms == 0.0) {
     // Right-hand side and residual are both zero: the field is exact.

@@ -8,6 +8,7 @@
 // mpi-procs: 1 2 4
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -171,6 +172,118 @@ TEST(StokesSolveMpi, CouetteFlowWithoutBuoyancy) {
   for (int k = 0; k < g.nzpn; ++k)
     for (int i = 0; i < g.nxpn; ++i) ASSERT_NEAR(p.u(i, 0, k, 1, 1), g.z(1, k), 1e-7) << i << " " << k;
   bcs.top_rigid = bcs.moving_top = bcs.bot_rigid = bcs.x_periodic = false;
+  control.quiet = false;
+}
+
+// The scale of the relative residual falls back step by step: the lateral
+// departure of the buoyancy; for a layered right-hand side (one whose
+// departure is rounding only) the rms of the whole right-hand side, and the
+// solve still reaches the exact answer (no flow); for a zero right-hand side and a zero field the field is exact
+// and no cycle runs. (A zero right-hand side with wall-driven flow scales
+// by the initial residual: the Couette case above.)
+TEST(StokesSolveMpi, ScaleFallsBackFromLateralToWholeToExact) {
+  struct Case {
+    const char* name;
+    std::function<double(double, double)> rhs_z;
+    double lateral, whole;  // rms of the lateral departure and of the whole
+    bool cycles;            // whether any cycle runs
+  } cases[] = {
+      {"lateral", [](double x, double z) { return 3 + std::cos(pi * x) * std::sin(pi * z); }, 0, 0, true},
+      {"layered", [](double, double z) { return 1 + z; }, 0, 0, true},
+      {"zero", [](double, double) { return 0.0; }, 0, 0, false},
+  };
+  for (Case& c : cases) {
+    box(8);
+    bcs.x_bc = "ww";
+    bcs.x_periodic = true;
+    iterpars.maxits = 50;
+    Problem p(8, 8, c.rhs_z);
+    const geominfo& g = grid.gl;
+    // The two rms by hand over the owned z-faces of the cells (equal volumes).
+    double s[3] = {0, 0, 0};
+    for (int k = 0; k < g.nzpn; ++k)
+      for (int i = 0; i < g.nxpn; ++i) {
+        const double v = p.rhs(i, 0, k, 1, 3), z = g.z(0, k);
+        const double lat = v - c.rhs_z(0.25, z) / 2 - c.rhs_z(0.75, z) / 2;  // cos(pi x) has zero layer mean
+        s[0] += lat * lat;
+        s[1] += v * v;
+        s[2] += 1;
+      }
+    grsum(s, 3, g);
+    const double want = std::string(c.name) == "lateral" ? std::sqrt(s[0] / s[2]) : std::sqrt(s[1] / s[2]);
+    EXPECT_NEAR(rhs_scale(p.rhs.view(), p.eta.view(), g), want, 1e-12 * (1 + want)) << c.name;
+
+    testing::internal::CaptureStdout();
+    p.solve(1e-6);
+    const std::string out = testing::internal::GetCapturedStdout();
+    double umax[1] = {0};  // largest |vx|, |vz|
+    for (int k = 0; k < g.nzpn; ++k)
+      for (int i = 0; i < g.nxpn; ++i) umax[0] = std::max({umax[0], std::abs(p.u(i, 0, k, 1, 1)),
+                                                           std::abs(p.u(i, 0, k, 1, 3))});
+    grhigh(umax, 1, g);
+    // No flow beyond the target: the lateral flow of unit buoyancy is ~0.03.
+    if (std::string(c.name) != "lateral") EXPECT_LT(umax[0], 1e-7) << c.name << ": no flow";
+    if (mynode_global() != 0) continue;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << c.name << "\n" << out;
+    EXPECT_NE(out.find("  Initial rrms :   0"), std::string::npos) << c.name;
+    EXPECT_EQ(out.find("  Cycle & rrms :") != std::string::npos, c.cycles) << c.name << "\n" << out;
+  }
+  bcs.x_periodic = false;
+}
+
+// Reaching maxits without the target is no error, but it is said.
+TEST(StokesSolveMpi, MaxitsWithoutConvergenceWarns) {
+  box(8);
+  iterpars.maxits = 1;
+  iterpars.minits = 0;
+  Problem p(8, 8, eigen_rhs);
+  testing::internal::CaptureStdout();
+  p.solve(1e-12);
+  const std::string out = testing::internal::GetCapturedStdout();
+  iterpars.minits = 1;
+  if (mynode_global() != 0) return;
+  const std::string warning = " WARNING: CONVERGENCE CRITERION NOT SATISFIED\n";
+  ASSERT_NE(out.find(warning), std::string::npos) << out;
+  EXPECT_EQ(out.find(warning), out.rfind(warning));
+  EXPECT_EQ(out.find("  Cycle & rrms :   2"), std::string::npos) << out;
+}
+
+// The single-grid solve reaches the discrete eigenmode too.
+TEST(StokesSolveMpi, SingleGridReachesTheDiscreteSolution) {
+  box(8);
+  iterpars.maxits = 20000;
+  control.quiet = true;
+  Problem p(8, 8, eigen_rhs);
+  iter_solve({}, {}, {}, p.rho.view(), p.eta.view(), p.u.view(), p.rhs.view(), grid.gl, 1e-9, 0.01);
+  EXPECT_LT(eigen_error(p, discrete_amp(8)), 1e-6);
+  control.quiet = false;
+}
+
+// A second solve with the same level data gives what a fresh one gives:
+// the coarse copies of density and viscosity are refilled every time.
+TEST(StokesSolveMpi, SecondSolveDoesNotDependOnTheFirst) {
+  box(8);
+  iterpars.maxits = 3;
+  iterpars.minits = 3;
+  control.quiet = true;
+  Problem first(8, 8, eigen_rhs), fresh(8, 8, eigen_rhs);
+  first.solve(1e-12);  // fills first.sd with the coarse copies of viscosity 1
+  const geominfo& g = grid.gl;
+  for (Problem* p : {&first, &fresh}) {
+    multig.alpha_multi = 1.0;
+    p->u.fill(0.0);
+    for (int k = -1; k <= g.nzpn; ++k)
+      for (int i = -1; i <= g.nxpn; ++i) p->eta(i, 0, k, 1, viscostuff.exx) = 1.0 + 9.0 * (g.ix0 + i > 3);
+    interp_visc(p->eta.view(), p->rho.view(), g, true);
+    p->solve(1e-12);
+  }
+  double d[1] = {0};
+  for (int c = 1; c <= 4; ++c)
+    for (int k = 0; k < g.nzpn; ++k)
+      for (int i = 0; i < g.nxpn; ++i) d[0] = std::max(d[0], std::abs(first.u(i, 0, k, 1, c) - fresh.u(i, 0, k, 1, c)));
+  grhigh(d, 1, g);
+  EXPECT_EQ(d[0], 0.0);
+  iterpars.minits = 1;
   control.quiet = false;
 }
 
