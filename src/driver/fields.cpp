@@ -128,7 +128,8 @@ void allocate_age_fields(FieldArrays& f) {
 
 void deallocate_all_fields(FieldArrays& f) {
   for (FArray<double, 4>* p : {&f.temp, &f.temp_old, &f.rho, &f.rho4rhs, &f.rho4solver, &f.heatcap, &f.expan,
-                               &f.ttgsource, &f.cont_nrc, &f.comp_corr, &f.stressgs, &f.vdissgs, &f.age, &f.nmelt})
+                               &f.ttgsource, &f.cont_nrc, &f.comp_corr, &f.stressgs, &f.vdissgs, &f.age, &f.nmelt,
+                               &f.images.temp_last})
     free_if_allocated(*p);
   for (FArray<double, 5>* p :
        {&f.rhs, &f.u, &f.comp, &f.conductivity, &f.ut, &f.up, &f.fmelt, &f.vmelt, &f.grav, &f.eta})

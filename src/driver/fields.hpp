@@ -18,6 +18,7 @@
 #include "base/farray.hpp"
 #include "driver/rprof_file.hpp"
 #include "driver/run_state.hpp"
+#include "images/plot_frame.hpp"
 
 namespace orv {
 
@@ -65,6 +66,9 @@ struct FieldArrays {
   FArray<double, 3> agesurf;     // surface age
 
   FArray<double, 1> w{Range{1, 1}};  // placeholder of the poloidal potential
+
+  // What the image driver keeps between frames (palettes, last temperature).
+  ImageState images;
 };
 
 // Ends the run: an array could not be allocated.

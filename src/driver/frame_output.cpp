@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "base/format.hpp"
+#include "driver/frame_images.hpp"
 #include "driver/rprof_file.hpp"
 #include "driver/stop_rules.hpp"
 #include "output/frame_writer.hpp"
@@ -187,7 +188,8 @@ void frame_output(RunState& rs, FieldArrays& f) {
 
   check_io();
   // The images of the frame are rendered here ("    ...plotting"; not on
-  // the Yin-Yang shell), with the offsets of a fixed continent.
+  // the Yin-Yang shell).
+  if (!control.yinyang) frame_images(f);
   // The stress and strain-rate invariants and the viscous dissipation of
   // this frame are computed here into three scratch fields; until the
   // rheology exists they are not computed and their profiles stay zero.

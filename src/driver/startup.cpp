@@ -19,6 +19,7 @@
 #include "driver/stop_rules.hpp"
 #include "energy/energy_step.hpp"
 #include "energy/time_step.hpp"
+#include "images/plot_frame.hpp"
 #include "material/phase_functions.hpp"
 #include "material/rayleigh_gravity.hpp"
 #include "material/refstate.hpp"
@@ -221,6 +222,7 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
   // The composition and tracer switches are reconciled and the composition
   // fields numbered here; then the output selection is derived.
   if (const std::string missing = unavailable_feature(); !missing.empty()) fatal_stop(missing);
+  if (const std::string missing = unavailable_image_feature(); !missing.empty()) fatal_stop(missing);
   // The initial-temperature keyword, checked alike on every process before
   // any field is made.
   if (const std::string problem = initial_temperature_problem(); !problem.empty()) {

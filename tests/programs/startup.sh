@@ -57,6 +57,12 @@ d="$scratch/example"; mkdir -p "$d"
 cp "$ORVANE_SOURCE/examples/convection_2d.par" "$d/"
 run_in "$d" 0 convection_2d.par
 [ "$status" = 0 ] && [ -s "$d/convection_2d_parameters.dat" ] || fail "example: status $status or no echo"
+# Its three frames are drawn as PNG images of the temperature.
+[ "$(grep -cxF "     ...plotting" "$d/log")" = 3 ] || fail "example: plotting not announced once per frame"
+for n in 00000 00001 00002; do
+  [ "$(head -c 8 "$d/image_T$n.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+    fail "example: image_T$n.png is not a PNG file"
+done
 
 # Faulty parameter files: a message naming what is wrong, a non-zero status,
 # no hang. Each case: name | par file writer arguments | program argument | pattern.

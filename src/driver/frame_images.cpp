@@ -1,0 +1,40 @@
+#include "driver/frame_images.hpp"
+
+#include <iostream>
+
+#include "base/format.hpp"
+#include "images/plot_frame.hpp"
+#include "state/contstuff.hpp"
+#include "state/control.hpp"
+#include "state/io.hpp"
+#include "state/plotpars.hpp"
+
+namespace orv {
+
+void frame_images(FieldArrays& f) {
+  if (control.me0) std::cout << free_line("    ...plotting") << std::flush;
+  // The images follow continent 1 when it is a fixed raft drawn at its
+  // current place.
+  double cxo = 0, cyo = 0, cvxo = 0, cvyo = 0;
+  const contstuff_t& c = contstuff;
+  if (control.cont_rafts && c.cont_offsetplot && !c.rafts_move) {
+    cxo = c.cont_xy(1, 1) - c.cont_startpos(1, 1);
+    cyo = c.cont_xy(2, 1) - c.cont_startpos(2, 1);
+    cvxo = c.cont_v(1, 1);
+    cvyo = c.cont_v(2, 1);
+  }
+  FrameFields fr;
+  fr.temp = f.temp;
+  fr.v = f.u;
+  fr.eta = f.eta;
+  fr.rho = f.rho4solver;
+  fr.tcond = f.conductivity;
+  fr.cp = f.heatcap;
+  fr.expan = f.expan;
+  fr.c = f.comp;
+  fr.f = f.fmelt;
+  fr.rhs = f.rhs;
+  plot_frame(f.images, fr, plotpars.plot_file_stem, io.inum, cxo, cyo, cvxo, cvyo);
+}
+
+}  // namespace orv

@@ -1,0 +1,13 @@
+// The images step of a frame: "    ...plotting", the offsets of a fixed
+// continent, and the image driver over the main program's fields.
+#pragma once
+
+#include "driver/fields.hpp"
+
+namespace orv {
+
+// Renders the images of frame io.inum on every process (the caller skips
+// it on the Yin-Yang shell). Collective.
+void frame_images(FieldArrays& f);
+
+}  // namespace orv
