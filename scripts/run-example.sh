@@ -3,6 +3,9 @@
 # Usage: scripts/run-example.sh [parameter file]   (default: examples/convection_2d.par)
 # NP=4 runs the MPI program on 4 processes instead of the single-process one.
 # The run happens in build/run/<name of the parameter file>/ in the source tree.
+# At the end it prints the final top Nusselt number and rms velocity, whether
+# the top Nusselt number has settled (changing by less than 1e-4 per 0.01 of
+# model time), where the files are, and the newest image to open, if any.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -32,4 +35,28 @@ if [ -n "${NP:-}" ]; then
   mpirun --oversubscribe --allow-run-as-root -np "$NP" "$build/orvane" par
 else
   "$build/orvane_serial" par
+fi
+
+stem="$(sed -n "s/^ *output_file_stem *= *'\([^']*\)'.*/\1/p" par | tail -n 1)"
+stem="${stem:-output}"
+echo
+if summary="$(bash "$root/scripts/steady-state.sh" "${stem}_time.dat")"; then steady=1; else steady=0; fi
+if [ -n "$summary" ]; then
+  read -r step time nu vrms change <<< "$summary"
+  echo "Final state (step $step, model time $time):"
+  echo "  top Nusselt number      Nu   = $nu"
+  echo "  root-mean-square speed  Vrms = $vrms"
+  if [ "$steady" = 1 ]; then
+    echo "  steady: Nu_top changed by $change over the last 0.01 of model time"
+  else
+    echo "  NOT steady yet: Nu_top changed by $change over the last 0.01 of model time"
+  fi
+fi
+echo "Files in $rundir:"
+ls -1 "$rundir" | grep -v '^par$' | sed 's/^/  /'
+image="$(ls -1t "$rundir"/*.png "$rundir"/*.ppm 2>/dev/null | head -n 1 || true)"
+if [ -n "$image" ]; then
+  echo "Open the image $image"
+else
+  echo "No image files were written."
 fi

@@ -52,9 +52,11 @@ if [ ${#layouts[@]} = 2 ]; then
     fail "layered: serial and 4-process echoes differ"
 fi
 
-# The shipped example runs as it stands.
+# The shipped example starts and runs (two steps with a frame after each
+# here; the whole run is the steady-convection test).
 d="$scratch/example"; mkdir -p "$d"
-cp "$ORVANE_SOURCE/examples/convection_2d.par" "$d/"
+sed -e 's/^ *nsteps *=.*/  nsteps = 2/' -e 's/^ *nwrite *=.*/  nwrite = 1/' \
+  "$ORVANE_SOURCE/examples/convection_2d.par" > "$d/convection_2d.par"
 run_in "$d" 0 convection_2d.par
 [ "$status" = 0 ] && [ -s "$d/convection_2d_parameters.dat" ] || fail "example: status $status or no echo"
 # Its three frames are drawn as PNG images of the temperature.

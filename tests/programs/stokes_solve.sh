@@ -15,10 +15,10 @@ set -u
 layouts=(0)
 if mpi_available; then layouts+=(2); else echo "no MPI program: one-process runs only"; fi
 
-# The example: five passes (steps 0 to 4), each with its scale, its initial
-# residual and its cycles numbered from 1.
+# The example cut to five passes (steps 0 to 4), each with its scale, its
+# initial residual and its cycles numbered from 1.
 d="$scratch/example"; mkdir -p "$d"
-cp "$ORVANE_SOURCE/examples/convection_2d.par" "$d/"
+sed 's/^ *nsteps *=.*/  nsteps = 4/' "$ORVANE_SOURCE/examples/convection_2d.par" > "$d/convection_2d.par"
 run_in "$d" 0 convection_2d.par
 [ "$status" = 0 ] || { fail "example: status $status"; tail -20 "$d/log"; }
 [ "$(grep -cE '^(for RHS - )?rms rhs :  [0-9]\.[0-9]{2}E[-+][0-9]{2}$' "$d/log")" = 5 ] ||
@@ -32,10 +32,10 @@ awk -v n=5 '
 ' "$d/log" || fail "example: residual lines"
 awk 'NR > 1 && !($9 > 0) { exit 1 } END { if (NR != 6) exit 1 }' "$d/convection_2d_time.dat" ||
   fail "example: Vrms of the time series not positive in each of the 5 rows"
-# Levels 0, 1 and 2 of the 16 x 16 grid, each with a share and positive times.
+# Levels 0 to 3 of the 32 x 32 grid, each with a share and positive times.
 awk '/--------Solution time on each grid---------/ { on = 1; next }
   on && /^ *[0-9]+ +[0-9.]+%/ { if ($1 != rows || !($3 > 0) || length($0) != 43) exit 1; ++rows }
-  END { exit rows != 3 }' "$d/log" || fail "example: per-level timing rows"
+  END { exit rows != 4 }' "$d/log" || fail "example: per-level timing rows"
 
 # The outer viscosity iteration of dislocation creep: settings | the
 # numbers of the "Viscosity Iteration" lines of the first pass ("-": 0, 1, 2
