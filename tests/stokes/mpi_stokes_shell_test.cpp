@@ -72,7 +72,7 @@ struct Shell {
     const geominfo& g = grid.gl;
     control.quiet = false;
     testing::internal::CaptureStdout();
-    multigrid_solve(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), g, errmax, viscostuff.eta_conv, sd);
+    multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), g, errmax, viscostuff.eta_conv, sd);
     const std::string out = testing::internal::GetCapturedStdout();
     control.quiet = true;
     SolveOutput r = read_output(out);
