@@ -11,6 +11,14 @@
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
+# A non-dimensional start with a perturbation: its flow is set by the
+# perturbation, not by rounding, so a continued run can reproduce it.
+write_small_par() {
+  local file="$1"; shift
+  write_par "$file" "geometry=shape='cartesian', nxtot=16, nytot=1, nztot=16, aspect_ratio=1.0,1.0" \
+    "ioin=output_file_stem='run'" "switches=dimensional_units=.false." "t_init=imode_t='bmB4'" "$@"
+}
+
 np_first=0
 np_second=0
 if mpi_available; then np_second=4; else echo "no MPI program: one-process runs only"; fi
