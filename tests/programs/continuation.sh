@@ -16,7 +16,8 @@ set -u
 write_small_par() {
   local file="$1"; shift
   write_par "$file" "geometry=shape='cartesian', nxtot=16, nytot=1, nztot=16, aspect_ratio=1.0,1.0" \
-    "ioin=output_file_stem='run'" "switches=dimensional_units=.false." "t_init=imode_t='bmB4'" "$@"
+    "ioin=output_file_stem='run'" "switches=dimensional_units=.false." "t_init=imode_t='bmB4'" \
+    "refstate=ra0=1.0e4" "viscosity=ietalaw=0" "$@"
 }
 
 np_first=0
