@@ -53,9 +53,6 @@ void check_io() {
   keep(o.tra_write, c.tracers);
   keep(o.trapercell_write, c.tracers);
   keep(o.morbprof_write, c.tracers);
-  // The scalar Poisson solve of the toroidal-poloidal split is not part of
-  // this build, so its potential is never computed.
-  keep(o.w_write, false);
   keep(o.torpol_write, c.plates_analyse);
   keep(o.svel_write, refstat.perplex_properties);
   keep(o.pvel_write, refstat.perplex_properties);
@@ -88,6 +85,7 @@ std::string unavailable_output() {
       {o.bvel_write, "bvel_write", "seismic velocities from the thermodynamic tables are"},
       {o.vd_write, "vd_write", "the viscous dissipation is"},
       {o.residue_write, "residue_write", "the Stokes residuals are"},
+      {o.w_write, "w_write", "the poloidal potential of the toroidal-poloidal split is"},
   };
   for (const missing& m : table)
     if (m.on) return std::string("ERROR: ") + m.key + ": " + m.what + " not available in this build";

@@ -128,6 +128,13 @@ TEST(CheckIo, ClearsSwitchesOfPhysicsThatIsOff) {
   EXPECT_EQ(unavailable_output(), "ERROR: g_write: dynamic topography and the geoid are not available in this build");
   io = io_t{};
   EXPECT_EQ(unavailable_output(), "");
+  // No field holds the poloidal potential: its switch is refused, not
+  // silently cleared.
+  io.w_write = true;
+  check_io();
+  EXPECT_EQ(unavailable_output(),
+            "ERROR: w_write: the poloidal potential of the toroidal-poloidal split is not available in this build");
+  io = io_t{};
 }
 
 // Damaged files: each is refused with the file named, before anything is
