@@ -6,6 +6,8 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "melting/solidus.hpp"
+#include "output/field_read.hpp"
 #include "parallel/cell_random.hpp"
 #include "parallel/fatal_every.hpp"
 #include "parallel/field_stats.hpp"
@@ -15,8 +17,8 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/init.hpp"
+#include "state/io.hpp"
 #include "state/meltstuff.hpp"
-#include "melting/solidus.hpp"
 
 namespace orv {
 namespace {
@@ -62,8 +64,7 @@ mpat melt_pattern_id(const std::string& mode) {
 
 std::string initial_melt_problem() {
   const std::string& mode = meltstuff.imode_melt;
-  if (mode.starts_with("read"))
-    return "ERROR: imode_melt='" + mode + "': reading a melt field file is not available in this build";
+  if (mode.starts_with("read")) return "";
   if (melt_pattern_id(mode) == mpat::none) return "f init mode not recognised";
   return "";
 }
@@ -71,7 +72,7 @@ std::string initial_melt_problem() {
 std::string initial_composition_problem() {
   const std::string& mode = comppars.imode_comp;
   const std::string named = "imode_comp='" + mode + "'";
-  if (mode.starts_with("read")) return "ERROR: " + named + ": reading a composition field file is not available in this build";
+  if (mode.starts_with("read")) return "";
   const cpat p = composition_pattern_id(mode);
   if (p == cpat::none) return "Comp init mode not recognised";
   if (p == cpat::layered && comppars.zcomp == 0)
@@ -89,8 +90,12 @@ void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const
   if (control.me0) std::cout << free_line("   comp: ", padded(mode, 20));
   if (bcs.air_layer) fatal_stop("air_layer with comp field not yet implemented");
   if (mode.starts_with("read")) {
-    // The field of the continued frame is read here; start-up refuses the
-    // mode until the field-file readers exist.
+    // The "_c" file of the frame named by input_file and input_frame.
+    if (io.use_old_input) {
+      int istep = 0;
+      double time = 0, bott = 0;
+      read_scalar_field(io.input_file, "_c", io.input_frame, comp, istep, time, bott, comppars.outc_val, false);
+    }
   } else {
     const cpat p = composition_pattern_id(mode);
     if (p == cpat::none || p == cpat::residuum) fatal_stop_every("Comp init mode not recognised");
@@ -157,8 +162,12 @@ void init_melt(const FView<double, 4>& fmelt, const FView<double, 4>& comp, cons
   const double yc = grid.nytot <= 1 ? 0.5 : 0.0;
   fmelt.fill(0.0);
   if (mode.starts_with("read")) {
-    // The field of the continued frame is read here; start-up refuses the
-    // mode until the field-file readers exist.
+    // The "_f" file of the frame named by input_file and input_frame.
+    if (io.use_old_input) {
+      int istep = 0;
+      double time = 0, bott = 0;
+      read_scalar_field(io.input_file, "_f", io.input_frame, fmelt, istep, time, bott, -1.0, false);
+    }
   } else {
     const mpat p = melt_pattern_id(mode);
     // Start-up has checked the keyword on every process; a cell near the

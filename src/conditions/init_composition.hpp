@@ -1,6 +1,8 @@
 // Initial composition and melt fields: the first composition field from
 // the keyword imode_comp (layers, spheres, continents, noise), and the first
-// melt-fraction field of runs that melt on the grid from imode_melt.
+// melt-fraction field of runs that melt on the grid from imode_melt. Either
+// is read from the "_c" or "_f" file of an earlier frame (input_file,
+// input_frame) when its keyword begins with "read".
 #pragma once
 
 #include <string>
@@ -11,7 +13,7 @@ namespace orv {
 
 // Start-up check of imode_comp, the same on every process: the error text
 // of a keyword that cannot run (unknown, "layered" with zcomp 0, which has
-// no defined profile, a mode whose reader or constants are missing), or "".
+// no defined profile, a mode whose constants are missing), or "".
 std::string initial_composition_problem();
 
 // Fills comp (the first composition field, scalar layout, ghosts included)
@@ -23,7 +25,7 @@ void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const
                int ny, int nz, int nb, double bratio1);
 
 // Start-up check of imode_melt for runs that melt on the grid: the error
-// text of an unknown keyword or a missing reader, or "".
+// text of an unknown keyword, or "".
 std::string initial_melt_problem();
 
 // Fills fmelt (the first melt-fraction field) in runs without tracers: in

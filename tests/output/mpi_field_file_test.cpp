@@ -4,7 +4,9 @@
 // reader from the file layout, to the values of the global field (to
 // float32); the header of a 128x1x64 scalar file ends at byte 1352. Files
 // of another process layout, of 8-byte words and of the other byte order
-// read back the same; a coarser file interpolates onto the running grid.
+// read back the same; a coarser file interpolates onto the running grid;
+// the read modes of the initial temperature, composition and melt take
+// their frame's files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "conditions/check_bcs.hpp"
+#include "conditions/init_composition.hpp"
 #include "conditions/init_temp.hpp"
 #include "field_file_layout.hpp"
 #include "output/field_file.hpp"
@@ -22,6 +25,7 @@
 #include "parallel/utilities.hpp"
 #include "output_test_support.hpp"
 #include "state/bcs.hpp"
+#include "state/comppars.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/init.hpp"
@@ -331,6 +335,51 @@ TEST(FieldFile, ReadModesOfTheInitialTemperature) {
   }
   control.dimensional_units = false;
   io.use_old_input = false;
+}
+
+// The reading modes of the initial composition and melt take the frame's
+// "_c" and "_f" files as they stand (no clipping, no melt taken from the
+// composition); the composition's mass mean follows from what was read.
+TEST(FieldFile, ReadModesOfCompositionAndMelt) {
+  build_box(8, 4, 8);
+  const geominfo& g = grid.gl;
+  SharedScratch s;
+  const FArray<double, 4> stored = scalar_field();
+  FArray<double, 4> stored_f(stored.bounds());
+  for (std::size_t k = 0; k < stored.size(); ++k) stored_f.flat(k) = 0.5 * stored.flat(k);
+  write_scalar_field(s.stem("run"), "_c", 4, cview(stored), 9, 1.5);
+  write_scalar_field(s.stem("run"), "_f", 4, cview(stored_f), 9, 1.5);
+  io.use_old_input = true;
+  io.input_file = s.stem("run");
+  io.input_frame = 4;
+  comppars.imode_comp = "read";
+  meltstuff.imode_melt = "read";
+  ASSERT_EQ(initial_composition_problem(), "");
+  ASSERT_EQ(initial_melt_problem(), "");
+  FArray<double, 4> comp(stored.bounds()), temp(stored.bounds()), dens(stored.bounds()), fmelt(stored.bounds());
+  temp.fill(0.5);
+  dens.fill(1.0);
+  testing::internal::CaptureStdout();
+  init_comp(comp, temp, dens, g.nxpn, g.nypn, g.nzpn, g.nbpn, 0.0);
+  init_melt(fmelt, comp, temp, g.nxpn, g.nypn, g.nzpn, g.nbpn, meltstuff.imode_melt, 0.1);
+  testing::internal::GetCapturedStdout();
+  double sum = 0, vol = 0;
+  for (int z = 0; z < g.nzpn; ++z)
+    for (int y = 0; y < g.nypn; ++y)
+      for (int x = 0; x < g.nxpn; ++x) {
+        const double v = scalar_value(g.ix0 + x, g.iy0 + y, g.iz0 + z, 1);
+        ASSERT_EQ(comp(x, y, z, 1), static_cast<float>(v));
+        ASSERT_EQ(fmelt(x, y, z, 1), static_cast<float>(0.5 * v));
+        ASSERT_EQ(temp(x, y, z, 1), 0.5);
+        sum += comp(x, y, z, 1) * g.dvol(x, y, z);
+        vol += g.dvol(x, y, z);
+      }
+  grsum(&sum, 1, g);
+  grsum(&vol, 1, g);
+  EXPECT_NEAR(comppars.basalt_mean, sum / vol, 1e-12);
+  io.use_old_input = false;
+  comppars.imode_comp = comppars_t{}.imode_comp;
+  meltstuff.imode_melt = meltstuff_t{}.imode_melt;
 }
 
 }  // namespace
