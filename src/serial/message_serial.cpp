@@ -107,10 +107,43 @@ void gsyncs_start() {}
 void gsyncs_end() {}
 
 // Processor time used by this process, in seconds.
-double dclock() {
+namespace {
+
+double clock_seconds(clockid_t id) {
   timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  clock_gettime(id, &ts);
   return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+}  // namespace
+
+// Processor time of the process. The kernel's processor-time clock is a
+// system call (several microseconds on a virtual machine), and the timed
+// routines read the clock thousands of times per step, most often around
+// work of a few microseconds on the coarse multigrid levels; asked every
+// time it took a third of a serial run. So it is asked at most once per
+// millisecond of wall time (read from the monotonic clock, which needs no
+// system call); in between, the reading advances with the wall time, as
+// processor time does while the process runs. Readings never go backwards:
+// after a span in which the process waited, the clock stands still until
+// its processor time has caught up. A reading is thus off by at most the
+// waiting within one millisecond.
+double dclock() {
+  constexpr double resync = 1e-3;
+  static double cpu_at_sync = 0, wall_at_sync = 0, last = 0;
+  static bool synced = false;
+  const double wall = clock_seconds(CLOCK_MONOTONIC);
+  double t;
+  if (!synced || wall - wall_at_sync >= resync || wall < wall_at_sync) {
+    cpu_at_sync = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
+    wall_at_sync = wall;
+    synced = true;
+    t = cpu_at_sync;
+  } else {
+    t = cpu_at_sync + (wall - wall_at_sync);
+  }
+  if (t > last) last = t;
+  return last;
 }
 
 void gabort(const std::string& callersub, const std::string& errmsg) {

@@ -2,8 +2,10 @@
 // broadcasts that leave the local values, and the calls that end the run.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <iostream>
+#include <thread>
 
 #include "parallel/message.hpp"
 #include "support/death_test_output.hpp"
@@ -86,6 +88,16 @@ TEST(SerialMessage, ClockMeasuresProcessorTime) {
   const double t1 = dclock();
   EXPECT_GT(t1, t0);
   EXPECT_LT(t1 - t0, 60.0);
+  // Waiting is no processor time: a sleep of 0.2 s reads as at most the
+  // clock's resolution of about a millisecond; readings never go back.
+  double prev = dclock();
+  for (int k = 0; k < 4; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const double t = dclock();
+    EXPECT_GE(t, prev);
+    prev = t;
+  }
+  EXPECT_LT(prev - t1, 0.02);
 }
 
 TEST(SerialMessageDeathTest, PointToPointEndsTheRun) {
