@@ -6,6 +6,7 @@
 #include "base/console.hpp"
 #include "base/farray.hpp"
 #include "base/fatal.hpp"
+#include "base/heap.hpp"
 #include "driver/end_of_run.hpp"
 #include "driver/fields.hpp"
 #include "driver/run_state.hpp"
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv) {
   orv::guard_standard_streams();
+  orv::keep_freed_memory();
   try {
     // The run's bulk data: owned here, passed by reference.
     orv::RunState rs;
