@@ -96,6 +96,16 @@ void profile_fractions(bool reference, int k, double t, double tp, double tm, st
   fph_to_phasefrac(fph, std::span<const double>(carg.data(), nc), std::span<const double>(farg.data(), nm), lyrfrac);
 }
 
+// Without phase changes (or with none in the only phase system) and with a
+// fixed assemblage, the material is one system of one layer everywhere: its
+// fraction is 1 whatever the temperature, composition and melt, and a lookup
+// is the level's reference value. The per-point fractions then need not be
+// computed (they were most of the cost of every property field).
+bool single_layer_material() {
+  return !refstat.perplex_properties && phase_change.nphase_systems == 1 && refstat.nlyr(1) == 1 &&
+         !((control.tracers || control.composition) && refstat.phase_assemblage_varies_with_c);
+}
+
 double reference_lookup(double (*lookup)(int, int, double, double, double, std::span<const double>,
                                          std::span<const double>),
                         int iz, int ipos) {
@@ -111,6 +121,7 @@ double fx(const FArray<double, 3>& x, int iz, int ipos, double t, double tp, dou
           std::span<const double> f) {
   const bool reference = is_reference(t, tp);
   const int k = level_of(iz, ipos, reference);
+  if (single_layer_material()) return x(k, 1, 1);
   LayerTable lyrfrac;
   if (refstat.perplex_properties)
     table_fractions(reference, c, f, lyrfrac);
