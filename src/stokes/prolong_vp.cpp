@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
@@ -69,31 +70,49 @@ struct Kernel {
   double& ufv(const Idx& i, int ib, int c) const { return uf(i[0], i[1], i[2], ib, c); }
   double efv(const Idx& i, int ib, int slot) const { return ef(i[0], i[1], i[2], ib, slot); }
 
+  // Row by row over the fine cells of each row of coarse cells: first the
+  // sums of 1/d over the fine cells of every coarse cell, then the scaled
+  // values.
   void pressure_operator_dependent(int ib) const {
     const int econt = viscostuff.econt;
     const bool stencil = iterpars.store_stencil;
     const double nsub = r[0] * r[1] * r[2];
+    // Continuity diagonals of fine row (j, k): first element and distance
+    // between neighbours along x.
+    const std::ptrdiff_t dstep = stencil ? &af(7, 1, 0, 0, ib, 4) - &af(7, 0, 0, 0, ib, 4) : 1;
+    auto diag_row = [&](int j, int k) { return stencil ? &af(7, 0, j, k, ib, 4) : &ef(0, j, k, ib, econt); };
+    std::vector<double> sums(static_cast<std::size_t>(std::max(nc[0], 1)));
     for (int kc = 0; kc < nc[2]; ++kc)
-      for (int jc = 0; jc < nc[1]; ++jc)
-        for (int ic = 0; ic < nc[0]; ++ic) {
-          const double v = uc(ic, jc, kc, ib, 4);
-          double s = 0.0;
-          for (int e = 0; e < r[2]; ++e)
-            for (int b = 0; b < r[1]; ++b)
+      for (int jc = 0; jc < nc[1]; ++jc) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (int e = 0; e < r[2]; ++e)
+          for (int b = 0; b < r[1]; ++b) {
+            const double* dr = diag_row(r[1] * jc + b, r[2] * kc + e);
+            for (int ic = 0; ic < nc[0]; ++ic)
               for (int a = 0; a < r[0]; ++a) {
-                const int i = r[0] * ic + a, j = r[1] * jc + b, k = r[2] * kc + e;
-                const double d = stencil ? af(7, i, j, k, ib, 4) : ef(i, j, k, ib, econt);
-                if (d != 0.0) {
-                  uf(i, j, k, ib, 4) = v / d;
-                  s += 1.0 / d;
-                }
+                const double d = dr[(r[0] * ic + a) * dstep];
+                if (d != 0.0) sums[ic] += 1.0 / d;
               }
-          if (s == 0.0) continue;
-          const double scale = nsub / s;
-          for (int e = 0; e < r[2]; ++e)
-            for (int b = 0; b < r[1]; ++b)
-              for (int a = 0; a < r[0]; ++a) uf(r[0] * ic + a, r[1] * jc + b, r[2] * kc + e, ib, 4) *= scale;
-        }
+          }
+        const double* v = &uc(0, jc, kc, ib, 4);
+        for (int e = 0; e < r[2]; ++e)
+          for (int b = 0; b < r[1]; ++b) {
+            const int j = r[1] * jc + b, k = r[2] * kc + e;
+            const double* dr = diag_row(j, k);
+            double* out = &uf(0, j, k, ib, 4);
+            for (int ic = 0; ic < nc[0]; ++ic) {
+              // Fine cells with d = 0, and coarse cells whose fine cells all
+              // have d = 0, keep zero.
+              if (sums[ic] == 0.0) continue;
+              const double scale = nsub / sums[ic];
+              for (int a = 0; a < r[0]; ++a) {
+                const int i = r[0] * ic + a;
+                const double d = dr[i * dstep];
+                if (d != 0.0) out[i] = v[ic] / d * scale;
+              }
+            }
+          }
+      }
   }
 
   void pressure_plain(int ib) const {
@@ -116,27 +135,56 @@ struct Kernel {
   }
 
   // Velocity component of direction d (component d+1), linear along d and
-  // bilinear across.
+  // bilinear across. Row by row: the y and z rules of a fine row fix up to
+  // four coarse rows and their weights; their weighted sum along x is
+  // formed once per coarse index, and the x rule then takes one or two of
+  // those sums for each fine point.
   void velocity_plain(int ib, int d) const {
     const int c = d + 1;
     int hi[3];
     for (int e = 0; e < 3; ++e) hi[e] = (e == d) ? nf[e] : across_hi(e);
-    for (int k = 0; k <= hi[2]; ++k)
-      for (int j = 0; j <= hi[1]; ++j)
-        for (int i = 0; i <= hi[0]; ++i) {
-          const int f[3] = {i, j, k};
-          int ci[3][2];
-          double w[3][2];
-          for (int e = 0; e < 3; ++e) (e == d ? along_rule : centre_rule)(f[e], ci[e], w[e]);
+    auto rule = [d](int e, int f, int (&ci)[2], double (&w)[2]) { (e == d ? along_rule : centre_rule)(f, ci, w); };
+    // Coarse x indices that the x rule can reach: -1..nc+1.
+    std::vector<double> sums(static_cast<std::size_t>(nc[0] + 3));
+    double* const t = sums.data() + 1;  // t[I] for I = -1..nc[0]+1
+    for (int k = 0; k <= hi[2]; ++k) {
+      int cz[2];
+      double wz[2];
+      rule(2, k, cz, wz);
+      for (int j = 0; j <= hi[1]; ++j) {
+        int cy[2];
+        double wy[2];
+        rule(1, j, cy, wy);
+        const double* row[4];
+        double w[4];
+        int nrow = 0;
+        for (int z = 0; z < 2; ++z)
+          for (int y = 0; y < 2; ++y) {
+            const double wt = wy[y] * wz[z];
+            // A zero weight may stand for a coarse row beyond the field.
+            if (wt == 0.0) continue;
+            row[nrow] = &uc(0, cy[y], cz[z], ib, c);
+            w[nrow++] = wt;
+          }
+        for (int I = -1; I <= nc[0] + 1; ++I) {
           double sum = 0.0;
-          for (int z = 0; z < 2; ++z)
-            for (int y = 0; y < 2; ++y)
-              for (int x = 0; x < 2; ++x) {
-                const double wt = w[0][x] * w[1][y] * w[2][z];
-                if (wt != 0.0) sum += wt * uc(ci[0][x], ci[1][y], ci[2][z], ib, c);
-              }
-          uf(i, j, k, ib, c) = sum;
+          for (int m = 0; m < nrow; ++m) sum += w[m] * row[m][I];
+          t[I] = sum;
         }
+        double* out = &uf(0, j, k, ib, c);
+        if (d == 0) {
+          // Along x: even faces take their coarse face, odd ones the mean.
+          for (int i = 0; i <= hi[0]; ++i) out[i] = (i % 2 == 0) ? t[i / 2] : 0.5 * (t[i / 2] + t[i / 2 + 1]);
+        } else {
+          // Across x: 3/4 of the own coarse cell, 1/4 of the neighbour on
+          // the fine cell's side.
+          for (int i = 0; i <= hi[0]; ++i) {
+            const int I = i / 2;
+            out[i] = 0.75 * t[I] + 0.25 * t[(i % 2 == 0) ? I - 1 : I + 1];
+          }
+        }
+      }
+    }
   }
 
   static int normal_slot(int d) {
