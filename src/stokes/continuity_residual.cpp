@@ -29,8 +29,15 @@ void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView
 
   const bool colour = redblack_pass(irb);
   const bool sph = control.spherical;
-  res1.fill(0.0);
-  p_c.fill(0.0);
+  // Without colours the Cartesian loop writes every interior cell, so only
+  // the rest needs clearing; the halo update then refreshes p_c's ghosts.
+  if (sph || colour) {
+    res1.fill(0.0);
+    p_c.fill(0.0);
+  } else {
+    clear_outside(res1, 0, nx - 1, 0, ny - 1, 0, nz - 1);
+    clear_outside(p_c, 0, nx - 1, 0, ny - 1, 0, nz - 1);
+  }
   rsq = 0;
   rmax = 0;
   const CView4 vx = vp_component(u, 1), vy = vp_component(u, 2), vz = vp_component(u, 3);
@@ -56,7 +63,10 @@ void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView
         double* r = &res1(0, j, k, b);
         double* pc = &p_c(0, j, k, b);
         for (int i = s.first; i <= s.last; i += s.step) {
-          if (e[i] == 0) continue;
+          if (e[i] == 0) {
+            r[i] = pc[i] = 0;
+            continue;
+          }
           double wxm = 1, wxp = 1, wym = 1, wyp = 1, wzm = 1, wzp = 1;
           if (weighted) {
             const double r0 = rho(i, j, k, b);

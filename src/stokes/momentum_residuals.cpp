@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "base/fatal.hpp"
 #include "parallel/global_grid.hpp"
@@ -87,153 +88,91 @@ struct Ctx {
 };
 
 // ---------------------------------------------------------------- Cartesian
-// Each row is walked with row pointers (fixed j, k, block), x innermost.
+// One kernel serves the three equations: the residual of the velocity of
+// direction D at its face combines, along D, the normal stresses of the two
+// cells beside the face and the pressure difference between them and,
+// across D in each transverse direction T, the shear stresses on the two
+// edges beside the face (their velocity gradient along T and the cross
+// derivative of the T velocity). x and y are uniformly spaced; z spacing
+// varies by layer. Each row is walked with row pointers (fixed j, k,
+// block), x innermost; a stride along a direction is 1 for x.
 
-template <bool Comp>
-void cart_x(const Ctx& c, double& rsq, double& rmax) {
-  const geominfo& g = c.g;
-  const double rdx = 1 / g.dx, d2x = rdx * rdx, d2y = 1 / (g.dy * g.dy), dxdy = 1 / (g.dx * g.dy);
-  const int sd = viscostuff.exmom;
-  for (int b = 1; b <= c.nb; ++b)
-    for (int k = 0; k < c.nz; ++k) {
-      const double h = hgt(g, k);
-      const double fzm = 1 / (h * cdist(g, k)), fzp = 1 / (h * cdist(g, k + 1)), fxz = rdx / h;
-      for (int j = 0; j < c.ny; ++j) {
-        const double* vx0 = &c.vx(0, j, k, b);
-        const double* vxjm = &c.vx(0, j - 1, k, b);
-        const double* vxjp = &c.vx(0, j + 1, k, b);
-        const double* vxkm = &c.vx(0, j, k - 1, b);
-        const double* vxkp = &c.vx(0, j, k + 1, b);
-        const double* vy0 = &c.vy(0, j, k, b);
-        const double* vyjp = &c.vy(0, j + 1, k, b);
-        const double* vz0 = &c.vz(0, j, k, b);
-        const double* vzkp = &c.vz(0, j, k + 1, b);
-        const double* p0 = &c.p(0, j, k, b);
-        const double* exx = &c.eta(0, j, k, b, c.sxx);
-        const double* exy = &c.eta(0, j, k, b, c.sxy);
-        const double* exyjp = &c.eta(0, j + 1, k, b, c.sxy);
-        const double* exz = &c.eta(0, j, k, b, c.sxz);
-        const double* exzkp = &c.eta(0, j, k + 1, b, c.sxz);
-        const double* dg = &c.eta(0, j, k, b, sd);
-        const double* f = &c.rhs(0, j, k, b);
-        const double* dv = Comp ? &c.divv(0, j, k, b) : nullptr;
-        double* r = &c.res(0, j, k, b);
-        const RowSpan s = row_span(g.ixmin4xmom, g.ixmax4xmom, g, j, k, c.colour, c.irb);
-        for (int i = s.first; i <= s.last; i += s.step) {
-          double v = 2 * d2x * (exx[i - 1] * vx0[i - 1] + exx[i] * vx0[i + 1]) + dg[i] * vx0[i] +
-                     d2y * (exy[i] * vxjm[i] + exyjp[i] * vxjp[i]) + exz[i] * vxkm[i] * fzm +
-                     exzkp[i] * vxkp[i] * fzp +
-                     dxdy * (exyjp[i] * (vyjp[i] - vyjp[i - 1]) - exy[i] * (vy0[i] - vy0[i - 1])) +
-                     fxz * (exzkp[i] * (vzkp[i] - vzkp[i - 1]) - exz[i] * (vz0[i] - vz0[i - 1])) -
-                     rdx * (p0[i] - p0[i - 1]) - f[i];
-          if constexpr (Comp) v -= rdx * 2 * c.ax * (exx[i] * dv[i] - exx[i - 1] * dv[i - 1]);
-          r[i] = v;
-          rsq += v * v;
-          raise_max(rmax, v);
-        }
-      }
-    }
+// Spacings of direction a around a point of the component of direction D
+// in layer k: along D, the distance between the two cell centres beside the
+// face (h) and the heights of those cells (lo, hi); across it, the width of
+// the point's control volume (h) and the distances to its neighbours below
+// and above (lo, hi).
+struct Spacing {
+  double h, lo, hi;
+};
+Spacing spacing(const geominfo& g, int a, int D, int k) {
+  if (a == 0) return {g.dx, g.dx, g.dx};
+  if (a == 1) return {g.dy, g.dy, g.dy};
+  if (D == 2) return {cdist(g, k), hgt(g, k - 1), hgt(g, k)};
+  return {hgt(g, k), cdist(g, k), cdist(g, k + 1)};
 }
 
-template <bool Comp>
-void cart_y(const Ctx& c, double& rsq, double& rmax) {
+template <int D, bool Comp>
+void cart_mom(const Ctx& c, double& rsq, double& rmax) {
+  constexpr int T1 = (D + 1) % 3, T2 = (D + 2) % 3;
   const geominfo& g = c.g;
-  const double rdy = 1 / g.dy, d2y = rdy * rdy, d2x = 1 / (g.dx * g.dx), dxdy = 1 / (g.dx * g.dy);
-  const int sd = viscostuff.eymom;
-  for (int b = 1; b <= c.nb; ++b)
-    for (int k = 0; k < c.nz; ++k) {
-      const double h = hgt(g, k);
-      const double fzm = 1 / (h * cdist(g, k)), fzp = 1 / (h * cdist(g, k + 1)), fyz = rdy / h;
-      for (int j = g.iymin4ymom; j <= g.iymax4ymom; ++j) {
-        const double* vy0 = &c.vy(0, j, k, b);
-        const double* vyjm = &c.vy(0, j - 1, k, b);
-        const double* vyjp = &c.vy(0, j + 1, k, b);
-        const double* vykm = &c.vy(0, j, k - 1, b);
-        const double* vykp = &c.vy(0, j, k + 1, b);
-        const double* vx0 = &c.vx(0, j, k, b);
-        const double* vxjm = &c.vx(0, j - 1, k, b);
-        const double* vz0 = &c.vz(0, j, k, b);
-        const double* vzjm = &c.vz(0, j - 1, k, b);
-        const double* vzkp = &c.vz(0, j, k + 1, b);
-        const double* vzjmkp = &c.vz(0, j - 1, k + 1, b);
-        const double* p0 = &c.p(0, j, k, b);
-        const double* pjm = &c.p(0, j - 1, k, b);
-        const double* eyy = &c.eta(0, j, k, b, c.syy);
-        const double* eyyjm = &c.eta(0, j - 1, k, b, c.syy);
-        const double* eyx = &c.eta(0, j, k, b, c.syx);
-        const double* eyz = &c.eta(0, j, k, b, c.syz);
-        const double* eyzkp = &c.eta(0, j, k + 1, b, c.syz);
+  const viscostuff_t& vs = viscostuff;
+  const CView4 vel[3] = {c.vx, c.vy, c.vz};
+  // Normal slot of D, edge slots of D across T1 and T2, diagonal slot.
+  const int sn = D == 0 ? c.sxx : D == 1 ? c.syy : c.szz;
+  const int edge[3][3] = {{0, c.sxy, c.sxz}, {c.syx, 0, c.syz}, {c.szx, c.szy, 0}};
+  const int s1 = edge[D][T1], s2 = edge[D][T2];
+  const int sd = D == 0 ? vs.exmom : D == 1 ? vs.eymom : vs.ezmom;
+  const double ad = D == 0 ? c.ax : D == 1 ? c.ay : c.az;
+  // Update set of the equation.
+  const int i0 = D == 0 ? g.ixmin4xmom : 0, i1 = D == 0 ? g.ixmax4xmom : c.nx - 1;
+  const int j0 = D == 1 ? g.iymin4ymom : 0, j1 = D == 1 ? g.iymax4ymom : c.ny - 1;
+  const int k0 = D == 2 ? g.izmin4zmom : 0;
+  for (int b = 1; b <= c.nb; ++b) {
+    // Strides of the velocity-pressure fields (u) and of the cell fields
+    // (viscosity, divergence) along x, y, z.
+    const std::ptrdiff_t su[3] = {1, &c.vx(0, 1, 0, b) - &c.vx(0, 0, 0, b), &c.vx(0, 0, 1, b) - &c.vx(0, 0, 0, b)};
+    const std::ptrdiff_t se[3] = {1, &c.eta(0, 1, 0, b, sn) - &c.eta(0, 0, 0, b, sn),
+                                  &c.eta(0, 0, 1, b, sn) - &c.eta(0, 0, 0, b, sn)};
+    const std::ptrdiff_t ud = su[D], u1 = su[T1], u2 = su[T2], ed = se[D], e1s = se[T1], e2s = se[T2];
+    for (int k = k0; k < c.nz; ++k) {
+      const Spacing a = spacing(g, D, D, k), t1 = spacing(g, T1, D, k), t2 = spacing(g, T2, D, k);
+      const double am = 2 / (a.h * a.lo), ap = 2 / (a.h * a.hi), rp = 1 / a.h;
+      const double t1m = 1 / (t1.h * t1.lo), t1p = 1 / (t1.h * t1.hi), c1 = 1 / (a.h * t1.h);
+      const double t2m = 1 / (t2.h * t2.lo), t2p = 1 / (t2.h * t2.hi), c2 = 1 / (a.h * t2.h);
+      for (int j = j0; j <= j1; ++j) {
+        const double* v = &vel[D](0, j, k, b);
+        const double* w1 = &vel[T1](0, j, k, b);
+        const double* w2 = &vel[T2](0, j, k, b);
+        const double* p = &c.p(0, j, k, b);
+        const double* en = &c.eta(0, j, k, b, sn);
+        const double* e1 = &c.eta(0, j, k, b, s1);
+        const double* e2 = &c.eta(0, j, k, b, s2);
         const double* dg = &c.eta(0, j, k, b, sd);
         const double* f = &c.rhs(0, j, k, b);
         const double* dv = Comp ? &c.divv(0, j, k, b) : nullptr;
-        const double* dvjm = Comp ? &c.divv(0, j - 1, k, b) : nullptr;
         double* r = &c.res(0, j, k, b);
-        const RowSpan s = row_span(0, c.nx - 1, g, j, k, c.colour, c.irb);
+        // Neighbours: minus and plus along D and across T1, T2; the
+        // transverse velocities one step on along T and back along D.
+        const double *vdm = v - ud, *vdp = v + ud, *v1m = v - u1, *v1p = v + u1, *v2m = v - u2, *v2p = v + u2;
+        const double *w1p = w1 + u1, *w1pm = w1 + u1 - ud, *w1m = w1 - ud;
+        const double *w2p = w2 + u2, *w2pm = w2 + u2 - ud, *w2m = w2 - ud;
+        const double *pm = p - ud, *enm = en - ed, *e1p = e1 + e1s, *e2p = e2 + e2s;
+        const double* dvm = Comp ? dv - ed : nullptr;
+        const RowSpan s = row_span(i0, i1, g, j, k, c.colour, c.irb);
         for (int i = s.first; i <= s.last; i += s.step) {
-          double v = 2 * d2y * (eyyjm[i] * vyjm[i] + eyy[i] * vyjp[i]) + dg[i] * vy0[i] +
-                     d2x * (eyx[i] * vy0[i - 1] + eyx[i + 1] * vy0[i + 1]) + eyz[i] * vykm[i] * fzm +
-                     eyzkp[i] * vykp[i] * fzp +
-                     dxdy * (eyx[i + 1] * (vx0[i + 1] - vxjm[i + 1]) - eyx[i] * (vx0[i] - vxjm[i])) +
-                     fyz * (eyzkp[i] * (vzkp[i] - vzjmkp[i]) - eyz[i] * (vz0[i] - vzjm[i])) -
-                     rdy * (p0[i] - pjm[i]) - f[i];
-          if constexpr (Comp) v -= rdy * 2 * c.ay * (eyy[i] * dv[i] - eyyjm[i] * dvjm[i]);
-          r[i] = v;
-          rsq += v * v;
-          raise_max(rmax, v);
+          double val = am * enm[i] * vdm[i] + ap * en[i] * vdp[i] + dg[i] * v[i] + t1m * e1[i] * v1m[i] +
+                       t1p * e1p[i] * v1p[i] + t2m * e2[i] * v2m[i] + t2p * e2p[i] * v2p[i] +
+                       c1 * (e1p[i] * (w1p[i] - w1pm[i]) - e1[i] * (w1[i] - w1m[i])) +
+                       c2 * (e2p[i] * (w2p[i] - w2pm[i]) - e2[i] * (w2[i] - w2m[i])) - rp * (p[i] - pm[i]) - f[i];
+          if constexpr (Comp) val -= rp * 2 * ad * (en[i] * dv[i] - enm[i] * dvm[i]);
+          r[i] = val;
+          rsq += val * val;
+          raise_max(rmax, val);
         }
       }
     }
-}
-
-template <bool Comp>
-void cart_z(const Ctx& c, double& rsq, double& rmax) {
-  const geominfo& g = c.g;
-  const double d2x = 1 / (g.dx * g.dx), d2y = 1 / (g.dy * g.dy);
-  const int sd = viscostuff.ezmom;
-  for (int b = 1; b <= c.nb; ++b)
-    for (int k = g.izmin4zmom; k < c.nz; ++k) {
-      const double ck = cdist(g, k);
-      const double rc = 1 / ck, fzm = 2 / (ck * hgt(g, k - 1)), fzp = 2 / (ck * hgt(g, k));
-      const double fxz = 1 / (g.dx * ck), fyz = 1 / (g.dy * ck);
-      for (int j = 0; j < c.ny; ++j) {
-        const double* vz0 = &c.vz(0, j, k, b);
-        const double* vzkm = &c.vz(0, j, k - 1, b);
-        const double* vzkp = &c.vz(0, j, k + 1, b);
-        const double* vzjm = &c.vz(0, j - 1, k, b);
-        const double* vzjp = &c.vz(0, j + 1, k, b);
-        const double* vx0 = &c.vx(0, j, k, b);
-        const double* vxkm = &c.vx(0, j, k - 1, b);
-        const double* vy0 = &c.vy(0, j, k, b);
-        const double* vykm = &c.vy(0, j, k - 1, b);
-        const double* vyjp = &c.vy(0, j + 1, k, b);
-        const double* vyjpkm = &c.vy(0, j + 1, k - 1, b);
-        const double* p0 = &c.p(0, j, k, b);
-        const double* pkm = &c.p(0, j, k - 1, b);
-        const double* ezz = &c.eta(0, j, k, b, c.szz);
-        const double* ezzkm = &c.eta(0, j, k - 1, b, c.szz);
-        const double* ezx = &c.eta(0, j, k, b, c.szx);
-        const double* ezy = &c.eta(0, j, k, b, c.szy);
-        const double* ezyjp = &c.eta(0, j + 1, k, b, c.szy);
-        const double* dg = &c.eta(0, j, k, b, sd);
-        const double* f = &c.rhs(0, j, k, b);
-        const double* dv = Comp ? &c.divv(0, j, k, b) : nullptr;
-        const double* dvkm = Comp ? &c.divv(0, j, k - 1, b) : nullptr;
-        double* r = &c.res(0, j, k, b);
-        const RowSpan s = row_span(0, c.nx - 1, g, j, k, c.colour, c.irb);
-        for (int i = s.first; i <= s.last; i += s.step) {
-          double v = ezzkm[i] * vzkm[i] * fzm + ezz[i] * vzkp[i] * fzp + dg[i] * vz0[i] +
-                     d2x * (ezx[i] * vz0[i - 1] + ezx[i + 1] * vz0[i + 1]) +
-                     d2y * (ezy[i] * vzjm[i] + ezyjp[i] * vzjp[i]) +
-                     fxz * (ezx[i + 1] * (vx0[i + 1] - vxkm[i + 1]) - ezx[i] * (vx0[i] - vxkm[i])) +
-                     fyz * (ezyjp[i] * (vyjp[i] - vyjpkm[i]) - ezy[i] * (vy0[i] - vykm[i])) -
-                     rc * (p0[i] - pkm[i]) - f[i];
-          if constexpr (Comp) v -= rc * 2 * c.az * (ezz[i] * dv[i] - ezzkm[i] * dvkm[i]);
-          r[i] = v;
-          rsq += v * v;
-          raise_max(rmax, v);
-        }
-      }
-    }
+  }
 }
 
 // ---------------------------------------------------------------- spherical
@@ -395,8 +334,20 @@ void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const
   check_vp_view(rhs.bounds(), nx, ny, nz, nb, name);
   check_vp_view(res.bounds(), nx, ny, nz, nb, name);
   check_visc_view(eta, nx, ny, nz, nb, name);
-  res.fill(0.0);
-  if ((e == Eq::x && control.twod_yz) || (e == Eq::y && control.twod_xz)) return;
+  if ((e == Eq::x && control.twod_yz) || (e == Eq::y && control.twod_xz)) {
+    res.fill(0.0);
+    return;
+  }
+  // The Cartesian kernels write every point of the update set when they
+  // visit all colours: only the rest needs clearing.
+  if (control.spherical || redblack_pass(irb)) {
+    res.fill(0.0);
+  } else {
+    const int i0 = e == Eq::x ? g.ixmin4xmom : 0, i1 = e == Eq::x ? g.ixmax4xmom : nx - 1;
+    const int j0 = e == Eq::y ? g.iymin4ymom : 0, j1 = e == Eq::y ? g.iymax4ymom : ny - 1;
+    const int k0 = e == Eq::z ? g.izmin4zmom : 0;
+    clear_outside(res, i0, i1, j0, j1, k0, nz - 1);
+  }
 
   const viscostuff_t& vs = viscostuff;
   Ctx c{u,
@@ -442,9 +393,11 @@ void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const
     anti_squeeze_vr_coeffs(c.bt, c.bp, c.br);
     sph_eval(e, c, rsq, rmax);
   } else if (c.comp) {
-    e == Eq::x ? cart_x<true>(c, rsq, rmax) : e == Eq::y ? cart_y<true>(c, rsq, rmax) : cart_z<true>(c, rsq, rmax);
+    e == Eq::x ? cart_mom<0, true>(c, rsq, rmax) : e == Eq::y ? cart_mom<1, true>(c, rsq, rmax)
+                                                              : cart_mom<2, true>(c, rsq, rmax);
   } else {
-    e == Eq::x ? cart_x<false>(c, rsq, rmax) : e == Eq::y ? cart_y<false>(c, rsq, rmax) : cart_z<false>(c, rsq, rmax);
+    e == Eq::x ? cart_mom<0, false>(c, rsq, rmax) : e == Eq::y ? cart_mom<1, false>(c, rsq, rmax)
+                                                               : cart_mom<2, false>(c, rsq, rmax);
   }
   if (iterpars.normalize_res_by_eta) rsq = normalised_rsq(e, c);
   timing_add(e == Eq::x ? timing_t::xres : e == Eq::y ? timing_t::yres : timing_t::zres, t0);

@@ -53,6 +53,12 @@ std::array<Range, 4> first4(const FView<T, R>& v) {
 enum class StokesScratch { divv, mom_res, cont_res, cont_corr, count };
 View4 stokes_scratch(StokesScratch which, const std::array<Range, 4>& b);
 
+// Sets every value of a to zero except those of the box i0..i1, j0..j1,
+// k0..k1 of each block: for a routine that then writes every point of the
+// box, the same as clearing the whole array, at a fraction of the memory
+// traffic on large levels.
+void clear_outside(const View4& a, int i0, int i1, int j0, int j1, int k0, int k1);
+
 // Largest absolute value, NaN-sticky: a NaN residual makes the maximum NaN.
 inline void raise_max(double& m, double r) {
   const double a = r < 0 ? -r : r;
