@@ -154,14 +154,22 @@ int vee_cycles(const FinestFields& f, SolverData& sd, double resmax, const Visco
       multig.alpha_multi *= 0.5;
       if (multig.alpha_multi < 0.02) multigrid_failure();
     }
+    // The measure the next cycle is judged against: that of the state it
+    // starts from.
+    double next_base = r;
     if (r > reslast && r > 100) {
       if (me0 && !quiet) print_free("             - Zeroing solution");
       f.u.fill(0.0);
+      // Compared with the blown-up measure, a restart that diverges again
+      // would pass for converging (no damping, no wipe) until it grew past
+      // the old blow-up: the restart is judged against the zero field.
+      calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax);
+      next_base = residual_measure(rrms, rms, contfac);
     }
     multig.alpha_multi = std::min(1.0, 1.05 * multig.alpha_multi);
     ++iter;
     gflush();
-    reslast = r;
+    reslast = next_base;
   }
   if (reslast > resmax && me0) print_free("WARNING: CONVERGENCE CRITERION NOT SATISFIED");
   return iter - 1;

@@ -4,7 +4,7 @@
 // Jacobi sweeps reach the same solution; a Couette flow driven by a moving
 // top has no buoyancy to scale with and still converges to the linear
 // profile; the solve prints its scale, the initial and every cycle's
-// residuals.
+// residuals; a restart after a blown-up cycle is judged from the zero field.
 // mpi-procs: 1 2 4
 #include <gtest/gtest.h>
 
@@ -246,6 +246,52 @@ TEST(StokesSolveMpi, MaxitsWithoutConvergenceWarns) {
   ASSERT_NE(out.find(warning), std::string::npos) << out;
   EXPECT_EQ(out.find(warning), out.rfind(warning));
   EXPECT_EQ(out.find("  Cycle & rrms :   2"), std::string::npos) << out;
+}
+
+// A smoother that diverges (momentum over-relaxation 1.9) blows the first
+// cycle up and the solution is wiped. The restart diverges again from the
+// zero field, though to less than the wiped blow-up: it must be judged
+// against the zero field (the initial state here) and damped in turn.
+TEST(StokesSolveMpi, RestartAfterAWipeIsJudgedFromZero) {
+  box(32);
+  iterpars.alpha_mom = 1.9;
+  iterpars.maxits = 2;
+  iterpars.minits = 0;
+  Problem p(32, 32, eigen_rhs);
+  testing::internal::CaptureStdout();
+  p.solve(1e-6);
+  const std::string out = testing::internal::GetCapturedStdout();
+  if (mynode_global() != 0) return;
+  // The measure of a residual line: the largest of its four scaled norms.
+  auto measure = [](const std::string& line) {
+    std::istringstream in(line.substr(20));
+    double a = 0, m = 0;
+    in >> a;  // alpha_multi
+    for (int e = 0; e < 4; ++e) {
+      double v = 0;
+      in >> v;
+      m = std::max(m, v);
+    }
+    return m;
+  };
+  std::istringstream in(out);
+  std::string line;
+  double zero_state = -1;
+  bool after_wipe = false, checked = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("  Initial rrms :", 0) == 0) zero_state = measure(line);
+    if (line.find("- Zeroing solution") != std::string::npos) after_wipe = true;
+    if (line.rfind("  Cycle & rrms :", 0) == 0 && after_wipe) {
+      after_wipe = false;
+      if (measure(line) <= zero_state) continue;
+      std::string next;
+      std::getline(in, next);
+      EXPECT_NE(next.find("Diverging - reducing multi alpha"), std::string::npos) << out;
+      checked = true;
+    }
+  }
+  EXPECT_GT(zero_state, 0.0);
+  EXPECT_TRUE(checked) << out;
 }
 
 // The single-grid solve reaches the discrete eigenmode too.
