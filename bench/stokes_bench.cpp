@@ -24,6 +24,7 @@
 #include "parallel/global_grid.hpp"
 #include "parallel/level_records.hpp"
 #include "parallel/message.hpp"
+#include "parallel/timing_table.hpp"
 #include "params/param_table.hpp"
 #include "rheology/interp_visc.hpp"
 #include "rheology/viscosity_slots.hpp"
@@ -71,6 +72,9 @@ void build_grid(const Case& c) {
   grid.aspect_ratio(2) = double(c.ny) / c.nz;
   bcs.x_bc = bcs.y_bc = "rr";
   refstat.density_mode = 0;
+  if (getenv("ANISO")) viscostuff.aniso_visc_shear = atoi(getenv("ANISO"));
+  if (getenv("ANISON")) viscostuff.aniso_visc_normal = atoi(getenv("ANISON"));
+  if (getenv("LAW")) viscostuff.visc_interp_law = getenv("LAW");
   std::cout.setstate(std::ios::failbit);
   check_geom();
   grid_generation();
@@ -116,6 +120,7 @@ void run(const Case& c) {
 
   SolverData sd;
   if (getenv("LOUD")) control.quiet = false;
+  if (getenv("MEV")) control.me_verbose = true;
   if (getenv("NR")) multig.nrelax1 = multig.nrelax2 = atoi(getenv("NR"));
   if (getenv("PI")) multig.matrix_dep_pinterp = atoi(getenv("PI"));
   if (getenv("VI")) multig.matrix_dep_vinterp = atoi(getenv("VI"));
@@ -147,6 +152,7 @@ void run(const Case& c) {
   const double tcycle = timing.ti(timing_t::vee) / std::max(1, timing.nt(timing_t::vee));
   const double red = n6 > 0 ? std::pow(r1 / r0, 1.0 / n6) : 0.0;
   const double mem = peak_memory_mb();
+  if (getenv("TIMING")) calc_print_timing(g);
   free_level_records(sd.gm);
   const std::string size = std::to_string(c.nx) + (c.ny > 1 ? "x" + std::to_string(c.ny) : "") + "x" +
                            std::to_string(c.nz);
@@ -187,7 +193,7 @@ int main(int argc, char** argv) {
   for (int n : {32, 64}) {
     if (quick && n > 32) break;
     cases.push_back({"falling spheres", n, n, n,
-                     [inside](double x, double y, double z) { return inside(x, y, z) ? 1000.0 : 1.0; },
+                     [inside](double x, double y, double z) { return inside(x, y, z) ? (getenv("SPH") ? atof(getenv("SPH")) : 1000.0) : 1.0; },
                      [inside](double x, double y, double z) { return inside(x, y, z) ? 1.0 : 0.0; }});
   }
   // Arrhenius law eta = exp(ln(1e6) (0.5 - T)) over a smooth temperature
@@ -208,7 +214,8 @@ int main(int argc, char** argv) {
     fprint("(a24,a13,a4,a6,a6,a11,a10,a9,a9)", "case", "grid", "np", "1e-3", "1e-6", "s/cycle", "s/solve",
            "red/cyc", "peak MB");
   }
-  for (const Case& c : cases) if (!getenv("CASE") || c.name.find(getenv("CASE")) != std::string::npos) run(c);
+  for (const Case& c : cases)
+    if ((!getenv("CASE") || c.name.find(getenv("CASE")) != std::string::npos) && (!getenv("NMIN") || c.nx >= atoi(getenv("NMIN")))) run(c);
   mpifinalize();
   return 0;
 }
