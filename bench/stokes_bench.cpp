@@ -5,7 +5,15 @@
 // default solver settings (classic point relaxation, V-cycles). The grid
 // and the solver's level data are built directly, without a parameter file.
 // Run as `stokes_bench [quick]` (quick: the smaller grids only), under
-// mpirun for several processes.
+// mpirun for several processes. Environment settings for exploring: CASE
+// (cases whose name holds it), NMIN/NMAX (grid sizes), TIMING (the timing
+// table with its per-level rows after each case), LOUD/MEV (the solver's
+// lines, per sweep with MEV), REPEAT (timed solves per case), MAXITS, and
+// solver keys: NR (nrelax1 = nrelax2), MC (maxcoarseits), MCI
+// (more_coarse_its), FC (f_cycle), PI/VI (matrix_dep_pinterp/vinterp), RB
+// (redblack), AM/AC (alpha_mom/cont), NHMIN/NZMIN, ANISO/ANISON
+// (aniso_visc_shear/normal), LAW (visc_interp_law); SPH the viscosity of
+// the spheres.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -129,6 +137,9 @@ void run(const Case& c) {
   if (getenv("AC")) iterpars.alpha_cont = atof(getenv("AC"));
   if (getenv("FC")) multig.f_cycle = atoi(getenv("FC"));
   if (getenv("MC")) multig.maxcoarseits = atoi(getenv("MC"));
+  if (getenv("NHMIN")) multig.nhmin = atoi(getenv("NHMIN"));
+  if (getenv("NZMIN")) multig.nzmin = atoi(getenv("NZMIN"));
+  if (getenv("MCI")) multig.more_coarse_its = atoi(getenv("MCI"));
   iterpars.maxits = getenv("MAXITS") ? atoi(getenv("MAXITS")) : 100;
   iterpars.minits = 0;
   setup_multi(false, sd.gm);
@@ -145,9 +156,14 @@ void run(const Case& c) {
   timing.nt.fill(0);
   gsync();
   const double t0 = dclock();
-  const int n6 = vee_cycles(f, sd, 1e-6);
+  const int repeats = getenv("REPEAT") ? std::max(1, atoi(getenv("REPEAT"))) : 1;
+  int n6 = vee_cycles(f, sd, 1e-6);
+  for (int r = 1; r < repeats; ++r) {
+    u.fill(0.0);
+    n6 = vee_cycles(f, sd, 1e-6);
+  }
   gsync();
-  const double tsolve = dclock() - t0;
+  const double tsolve = (dclock() - t0) / repeats;
   const double r1 = measure(f, sd, rms);
   const double tcycle = timing.ti(timing_t::vee) / std::max(1, timing.nt(timing_t::vee));
   const double red = n6 > 0 ? std::pow(r1 / r0, 1.0 / n6) : 0.0;
@@ -169,7 +185,7 @@ int main(int argc, char** argv) {
   control.me0 = mynode_global() == 0;
   std::vector<Case> cases;
   auto one = [](double, double, double) { return 1.0; };
-  for (int n : {32, 64, 128, 256, 512}) {
+  for (int n : {16, 32, 64, 128, 256, 512}) {
     if (quick && n > 128) break;
     cases.push_back({"eigenmode 2-D", n, 1, n, one,
                      [](double x, double, double z) { return std::cos(pi * x) * std::sin(pi * z); }});
@@ -215,7 +231,8 @@ int main(int argc, char** argv) {
            "red/cyc", "peak MB");
   }
   for (const Case& c : cases)
-    if ((!getenv("CASE") || c.name.find(getenv("CASE")) != std::string::npos) && (!getenv("NMIN") || c.nx >= atoi(getenv("NMIN")))) run(c);
+    if ((!getenv("CASE") || c.name.find(getenv("CASE")) != std::string::npos) && (!getenv("NMIN") || c.nx >= atoi(getenv("NMIN"))) &&
+        (!getenv("NMAX") || c.nx <= atoi(getenv("NMAX")))) run(c);
   mpifinalize();
   return 0;
 }

@@ -93,7 +93,7 @@ int vee_cycles(const FinestFields& f, SolverData& sd, double resmax, const Visco
   const bool me0 = control.me0, quiet = control.quiet;
   const geominfo& g0 = sd.gm(0, 0);
   const int nx = g0.nxpn, ny = g0.nypn, nz = g0.nzpn, nb = g0.nbpn;
-  CycleWork w;
+  CycleWork& w = sd.work;
   w.allocate(sd.gm, multig.ngrid);
   const FView<double, 5> res(w.restmp.data(), vp_layout(g0));
 

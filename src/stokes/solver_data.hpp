@@ -15,6 +15,19 @@ namespace orv {
 
 inline constexpr int max_coarse_levels = 20;
 
+// Work arrays of the cycles: the correction and the restricted residual of
+// every coarse level and one residual array as long as the longest level's
+// field. Kept from solve to solve (a solve of the same hierarchy reuses
+// them; each cycle overwrites what it reads), so that a time step allocates
+// and first touches no level-sized memory.
+struct CycleWork {
+  std::array<FArray<double, 5>, max_coarse_levels + 1> uc, rc;
+  FArray<double, 1> restmp;
+  // Fits the arrays to the levels 0..ngrid of gm, reallocating only those
+  // whose shape changed.
+  void allocate(const geominfo_levels& gm, int ngrid);
+};
+
 struct SolverData {
   // Density and viscosity (all slots) of the coarse levels 1..ngrid; entry 0
   // stays empty, the finest level uses the caller's fields. Allocated when
@@ -24,6 +37,8 @@ struct SolverData {
   // Stored operator stencils (1:17, -1:nx, -1:ny, -1:nz, 1:nb, 1:4) of the
   // levels 0..ngrid, with kernels that store them.
   std::array<FArray<double, 6>, max_coarse_levels + 1> aall;
+  // Work arrays of the cycles.
+  CycleWork work;
   // Level records of the current solve (built at its start, freed at its end).
   geominfo_levels gm = make_geominfo_levels();
 };

@@ -18,15 +18,6 @@ struct FinestFields {
   FView<const double, 5> rhs;    // right-hand side
 };
 
-// Work arrays of the cycles of one solve: the correction and the restricted
-// residual of every coarse level and one residual array as long as the
-// longest level's field.
-struct CycleWork {
-  std::array<FArray<double, 5>, max_coarse_levels + 1> uc, rc;
-  FArray<double, 1> restmp;
-  void allocate(const geominfo_levels& gm, int ngrid);
-};
-
 // One cycle over the levels of sd.gm; returns the rms and maximum residuals
 // of the finest level afterwards (x, y, z momentum, continuity), the same on
 // every process. Collective.
