@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "base/format.hpp"
+#include "driver/corr_cont_core_files.hpp"
 #include "driver/frame_images.hpp"
 #include "driver/rprof_file.hpp"
 #include "driver/stop_rules.hpp"
@@ -212,8 +213,8 @@ void frame_output(RunState& rs, FieldArrays& f) {
 
   append_rprof_block(rs.files.rprof_name, rs.istep, rs.total_time, f.prof, f.enprof);
   // With plates_analyse (incompressible runs) the line of "_torpol.dat" is
-  // appended here; with fourier_coeff the block of "_correlation.dat"; with
-  // a stratified cooling core "_stratified.dat" is replaced.
+  // appended here; with fourier_coeff the block of "_correlation.dat".
+  if (refstat.core_cooling && refstat.core_stratified) write_stratified(rs.files.stratified_name, rs.r_ic);
 
   advance_frame(rs.istep, rs.total_time, rs.istep_lastwrite, rs.time_lastwrite);
 }

@@ -6,7 +6,9 @@
 #include "conditions/init_temp.hpp"
 #include "conditions/init_vp.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "driver/corr_cont_core_files.hpp"
 #include "driver/stop_rules.hpp"
+#include "material/core_evolution.hpp"
 #include "output/io_settings.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
@@ -95,12 +97,12 @@ void initial_fields(RunState& rs, FieldArrays& f) {
     rs.total_time = 0;
   }
 
-  if (refstat.core_cooling) {
-    // The core model is initialised here and returns the inner-core radius;
-    // a continued run with a stratified core then reads its state back from
-    // the core-state file. Start-up refuses core_cooling until the core
-    // model exists.
-  }
+  // The core model starts from the initial CMB temperature; a continued run
+  // with a stratified core reads the layer state back from the core-state
+  // file (written only with core_cooling, so read only then).
+  initialize_core(rs.r_ic, init.continue_run);
+  if (refstat.core_cooling && refstat.core_stratified && init.continue_run)
+    read_stratified(rs.files.stratified_name, rs.r_ic);
 
   start_frame_cadence(rs.istep0, rs.total_time, rs.istep_lastwrite, rs.time_lastwrite);
 

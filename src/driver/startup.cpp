@@ -130,8 +130,6 @@ std::string unavailable_feature() {
   if (c.composition) return not_available("composition: composition fields are");
   if (c.cont_rafts) return not_available("cont_rafts: continental rafts are");
   if (c.plates_analyse) return not_available("plates_analyse: the toroidal-poloidal and plateness analysis is");
-  if (c.atmosphere) return not_available("atmosphere: the atmosphere model is");
-  if (refstat.core_cooling) return not_available("core_cooling: the core model is");
   if (bcs.air_layer) return not_available("air_layer: the sticky-air layer needs tracers, which are");
   if (bcs.plates_vosk)
     return not_available("topv_mode='" + bcs.topv_mode + "': surface velocities from plate reconstructions are");

@@ -12,10 +12,13 @@
 #include "driver/diagnostics.hpp"
 #include "driver/frame_output.hpp"
 #include "driver/stop_rules.hpp"
+#include "driver/time_series.hpp"
 #include "energy/advection.hpp"
 #include "energy/energy_step.hpp"
 #include "energy/time_step.hpp"
+#include "material/atmosphere.hpp"
 #include "material/conductivity.hpp"
+#include "material/core_evolution.hpp"
 #include "material/density.hpp"
 #include "material/effective_properties.hpp"
 #include "material/rayleigh_gravity.hpp"
@@ -30,6 +33,7 @@
 #include "state/iterpars.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
+#include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/stokes_solve.hpp"
 
@@ -48,6 +52,13 @@ void first_pass(RunState& rs, FieldArrays& f) {
   rs.dmh2o_total = 0;
   rs.h_cool = 0;
   timestep.dt = 0;
+}
+
+// 100 times the cumulative outgassed water of the tracer chemistry: 0
+// unless tracers run with the water trace element.
+double outgassed_water() {
+  if (!control.tracers || !tracerstuff.traceelement_water) return 0;
+  return 100 * outgassed_at(tracerstuff.h2opos);
 }
 
 void progress_lines(const RunState& rs) {
@@ -98,7 +109,11 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
 
   if (control.me0 && !control.quiet) progress_lines(rs);
 
-  // Core cooling and the surface and atmosphere evolution run here.
+  // The core cools by the bottom flux of the conduction step; the surface
+  // temperature follows the atmosphere model.
+  if (refstat.core_cooling) evolve_core_qmr(rs.fbot, rs.total_time, timestep.dt, rs.r_ic, rs.entprod);
+  if (control.atmosphere)
+    evolve_surface_conditions(rs.ftop, rs.total_time, rs.fw, outgassed_water(), rs.psurf, rs.dmh2o_total);
   advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, true, nx, ny, nz, nb, bcs.outt_val, timestep.dt, timestep.iord,
                   f.enprof, comppars.lenardic_filter);
   // With tracers (store ts): tracer advection, trace elements and grain size, strain,

@@ -14,6 +14,7 @@
 #include "energy/heating.hpp"
 #include "energy/implicit_conduction.hpp"
 #include "energy/temperature_constraints.hpp"
+#include "material/core_evolution.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
@@ -64,9 +65,11 @@ void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, con
     ORV_CHECK(cuts <= max_cuts, routine,
               "the implicit conduction step was shortened " + std::to_string(max_cuts) +
                   " times without an acceptable change of temperature");
-    // The implicit core coupling needs the core model, which start-up
-    // refuses until it exists.
-    const double e_core = 0;
+    // Core coupling: the change of the CMB temperature over the step per
+    // unit of conductive flux through the bottom wall. dtdot_df_core is in
+    // K/s per model flux unit; the factor brings it to model temperature
+    // per model time (1 in dimensional runs).
+    const double e_core = refstat.core_cooling ? refstat.dtdot_df_core * core_rate_to_model() * dt / gl.dz(0, 0) : 0.0;
     for (std::size_t k = 0; k < a.size(); ++k) {
       c.flat(k) = dt * cwk.flat(k);
       r.flat(k) = a.flat(k) + dt * dadt.flat(k);

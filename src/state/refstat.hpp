@@ -96,6 +96,9 @@ struct refstat_t {
   double tc_core = 0;
   double ts_core = 0;
   FArray<double, 1> c_core;  // (1:core_nsmax)
+  // minus the CMB temperature rate (K/s) per unit of the mean bottom flux
+  // (model units), from the last core step; read by the implicit conduction
+  double dtdot_df_core = 0;
 };
 
 inline refstat_t refstat;

@@ -47,7 +47,6 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
       {"benchmark", [] { control.wqn_bm = true; }, "wqn_bm"},
       {"melting", [] { control.melting = true; }, "melting"},
       {"composition", [] { control.composition = true; }, "composition"},
-      {"core", [] { refstat.core_cooling = true; }, "core_cooling"},
       {"magma conductivity", [] { meltstuff.magma_effective_tcond = true; }, "magma_effective_tcond"},
       {"oxides", [] { tracerstuff.oxides_compositions = true; }, "oxides_compositions"},
       {"air", [] { bcs.air_layer = true; }, "air_layer"},
@@ -58,6 +57,11 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
   };
   defaults();
   EXPECT_EQ(unavailable_feature(), "");
+  // The core model and the atmosphere are served.
+  refstat.core_cooling = true;
+  control.atmosphere = true;
+  EXPECT_EQ(unavailable_feature(), "");
+  defaults();
   // A continued run and a plain read of a temperature frame are served.
   control.try_continue = true;
   init.imode_t = "read";
