@@ -18,8 +18,8 @@ bool radiative_top() {
 
 }  // namespace
 
-void topbotflux(const FView<double, 4>& temp, const FView<double, 5>& tcond, int nx, int ny, int nz, int nb,
-                double& ftop, double& fbot, bool calc_2dflux, const FView<double, 4>* f2d) {
+void topbotflux(const FView<const double, 4>& temp, const FView<const double, 5>& tcond, int nx, int ny, int nz,
+                int nb, double& ftop, double& fbot, bool calc_2dflux, const FView<double, 4>* f2d) {
   const geominfo& g = grid.gl;
   if (calc_2dflux) {
     if (f2d == nullptr) fatal_stop("ERROR in topbotflux: optional argument f2D not present");

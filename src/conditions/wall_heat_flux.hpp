@@ -14,7 +14,7 @@ namespace orv {
 // bottom (1) and top (2) flux of every owned column, the same on every
 // process of a vertical column; without f2d the run stops. Collective over
 // the finest mesh (and its vertical communicator with maps).
-void topbotflux(const FView<double, 4>& temp, const FView<double, 5>& tcond, int nx, int ny, int nz, int nb,
-                double& ftop, double& fbot, bool calc_2dflux, const FView<double, 4>* f2d = nullptr);
+void topbotflux(const FView<const double, 4>& temp, const FView<const double, 5>& tcond, int nx, int ny, int nz,
+                int nb, double& ftop, double& fbot, bool calc_2dflux, const FView<double, 4>* f2d = nullptr);
 
 }  // namespace orv

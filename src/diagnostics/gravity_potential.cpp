@@ -120,12 +120,12 @@ void dens_grad_phi(FView<const double, 4> rho, FView<const double, 4> phi, FView
         for (int ix = 0; ix <= g.nxpn; ++ix) {
           const double gx = sph ? 1 / (g.dx * r) : 1 / g.dx;
           const double gy = sph ? 1 / (g.dy * r * g.sinth(1, ix)) : 1 / g.dy;
-          rhogradphi(ix, iy, iz, ib, 1) =
-              -0.5 * (rho(ix - 1, iy, iz, ib) + rho(ix, iy, iz, ib)) * (phi(ix, iy, iz, ib) - phi(ix - 1, iy, iz, ib)) * gx;
-          rhogradphi(ix, iy, iz, ib, 2) =
-              -0.5 * (rho(ix, iy - 1, iz, ib) + rho(ix, iy, iz, ib)) * (phi(ix, iy, iz, ib) - phi(ix, iy - 1, iz, ib)) * gy;
-          rhogradphi(ix, iy, iz, ib, 3) =
-              -0.5 * (rho(ix, iy, iz - 1, ib) + rho(ix, iy, iz, ib)) * (phi(ix, iy, iz, ib) - phi(ix, iy, iz - 1, ib)) * gz;
+          rhogradphi(ix, iy, iz, ib, 1) = -0.5 * (rho(ix - 1, iy, iz, ib) + rho(ix, iy, iz, ib)) *
+                                          (phi(ix, iy, iz, ib) - phi(ix - 1, iy, iz, ib)) * gx;
+          rhogradphi(ix, iy, iz, ib, 2) = -0.5 * (rho(ix, iy - 1, iz, ib) + rho(ix, iy, iz, ib)) *
+                                          (phi(ix, iy, iz, ib) - phi(ix, iy - 1, iz, ib)) * gy;
+          rhogradphi(ix, iy, iz, ib, 3) = -0.5 * (rho(ix, iy, iz - 1, ib) + rho(ix, iy, iz, ib)) *
+                                          (phi(ix, iy, iz, ib) - phi(ix, iy, iz - 1, ib)) * gz;
         }
     }
 }

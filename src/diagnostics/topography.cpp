@@ -23,8 +23,9 @@ void topography(FView<const double, 5> u, FView<const double, 5> eta, FView<cons
   // The surface under a sticky-air layer is the air-rock interface of the
   // composition field; start-up refuses such runs until that height exists.
   if (bcs.air_layer)
-    fatal_stop("ERROR: topography: the surface height under a sticky-air layer (free_surface_topography) is "
-               "not available in this build");
+    fatal_stop(
+        "ERROR: topography: the surface height under a sticky-air layer (free_surface_topography) is "
+        "not available in this build");
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   check_layout(u, vp_layout(g), "topography");
   check_layout(rho, scalar_layout(g), "topography");

@@ -9,9 +9,11 @@
 #include "base/heap.hpp"
 #include "driver/end_of_run.hpp"
 #include "driver/fields.hpp"
+#include "driver/geoid_kernel_mode.hpp"
 #include "driver/run_state.hpp"
 #include "driver/startup.hpp"
 #include "driver/time_loop.hpp"
+#include "state/control.hpp"
 #include "stokes/solver_data.hpp"
 #include "tracers/tracer_store.hpp"
 
@@ -25,10 +27,13 @@ int main(int argc, char** argv) {
     orv::SolverData sd;
     orv::TracerStore ts;
     orv::start_up(argc, argv, rs, f);
-    // Geoid-kernel mode would compute the kernels here and stop; start-up
-    // refuses it until the geoid subsystem exists.
-    orv::time_loop(rs, f, sd, ts);
-    orv::end_of_run(rs, f);
+    if (orv::control.geoid_kernel_mode) {
+      // The kernels of the initial state in place of the time loop.
+      orv::geoid_kernel_mode(f, sd);
+    } else {
+      orv::time_loop(rs, f, sd, ts);
+      orv::end_of_run(rs, f);
+    }
   } catch (const std::bad_alloc&) {
     // Arrays name what they hold; this catches every other allocation.
     orv::fatal_abort(std::string("ERROR: cannot allocate memory for ") + orv::AllocScope::current());

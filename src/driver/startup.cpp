@@ -118,7 +118,10 @@ void print_banner(std::ostream& out, int ncores) {
 std::string unavailable_feature() {
   auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
   const control_t& c = control;
-  if (c.geoid_kernel_mode) return not_available("geoid_kernel_mode: geoid and topography kernels are");
+  if (c.geoid_kernel_mode && bcs.air_layer)
+    return not_available(
+        "geoid_kernel_mode: the surface topography under a sticky-air layer needs the free-surface height "
+        "(free_surface_topography) of the melting subsystem, which is");
   if (c.cont_tracers) return not_available("cont_tracers: continents on tracers are");
   if (c.wqn_bm) return not_available("wqn_bm: the tracer-advection benchmark needs tracers, which are");
   if (c.tracers) return not_available("tracers: Lagrangian tracers are");

@@ -2,6 +2,11 @@
 
 #include <string>
 
+#include "conditions/wall_heat_flux.hpp"
+#include "diagnostics/geoid.hpp"
+#include "diagnostics/spectrum_files.hpp"
+#include "diagnostics/spherical_harmonics.hpp"
+#include "diagnostics/topography.hpp"
 #include "material/density.hpp"
 #include "material/effective_properties.hpp"
 #include "material/temperature_entropy.hpp"
@@ -42,6 +47,12 @@ void write_frame(const frame_fields& f, int istep, double total_time) {
     for (std::size_t k = 0; k < wk.size(); ++k) wk.flat(k) = op(a.flat(k), b.flat(k));
   };
 
+  // Power spectrum of the temperature in every layer.
+  if (o.t_spectrum_write) {
+    FArray<cplx, 4> spec = spec_array(1, o.lmax, grid.nztot);
+    calc_shm_spec(interior_layers(f.temp), o.lmax, spec, SpecLayers::all_layers);
+    write_shm_spec_ascii(spec, o.lmax, grid.nztot, name, "_tlm", inum);
+  }
   if (o.vp_write) write_vector_field(name, "_vp", inum, f.u, 1.0, istep, total_time);
   if (o.torpol_write) {
     write_vector_field(name, "_to", inum, f.ut, 1.0, istep, total_time);
@@ -56,6 +67,37 @@ void write_frame(const frame_fields& f, int istep, double total_time) {
     calc_phasefld(wk, f.temp, f.comp, f.fmelt, nx, ny, nz, nb);
     scalar("_ph", cview(wk));
   }
+
+  // Surface arrays: field 1 the bottom (core-mantle boundary), field 2 the top.
+  FArray<double, 4> fwk(Range{1, 2}, Range{-1, nx}, Range{-1, ny}, Range{1, nb});
+  if (o.topo_write) {
+    topography(f.u, f.eta, f.rho, f.comp, g, fwk);
+    write_2d_fields(name, "_cs", inum, fwk, istep, total_time, 2);
+    if (o.g_write) {
+      FArray<double, 4> geoid(fwk.bounds()), cs(fwk.bounds());
+      FArray<cplx, 3> geoid_lm(Range{1, 2}, Range{0, o.lmax}, Range{0, o.lmax}), cs_lm(geoid_lm.bounds());
+      calc_geoid(f.rho, fwk, o.lmax, geoid_lm, geoid, cs_lm, cs);
+      write_2d_fields(name, "_g", inum, geoid, istep, total_time, 2);
+      write_2d_fields(name, "_csg", inum, cs, istep, total_time, 2);
+      write_sphharm_ascii(cs_lm, o.lmax, name, "_cslm", inum);
+      write_sphharm_ascii(geoid_lm, o.lmax, name, "_glm", inum);
+    }
+  }
+  if (o.heatflux_write) {
+    double ftop = 0, fbot = 0;
+    const FView<double, 4> map = fwk.view();
+    topbotflux(f.temp, f.tcond, nx, ny, nz, nb, ftop, fbot, true, &map);
+    write_2d_fields(name, "_hf", inum, fwk, istep, total_time, 2);
+    if (o.heatflux_spectrum_write) {
+      // The two maps' coefficients, and the maps truncated at degree lmax.
+      FArray<cplx, 4> spec = spec_array(2, o.lmax, 1);
+      calc_shm_spec(as_single_layer(fwk), o.lmax, spec, SpecLayers::single_layer);
+      write_sphharm_ascii(single_layer_coefficients(spec), o.lmax, name, "_hfs", inum);
+      spec_to_real2d(single_layer_coefficients(spec), o.lmax, fwk);
+      write_2d_fields(name, "_hfs", inum, fwk, istep, total_time, 2);
+    }
+  }
+
   if (o.eta_write) scalar("_eta", component(f.eta, 1));
 
   if (o.c_write && cp.ncompfieldsbulk > 0) {

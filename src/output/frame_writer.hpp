@@ -3,11 +3,10 @@
 // temperature file "_t" is written last, so a frame whose "_t" file exists
 // is complete; that is what the continuation search looks for.
 //
-// Outputs whose producing routine is not part of this build (spectra,
-// topography and geoid, heat-flux maps, crust thickness, Lyapunov
-// exponents, vorticity and divergence, principal stresses, seismic
-// velocities, viscous dissipation, residuals, tracer files and their
-// fields) have no step here; start-up refuses their switches.
+// Outputs whose producing routine is not part of this build (crust
+// thickness, Lyapunov exponents, vorticity and divergence, principal
+// stresses, seismic velocities, viscous dissipation, residuals, tracer files
+// and their fields) have no step here; start-up refuses their switches.
 #pragma once
 
 #include "base/farray.hpp"

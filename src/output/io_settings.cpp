@@ -71,10 +71,9 @@ std::string unavailable_output() {
     const char* what;
   };
   const missing table[] = {
-      {o.t_spectrum_write, "t_spectrum_write", "the spherical-harmonic spectra are"},
-      {o.topo_write, o.g_write ? "g_write" : "topo_write", "dynamic topography and the geoid are"},
-      {o.heatflux_write, "heatflux_write", "the wall heat-flux map is"},
-      {o.heatflux_spectrum_write, "heatflux_spectrum_write", "the spherical-harmonic spectra are"},
+      {o.topo_write && bcs.air_layer, o.g_write ? "g_write" : "topo_write",
+       "the surface topography under a sticky-air layer needs the free-surface height (free_surface_topography) "
+       "of the melting subsystem, which is"},
       {o.lyap_write, "lyap_write", "the Lyapunov exponents are"},
       {o.divvor_write, "divvor_write", "the vorticity and divergence diagnostics are"},
       {o.edot_write, "edot_write", "the strain-rate invariant is"},
@@ -94,6 +93,8 @@ std::string unavailable_output() {
 
 std::string io_option_error() {
   if (io.save_file_framestep == 0) return "ERROR: save_file_framestep must not be 0";
+  // The kernels start at degree 1: lmax 0 would compute nothing.
+  if (control.geoid_kernel_mode && io.lmax < 1) return "ERROR: geoid_kernel_mode needs lmax of at least 1";
   return "";
 }
 

@@ -42,7 +42,12 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
     const char* expect;
   };
   const Case cases[] = {
-      {"geoid kernels", [] { control.geoid_kernel_mode = true; }, "geoid_kernel_mode"},
+      {"geoid kernels under air",
+       [] {
+         control.geoid_kernel_mode = true;
+         bcs.air_layer = true;
+       },
+       "geoid_kernel_mode: the surface topography under a sticky-air layer"},
       {"tracers", [] { control.tracers = true; }, "tracers: Lagrangian tracers are"},
       {"benchmark", [] { control.wqn_bm = true; }, "wqn_bm"},
       {"melting", [] { control.melting = true; }, "melting"},

@@ -125,7 +125,13 @@ TEST(CheckIo, ClearsSwitchesOfPhysicsThatIsOff) {
   control.tracers = false;
   check_io();
   EXPECT_FALSE(io.tra_write);
-  EXPECT_EQ(unavailable_output(), "ERROR: g_write: dynamic topography and the geoid are not available in this build");
+  EXPECT_EQ(unavailable_output(), "");
+  // Under a sticky-air layer the surface topography needs the free-surface height.
+  bcs.air_layer = true;
+  EXPECT_EQ(unavailable_output(),
+            "ERROR: g_write: the surface topography under a sticky-air layer needs the free-surface height "
+            "(free_surface_topography) of the melting subsystem, which is not available in this build");
+  bcs.air_layer = false;
   io = io_t{};
   EXPECT_EQ(unavailable_output(), "");
   // No field holds the poloidal potential: its switch is refused, not
@@ -135,6 +141,14 @@ TEST(CheckIo, ClearsSwitchesOfPhysicsThatIsOff) {
   EXPECT_EQ(unavailable_output(),
             "ERROR: w_write: the poloidal potential of the toroidal-poloidal split is not available in this build");
   io = io_t{};
+  // The geoid kernels start at degree 1.
+  io.save_file_framestep = 1;
+  control.geoid_kernel_mode = true;
+  io.lmax = 0;
+  EXPECT_EQ(io_option_error(), "ERROR: geoid_kernel_mode needs lmax of at least 1");
+  io.lmax = 1;
+  EXPECT_EQ(io_option_error(), "");
+  control.geoid_kernel_mode = false;
 }
 
 // Damaged files: each is refused with the file named, before anything is

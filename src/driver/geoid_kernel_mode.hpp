@@ -1,0 +1,16 @@
+// Geoid-kernel mode of the main program: in place of the time loop, the
+// density and viscosity of the initial state, the response kernels, and the
+// end of message passing.
+#pragma once
+
+#include "driver/fields.hpp"
+#include "stokes/solver_data.hpp"
+
+namespace orv {
+
+// Computes the kernels of degree lmax from the initial fields and stops
+// message passing; the run then ends without the end-of-run report.
+// Collective.
+void geoid_kernel_mode(FieldArrays& f, SolverData& sd);
+
+}  // namespace orv
