@@ -72,9 +72,7 @@ void calc_geoid(FView<const double, 4> rho, FView<const double, 4> cs_in, int lm
       geoid_lm(1, l, m) = gscale * x1;
       geoid_lm(2, l, m) = gscale * x2;
       if (say)
-        std::cout << fformat("(2i4,6(1pe12.3))", l, m, cs_new_lm(1, l, m).real(), cs_new_lm(1, l, m).imag(),
-                             cs_new_lm(2, l, m).real(), cs_new_lm(2, l, m).imag(), geoid_lm(2, l, m).real(),
-                             geoid_lm(2, l, m).imag());
+        std::cout << degree_table_line(l, m, cs_new_lm(1, l, m), cs_new_lm(2, l, m), geoid_lm(2, l, m));
     }
   }
 

@@ -20,6 +20,11 @@ double ipow(double x, int n) {
   return n < 0 ? 1.0 / p : p;
 }
 
+std::string degree_table_line(int l, int m, cplx cmb, cplx surface, cplx geoid) {
+  return fformat("(2i4,6(1pe12.3))", l, m, cmb.real(), cmb.imag(), surface.real(), surface.imag(), geoid.real(),
+                 geoid.imag());
+}
+
 double gcoeff() {
   return 8.386896278988227e-10 * grid.d_dimensional * refstat.dens_dimensional / refstat.g_dimensional;
 }
@@ -96,9 +101,7 @@ void calc_gravpotl3d(FView<const double, 4> rho, FView<const double, 4> cs, int 
       geoid_lm(2, l, m) *= f;
       for (int ir = 0; ir < nztot; ++ir) uint(l, m, ir) *= f;
       if (say)
-        std::cout << fformat("(2i4,6(1pe12.3))", l, m, cs_lm(1, l, m).real(), cs_lm(1, l, m).imag(),
-                             cs_lm(2, l, m).real(), cs_lm(2, l, m).imag(), geoid_lm(2, l, m).real(),
-                             geoid_lm(2, l, m).imag());
+        std::cout << degree_table_line(l, m, cs_lm(1, l, m), cs_lm(2, l, m), geoid_lm(2, l, m));
     }
 
   spec_to_real3d(uint, lmax, gphi);

@@ -6,6 +6,8 @@
 // Two-valued arrays hold the core-mantle boundary (1) and the surface (2).
 #pragma once
 
+#include <string>
+
 #include "base/farray.hpp"
 #include "diagnostics/spherical_harmonics.hpp"
 
@@ -18,6 +20,11 @@ double gcoeff();
 
 // x to the integer power n by repeated multiplication (n < 0 divides).
 double ipow(double x, int n);
+
+// One line of the degree table the geoid and the potential print: l, m,
+// then the real and imaginary parts of the core-mantle boundary topography,
+// the surface topography and the surface geoid.
+std::string degree_table_line(int l, int m, cplx cmb, cplx surface, cplx geoid);
 
 // Radius of the centre of global layer ir and its thickness.
 double layer_radius(int ir);
