@@ -95,7 +95,6 @@ done
 stops=(
   "iteration=relax_kernel='jacobi'|   ERROR: unrecognised relax_kerneljacobi  "
   "switches=tracers=.true.|ERROR: tracers: Lagrangian tracers are not available in this build"
-  "switches=geoid_kernel_mode=.true.|ERROR: geoid_kernel_mode: geoid and topography kernels are not available in this build"
   "melt=trackttgsource=.true.|ERROR: trackttgsource: felsic-source tracking is not available in this build"
   "plot=lyap_plot=.true.|ERROR: lyap_plot: Lyapunov exponents are not available in this build"
 )
