@@ -11,7 +11,10 @@
 namespace orv {
 
 // Kernel "classic": z-momentum, continuity, y-momentum and x-momentum
-// sweeps of the classic point smoother; rrms and rmax come from the last
+// sweeps of the classic point smoother; kernels "stencil...": the same
+// order with the stored-stencil sweeps on the level's stencils a
+// (continuity from the stencils with eighth letter "a" or "c", else the
+// classic continuity sweep); rrms and rmax come from the last
 // residual evaluation of each sweep, reduced over the level's processes
 // (rrms the root mean square over all cells of the level); an equation a
 // 2-D run lacks reports 0. A norm that is not finite ends the run. The

@@ -12,14 +12,13 @@
 #include "state/iterpars.hpp"
 #include "stokes/continuity_residual.hpp"
 #include "stokes/momentum_residuals.hpp"
+#include "stokes/stencil_residuals.hpp"
 
 namespace orv {
 
 std::string missing_residual_form() {
   const std::string& k = iterpars.relax_kernel;
-  if (iterpars.store_stencil)
-    return "ERROR: relax_kernel '" + k + "': residuals from stored stencils are not available in this build";
-  if (k.rfind("xyz", 0) == 0)
+  if (!iterpars.store_stencil && k.rfind("xyz", 0) == 0)
     return "ERROR: relax_kernel '" + k + "': the stress-divergence and on-the-fly momentum residuals are not " +
            "available in this build";
   return "";
@@ -42,17 +41,57 @@ void reduce_residual_norms(Norms4& rrms, Norms4& rmax, const geominfo& g, int nx
                                            rmax[3])));
 }
 
+namespace {
+
+void classic_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const geominfo& g,
+                       int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms, Norms4& rmax) {
+  res_xmom_oldstyle(u, rho, eta, vp_component(rhs, 1), g, vp_component(res, 1), nx, ny, nz, nb, rrms[0], rmax[0], 2);
+  res_ymom_oldstyle(u, rho, eta, vp_component(rhs, 2), g, vp_component(res, 2), nx, ny, nz, nb, rrms[1], rmax[1], 2);
+  res_zmom_oldstyle(u, rho, eta, vp_component(rhs, 3), g, vp_component(res, 3), nx, ny, nz, nb, rrms[2], rmax[2], 2);
+  cont_residue_nostencil(u, rho, eta, vp_component(rhs, 4), g, vp_component(res, 4), nx, ny, nz, nb, rrms[3],
+                         rmax[3], 2);
+}
+
+// Momentum from the stored stencils; continuity from them too when the
+// eighth letter of the kernel is "a" or "c", else on the fly. An equation a
+// 2-D run lacks gets a zero residual.
+void stencil_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
+                       const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
+                       Norms4& rmax) {
+  if (control.twod_yz)
+    vp_component(res, 1).fill(0.0);
+  else
+    xmom_residue_stencil(u, vp_component(rhs, 1), a, g, vp_component(res, 1), nx, ny, nz, nb, rrms[0], rmax[0], 2);
+  if (control.twod_xz)
+    vp_component(res, 2).fill(0.0);
+  else
+    ymom_residue_stencil(u, vp_component(rhs, 2), a, g, vp_component(res, 2), nx, ny, nz, nb, rrms[1], rmax[1], 2);
+  zmom_residue_stencil(u, vp_component(rhs, 3), a, g, vp_component(res, 3), nx, ny, nz, nb, rrms[2], rmax[2], 2);
+  if (stencil_continuity())
+    cont_residue_stencil(u, vp_component(rhs, 4), a, g, vp_component(res, 4), nx, ny, nz, nb, rrms[3], rmax[3], 2);
+  else
+    cont_residue_nostencil(u, rho, eta, vp_component(rhs, 4), g, vp_component(res, 4), nx, ny, nz, nb, rrms[3],
+                           rmax[3], 2);
+}
+
+}  // namespace
+
+bool stencil_continuity() {
+  const std::string& k = iterpars.relax_kernel;
+  return k.size() > 7 && (k[7] == 'a' || k[7] == 'c');
+}
+
 void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                       const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
                       Norms4& rmax) {
   if (const std::string missing = missing_residual_form(); !missing.empty()) fatal_stop(missing);
   rrms.fill(0.0);
   rmax.fill(0.0);
-  res_xmom_oldstyle(u, rho, eta, vp_component(rhs, 1), g, vp_component(res, 1), nx, ny, nz, nb, rrms[0], rmax[0], 2);
-  res_ymom_oldstyle(u, rho, eta, vp_component(rhs, 2), g, vp_component(res, 2), nx, ny, nz, nb, rrms[1], rmax[1], 2);
-  res_zmom_oldstyle(u, rho, eta, vp_component(rhs, 3), g, vp_component(res, 3), nx, ny, nz, nb, rrms[2], rmax[2], 2);
-  cont_residue_nostencil(u, rho, eta, vp_component(rhs, 4), g, vp_component(res, 4), nx, ny, nz, nb, rrms[3],
-                         rmax[3], 2);
+  if (iterpars.store_stencil) {
+    stencil_residuals(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res, rrms, rmax);
+  } else {
+    classic_residuals(u, rho, eta, rhs, g, nx, ny, nz, nb, res, rrms, rmax);
+  }
   vp_sidesbcs(res, g);
   reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "calc_residue_all");
 }

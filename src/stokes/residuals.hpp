@@ -25,8 +25,9 @@ using Norms4 = std::array<double, 4>;
 using CStencil = FView<const double, 6>;
 
 // Evaluates every residual with the form that store_stencil and
-// relax_kernel select (only the classic on-the-fly form is built; the
-// others end the run naming the missing form), fills the residual's ghost
+// relax_kernel select (stored stencils a when store_stencil is set, with
+// continuity on the fly unless stencil_continuity(); else the classic
+// on-the-fly form; forms not built end the run naming them), fills the residual's ghost
 // layer like a velocity-pressure field (halo update and wall rules) and
 // returns, identical on every process, rmax (largest absolute residual over
 // all processes) and rrms (root of the sum of squares over the total number
@@ -41,6 +42,10 @@ void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, con
 // finite ends the run naming `routine`. Collective.
 void reduce_residual_norms(Norms4& rrms, Norms4& rmax, const geominfo& g, int nx, int ny, int nz, int nb,
                            const char* routine);
+
+// True when relax_kernel takes continuity from the stored stencils too
+// (eighth letter "a" or "c").
+bool stencil_continuity();
 
 // The residual form that store_stencil and relax_kernel select is built in
 // this system; if not, the text of the error that names what is missing.

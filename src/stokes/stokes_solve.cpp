@@ -22,6 +22,7 @@
 #include "stokes/mean_flow.hpp"
 #include "stokes/relax_all.hpp"
 #include "stokes/residuals.hpp"
+#include "stokes/stencils.hpp"
 #include "parallel/field_layout.hpp"
 
 namespace orv {
@@ -55,12 +56,42 @@ void visc_multi(FView<double, 5> eta, SolverData& sd) {
   timing_add(timing_t::viscmulti, t0);
 }
 
+void stencil_multi(FView<const double, 5> eta, FView<const double, 4> rho, SolverData& sd) {
+  if (!iterpars.store_stencil) fatal_stop("ERROR: stencil_multi called when store_stencil=.false.");
+  const double t0 = dclock();
+  geominfo_levels& gm = sd.gm;
+  for (int ig = 0; ig <= multig.ngrid; ++ig) {
+    const geominfo& g = gm(ig, 0);
+    const auto b = stencil_layout(g);
+    FArray<double, 6>& a = sd.aall[ig];
+    bool same = a.allocated();
+    for (int d = 0; d < 6 && same; ++d) same = a.lbound(d + 1) == b[d].lo && a.ubound(d + 1) == b[d].hi;
+    if (!same) a.allocate(b);
+    // A process that holds no part of a coarse level builds nothing there.
+    if (g.idle) continue;
+    const FView<const double, 5> e = ig == 0 ? eta : FView<const double, 5>(sd.etac[ig].view());
+    const FView<const double, 4> r = ig == 0 ? rho : FView<const double, 4>(sd.rhoc[ig].view());
+    operator_stencils(e, r, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, false, a.view());
+  }
+  timing_add(timing_t::viscmulti, t0);
+}
+
 double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
                               SolverData& sd) {
   double change = 0.0;
   calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, sd.gm(0, 0), change);
   ORV_CHECK(std::isfinite(change), "new_visc_stencil_multi", "viscosity change not finite");
   visc_multi(v.eta, sd);
+  if (iterpars.store_stencil) stencil_multi(v.eta, rho, sd);
+  return change;
+}
+
+double visc_stencil_change(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
+                           const geominfo& g, FView<double, 6> a) {
+  double change = 0.0;
+  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, g, change);
+  ORV_CHECK(std::isfinite(change), "visc_stencil_change", "viscosity change not finite");
+  if (iterpars.store_stencil) operator_stencils(v.eta, rho, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, false, a);
   return change;
 }
 
@@ -83,6 +114,7 @@ void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<cons
   setup_multi(false, sd.gm);
   rho_multi(rho, sd);
   visc_multi(eta, sd);
+  if (iterpars.store_stencil) stencil_multi(eta, rho, sd);
 
   const FinestFields f{u, rho, eta, rhs};
   const ViscosityRefresh refresh{temp, comp, fmelt, eta};
@@ -112,17 +144,20 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
                 const geominfo& g, double resmax, double deta_max) {
   const bool me0 = control.me0, quiet = control.quiet;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  const FView<const double, 6> a;  // no stored stencils in this build
+  // The stencils of the finest grid, for this solve only.
+  FArray<double, 6> stencils;
+  if (iterpars.store_stencil) {
+    stencils.allocate(stencil_layout(g));
+    operator_stencils(eta, rho, g, nx, ny, nz, nb, false, stencils.view());
+  }
+  const FView<const double, 6> a = stencils.view();
   FArray<double, 5> res(vp_layout(g));
   std::array<double, 4> rrms{}, rmax{};
-  // The viscosity recomputation of a flow-dependent rheology; it returns
-  // the rms relative change, the same on every process.
-  auto visc_change = [&] {
-    double ch = 0.0;
-    calc_visc_change(temp, comp, fmelt, u, rho, eta, g, ch);
-    ORV_CHECK(std::isfinite(ch), "iter_solve", "viscosity change not finite");
-    return ch;
-  };
+  // The viscosity recomputation of a flow-dependent rheology, with the
+  // stencils rebuilt; it returns the rms relative change, the same on
+  // every process.
+  const ViscosityRefresh refresh{temp, comp, fmelt, eta};
+  auto visc_change = [&] { return visc_stencil_change(refresh, u, rho, g, stencils.view()); };
 
   double rms = rhs_scale(rhs, eta, g);
   if (rms == 0.0) {

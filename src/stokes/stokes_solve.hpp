@@ -40,10 +40,22 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
 void rho_multi(FView<const double, 4> rho, SolverData& sd);
 void visc_multi(FView<double, 5> eta, SolverData& sd);
 
+// Stored stencils sd.aall(0..ngrid) of the current hierarchy (walls not
+// folded in): level 0 from the finest eta and rho, the coarse levels from
+// their copies, which must be filled. Allocated at the first call and kept;
+// ends the run when store_stencil is not set. Collective.
+void stencil_multi(FView<const double, 5> eta, FView<const double, 4> rho, SolverData& sd);
+
 // Recomputes the finest viscosity from the flow u (rewriting v.eta) and
-// refreshes its coarse copies; returns the rms relative change, the same on
-// every process. The coarse densities stay as they are. Collective.
+// refreshes its coarse copies and, with store_stencil, the stencils of
+// every level; returns the rms relative change, the same on every process.
+// The coarse densities stay as they are. Collective.
 double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
                               SolverData& sd);
+
+// The same on one grid g: recomputes the viscosity and, with store_stencil,
+// rebuilds that grid's stencils a (walls not folded in). Collective.
+double visc_stencil_change(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
+                           const geominfo& g, FView<double, 6> a);
 
 }  // namespace orv

@@ -81,7 +81,7 @@ for k in "${kernels[@]}"; do
   write_small_par "$d/par" "iteration=relax_kernel='$name'" "timein=nsteps=0"
   run_in "$d" 0
   grep -qxF -- " $line" "$d/log" || fail "kernel $name: no line '$line'"
-  if [ "$name" = classic ]; then
+  if [ "$name" = classic ] || [[ "$name" == stencil* ]]; then
     [ "$status" = 0 ] || fail "kernel $name: status $status"
   else
     [ "$status" != 0 ] || fail "kernel $name: status 0"

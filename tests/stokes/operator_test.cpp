@@ -76,22 +76,7 @@ TEST(StokesOperator, ExactDiscreteEigenmodeHasZeroResidual) {
   }
 }
 
-// A smooth field of the global indices, different per component.
-double smooth(int c, int gx, int gy, int gz, int gb) {
-  return std::sin(0.7 * gx + 0.3 * c + 0.2 * gb) * std::cos(0.5 * gy - 0.4 * gz) + 0.1 * c;
-}
-
-void set_smooth(Fields& f, const geominfo& g) {
-  for (int c = 1; c <= 4; ++c)
-    for (int b = 1; b <= f.nb; ++b)
-      for (int k = -1; k <= f.nz; ++k)
-        for (int j = -1; j <= f.ny + 1; ++j)
-          for (int i = -1; i <= f.nx + 1; ++i) {
-            f.u(i, j, k, b, c) = smooth(c, g.ix0 + i, g.iy0 + j, g.iz0 + k, g.ib0 + b);
-            f.rhs(i, j, k, b, c) = 0.3 * smooth(5 - c, g.iz0 + k, g.ix0 + i, g.iy0 + j, g.ib0 + b);
-          }
-  vp_sidesbcs(f.u, g);
-}
+using stokestest::set_smooth;
 
 double visc_field(int gx, int gy, int gz, int gb) { return std::exp(std::sin(0.9 * gx) + 0.5 * std::cos(0.6 * gy + gz)); }
 
@@ -299,7 +284,6 @@ TEST(StokesOperatorDeath, KernelsNotBuiltAndUnknownWordsEndTheRun) {
     const char* message;
   } cases[] = {
       {"cell", "ERROR: relax_kernel 'cell': the cell-wise coupled smoother is not available in this build"},
-      {"stencila", "ERROR: relax_kernel 'stencila': point relaxation from stored stencils is not available"},
       {"xyzNO", "ERROR: relax_kernel 'xyzNO': the coupled relaxation of the three momentum equations is not"},
       {"jacobi", "ERROR: unrecognised relax_kerneljacobi"},
   };

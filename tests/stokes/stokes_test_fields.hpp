@@ -93,4 +93,23 @@ inline void set_viscosity(Fields& f, const geominfo& g, const std::function<doub
   interp_visc(f.eta.view(), f.rho.view(), g, true);
 }
 
+// A smooth field of the global indices, different per component.
+inline double smooth(int c, int gx, int gy, int gz, int gb) {
+  return std::sin(0.7 * gx + 0.3 * c + 0.2 * gb) * std::cos(0.5 * gy - 0.4 * gz) + 0.1 * c;
+}
+
+// Smooth velocity-pressure field and right-hand side, the field's ghosts
+// from the halo update and wall rules. Collective.
+inline void set_smooth(Fields& f, const geominfo& g) {
+  for (int c = 1; c <= 4; ++c)
+    for (int b = 1; b <= f.nb; ++b)
+      for (int k = -1; k <= f.nz; ++k)
+        for (int j = -1; j <= f.ny + 1; ++j)
+          for (int i = -1; i <= f.nx + 1; ++i) {
+            f.u(i, j, k, b, c) = smooth(c, g.ix0 + i, g.iy0 + j, g.iz0 + k, g.ib0 + b);
+            f.rhs(i, j, k, b, c) = 0.3 * smooth(5 - c, g.iz0 + k, g.ix0 + i, g.iy0 + j, g.ib0 + b);
+          }
+  vp_sidesbcs(f.u, g);
+}
+
 }  // namespace orv::stokestest

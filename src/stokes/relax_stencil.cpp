@@ -1,0 +1,140 @@
+#include "stokes/relax_stencil.hpp"
+
+#include <cstddef>
+
+#include "base/fatal.hpp"
+#include "conditions/sidesbcs.hpp"
+#include "parallel/field_layout.hpp"
+#include "parallel/message.hpp"
+#include "parallel/timing_table.hpp"
+#include "state/control.hpp"
+#include "state/iterpars.hpp"
+#include "state/viscostuff.hpp"
+#include "stokes/stencil_residuals.hpp"
+
+namespace orv {
+namespace {
+
+using StencilResidual = void (*)(const CView5&, const CView4&, const CStencil&, const geominfo&, const View4&, int,
+                                 int, int, int, double&, double&, int);
+
+struct MomSweep {
+  int eq;  // equation and velocity component relaxed
+  StencilResidual residual;
+  int diag_slot;
+  int relax_slot, comm_slot;  // timing
+};
+
+void momentum_sweep(const MomSweep& m, const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a,
+                    const View4& res, const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+  const double t0 = dclock();
+  const View4 v = vp_component(u, m.eq);
+  const double alpha = iterpars.alpha_mom;
+  const bool stored_diag = iterpars.relax_kernel.size() > 7 && iterpars.relax_kernel[7] == 'a';
+  const int npass = iterpars.redblack ? 2 : 1;
+  // Update set: the x-faces ixmin4xmom..ixmax4xmom of every row, the y-faces
+  // iymin4ymom..iymax4ymom, the z-faces izmin4zmom..nz-1.
+  const int i0 = m.eq == 1 ? g.ixmin4xmom : 0, i1 = m.eq == 1 ? g.ixmax4xmom : nx - 1;
+  const int j0 = m.eq == 2 ? g.iymin4ymom : 0, j1 = m.eq == 2 ? g.iymax4ymom : ny - 1;
+  const int k0 = m.eq == 3 ? g.izmin4zmom : 0;
+  for (int irb = 0; irb < npass; ++irb) {
+    m.residual(u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+    for (int b = 1; b <= nb; ++b)
+      for (int k = k0; k < nz; ++k)
+        for (int j = j0; j <= j1; ++j) {
+          const RowSpan s = row_span(i0, i1, g, j, k, iterpars.redblack, irb);
+          double* vr = &v(0, j, k, b);
+          const double* rr = &res(0, j, k, b);
+          const double* slot = &eta(0, j, k, b, m.diag_slot);
+          const double* ar = &a(3, 0, j, k, b, m.eq);
+          for (int i = s.first; i <= s.last; i += s.step) {
+            const double d = stored_diag ? ar[17 * static_cast<std::ptrdiff_t>(i)] : slot[i];
+            if (d != 0)  // a NaN diagonal counts as non-zero
+              vr[i] -= rr[i] * alpha / d;
+            else
+              vr[i] = 0;
+          }
+        }
+    const double t1 = dclock();
+    v_sidesbcs(u, g, m.eq);
+    timing_add(m.comm_slot, t1);
+  }
+  timing_add(m.relax_slot, t0);
+}
+
+}  // namespace
+
+void relax_xmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
+                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+  if (control.twod_yz) return;
+  momentum_sweep({1, xmom_residue_stencil, viscostuff.exmom, timing_t::xmomt, timing_t::xmomcom}, u, rhs, eta, a, res,
+                 g, nx, ny, nz, nb, rsq, rmax);
+}
+
+void relax_ymom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
+                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+  if (control.twod_xz) return;
+  if (control.cylindrical) fatal_stop("ERROR: cylindrical must be 2-D");
+  momentum_sweep({2, ymom_residue_stencil, viscostuff.eymom, timing_t::ymomt, timing_t::ymomcom}, u, rhs, eta, a, res,
+                 g, nx, ny, nz, nb, rsq, rmax);
+}
+
+void relax_zmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
+                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+  momentum_sweep({3, zmom_residue_stencil, viscostuff.ezmom, timing_t::zmomt, timing_t::zmomcom}, u, rhs, eta, a, res,
+                 g, nx, ny, nz, nb, rsq, rmax);
+}
+
+void relax_cont_stencil(const View5& u, const CView4& rhs, const CStencil& a, const View4& res, const geominfo& g,
+                        int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+  const double t0 = dclock();
+  const View4 p_c = stokes_scratch(StokesScratch::cont_corr, vp_component_bounds(nx, ny, nz, nb));
+  const View4 vx = vp_component(u, 1), vy = vp_component(u, 2), vz = vp_component(u, 3), p = vp_component(u, 4);
+  const double alpha = iterpars.alpha_cont;
+  const int npass = iterpars.redblack ? 2 : 1;
+  for (int irb = 0; irb < npass; ++irb) {
+    cont_residue_stencil(u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+    p_c.fill(0.0);
+    for (int b = 1; b <= nb; ++b)
+      for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j) {
+          const RowSpan s = row_span(0, nx - 1, g, j, k, iterpars.redblack, irb);
+          for (int i = s.first; i <= s.last; i += s.step) {
+            const double c7 = a(7, i, j, k, b, 4);
+            if (c7 != 0) p_c(i, j, k, b) = res(i, j, k, b) * alpha / c7;
+          }
+        }
+    double t1 = dclock();
+    p_sidesbcs(as_components(p_c), g, 1);
+    timing_add(timing_t::contcom, t1);
+    {
+      double* pp = p.data();
+      const double* pc = p_c.data();
+      const std::size_t n = p.size();
+      for (std::size_t q = 0; q < n; ++q) pp[q] += pc[q];
+    }
+    // Every face on a cell's minus side loses the change the corrections of
+    // its two cells make in its momentum equation, over its diagonal.
+    auto correct = [](double& v, const double* c, double pm, double p0) {
+      if (c[2] != 0)
+        v -= (c[0] * pm + c[1] * p0) / c[2];
+      else
+        v = 0;
+    };
+    for (int b = 1; b <= nb; ++b)
+      for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+          for (int i = 0; i < nx; ++i) {
+            const double p0 = p_c(i, j, k, b);
+            correct(vx(i, j, k, b), &a(1, i, j, k, b, 1), p_c(i - 1, j, k, b), p0);
+            correct(vy(i, j, k, b), &a(1, i, j, k, b, 2), p_c(i, j - 1, k, b), p0);
+            correct(vz(i, j, k, b), &a(1, i, j, k, b, 3), p_c(i, j, k - 1, b), p0);
+          }
+    t1 = dclock();
+    v_sidesbcs(u, g, 5);
+    timing_add(timing_t::contcom, t1);
+  }
+  timing_add(timing_t::contt, t0);
+}
+
+}  // namespace orv
