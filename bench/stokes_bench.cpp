@@ -1,12 +1,15 @@
 // Multigrid Stokes solver: cycles to reach a relative residual of 1e-3 and
-// 1e-6, time per cycle and per solve, mean residual reduction per cycle and
-// peak memory, for isoviscous eigenmodes (2-D and 3-D), ten falling spheres
-// of high viscosity and a 10^6 Arrhenius viscosity contrast, with the
-// default solver settings (classic point relaxation, V-cycles). The grid
-// and the solver's level data are built directly, without a parameter file.
-// Run as `stokes_bench [quick]` (quick: the smaller grids only), under
-// mpirun for several processes. Environment settings for exploring: CASE
-// (cases whose name holds it), NMIN/NMAX (grid sizes), TIMING (the timing
+// 1e-6, time per cycle and per solve, mean residual reduction per cycle,
+// peak memory and the memory of the stored stencils per finest cell (all
+// levels, ghost layers included; 0 for kernels that store none), for
+// isoviscous eigenmodes (2-D and 3-D), ten falling spheres of high
+// viscosity and a 10^6 Arrhenius viscosity contrast, with V-cycles and each
+// point-relaxation kernel (classic, and the stored-stencil kernels stencil,
+// stencila, stencilc). The grid and the solver's level data are built
+// directly, without a parameter file. Run as `stokes_bench [quick]`
+// (quick: the smaller grids only), under mpirun for several processes.
+// Environment settings for exploring: CASE (cases whose name holds it),
+// KERNEL (one kernel only), NMIN/NMAX (grid sizes), TIMING (the timing
 // table with its per-level rows after each case), LOUD/MEV (the solver's
 // lines, per sweep with MEV), REPEAT (timed solves per case), MAXITS, and
 // solver keys: NR (nrelax1 = nrelax2), MC (maxcoarseits), MCI
@@ -107,8 +110,10 @@ double measure(const FinestFields& f, SolverData& sd, double rms) {
   return residual_measure(rrms, rms, continuity_factor(rms));
 }
 
-void run(const Case& c) {
+void run(const Case& c, const std::string& kernel) {
   build_grid(c);
+  iterpars.relax_kernel = kernel;
+  iterpars.store_stencil = kernel.starts_with("stencil");
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
   FArray<double, 5> u(vp_layout(g)), rhs(vp_layout(g));
@@ -145,6 +150,11 @@ void run(const Case& c) {
   setup_multi(false, sd.gm);
   rho_multi(rho.view(), sd);
   visc_multi(eta.view(), sd);
+  double stencil_bytes = 0;
+  if (iterpars.store_stencil) {
+    stencil_multi(eta.view(), rho.view(), sd);
+    for (int ig = 0; ig <= multig.ngrid; ++ig) stencil_bytes += sizeof(double) * double(sd.aall[ig].size());
+  }
   const FinestFields f{u.view(), rho.view(), eta.view(), rhs.view()};
   const double rms = rhs_scale(rhs.view(), eta.view(), g);
 
@@ -172,9 +182,10 @@ void run(const Case& c) {
   free_level_records(sd.gm);
   const std::string size = std::to_string(c.nx) + (c.ny > 1 ? "x" + std::to_string(c.ny) : "") + "x" +
                            std::to_string(c.nz);
+  const double bytes_per_cell = stencil_bytes / (double(nx) * ny * nz);
   if (control.me0)
-    fprint("(a24,a13,i4,i6,i6,f11.4,f10.3,f9.4,f9.1)", c.name, size, numnodes_global(), n3, n6, tcycle, tsolve, red,
-           mem);
+    fprint("(a24,a13,a9,i4,i6,i6,f11.4,f10.3,f9.4,f9.1,f8.0)", c.name, size, kernel, numnodes_global(), n3, n6,
+           tcycle, tsolve, red, mem, bytes_per_cell);
 }
 
 }  // namespace
@@ -226,13 +237,17 @@ int main(int argc, char** argv) {
                    [temp](double x, double y, double z) { return temp(x, y, z); }});
 
   if (control.me0) {
-    print_free("Multigrid Stokes solve: classic point relaxation, V-cycles, default settings");
-    fprint("(a24,a13,a4,a6,a6,a11,a10,a9,a9)", "case", "grid", "np", "1e-3", "1e-6", "s/cycle", "s/solve",
-           "red/cyc", "peak MB");
+    print_free("Multigrid Stokes solve: V-cycles, default settings, each point-relaxation kernel");
+    print_free("Stored stencils hold 17 x 4 reals per point: 544 bytes per point of each level");
+    fprint("(a24,a13,a9,a4,a6,a6,a11,a10,a9,a9,a8)", "case", "grid", "kernel", "np", "1e-3", "1e-6", "s/cycle",
+           "s/solve", "red/cyc", "peak MB", "B/cell");
   }
+  std::vector<std::string> kernels = {"classic", "stencil", "stencila", "stencilc"};
+  if (getenv("KERNEL")) kernels = {getenv("KERNEL")};
   for (const Case& c : cases)
     if ((!getenv("CASE") || c.name.find(getenv("CASE")) != std::string::npos) && (!getenv("NMIN") || c.nx >= atoi(getenv("NMIN"))) &&
-        (!getenv("NMAX") || c.nx <= atoi(getenv("NMAX")))) run(c);
+        (!getenv("NMAX") || c.nx <= atoi(getenv("NMAX"))))
+      for (const std::string& k : kernels) run(c, k);
   mpifinalize();
   return 0;
 }
