@@ -1,5 +1,6 @@
 #include "driver/frame_output.hpp"
 
+#include <array>
 #include <iostream>
 
 #include "base/format.hpp"
@@ -12,6 +13,8 @@
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"
+#include "rheology/dissipation.hpp"
+#include "rheology/strain_rate.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
 #include "state/contstuff.hpp"
@@ -61,8 +64,8 @@ frame_fields frame_fields_of(const FieldArrays& f) {
   o.age = cview(f.age);
   o.agesurf = cview(f.agesurf);
   o.nmelt = cview(f.nmelt);
-  // The stress and strain-rate invariants and the poloidal potential are
-  // not computed in this build; their switches are refused or cleared.
+  // The stress and strain-rate invariants are the frame's own scratch
+  // fields (set by the caller); the poloidal potential is not computed.
   o.ut = cview(f.ut);
   o.up = cview(f.up);
   return o;
@@ -162,6 +165,14 @@ std::vector<extremes_row> field_extremes(const RunState& rs, const FieldArrays& 
   return rows;
 }
 
+std::string surface_edot_line(FView<const double, 2> eprof, int nztot, const std::string& units) {
+  std::string u = units;
+  u.erase(u.find_last_not_of(' ') + 1);
+  const int top = nztot - 1;
+  return fformat("(3a,1pe9.2,a,1pe9.2,a,1pe9.2)", "   surf. edot ", u, " : min = ", eprof(2, top), " ;  mean= ",
+                 eprof(1, top), " ; max = ", eprof(3, top));
+}
+
 std::string extremes_report(const std::vector<extremes_row>& rows) {
   std::string text = free_line("   Min & Max Fields :");
   for (const extremes_row& r : rows)
@@ -192,10 +203,14 @@ void frame_output(RunState& rs, FieldArrays& f) {
   // the Yin-Yang shell).
   if (!control.yinyang) frame_images(f);
   // The stress and strain-rate invariants and the viscous dissipation of
-  // this frame are computed here into three scratch fields; until the
-  // rheology exists they are not computed and their profiles stay zero.
+  // this frame, in three scratch fields that live for the frame only.
+  const std::array<Range, 4> cells = scalar_layout(gl);
+  FArray<double, 4> stresstmp(cells), edottmp(cells), viscdiss(cells);
+  calc_stress_edot(f.u.view(), f.eta.view(), stresstmp.view(), edottmp.view(), gl);
+  visc_diss(f.u.view(), f.eta.view(), viscdiss.view(), gl);
 
-  calc_radial_profiles(f.prof, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver, {}, {}, {}, gl);
+  calc_radial_profiles(f.prof, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver, stresstmp.view(), edottmp.view(),
+                       viscdiss.view(), gl);
   // The vorticity and divergence profiles (wprof, dprof) and their global
   // values are computed here.
 
@@ -206,10 +221,16 @@ void frame_output(RunState& rs, FieldArrays& f) {
 
   // The field files of frame inum are written here (with tracers, the
   // tracer file too), and the felsic-source points with trackttgsource.
-  if (io.use_old_output) write_frame(frame_fields_of(f), rs.istep, rs.total_time);
+  if (io.use_old_output) {
+    frame_fields ff = frame_fields_of(f);
+    ff.stress = stresstmp.view();
+    ff.edot = edottmp.view();
+    write_frame(ff, rs.istep, rs.total_time);
+  }
 
-  // Process 0 reports the surface strain rate, the vorticities and the
-  // divergence here (unless quiet), once they are computed.
+  // Process 0 reports the strain rate of the top layer (unless quiet). The
+  // vorticity and divergence lines follow it once those diagnostics exist.
+  if (me0 && !control.quiet) std::cout << surface_edot_line(f.prof.eprof.view(), grid.nztot, rs.units);
 
   append_rprof_block(rs.files.rprof_name, rs.istep, rs.total_time, f.prof, f.enprof);
   // With plates_analyse (incompressible runs) the line of "_torpol.dat" is

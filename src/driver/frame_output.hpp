@@ -29,6 +29,11 @@ std::vector<extremes_row> field_extremes(const RunState& rs, const FieldArrays& 
 // The report: "   Min & Max Fields :", then one free-format line per row.
 std::string extremes_report(const std::vector<extremes_row>& rows);
 
+// The console line of the top layer's strain rate: "   surf. edot ", the
+// unit label without trailing blanks, then minimum, mean and maximum of
+// level nztot-1 of eprof (1:3 = mean, min, max; 0:nztot).
+std::string surface_edot_line(FView<const double, 2> eprof, int nztot, const std::string& units);
+
 // The whole frame output, on every process. Collective.
 void frame_output(RunState& rs, FieldArrays& f);
 

@@ -9,9 +9,12 @@
 #include "diagnostics/topography.hpp"
 #include "material/density.hpp"
 #include "material/effective_properties.hpp"
+#include "material/field_point.hpp"
+#include "material/property_tables.hpp"
 #include "material/temperature_entropy.hpp"
 #include "output/field_file.hpp"
 #include "parallel/field_layout.hpp"
+#include "rheology/dissipation.hpp"
 #include "state/comppars.hpp"
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
@@ -19,6 +22,7 @@
 #include "state/io.hpp"
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
+#include "stokes/residuals.hpp"
 
 namespace orv {
 namespace {
@@ -191,6 +195,40 @@ void write_frame(const frame_fields& f, int istep, double total_time) {
   if (o.stress_write) scalar("_str", f.stress);
   if (o.w_write) scalar("_w", f.w);
   if (o.tcond_write) scalar("_k", component(f.tcond, 3));
+  if (o.stress_axis_write) {
+    FArray<double, 5> sp(vp_layout(g));
+    calc_princ_stress(f.u, f.eta, sp.view(), g);
+    write_vector_field(name, "_sx", inum, sp.view(), 1.0, istep, total_time);
+  }
+  // Seismic velocities of the owned cells from the thermodynamic tables;
+  // ghost cells stay 0.
+  auto table_property = [&](const char* prop, const char* cen) {
+    wk.fill(0.0);
+    PointFractions pf;
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = 0; iz < nz; ++iz)
+        for (int iy = 0; iy < ny; ++iy)
+          for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy); ++ix) {
+            pf.load(f.comp, f.fmelt, ix, iy, iz, ib);
+            wk(ix, iy, iz, ib) = fx_thermo(prop, iz, 1, f.temp(ix, iy, iz, ib), 0.0, 0.0, pf.c(), pf.f());
+          }
+    scalar(cen, cview(wk));
+  };
+  if (o.svel_write) table_property("Vs", "_Svel");
+  if (o.pvel_write) table_property("Vp", "_Pvel");
+  if (o.bvel_write) table_property("Vb", "_Bvel");
+  if (o.vd_write) {
+    visc_diss(f.u, f.eta, wk.view(), g);
+    scalar("_vd", cview(wk));
+  }
+  if (o.residue_write) {
+    // The classic residuals of the four equations (the stored-stencil form
+    // is refused at start-up, so no stencil store is passed).
+    FArray<double, 5> res(vp_layout(g));
+    Norms4 rrms{}, rmax{};
+    calc_residue_all(f.u, f.rho, f.eta, f.rhs, CStencil(), g, nx, ny, nz, nb, res.view(), rrms, rmax);
+    write_vector_field(name, "_rs", inum, res.view(), 1.0, istep, total_time);
+  }
 
   // Temperature last: as held in dimensional runs, otherwise the advected
   // variable.

@@ -4,9 +4,8 @@
 // is complete; that is what the continuation search looks for.
 //
 // Outputs whose producing routine is not part of this build (crust
-// thickness, Lyapunov exponents, vorticity and divergence, principal
-// stresses, seismic velocities, viscous dissipation, residuals, tracer files
-// and their fields) have no step here; start-up refuses their switches.
+// thickness, Lyapunov exponents, vorticity and divergence, tracer-derived
+// fields) have no step here; start-up refuses their switches.
 #pragma once
 
 #include "base/farray.hpp"

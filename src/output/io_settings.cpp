@@ -76,14 +76,6 @@ std::string unavailable_output() {
        "of the melting subsystem, which is"},
       {o.lyap_write, "lyap_write", "the Lyapunov exponents are"},
       {o.divvor_write, "divvor_write", "the vorticity and divergence diagnostics are"},
-      {o.edot_write, "edot_write", "the strain-rate invariant is"},
-      {o.stress_write, "stress_write", "the stress invariant is"},
-      {o.stress_axis_write, "stress_axis_write", "the principal stresses are"},
-      {o.svel_write, "svel_write", "seismic velocities from the thermodynamic tables are"},
-      {o.pvel_write, "pvel_write", "seismic velocities from the thermodynamic tables are"},
-      {o.bvel_write, "bvel_write", "seismic velocities from the thermodynamic tables are"},
-      {o.vd_write, "vd_write", "the viscous dissipation is"},
-      {o.residue_write, "residue_write", "the Stokes residuals are"},
       {o.w_write, "w_write", "the poloidal potential of the toroidal-poloidal split is"},
   };
   for (const missing& m : table)

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The derived fields of a frame in the real programs: with their switches
+# on, a frame holds the strain-rate and stress invariants, the principal
+# stresses, the viscous dissipation, the residuals of the four equations and
+# the wall heat-flux maps; the strain-rate, stress and dissipation columns
+# of the radial profiles are filled, alike on one and on two processes, and
+# process 0 reports the strain rate of the top layer.
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+
+nps=(0)
+if mpi_available; then nps+=(2); else echo "no MPI program: one-process runs only"; fi
+
+switches="edot_write=.true., stress_write=.true., stress_axis_write=.true., vd_write=.true., residue_write=.true., heatflux_write=.true."
+files=(run_ed00001 run_str00001 run_sx00001 run_vd00001 run_rs00001 run_hf00001 run_t00001)
+for np in "${nps[@]}"; do
+  d="$scratch/np$np"; mkdir -p "$d"
+  write_small_par "$d/par" "timein=nsteps=2, nwrite=2" "switches=dimensional_units=.false." \
+    "t_init=imode_t='bmB4'" "refstate=ra0=1.0e4" "viscosity=ietalaw=0" "ioin=$switches"
+  run_in "$d" "$np"
+  [ "$status" = 0 ] || { fail "np=$np: status $status"; tail -20 "$d/log"; continue; }
+  for f in "${files[@]}"; do [ -s "$d/$f" ] || fail "np=$np: $f missing"; done
+  # Two frames, each with a positive top-layer strain rate (min <= mean <= max).
+  n=$(awk '/^   surf\. edot  : min = / {
+        if (!($6 > 0 && $6 <= $9 && $9 <= $13)) bad = 1; n++ } END { print bad ? -1 : n }' "$d/log")
+  [ "$n" = 2 ] || fail "np=$np: top-layer strain-rate lines ($n)"
+  # Every layer of the last block: strain rate, stress and dissipation (the
+  # geometric means of columns 17, 20 and 61) positive.
+  awk '/^\*+step:/ { n = 0; bad = 0; next }
+       NF == 63 { n++; if (!($17 > 0 && $20 > 0 && $61 > 0)) bad = 1 }
+       END { exit !(n == 16 && !bad) }' "$d/run_rprof.dat" ||
+    fail "np=$np: strain rate, stress or dissipation profile not filled"
+done
+# The profiles of the derived fields agree between the layouts.
+if [ ${#nps[@]} = 2 ]; then
+  paste -d ' ' "$scratch/np0/run_rprof.dat" "$scratch/np2/run_rprof.dat" |
+    awk 'NF == 126 { for (c = 17; c <= 63; c++) if (c <= 22 || c >= 61) {
+                       a = $c; b = $(c + 63); s = (a < 0 ? -a : a) + (b < 0 ? -b : b)
+                       if (s > 0 && (a - b) * (a - b) > 1e-6 * s * s) { print "column " c ": " a " " b; bad = 1 } } }
+         END { exit bad }' || fail "derived-field profiles differ between one and two processes"
+fi
+
+finish frame_fields
