@@ -10,12 +10,8 @@
 #include "state/viscostuff.hpp"
 
 namespace orv {
-namespace {
 
-// Velocity divergence of the anelastic approximation, -(v . grad rho)/rho,
-// each direction averaging the two faces of the cell. Outer-wall ghost cells
-// stay 0.
-void anelastic_divergence(FView<const double, 5> u, FView<const double, 4> rho, FArray<double, 4>& divv,
+void anelastic_divergence(FView<const double, 5> u, FView<const double, 4> rho, FView<double, 4> divv,
                           const geominfo& g) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   const double d1x = 1.0 / g.dx, d1y = 1.0 / g.dy;
@@ -48,8 +44,6 @@ void anelastic_divergence(FView<const double, 5> u, FView<const double, 4> rho, 
   exchange_sides_scalar(divv, g);
 }
 
-}  // namespace
-
 void calc_stress_tensor4res(FView<const double, 5> u, FView<const double, 4> rho, FView<const double, 5> eta,
                             FView<double, 5> s, const geominfo& g) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
@@ -62,7 +56,7 @@ void calc_stress_tensor4res(FView<const double, 5> u, FView<const double, 4> rho
   if (control.compressible) {
     if (control.cylindrical) fatal_stop("calc_stress_tensor: cylindrical not implemented");
     require_bounds<4>(rho.bounds(), cell_field_bounds(nx, ny, nz, nb), "calc_stress_tensor4res");
-    anelastic_divergence(u, rho, divv, g);
+    anelastic_divergence(u, rho, divv.view(), g);
   }
   double astc, aspc, asrc, adtc, adpc, adrc;
   anti_squeeze_vr_coeffs(astc, aspc, asrc);

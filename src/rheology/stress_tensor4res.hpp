@@ -20,4 +20,11 @@ namespace orv {
 void calc_stress_tensor4res(FView<const double, 5> u, FView<const double, 4> rho, FView<const double, 5> eta,
                             FView<double, 5> s, const geominfo& g);
 
+// Velocity divergence of the anelastic approximation, -(v . grad rho)/rho,
+// each direction averaging the two faces of the cell, into the interior
+// cells of divv (cell layout); ghosts by the scalar halo exchange, outer
+// wall ghosts left as they were. Collective.
+void anelastic_divergence(FView<const double, 5> u, FView<const double, 4> rho, FView<double, 4> divv,
+                          const geominfo& g);
+
 }  // namespace orv

@@ -9,6 +9,7 @@
 #include "state/iterpars.hpp"
 #include "stokes/relax_point.hpp"
 #include "stokes/relax_stencil.hpp"
+#include "stokes/relax_xyz.hpp"
 
 namespace orv {
 namespace {
@@ -39,7 +40,6 @@ std::string missing_smoother() {
   };
   if (begins(k, "direct")) return missing("the direct Stokes solution");
   if (begins(k, "cell")) return missing("the cell-wise coupled smoother");
-  if (begins(k, "xyz")) return missing("the coupled relaxation of the three momentum equations");
   return "";
 }
 
@@ -50,6 +50,17 @@ void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView
   if (const std::string missing = missing_smoother(); !missing.empty()) fatal_stop(missing);
   if (begins(k, "stencil")) {
     relax_stencil_step(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax);
+  } else if (begins(k, "xyz")) {
+    Norms3 sq{}, mx{};
+    if (on_the_fly_form())
+      relax_xyzmom_nostencil(u, rho, eta, rhs, g, nx, ny, nz, nb, sq, mx);
+    else
+      relax_xyzmom_divstr(u, rho, eta, rhs, g, nx, ny, nz, nb, sq, mx);
+    for (int e = 0; e < 3; ++e) {
+      rrms[e] = sq[e];
+      rmax[e] = mx[e];
+    }
+    relax_cont_nostencil(u, rho, eta, vp_component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3]);
   } else if (!begins(k, "classic")) {
     std::string k8 = k;
     k8.resize(8, ' ');

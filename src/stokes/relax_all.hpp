@@ -14,13 +14,15 @@ namespace orv {
 // sweeps of the classic point smoother; kernels "stencil...": the same
 // order with the stored-stencil sweeps on the level's stencils a
 // (continuity from the stencils with eighth letter "a" or "c", else the
-// classic continuity sweep); rrms and rmax come from the last
-// residual evaluation of each sweep, reduced over the level's processes
-// (rrms the root mean square over all cells of the level); an equation a
-// 2-D run lacks reports 0. A norm that is not finite ends the run. The
-// other kernels of relax_kernel are not built in this system and end the
-// run naming the missing smoother; a word that names no kernel ends it
-// with "ERROR: unrecognised relax_kernel". Timing slot 1.
+// classic continuity sweep); kernels "xyz...": the three momentum
+// equations relaxed together (on the fly in Cartesian grids when letters
+// 4-5 are "NO", else from the stress tensor), then continuity. rrms and
+// rmax come from the last residual evaluation of each sweep, reduced over
+// the level's processes (rrms the root mean square over all cells of the
+// level); an equation a 2-D run lacks reports 0 in the sequential forms. A
+// norm that is not finite ends the run. The kernels not built in this
+// system end the run naming the missing smoother; a word that names no
+// kernel ends it with "ERROR: unrecognised relax_kernel". Timing slot 1.
 // Collective over the level's processes.
 void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax);

@@ -13,16 +13,16 @@
 #include "stokes/continuity_residual.hpp"
 #include "stokes/momentum_residuals.hpp"
 #include "stokes/stencil_residuals.hpp"
+#include "stokes/stress_div_residual.hpp"
 
 namespace orv {
 
-std::string missing_residual_form() {
+bool on_the_fly_form() {
   const std::string& k = iterpars.relax_kernel;
-  if (!iterpars.store_stencil && k.rfind("xyz", 0) == 0)
-    return "ERROR: relax_kernel '" + k + "': the stress-divergence and on-the-fly momentum residuals are not " +
-           "available in this build";
-  return "";
+  return k.rfind("xyz", 0) == 0 && k.compare(3, 2, "NO") == 0 && !control.spherical && !control.cylindrical;
 }
+
+std::string missing_residual_form() { return ""; }
 
 void reduce_residual_norms(Norms4& rrms, Norms4& rmax, const geominfo& g, int nx, int ny, int nz, int nb,
                            const char* routine) {
@@ -89,6 +89,18 @@ void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, con
   rmax.fill(0.0);
   if (iterpars.store_stencil) {
     stencil_residuals(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res, rrms, rmax);
+  } else if (iterpars.relax_kernel.rfind("xyz", 0) == 0) {
+    Norms3 sq{}, mx{};
+    if (on_the_fly_form())
+      xyzmom_residue_nostencil(u, rho, eta, rhs, g, res, nx, ny, nz, nb, sq, mx);
+    else
+      xyzmom_residue_divstr(u, rho, eta, rhs, g, res, nx, ny, nz, nb, sq, mx, 2);
+    for (int e = 0; e < 3; ++e) {
+      rrms[e] = sq[e];
+      rmax[e] = mx[e];
+    }
+    cont_residue_nostencil(u, rho, eta, vp_component(rhs, 4), g, vp_component(res, 4), nx, ny, nz, nb, rrms[3],
+                           rmax[3], 2);
   } else {
     classic_residuals(u, rho, eta, rhs, g, nx, ny, nz, nb, res, rrms, rmax);
   }

@@ -26,8 +26,9 @@ using CStencil = FView<const double, 6>;
 
 // Evaluates every residual with the form that store_stencil and
 // relax_kernel select (stored stencils a when store_stencil is set, with
-// continuity on the fly unless stencil_continuity(); else the classic
-// on-the-fly form; forms not built end the run naming them), fills the residual's ghost
+// continuity on the fly unless stencil_continuity(); the stress-tensor or
+// Cartesian on-the-fly momentum forms for "xyz..." kernels; else the
+// classic on-the-fly form), fills the residual's ghost
 // layer like a velocity-pressure field (halo update and wall rules) and
 // returns, identical on every process, rmax (largest absolute residual over
 // all processes) and rrms (root of the sum of squares over the total number
@@ -50,5 +51,10 @@ bool stencil_continuity();
 // The residual form that store_stencil and relax_kernel select is built in
 // this system; if not, the text of the error that names what is missing.
 std::string missing_residual_form();
+
+// True when relax_kernel selects the Cartesian on-the-fly momentum form
+// ("xyzNO..." in a grid neither spherical nor cylindrical); other "xyz"
+// kernels use the stress-tensor form.
+bool on_the_fly_form();
 
 }  // namespace orv

@@ -81,8 +81,13 @@ for k in "${kernels[@]}"; do
   write_small_par "$d/par" "iteration=relax_kernel='$name'" "timein=nsteps=0"
   run_in "$d" 0
   grep -qxF -- " $line" "$d/log" || fail "kernel $name: no line '$line'"
-  if [ "$name" = classic ] || [[ "$name" == stencil* ]]; then
+  if [ "$name" = classic ] || [ "$name" = xyz ] || [[ "$name" == stencil* ]]; then
     [ "$status" = 0 ] || fail "kernel $name: status $status"
+  elif [ "$name" = xyzNO ]; then
+    # The 2-D box has anti_squeeze on, which the on-the-fly form does not take.
+    [ "$status" != 0 ] || fail "kernel $name: status 0"
+    grep -q "^ERROR: relax_kernel 'xyzNO.*': the on-the-fly momentum form does not take anti_squeeze" "$d/log" ||
+      fail "kernel $name: not refused"
   else
     [ "$status" != 0 ] || fail "kernel $name: status 0"
     grep -q "^ERROR: relax_kernel '$name.*': .* is not available in this build$" "$d/log" ||

@@ -284,7 +284,6 @@ TEST(StokesOperatorDeath, KernelsNotBuiltAndUnknownWordsEndTheRun) {
     const char* message;
   } cases[] = {
       {"cell", "ERROR: relax_kernel 'cell': the cell-wise coupled smoother is not available in this build"},
-      {"xyzNO", "ERROR: relax_kernel 'xyzNO': the coupled relaxation of the three momentum equations is not"},
       {"jacobi", "ERROR: unrecognised relax_kerneljacobi"},
   };
   for (const Case& c : cases) {

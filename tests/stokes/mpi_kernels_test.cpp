@@ -1,0 +1,132 @@
+// Every smoother kernel of the multigrid Stokes solve reaches the solution
+// of the classic kernel: the isoviscous eigenmode of a 2-D box and falling
+// spheres ten times more viscous than their surroundings in a 3-D box, on
+// every process layout. (At 8^3 a contrast of 1000 is too much for the
+// multigrid cycles of any kernel; bench/stokes_bench compares the kernels
+// on the full case.)
+// mpi-procs: 1 2 4
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "base/farray.hpp"
+#include "conditions/sidesbcs.hpp"
+#include "level_grid_fixture.hpp"
+#include "parallel/field_layout.hpp"
+#include "parallel/message.hpp"
+#include "rheology/interp_visc.hpp"
+#include "rheology/viscosity_slots.hpp"
+#include "state/bcs.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/iterpars.hpp"
+#include "state/multig.hpp"
+#include "state/refstat.hpp"
+#include "state/viscostuff.hpp"
+#include "stokes/stokes_solve.hpp"
+
+namespace orv {
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+using Fn = std::function<double(double, double, double)>;
+
+struct Case {
+  const char* name;
+  int nx, ny, nz;
+  Fn eta;    // at cell centres
+  Fn rhs_z;  // at z-faces
+};
+
+bool in_sphere(double x, double y, double z) {
+  static const double centres[4][3] = {{0.3, 0.3, 0.4}, {0.7, 0.4, 0.6}, {0.4, 0.7, 0.7}, {0.65, 0.7, 0.3}};
+  for (const auto& s : centres) {
+    const double dx = x - s[0], dy = y - s[1], dz = z - s[2];
+    if (dx * dx + dy * dy + dz * dz < 0.04) return true;
+  }
+  return false;
+}
+
+const Case cases[] = {
+    {"eigenmode 2-D", 16, 1, 16, [](double, double, double) { return 1.0; },
+     [](double x, double, double z) { return std::cos(pi * x) * std::sin(pi * z); }},
+    {"falling spheres", 8, 8, 8, [](double x, double y, double z) { return in_sphere(x, y, z) ? 10.0 : 1.0; },
+     [](double x, double y, double z) { return in_sphere(x, y, z) ? 1.0 : 0.0; }},
+};
+
+// The multigrid solve of case c with relax_kernel `kernel` to a relative
+// residual of 1e-11; returns the field.
+FArray<double, 5> solve(const Case& c, const char* kernel) {
+  leveltest::build_grid("cartesian", c.nx, c.ny, c.nz);
+  bcs.x_bc = bcs.y_bc = "rr";
+  bcs.x_periodic = bcs.y_periodic = false;
+  grid.anti_squeeze = false;  // on by default in 2-D, refused by the on-the-fly form
+  refstat.density_mode = 0;
+  control.quiet = true;
+  iterpars.maxits = 300;
+  iterpars.relax_kernel = kernel;
+  set_viscosity_slots();
+  const geominfo& g = grid.gl;
+  FArray<double, 5> u(vp_layout(g)), rhs(vp_layout(g)), eta(multi_layout(g, viscostuff.nviscpoints));
+  FArray<double, 4> rho(scalar_layout(g));
+  rho.fill(1.0);
+  for (int k = -1; k <= g.nzpn; ++k)
+    for (int j = -1; j <= g.nypn; ++j)
+      for (int i = -1; i <= g.nxpn; ++i) {
+        const double x = (g.ix0 + i + 0.5) * g.dx, y = (g.iy0 + j + 0.5) * g.dy;
+        eta(i, j, k, 1, viscostuff.exx) = c.eta(x, y, g.z(1, k));
+        if (k >= 0) rhs(i, j, k, 1, 3) = c.rhs_z(x, y, g.z(0, k));
+      }
+  scalar_sidesbcs(component(eta.view(), viscostuff.exx), g, -1.0);
+  interp_visc(eta.view(), rho.view(), g, true);
+  SolverData sd;
+  multig.alpha_multi = 1.0;
+  multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), rhs.view(), g, 1e-11, viscostuff.eta_conv, sd);
+  iterpars.relax_kernel = "classic";
+  control.quiet = false;
+  return u;
+}
+
+// Largest difference of the velocities and of the pressures (each less its
+// mean over the domain) of two fields, relative to the largest value of
+// each, over the owned cells of every process.
+void compare(const FArray<double, 5>& a, const FArray<double, 5>& b, const std::string& what) {
+  const geominfo& g = grid.gl;
+  double pm[3] = {0, 0, 0};
+  for (int k = 0; k < g.nzpn; ++k)
+    for (int j = 0; j < g.nypn; ++j)
+      for (int i = 0; i < g.nxpn; ++i) {
+        pm[0] += a(i, j, k, 1, 4);
+        pm[1] += b(i, j, k, 1, 4);
+        pm[2] += 1;
+      }
+  grsum(pm, 3, g);
+  double d[4] = {0, 0, 0, 0};  // velocity and pressure: difference, size
+  for (int c = 1; c <= 4; ++c)
+    for (int k = 0; k < g.nzpn; ++k)
+      for (int j = 0; j < g.nypn; ++j)
+        for (int i = 0; i < g.nxpn; ++i) {
+          const double va = c == 4 ? a(i, j, k, 1, c) - pm[0] / pm[2] : a(i, j, k, 1, c);
+          const double vb = c == 4 ? b(i, j, k, 1, c) - pm[1] / pm[2] : b(i, j, k, 1, c);
+          const int q = c == 4 ? 2 : 0;
+          d[q] = std::max(d[q], std::abs(va - vb));
+          d[q + 1] = std::max(d[q + 1], std::abs(vb));
+        }
+  grhigh(d, 4, g);
+  EXPECT_LT(d[0], 1e-8 * d[1]) << what << ": velocity";
+  EXPECT_LT(d[2], 1e-8 * d[3]) << what << ": pressure";
+}
+
+TEST(StokesKernelsMpi, EveryKernelReachesTheClassicSolution) {
+  for (const Case& c : cases) {
+    const FArray<double, 5> ref = solve(c, "classic");
+    for (const char* kernel : {"xyz", "xyzNO"}) compare(solve(c, kernel), ref, std::string(c.name) + " " + kernel);
+  }
+}
+
+}  // namespace
+}  // namespace orv
