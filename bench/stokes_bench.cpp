@@ -4,8 +4,9 @@
 // levels, ghost layers included; 0 for kernels that store none), for
 // isoviscous eigenmodes (2-D and 3-D), ten falling spheres of high
 // viscosity and a 10^6 Arrhenius viscosity contrast, with V-cycles and each
-// point-relaxation kernel (classic, and the stored-stencil kernels stencil,
-// stencila, stencilc). The grid and the solver's level data are built
+// point-relaxation kernel (classic, the stored-stencil kernels stencil,
+// stencila, stencilc, and xyz, xyzNO, which relax the three momentum
+// equations together from the stress tensor or on the fly). The grid and the solver's level data are built
 // directly, without a parameter file. Run as `stokes_bench [quick]`
 // (quick: the smaller grids only), under mpirun for several processes.
 // Environment settings for exploring: CASE (cases whose name holds it),
@@ -90,6 +91,9 @@ void build_grid(const Case& c) {
   check_geom();
   grid_generation();
   std::cout.clear();
+  // On by default in 2-D; only the on-the-fly kernel minds (it refuses it),
+  // and an incompressible Cartesian flow has no term it changes.
+  grid.anti_squeeze = false;
   set_viscosity_slots();
 }
 
@@ -242,7 +246,7 @@ int main(int argc, char** argv) {
     fprint("(a24,a13,a9,a4,a6,a6,a11,a10,a9,a9,a8)", "case", "grid", "kernel", "np", "1e-3", "1e-6", "s/cycle",
            "s/solve", "red/cyc", "peak MB", "B/cell");
   }
-  std::vector<std::string> kernels = {"classic", "stencil", "stencila", "stencilc"};
+  std::vector<std::string> kernels = {"classic", "stencil", "stencila", "stencilc", "xyz", "xyzNO"};
   if (getenv("KERNEL")) kernels = {getenv("KERNEL")};
   for (const Case& c : cases)
     if ((!getenv("CASE") || c.name.find(getenv("CASE")) != std::string::npos) && (!getenv("NMIN") || c.nx >= atoi(getenv("NMIN"))) &&
