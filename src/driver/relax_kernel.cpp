@@ -10,6 +10,7 @@
 #include "state/control.hpp"
 #include "state/iterpars.hpp"
 #include "state/timestep.hpp"
+#include "state/viscostuff.hpp"
 
 namespace orv {
 namespace {
@@ -49,6 +50,14 @@ void choose_relax_kernel(std::ostream& out) {
   const bool me0 = control.me0;
   gflush();
   if (me0) out << fformat("(/,a)", "********* Relaxation mechanism *********");
+
+  // The cell smoother pays for its stored matrices only where the viscosity
+  // varies; with a constant viscosity the three momentum equations are
+  // relaxed together from the stress tensor instead.
+  if (viscostuff.const_eta && iterpars.relax_kernel.starts_with("cell")) {
+    if (me0) out << free_line("    Constant viscosity: Switching off cell relax");
+    iterpars.relax_kernel = "xyz";
+  }
 
   if (timestep.density_jump_stabilization) {
     if (me0) out << free_line(" Density jump stabilization switched on");

@@ -8,6 +8,7 @@
 #include "state/control.hpp"
 #include "state/iterpars.hpp"
 #include "state/timestep.hpp"
+#include "state/viscostuff.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -96,6 +97,20 @@ TEST(RelaxKernel, EveryKeywordAnnouncesItselfAndSetsTheSolver) {
     EXPECT_EQ(iterpars.maxits, direct ? 1 : 50);
     EXPECT_EQ(iterpars.redblack, direct ? false : c.redblack);
   }
+}
+
+TEST(RelaxKernel, ConstantViscosityTradesTheCellSmootherForTheStressForm) {
+  for (bool constant : {true, false}) {
+    reset();
+    viscostuff.const_eta = constant;
+    iterpars.relax_kernel = "cell";
+    std::ostringstream out;
+    choose_relax_kernel(out);
+    EXPECT_EQ(out.str().find("     Constant viscosity: Switching off cell relax\n") != std::string::npos, constant);
+    EXPECT_EQ(iterpars.relax_kernel, constant ? "xyz" : "cell");
+    EXPECT_EQ(iterpars.store_stencil, !constant);
+  }
+  viscostuff.const_eta = false;
 }
 
 TEST(RelaxKernel, OtherProcessesSetTheSameButPrintNothing) {
