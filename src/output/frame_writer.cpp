@@ -20,9 +20,11 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/io.hpp"
+#include "state/iterpars.hpp"
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
 #include "stokes/residuals.hpp"
+#include "stokes/stencils.hpp"
 
 namespace orv {
 namespace {
@@ -222,11 +224,16 @@ void write_frame(const frame_fields& f, int istep, double total_time) {
     scalar("_vd", cview(wk));
   }
   if (o.residue_write) {
-    // The classic residuals of the four equations (the stored-stencil form
-    // is refused at start-up, so no stencil store is passed).
+    // The residuals of the four equations; kernels that keep stored
+    // stencils take them from stencils built for this frame.
     FArray<double, 5> res(vp_layout(g));
     Norms4 rrms{}, rmax{};
-    calc_residue_all(f.u, f.rho, f.eta, f.rhs, CStencil(), g, nx, ny, nz, nb, res.view(), rrms, rmax);
+    FArray<double, 6> a;
+    if (iterpars.store_stencil) {
+      a.allocate(stencil_layout(g));
+      operator_stencils(f.eta, f.rho, g, nx, ny, nz, nb, false, a.view());
+    }
+    calc_residue_all(f.u, f.rho, f.eta, f.rhs, a.view(), g, nx, ny, nz, nb, res.view(), rrms, rmax);
     write_vector_field(name, "_rs", inum, res.view(), 1.0, istep, total_time);
   }
 

@@ -4,7 +4,8 @@
 # stresses, the viscous dissipation, the residuals of the four equations and
 # the wall heat-flux maps; the strain-rate, stress and dissipation columns
 # of the radial profiles are filled, alike on one and on two processes, and
-# process 0 reports the strain rate of the top layer.
+# process 0 reports the strain rate of the top layer. A kernel with stored
+# stencils writes its residuals from stencils.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
@@ -31,6 +32,13 @@ for np in "${nps[@]}"; do
        END { exit !(n == 16 && !bad) }' "$d/run_rprof.dat" ||
     fail "np=$np: strain rate, stress or dissipation profile not filled"
 done
+# A kernel with stored stencils takes the frame's residuals from stencils.
+d="$scratch/stencil"; mkdir -p "$d"
+write_small_par "$d/par" "timein=nsteps=0" "switches=dimensional_units=.false." "t_init=imode_t='bmB4'" \
+  "refstate=ra0=1.0e4" "viscosity=ietalaw=0" "iteration=relax_kernel='stencil'" "ioin=residue_write=.true."
+run_in "$d" 0
+[ "$status" = 0 ] && [ -s "$d/run_rs00000" ] || { fail "stencil kernel: status $status, residual file"; tail -5 "$d/log"; }
+
 # The profiles of the derived fields agree between the layouts.
 if [ ${#nps[@]} = 2 ]; then
   paste -d ' ' "$scratch/np0/run_rprof.dat" "$scratch/np2/run_rprof.dat" |
