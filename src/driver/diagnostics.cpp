@@ -129,8 +129,7 @@ void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, FView<
 
   d.etamean = gfield_massmean(component(eta, 1), rho4solver, g, d.etamin, d.etamax);
 
-  // Entrainment comes from the tracers, which this build does not have: 0,
-  // the value without tracers.
+  // Entrainment comes from the tracers; the time loop fills it in.
   d.ee = 0;
 }
 
@@ -153,8 +152,8 @@ void record_step(step_diagnostics& d, int istep, int istep0, double total_time, 
 }
 
 void close_step_diagnostics(double pass_start) {
-  // Tracer ages and the trace-element conservation check belong to the
-  // tracers, which this build does not have.
+  // Tracer ages would be refreshed before this (start-up refuses their
+  // switches); the time loop runs the trace-element conservation check.
   timing.ti(timing_t::step) += dclock() - pass_start;
   timing.nt(timing_t::step) += 1;
 }

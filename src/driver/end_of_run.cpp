@@ -24,9 +24,14 @@ std::string finished_lines(const RunState& rs) {
   return text + free_line();
 }
 
-void end_of_run(RunState& rs, FieldArrays& f) {
-  // With the tracer-advection benchmark every process reports the final
-  // position and error of its first tracer here.
+void end_of_run(RunState& rs, FieldArrays& f, const TracerStore& ts) {
+  // The tracer-advection benchmark: every process that holds a tracer of
+  // block 1 reports the final position and error of its first one.
+  if (control.wqn_bm && control.tracers && grid.gl.ib0 == 0 && ts.ntrl.allocated() && ts.ntrl(1) > 0) {
+    const double x = ts.tra(1, 1, 1), z = ts.tra(3, 1, 1);
+    std::cout << free_line("FINAL TRACER POSITION + ERROR =", x, z, x - 0.5, z - 0.0159221);
+    std::cout.flush();
+  }
 
   if (control.me0) {
     std::cout << finished_lines(rs);

@@ -6,6 +6,7 @@
 
 #include "driver/fields.hpp"
 #include "driver/run_state.hpp"
+#include "tracers/tracer_store.hpp"
 
 namespace orv {
 
@@ -15,6 +16,6 @@ namespace orv {
 std::string finished_lines(const RunState& rs);
 
 // The end-of-run sequence on every process. Collective.
-void end_of_run(RunState& rs, FieldArrays& f);
+void end_of_run(RunState& rs, FieldArrays& f, const TracerStore& ts);
 
 }  // namespace orv

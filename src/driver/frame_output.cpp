@@ -180,7 +180,7 @@ std::string extremes_report(const std::vector<extremes_row>& rows) {
   return text;
 }
 
-void frame_output(RunState& rs, FieldArrays& f) {
+void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts) {
   const geominfo& gl = grid.gl;
   const bool me0 = control.me0;
 
@@ -225,6 +225,7 @@ void frame_output(RunState& rs, FieldArrays& f) {
     frame_fields ff = frame_fields_of(f);
     ff.stress = stresstmp.view();
     ff.edot = edottmp.view();
+    ff.tracers = &ts;
     write_frame(ff, rs.istep, rs.total_time);
   }
 

@@ -10,6 +10,7 @@
 
 #include "driver/fields.hpp"
 #include "driver/run_state.hpp"
+#include "tracers/tracer_store.hpp"
 
 namespace orv {
 
@@ -35,6 +36,6 @@ std::string extremes_report(const std::vector<extremes_row>& rows);
 std::string surface_edot_line(FView<const double, 2> eprof, int nztot, const std::string& units);
 
 // The whole frame output, on every process. Collective.
-void frame_output(RunState& rs, FieldArrays& f);
+void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts);
 
 }  // namespace orv

@@ -22,6 +22,7 @@
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
+#include "tracers/init_tracers.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv {
@@ -58,7 +59,7 @@ void continue_from_last_frame(RunState& rs) {
 
 }  // namespace
 
-void initial_fields(RunState& rs, FieldArrays& f) {
+void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
 
   init.continue_run = false;
@@ -70,7 +71,7 @@ void initial_fields(RunState& rs, FieldArrays& f) {
   // earlier run under the same stem.
   if (control.try_continue) continue_from_last_frame(rs);
 
-  // The tracers are created (or read from the frame) here.
+  init_tracers(ts);
 
   if (control.tracers) {
     // Composition and melt come from the tracers here, with the reference

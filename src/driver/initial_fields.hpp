@@ -6,11 +6,12 @@
 
 #include "driver/fields.hpp"
 #include "driver/run_state.hpp"
+#include "tracers/tracer_store.hpp"
 
 namespace orv {
 
 // Runs on every process, after the boundary conditions are set up.
 // Collective.
-void initial_fields(RunState& rs, FieldArrays& f);
+void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts);
 
 }  // namespace orv

@@ -26,13 +26,13 @@ int main(int argc, char** argv) {
     orv::FieldArrays f;
     orv::SolverData sd;
     orv::TracerStore ts;
-    orv::start_up(argc, argv, rs, f);
+    orv::start_up(argc, argv, rs, f, ts);
     if (orv::control.geoid_kernel_mode) {
       // The kernels of the initial state in place of the time loop.
       orv::geoid_kernel_mode(f, sd);
     } else {
       orv::time_loop(rs, f, sd, ts);
-      orv::end_of_run(rs, f);
+      orv::end_of_run(rs, f, ts);
     }
   } catch (const std::bad_alloc&) {
     // Arrays name what they hold; this catches every other allocation.

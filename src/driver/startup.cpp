@@ -21,6 +21,8 @@
 #include "energy/time_step.hpp"
 #include "images/plot_frame.hpp"
 #include "material/phase_functions.hpp"
+#include "melting/composition_registry.hpp"
+#include "melting/melt_registry.hpp"
 #include "material/rayleigh_gravity.hpp"
 #include "material/refstate.hpp"
 #include "rheology/etalaw.hpp"
@@ -49,6 +51,7 @@
 #include "state/viscostuff.hpp"
 #include "stokes/petscimple.hpp"
 #include "stokes/solver_settings.hpp"
+#include "tracers/tracer_startup.hpp"
 
 namespace orv {
 namespace {
@@ -123,8 +126,7 @@ std::string unavailable_feature() {
         "geoid_kernel_mode: the surface topography under a sticky-air layer needs the free-surface height "
         "(free_surface_topography) of the melting subsystem, which is");
   if (c.cont_tracers) return not_available("cont_tracers: continents on tracers are");
-  if (c.wqn_bm) return not_available("wqn_bm: the tracer-advection benchmark needs tracers, which are");
-  if (c.tracers) return not_available("tracers: Lagrangian tracers are");
+  if (std::string tracer = tracer_unavailable_feature(); !tracer.empty()) return tracer;
   if (c.melting) return not_available("melting: melting and magmatism are");
   if (meltstuff.magma_effective_tcond)
     return not_available("magma_effective_tcond: the magma-ocean conductivity needs melting, which is");
@@ -133,7 +135,7 @@ std::string unavailable_feature() {
   if (c.composition) return not_available("composition: composition fields are");
   if (c.cont_rafts) return not_available("cont_rafts: continental rafts are");
   if (c.plates_analyse) return not_available("plates_analyse: the toroidal-poloidal and plateness analysis is");
-  if (bcs.air_layer) return not_available("air_layer: the sticky-air layer needs tracers, which are");
+  if (bcs.air_layer) return not_available("air_layer: the sticky-air layer (composition from tracers) is");
   if (bcs.plates_vosk)
     return not_available("topv_mode='" + bcs.topv_mode + "': surface velocities from plate reconstructions are");
   // Without continents the correlation is refused later with its own
@@ -191,7 +193,7 @@ void set_unit_labels(RunState& rs) {
 
 }  // namespace
 
-void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
+void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, TracerStore& ts) {
   std::ostream& out = std::cout;
 
   params::assign_defaults();
@@ -216,12 +218,11 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
   check_geom();
   check_refstate();
   check_phase_changes();
-  // The melting options are checked here.
+  check_melting();
   check_bcs();
   check_continents();
   check_timein();
-  // The composition and tracer switches are reconciled and the composition
-  // fields numbered here; then the output selection is derived.
+  check_composition_and_tracers();
   if (const std::string missing = unavailable_feature(); !missing.empty()) fatal_stop(missing);
   if (const std::string missing = unavailable_image_feature(); !missing.empty()) fatal_stop(missing);
   // The initial-temperature keyword, checked alike on every process before
@@ -257,7 +258,7 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f) {
   if (control.me0) out << fformat("(/,a)", "**********Initialising fields***********");
   gflush();
 
-  initial_fields(rs, f);
+  initial_fields(rs, f, ts);
   choose_relax_kernel(out);
   out.flush();
   check_solver_settings();

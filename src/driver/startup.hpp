@@ -9,6 +9,7 @@
 
 #include "driver/fields.hpp"
 #include "driver/run_state.hpp"
+#include "tracers/tracer_store.hpp"
 
 namespace orv {
 
@@ -33,6 +34,6 @@ std::string fresh_run_conflict(const std::string& time_name);
 // The whole start-up sequence, on every process: when it returns, the
 // fields hold the initial state, the scalar files are prepared and the
 // frame counter is set. Collective.
-void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f);
+void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, TracerStore& ts);
 
 }  // namespace orv

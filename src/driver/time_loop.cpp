@@ -36,6 +36,8 @@
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/stokes_solve.hpp"
+#include "tracers/tracer_advection.hpp"
+#include "tracers/tracer_diagnostics.hpp"
 
 namespace orv {
 namespace {
@@ -116,10 +118,14 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
     evolve_surface_conditions(rs.ftop, rs.total_time, rs.fw, outgassed_water(), rs.psurf, rs.dmh2o_total);
   advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, true, nx, ny, nz, nb, bcs.outt_val, timestep.dt, timestep.iord,
                   f.enprof, comppars.lenardic_filter);
-  // With tracers (store ts): tracer advection, trace elements and grain size, strain,
-  // free-surface tracers, weak faults, melt segregation and eruption run
-  // here; without them the first composition field is advected.
-  if (!control.tracers && control.composition) {
+  // With tracers: advection; trace elements and grain size, strain and
+  // free-surface tracers would follow here (start-up refuses them); weak
+  // faults; melt segregation and eruption (refused with melting). Without
+  // them the first composition field is advected.
+  if (control.tracers) {
+    advect_tracers(ts, f.u, nx, ny, nz, nb, timestep.dt);
+    if (tracerstuff.tracers_weakfault && bcs.plates_pannor) reinsert_pannorweakfault(ts, rs.total_time, rs.plate_files);
+  } else if (control.composition) {
     const FView<double, 4> c1(f.comp.data(), f.temp.bounds());
     advection_field(c1, f.u, f.rho, f.comp, f.fmelt, false, nx, ny, nz, nb, comppars.outc_val, timestep.dt,
                     timestep.iord, f.enprof, comppars.lenardic_filter);
@@ -204,14 +210,16 @@ void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
 
     calc_step_diagnostics(rs.diag, rs.ftop, rs.fbot, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver, f.enprof,
                           gl);
+    rs.diag.ee = entrainment(ts, 0.5 * grid.domain_depth);
     const time_row_state row{rs.r_ic, rs.psurf, rs.fw, rs.mh2o_total, rs.mh2o_mantle, rs.mh2o_crust, rs.dmh2o};
     record_step(rs.diag, rs.istep, rs.istep0, rs.total_time, rs.first, rs.h_cool, row, rs.files.time_name,
                 rs.files.cont_name);
+    check_traceelement_conservation(ts, f.rho4solver, gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);
     close_step_diagnostics(rs.step_clock);
 
     rs.time_to_stop = stop_test(rs.stop_clock, rs.total_time, rs.stime, gl);
     if (frame_due(rs.istep, rs.total_time, rs.time_to_stop, rs.istep_lastwrite, rs.time_lastwrite))
-      frame_output(rs, f);
+      frame_output(rs, f, ts);
 
     if (control.me0) {
       std::cout << free_line();

@@ -13,6 +13,7 @@
 #include "material/property_tables.hpp"
 #include "material/temperature_entropy.hpp"
 #include "output/field_file.hpp"
+#include "output/tracer_file.hpp"
 #include "parallel/field_layout.hpp"
 #include "rheology/dissipation.hpp"
 #include "state/comppars.hpp"
@@ -236,6 +237,8 @@ void write_frame(const frame_fields& f, int istep, double total_time) {
     calc_residue_all(f.u, f.rho, f.eta, f.rhs, a.view(), g, nx, ny, nz, nb, res.view(), rrms, rmax);
     write_vector_field(name, "_rs", inum, res.view(), 1.0, istep, total_time);
   }
+
+  if (o.tra_write && control.tracers && f.tracers != nullptr) write_tracers(*f.tracers, name, inum, istep, total_time);
 
   // Temperature last: as held in dimensional runs, otherwise the advected
   // variable.

@@ -4,11 +4,13 @@
 // is complete; that is what the continuation search looks for.
 //
 // Outputs whose producing routine is not part of this build (crust
-// thickness, Lyapunov exponents, vorticity and divergence, tracer-derived
-// fields) have no step here; start-up refuses their switches.
+// thickness, Lyapunov exponents, vorticity and divergence, the tracer count
+// field and the basalt profile) have no step here; start-up refuses their
+// switches.
 #pragma once
 
 #include "base/farray.hpp"
+#include "tracers/tracer_store.hpp"
 
 namespace orv {
 
@@ -28,6 +30,7 @@ struct frame_fields {
   FView<const double, 3> agesurf;
   FView<const double, 4> nmelt, stress, edot, w;
   FView<const double, 5> ut, up;
+  const TracerStore* tracers = nullptr;  // the run's tracers (with tracers on)
 };
 
 // Writes the frame on every process (collective); every process must call

@@ -19,8 +19,14 @@ struct comppars_t {
   // derived
   int ncompfields = 0;  // number of composition fields (at most 25)
   int ncompfieldsbulk = 0;  // bulk fractions among them: every field up to and including the air field
+  int ncompfieldsrock = 0;    // rock fields, up to and including the primordial field
+  int ncompfieldsnonair = 0;  // rock fields and the metal field
+  int ncompfieldsnonx = 0;    // fields from c_xx1 to c_xxn
+  int c_te1 = 0, c_ten = 0;   // first and last trace-element field (c_ten = c_te1 - 1 when none)
+  int c_xx1 = 0, c_xxn = 0;   // fields beyond the bulk fractions (oxides from FeO on, trace elements, grain size)
   double basalt_mean = 0;  // mass-weighted mean of the first composition field
   double prim_mean = 0;    // mass-weighted mean of the primordial field
+  double ccrust_mean = 0;  // mean continental-crust fraction
   // Composition-field registry: field number of each quantity, -1 when absent.
   int c_sio2 = -1;
   int c_mgo = -1;
@@ -36,6 +42,8 @@ struct comppars_t {
   int c_prim = -1;
   int c_metal = -1;
   int c_gs = -1;
+  int c_gs2 = -1;
+  int c_gsicurv = -1;
   int c_hpe = -1;
   int c_h2o = -1;
   int c_co2 = -1;

@@ -50,6 +50,12 @@ struct meltstuff_t {
   // derived
   int nmeltfields = 0;  // number of melt fields, 0 without melting
   int nmeltfieldsrock = 0;  // rock melts among them (the first entries)
+  bool primordial_melts = false;  // primordial material has its own melt field (oxide mode)
+  bool contcrust_melts = false;   // continental crust has its own melt field (oxide mode)
+  double latent_dtmelt = 0;  // temperature change per unit of melt fraction
+  double cp_melt = 0;        // heat capacity of melt
+  double darcy_coeff = 0;    // Darcy coefficient of segregation
+  double d_erupt = 0;        // eruption depth
   // Melt-field numbers, -1 when absent.
   int m_sio2 = -1;
   int m_mgo = -1;

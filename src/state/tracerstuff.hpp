@@ -2,6 +2,7 @@
 // Plain data, one instance per process.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "base/farray.hpp"
@@ -120,15 +121,32 @@ struct tracerstuff_t {
   bool traceelement_cell_mass = true;  // composition from tracers scaled by the cell mass
   double cmass_error = 0.0;            // percent change of composition mass, from the last tracers-to-fields step
   FArray<double, 1> outgassed_amount;  // cumulative outgassed amount, one entry per trace element
-  // Slot numbers in the tracer record: first trace element and the outgassed ones.
-  int te1pos = 0;
-  int h2opos = 0;
-  int co2pos = 0;
-  int n2pos = 0;
-  int ar40pos = 0;
-  int ar36pos = 0;
-  int he4pos = 0;
-  int he3pos = 0;
+  // Set by the composition registry check.
+  bool tracers_distantparallel_advection = false;  // tracers move in several sweeps per step
+  bool traceelements = false;                      // any trace element is tracked
+  int ntraceelements = 0;                          // number of trace-element fields
+  // Set by the tracer set-up.
+  bool tracers_start_molten = false;  // new tracers start molten (magma-ocean start)
+  double c_mass = 0.0;                // mass of the basalt-bearing part of the tracer region
+  bool strain_2d = false;             // two strain values instead of the nine-slot tensor (never set)
+  double tracer_ideal_mass = 0.0;     // mass of the tracer region divided by the number of tracers
+  // Record layout: slots per record, their 16-character names and default values.
+  int ntracervar = 0;
+  std::array<std::string, 30> tracervarname;
+  FArray<double, 1> tra_default{Range{1, 30}};
+  int ncolours = 0;  // colour slots: type, mass, continent, melting record, oxides, trace elements, grain size
+  // Slot numbers in the tracer record, 0 when the slot is absent.
+  int overlappos = 0, remaindtpos = 0, temppos = 0, typepos = 0, masspos = 0, contpos = 0;
+  int nmeltpos = 0, timepos = 0, agepos = 0, prevpos = 0, xx1pos = 0, mgopos = 0, feopos = 0;
+  int te1pos = 0, hpepos = 0, h2opos = 0, co2pos = 0, n2pos = 0, k40pos = 0, ar40pos = 0, ar36pos = 0;
+  int sm147pos = 0, nd144pos = 0, nd143pos = 0, u238pos = 0, u235pos = 0, th232pos = 0;
+  int pb208pos = 0, pb207pos = 0, pb206pos = 0, pb204pos = 0, he4pos = 0, he3pos = 0, tenpos = 0;
+  int gspos = 0, gs2pos = 0, curvpos = 0, xxnpos = 0, defpos = 0, startpos = 0;
+  // Decay constants per unit of model time.
+  double k40lambda = 0, sm147lambda = 0, u238lambda = 0, u235lambda = 0, th232lambda = 0;
+  // Per trace element (slot te1pos + i - 1): partition coefficient and outgassed fraction.
+  FArray<double, 1> dpartition;
+  FArray<double, 1> outgas_fraction;
   // Oxide compositions of the end members in percent: SiO2, MgO, FeO, XO.
   FArray<double, 1> oxides_basalt = oxide_table(50.61, 10.54, 7.71, 31.14);
   FArray<double, 1> oxides_harz = oxide_table(43.48, 46.45, 8.08, 1.99);

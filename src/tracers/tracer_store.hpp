@@ -1,16 +1,89 @@
-// The tracer store of a run: every tracer's record (position, composition,
-// trace elements, ...) of each local block. The main program owns one
-// TracerStore and passes it by reference, like the fields, to the routines
-// that create, move, write and read tracers; the tracer settings stay in the
+// The tracer store of a run: every tracer's record (position, type, mass,
+// composition, trace elements, ...) of each local block. The main program
+// owns one TracerStore and passes it by reference, like the fields, to the
+// routines that create, move, exchange, write and read tracers; the record
+// layout (slot numbers, names, defaults) and the tracer settings stay in the
 // record tracerstuff.
+//
+// Records 1..ntrl(b) of local block b are in use and contiguous (slot index
+// fastest, so a whole record is one block of ntracervar reals); records
+// above are free and hold stale values. A record whose type slot holds -999
+// is deleted and waits for consolidate_tracers.
 #pragma once
 
 #include "base/farray.hpp"
 
 namespace orv {
 
-struct TracerStore {
-  FArray<double, 3> tra;  // (slot, record, local block)
+// Type value of a deleted record.
+inline constexpr double deleted_tracer = -999.0;
+
+// What the conservation check keeps from one call to the next.
+struct TracerConservation {
+  bool first_time = true;
+  double mass_old[3] = {0, 0, 0};  // total tracer mass, basalt mass, grid mass
+  FArray<double, 1> conc_old;      // mean trace-element concentrations
 };
+
+struct TracerStore {
+  FArray<double, 3> tra;  // (slot 1..ntracervar, record 1..ntrpn_max, local block 1..nbpn)
+  FArray<int, 1> ntrl;    // records in use per local block
+  FArray<int, 1> ntrg;    // tracers per global block, summed over all processes
+  int ntrpn_max = 0;      // records per local block, the same on every process
+  TracerConservation conservation;
+
+  double* record(int i, int ib) { return &tra(1, i, ib); }
+  const double* record(int i, int ib) const { return &tra(1, i, ib); }
+};
+
+// Allocates tra (ntracervar slots, ntrpn_max records, the local blocks),
+// ntrl (zero) and ntrg of the finest grid's layout.
+void allocate_tracer_store(TracerStore& ts, int ntrpn_max);
+
+// Whether the point (grid coordinates) in global block ib belongs to this
+// process. Horizontally a point on a sub-block face belongs to the upper
+// side, one on the domain's far side to the last process; vertically a
+// point on an interior wall belongs to the process above it and the top
+// wall to the topmost process.
+bool tracer_point_is_mine(double x, double y, double z, int ib);
+
+// Appends a new tracer at (x, y, z) of global block ib when the point is
+// this process's: colours is the template laid out like the record from
+// typepos to xxnpos, strain the nine deformation values, contnr the
+// continent number. A full store ends the run.
+void add_tracer(TracerStore& ts, double x, double y, double z, int ib, const double* colours, const double* strain,
+                int contnr);
+
+// Appends a whole record (ntracervar reals) to global block ib when its
+// position is this process's; returns 1 when the block's store overflowed
+// (the raised count stays, the record is not stored), else 0.
+int add_oldtracer(TracerStore& ts, const double* record, int ib);
+
+// Removes every deleted record and rebuilds ntrg. Collective.
+void consolidate_tracers(TracerStore& ts);
+
+// ntrg from ntrl of every process. Collective.
+void update_ntrg(TracerStore& ts);
+
+// Marks tracers of zero and ultra-low mass deleted, reports, compacts.
+// Collective.
+void delete_0mass_tracers(TracerStore& ts);
+
+// Snaps a type value that rounding pushed just outside its class.
+void check_tratype_range(double& t);
+
+// Ends the run when a block holds more records than the store.
+void check_ntrl(const TracerStore& ts);
+
+// Appends a copy of record i of local block ibl with mass 0 and type t.
+void copy_tracer_0mass_newtype(TracerStore& ts, int i, int ibl, double t);
+
+// Mass of the region between heights z0 and z0 + h spanning w1 by w2
+// horizontally (x from x0).
+double tramasstotal(double w1, double w2, double h, double x0, double z0);
+
+// Records per local block for the tracer region of height d_region: the
+// sizing rule, before the global maximum.
+int tracer_storage_size(int ntracers, double d_region);
 
 }  // namespace orv

@@ -1,0 +1,304 @@
+#include "tracers/init_tracers.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/fatal.hpp"
+#include "base/text.hpp"
+#include "material/density.hpp"
+#include "material/material_messages.hpp"
+#include "parallel/message.hpp"
+#include "parallel/utilities.hpp"
+#include "state/bcs.hpp"
+#include "state/comppars.hpp"
+#include "state/contstuff.hpp"
+#include "state/control.hpp"
+#include "state/grainsizeparameters.hpp"
+#include "state/grid.hpp"
+#include "state/phase_change.hpp"
+#include "state/plotpars.hpp"
+#include "state/refstat.hpp"
+#include "state/tracerstuff.hpp"
+#include "tracers/tracer_checks.hpp"
+#include "tracers/tracer_layout.hpp"
+#include "tracers/tracer_types.hpp"
+
+namespace orv {
+namespace {
+
+// Announces the material switches and switches tracers_everywhere on for
+// those that need typed tracers.
+void announce_materials() {
+  tracerstuff_t& t = tracerstuff;
+  auto need_everywhere = [&](const char* why) {
+    if (!t.tracers_everywhere) say0(std::string("    - WARNING: turning on tracers_everywhere mode because ") + why);
+    t.tracers_everywhere = true;
+  };
+  if (bcs.air_layer) {
+    say0("  Tracers track air layer");
+    need_everywhere("of air_layer");
+  } else {
+    bcs.air_thickness = 0;
+  }
+  if (t.basalt_harzburgite) {
+    say0(t.oxides_compositions ? "  Tracers track SiO2" : "  Tracers track basalt-harzburgite");
+    need_everywhere("of basalt_harzburgite");
+  }
+  if (t.primordial_layer) {
+    say0("  Tracers track primordial layer");
+    need_everywhere("of primordial_layer");
+  }
+  if (t.continental_crust) {
+    say0("  Tracers track continental crust");
+    need_everywhere("of continental_crust");
+  }
+  if (control.cont_tracers) {
+    const contstuff_t& c = contstuff;
+    say0("  Tracers track Archean cratons");
+    if (c.cont_crust) say0("  Tracers track continental crust");
+    if (c.phanerozoic_belts || c.phanerozoic_sutures) say0("  Tracers track phanerozoic belts");
+    if (c.proterozoic_belts || c.proterozoic_sutures) say0("  Tracers track proterozoic belts");
+    need_everywhere("of tracer continents");
+  }
+  if (t.metal) {
+    say0("  Tracers track metal");
+    need_everywhere("of metal");
+  }
+  if (t.track_grainsize) {
+    say0("  Tracers track grain size");
+    if (grainsizeparameters.gs_twophases) {
+      say0("  Tracers track grain size 2");
+      say0("  Tracers track grain size interface curvature");
+    }
+    need_everywhere("tracking grain size");
+  }
+  const std::pair<bool, const char*> elements[] = {
+      {t.traceelement_hpe, "tracking heat production"},     {t.traceelement_water, "tracking water"},
+      {t.traceelement_carbon, "tracking carbon"},           {t.traceelement_nitrogen, "tracking nitrogen"},
+      {t.traceelement_k_ar, "tracking K40 and Ar36,40"},    {t.traceelement_sm_nd, "tracking Sm147 and Nd144,143"},
+      {t.traceelement_u_th_pb_he, "tracking U, Th, Pb, He"}};
+  for (const auto& [on, why] : elements)
+    if (on) need_everywhere(why);
+}
+
+// Mean compositions of the tracer region of mass m_total.
+void mean_compositions(double m_total) {
+  tracerstuff_t& t = tracerstuff;
+  comppars_t& cp = comppars;
+  const double w1 = grid.domain_width(1), w2 = grid.domain_width(2), dd = grid.domain_depth;
+  const double air = bcs.air_layer ? bcs.air_thickness : 0.0;
+  if (!t.tracers_everywhere) {
+    cp.prim_mean = 0;
+    t.c_mass = m_total;
+    cp.basalt_mean = m_total / refstat.global_mass;
+    cp.ccrust_mean = 0;
+    return;
+  }
+  double zb = 0;
+  cp.prim_mean = 0;
+  if (t.primordial_layer) {
+    cp.prim_mean = tramasstotal(w1, w2, t.d_primordial, 0, 0) / m_total;
+    zb = t.d_primordial;
+  }
+  if (!control.melting && !refstat.phase_assemblage_varies_with_c && !refstat.perplex_properties) {
+    double zt = 0;
+    if (t.tracers_weakcrust) {
+      zb = dd - t.d_crust - air;
+      zt = zb + t.d_crust;
+    } else {
+      zt = std::max(t.d_crust, zb);
+      if (bcs.air_layer && dd - air < zt) zt = dd - air;
+    }
+    t.c_mass = tramasstotal(w1, w2, zt - zb, 0, zb);
+  } else {
+    const double zt = dd - air;
+    t.c_mass = tramasstotal(w1, w2, zt - zb, 0, zb) * phase_change.basalt_frac_ref;
+  }
+  cp.basalt_mean = t.c_mass / m_total;
+  // The continental-crust mean of tracer continents comes with them;
+  // start-up refuses them until they exist.
+  cp.ccrust_mean = 0;
+}
+
+struct Placement {
+  double w1, w2, d;  // region in grid coordinates
+};
+
+void place(TracerStore& ts, const Placement& p, double x, double y, double z, int ib, TracerTemplate& tmpl) {
+  trpos_eqvol_transform(x, 0, p.w1, z, 0, p.d);
+  if (control.compressible) z = z_equal_tr_per_dens(z, p.d);
+  determine_type_and_add_tracer(ts, x, y, z, ib, tmpl);
+}
+
+void place_random(TracerStore& ts, const Placement& p, TracerTemplate& tmpl) {
+  for (int ib = 1; ib <= grid.nbtot; ++ib) {
+    const int n = ts.ntrg(ib);
+    for (int k = 0; k < n; ++k) {
+      double x = randrange(0, p.w1), y = randrange(0, p.w2);
+      const double z = randrange(0, p.d);
+      if (control.twod_yz) x = 0;
+      if (control.twod_xz) y = 0;
+      place(ts, p, x, y, z, ib, tmpl);
+    }
+  }
+  update_ntrg(ts);
+}
+
+// Lattice placement; returns the number of lattice points of all blocks.
+void place_lattice(TracerStore& ts, const Placement& p, double m_total, TracerTemplate& tmpl) {
+  tracerstuff_t& t = tracerstuff;
+  const bool yz = control.twod_yz, xz = control.twod_xz;
+  const bool curved = control.spherical || control.cylindrical;
+  const double wp1 = curved ? p.w1 * grid.gl.radmean : p.w1, wp2 = curved ? p.w2 * grid.gl.radmean : p.w2;
+  const double n = ts.ntrg(1);
+  int nx = 1, ny = 1, nz = 1;
+  double s = 0;
+  if (xz) {
+    s = std::sqrt(wp1 * p.d / n);
+    nx = static_cast<int>(wp1 / s);
+  } else if (yz) {
+    s = std::sqrt(wp2 * p.d / n);
+    ny = static_cast<int>(wp2 / s);
+  } else {
+    s = std::pow(wp1 * wp2 * p.d / n, 0.3333333333333333);
+    nx = static_cast<int>(wp1 / s);
+    ny = static_cast<int>(wp2 / s);
+  }
+  nz = static_cast<int>(p.d / s);
+  nx = std::max(nx, 1);
+  ny = std::max(ny, 1);
+  nz = std::max(nz, 1);
+  const double dx = yz ? 0.0 : p.w1 / nx, dy = xz ? 0.0 : p.w2 / ny, dz = p.d / nz;
+  for (int ib = 1; ib <= grid.nbtot; ++ib) ts.ntrg(ib) = nx * ny * nz;
+  int sum = 0;
+  for (int ib = 1; ib <= grid.nbtot; ++ib) sum += ts.ntrg(ib);
+  say0("  Adjusting #tracers from ", t.ntracers, " to", sum);
+
+  const std::string mode = padded(t.imode_tra, 20);
+  const bool jitter = mode.substr(4, 4) == "+ran" || mode.substr(10, 4) == "+ran";
+  const double jx = jitter && !yz ? dx : 0.0, jy = jitter && !xz ? dy : 0.0, jz = jitter ? dz : 0.0;
+
+  for (int iz = 0; iz < nz; ++iz) {
+    const double zc = (iz + 0.5) * dz;
+    double xs = dx / 2;
+    if (jx == 0 && !yz) xs = iz % 2 == 1 ? dx / 4 + dx / 2 : dx / 4;
+    for (int iy = 0; iy < ny; ++iy) {
+      double yc = (iy + 0.5) * dy;
+      if (jy == 0 && !xz) yc += iz % 2 == 1 ? dx / 4 : -dx / 4;
+      for (int ix = 0; ix < nx; ++ix)
+        for (int ib = 1; ib <= grid.nbtot; ++ib) {
+          const double x = xs + ix * dx + randrange(-jx / 2, jx / 2);
+          const double y = yc + randrange(-jy / 2, jy / 2);
+          const double z = zc + randrange(-jz / 2, jz / 2);
+          place(ts, p, x, y, z, ib, tmpl);
+        }
+    }
+  }
+  check_ntrl(ts);
+  update_ntrg(ts);
+  int total = 0;
+  for (int ib = 1; ib <= grid.nbtot; ++ib) total += ts.ntrg(ib);
+  t.tracer_ideal_mass = m_total / total;
+  if (control.axisymmetric) t.tracer_ideal_mass *= p.w1;
+}
+
+}  // namespace
+
+void trpos_eqvol_transform(double& x, double x0, double x1, double& z, double z0, double z1) {
+  const double rc = grid.r_cmb;
+  if (control.cylindrical) {
+    const double d = rc + z0;
+    z = std::sqrt(d * d + (z - z0) / (z1 - z0) * ((rc + z1) * (rc + z1) - d * d)) - d;
+  } else if (control.spherical) {
+    const double e = rc + z0;
+    z = std::cbrt(e * e * e + (z - z0) / (z1 - z0) * (std::pow(rc + z1, 3) - e * e * e)) - e;
+    const double a = std::cos(x0 + grid.theta0), b = std::cos(x1 + grid.theta0);
+    x = std::acos(a - (a - b) * (x - x0) / (x1 - x0)) - (x0 + grid.theta0);
+  } else if (control.axisymmetric) {
+    x = std::sqrt(x * x1);
+  }
+}
+
+void init_tracers(TracerStore& ts) {
+  tracerstuff_t& t = tracerstuff;
+  if (!control.tracers) {
+    t.tracers_temperature = t.basalt_harzburgite = t.tracers_timemelt = false;
+    plotpars.tra_plot = false;
+    t.cmass_error = 0;
+    return;
+  }
+  const geominfo& g = grid.gl;
+  t.tracers_timemelt = t.tracers_timemelt && control.melting;
+  t.cmass_error = 0;
+  if (t.ntracers_per_cell > 0)
+    t.ntracers = t.ntracers_per_cell * grid.nxtot * grid.nytot * grid.nztot * grid.nbtot;
+  const std::string mode = padded(t.imode_tra, 20);
+  say0("Initializing tracers : ", mode, t.ntracers);
+
+  if (control.axisymmetric && mode.substr(0, 4) != "even")
+    fatal_stop("imode_tra=even not compatible with axisymmetric");
+  build_buoyancy_ratios();
+  announce_materials();
+  build_tracer_layout();
+
+  const double w1 = grid.domain_width(1), w2 = grid.domain_width(2);
+  const double d_region = t.tracers_everywhere ? grid.domain_depth : t.d_crust;
+  const double m_total = tramasstotal(w1, w2, d_region, 0, 0);
+  int nmax = tracer_storage_size(t.ntracers, d_region);
+  gihigh(&nmax, 1, g);
+  say0("  Tracer storage per node =", nmax);
+  allocate_tracer_store(ts, nmax);
+
+  mean_compositions(m_total);
+
+  for (int ib = 1; ib <= grid.nbtot; ++ib) ts.ntrg(ib) = t.ntracers / grid.nbtot;
+
+  TracerTemplate tmpl{};
+  if (t.tracers_everywhere)
+    for (int k = t.typepos; k <= t.xxnpos; ++k) tmpl[k - t.typepos] = t.tra_default(k);
+  const Placement p{w1, w2, d_region};
+  const bool read = mode.substr(0, 4) == "read";
+  if (read) {
+    // Start-up refuses reading tracers from a file until the reader exists.
+    fatal_stop("ERROR: imode_tra='read': reading tracer files is not available in this build");
+  } else if (mode.substr(0, 6) == "random") {
+    place_random(ts, p, tmpl);
+    int total = 0;
+    for (int ib = 1; ib <= grid.nbtot; ++ib) total += ts.ntrg(ib);
+    t.tracer_ideal_mass = m_total / total;
+  } else if (mode.substr(0, 4) == "even") {
+    place_lattice(ts, p, m_total, tmpl);
+  } else if (mode.substr(0, 10) == "continents") {
+    // Continent placement needs tracer continents, which start-up refuses.
+    fatal_stop("Switch on cont_tracers for tracer continents!");
+  } else if (mode.substr(0, 6) == "wqn_bm") {
+    TracerTemplate zero{};
+    static constexpr double unit_strain[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    add_tracer(ts, 0.5, 0.0, 0.0159221, 1, zero.data(), unit_strain, 0);
+  } else {
+    fatal_stop("Unrecognized imode_tra: " + mode);
+  }
+
+  if (t.masspos > 0)
+    for (int ib = 1; ib <= g.nbpn; ++ib)
+      for (int i = 1; i <= ts.ntrpn_max; ++i) ts.tra(t.masspos, i, ib) = t.tracer_ideal_mass;
+
+  update_ntrg(ts);
+  if (control.me0) {
+    if (control.yinyang) {
+      say0("  Initialized ", ts.ntrg(1), "+", ts.ntrg(2), " tracers - total", ts.ntrg(1) + ts.ntrg(2));
+    } else {
+      FmtItems items;
+      items.add("  Initialized ");
+      for (int ib = 1; ib <= grid.nbtot; ++ib) items.add(ts.ntrg(ib));
+      items.add(" tracers");
+      fprint_text(free_line_items(items.items()));
+    }
+  }
+  if (control.yinyang) t.tracer_ideal_mass *= grid.yy_areacorrection;
+  gflush();
+  check_int_tracers(ts);
+}
+
+}  // namespace orv

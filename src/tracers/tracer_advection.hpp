@@ -1,0 +1,28 @@
+// Moves every tracer with the solved velocity field over one time step
+// (Euler, midpoint or classical fourth-order Runge-Kutta), re-types weak
+// crust, hands leavers to their new owners and checks positions; and
+// re-marks the weak subduction fault from the imposed plate boundaries.
+#pragma once
+
+#include "base/farray.hpp"
+#include "conditions/plate_data_files.hpp"
+#include "tracers/tracer_store.hpp"
+
+namespace orv {
+
+// v: the finest-grid velocity-pressure field with its local extents; dt the
+// time step. Collective (exchange); charged to the tracer-advection timing
+// slot. The multi-sweep mode is refused at start-up until it exists.
+void advect_tracers(TracerStore& ts, const FView<const double, 5>& v, int nx, int ny, int nz, int nb, double dt);
+
+// The move of one tracer at p over dt in block b (local), without exchange:
+// p receives the new position; returns the velocity used for the update.
+void advect_point(double p[3], const FView<const double, 5>& v, int nx, int ny, int nz, int nb, int b, double dt,
+                  int order);
+
+// With tracers_weakfault and plates_pannor: clears weak crust, then marks
+// the tracers within the fault zone below the plate boundary at `time` as
+// weak crust (type 1).
+void reinsert_pannorweakfault(TracerStore& ts, double time, plate_file_state& st);
+
+}  // namespace orv

@@ -1,0 +1,340 @@
+#include "tracers/tracer_exchange.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "base/check.hpp"
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "material/material_messages.hpp"
+#include "parallel/message.hpp"
+#include "parallel/yinyang_tables.hpp"
+#include "state/bcs.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/tracerstuff.hpp"
+#include "tracers/tracer_cells.hpp"
+
+namespace orv {
+namespace {
+
+// Tags: towards the plus (upper) neighbour count r+600, records r+1200;
+// towards the minus (lower) neighbour count r+1800, records r+2400;
+// between Yin-Yang partners r+2999 for both.
+constexpr int tag_plus_count = 600, tag_plus_records = 1200, tag_minus_count = 1800, tag_minus_records = 2400;
+constexpr int tag_yinyang = 2999;
+
+struct Exchange {
+  TracerStore& ts;
+  int nv;                   // reals per record
+  int maxcomtr;             // records the send buffer holds
+  std::vector<double> wk;   // send buffer
+  int nsend = 0;
+  bool too_many = false;
+
+  Exchange(TracerStore& s, int m)
+      : ts(s), nv(tracerstuff.ntracervar), maxcomtr(m), wk(static_cast<std::size_t>(std::max(m, 0)) * nv) {}
+
+  double type_of(int i, int ib) const { return ts.tra(tracerstuff.typepos, i, ib); }
+
+  // Copies a leaver into the send buffer (when it fits) and marks it deleted.
+  void pack(double* r, const char* full_message) {
+    if (nsend < maxcomtr) {
+      std::memcpy(&wk[static_cast<std::size_t>(nsend) * nv], r, sizeof(double) * nv);
+      ++nsend;
+    } else {
+      std::cout << free_line(full_message);
+      too_many = true;
+    }
+    r[tracerstuff.typepos - 1] = deleted_tracer;
+  }
+};
+
+// One exchange between this process and `partner` for local block ib:
+// leavers go out with this side's tags, the partner's leavers come in with
+// its tags. Messages are length-checked.
+void pair_exchange(Exchange& ex, int ib, int partner, bool towards_plus, const std::vector<int>& leavers,
+                   const char* full_message, const char* overflow_message) {
+  const geominfo& g = grid.gl;
+  TracerStore& ts = ex.ts;
+  ex.nsend = 0;
+  for (int i : leavers) ex.pack(ts.record(i, ib), full_message);
+  const int send_count_tag = g.me + (towards_plus ? tag_plus_count : tag_minus_count);
+  const int send_records_tag = g.me + (towards_plus ? tag_plus_records : tag_minus_records);
+  const int recv_count_tag = partner + (towards_plus ? tag_minus_count : tag_plus_count);
+  const int recv_records_tag = partner + (towards_plus ? tag_minus_records : tag_plus_records);
+
+  int n = 0;
+  const int req = irecv(recv_count_tag, &n, sizeof(int), g);
+  csend(send_count_tag, &ex.nsend, sizeof(int), partner, g);
+  ORV_CHECK(msgwait(req) == static_cast<int>(sizeof(int)), "exchange_tracers", "short tracer count message");
+  ORV_CHECK(n >= 0, "exchange_tracers", "negative tracer count received");
+
+  // Room is checked before anything is received: records that do not fit
+  // are drained into a scratch buffer so that the partner's send completes,
+  // and the run stops after the exchange.
+  const bool fits = ts.ntrl(ib) + static_cast<long>(n) <= ts.ntrpn_max;
+  std::vector<double> drain;
+  double* into = nullptr;
+  if (fits) {
+    into = n > 0 ? ts.record(ts.ntrl(ib) + 1, ib) : nullptr;
+  } else {
+    std::cout << free_line(overflow_message);
+    ex.too_many = true;
+    drain.resize(static_cast<std::size_t>(n) * ex.nv);
+    into = drain.data();
+  }
+  const int bytes = static_cast<int>(sizeof(double)) * n * ex.nv;
+  const int req2 = irecv(recv_records_tag, into, bytes, g);
+  csend(send_records_tag, ex.wk.data(), static_cast<int>(sizeof(double)) * ex.nsend * ex.nv, partner, g);
+  ORV_CHECK(msgwait(req2) == bytes, "exchange_tracers", "tracer records message of the wrong length");
+  if (fits) ts.ntrl(ib) += n;
+}
+
+// The leavers among the first `count` records of block ib.
+template <class Pred>
+std::vector<int> leavers_of(const Exchange& ex, int ib, int count, Pred leaves) {
+  std::vector<int> out;
+  for (int i = 1; i <= count; ++i)
+    if (ex.type_of(i, ib) != deleted_tracer && leaves(ex.ts.record(i, ib))) out.push_back(i);
+  return out;
+}
+
+struct Direction {
+  int axis;          // 0 x, 1 y, 2 z
+  int nn, myc;       // processes along the axis, this process's coordinate
+  bool mside, pside; // on the minus / plus side of the domain
+  bool periodic;
+  const char* plus_full;
+  const char* minus_full;
+  const char* plus_overflow;
+  const char* minus_overflow;
+};
+
+int neighbour(const geominfo& g, int axis, int c) {
+  if (axis == 0) return g.nodeno(c, g.myyc, g.myzc, g.mybc);
+  if (axis == 1) return g.nodeno(g.myxc, c, g.myzc, g.mybc);
+  return g.nodeno(g.myxc, g.myyc, c, g.mybc);
+}
+
+// Whether a tracer at coordinate v has left towards plus / minus. In x and
+// y a point on the upper face belongs to the upper side, on the domain's far
+// side to the last process; in z a tracer leaves only beyond the wall.
+bool leaves_plus(const Direction& d, double v) {
+  const geominfo& g = grid.gl;
+  if (d.axis == 2) return v > grid.zl(0, g.nzpn);
+  const bool xa = d.axis == 0;
+  const int c = global_tracer_cell(v, xa ? grid.dx : grid.dy, xa ? grid.nxtot : grid.nytot,
+                                   grid.domain_width(d.axis + 1));
+  return c >= (xa ? g.ix0 + g.nxpn : g.iy0 + g.nypn);
+}
+
+bool leaves_minus(const Direction& d, double v, bool vertical_only) {
+  const geominfo& g = grid.gl;
+  if (d.axis == 2) return v < grid.zl(0, 0) && (!vertical_only || v >= 0);
+  const bool xa = d.axis == 0;
+  const int c = global_tracer_cell(v, xa ? grid.dx : grid.dy, xa ? grid.nxtot : grid.nytot,
+                                   grid.domain_width(d.axis + 1));
+  return c < (xa ? g.ix0 : g.iy0);
+}
+
+void exchange_direction(Exchange& ex, const Direction& d, bool vertical_only) {
+  if (d.nn <= 1) return;
+  const geominfo& g = grid.gl;
+  TracerStore& ts = ex.ts;
+  const int nnp = neighbour(g, d.axis, d.axis == 2 ? std::min(d.myc + 1, d.nn - 1) : (d.myc + 1) % d.nn);
+  const int nnm = neighbour(g, d.axis, d.axis == 2 ? std::max(d.myc - 1, 0) : (d.nn + d.myc - 1) % d.nn);
+  for (int ib = 1; ib <= g.nbpn; ++ib) {
+    const int ntrl0 = ts.ntrl(ib);
+    for (int ipass = 0; ipass <= 1; ++ipass) {
+      if ((d.myc + ipass) % 2 == 1) {
+        if (d.pside && !d.periodic) continue;
+        const auto out = leavers_of(ex, ib, ntrl0, [&](const double* r) { return leaves_plus(d, r[d.axis]); });
+        pair_exchange(ex, ib, nnp, true, out, d.plus_full, d.plus_overflow);
+      } else {
+        if (d.mside && !d.periodic) continue;
+        const auto out = leavers_of(ex, ib, ntrl0, [&](const double* r) { return leaves_minus(d, r[d.axis], vertical_only); });
+        pair_exchange(ex, ib, nnm, false, out, d.minus_full, d.minus_overflow);
+      }
+    }
+  }
+  consolidate_tracers(ts);
+}
+
+void wrap(TracerStore& ts, int axis) {
+  const double w = grid.domain_width(axis + 1);
+  for (int ib = 1; ib <= grid.gl.nbpn; ++ib)
+    for (int i = 1; i <= ts.ntrl(ib); ++i) {
+      double& v = ts.tra(axis + 1, i, ib);
+      if (v < 0)
+        v += w;
+      else if (v > w)
+        v -= w;
+    }
+}
+
+void exchange_horizontal(Exchange& ex) {
+  const geominfo& g = grid.gl;
+  exchange_direction(ex,
+                     {0, g.nnx, g.myxc, g.xmside, g.xpside, bcs.x_periodic, "WARNING: tracer com wk full for X",
+                      "WARNING: tracer com wk full for X", "WARNING: too many tracers communicated in X",
+                      "WARNING: too many tracers communicate in X"},
+                     false);
+  if (bcs.x_periodic) wrap(ex.ts, 0);
+  exchange_direction(ex,
+                     {1, g.nny, g.myyc, g.ymside, g.ypside, bcs.y_periodic, "WARNING: tracer com wk full for Y",
+                      "WARNING: tracer com wk full for Y communication", "WARNING: too many tracers in Y communication",
+                      "WARNING: too many tracers in Y communication"},
+                     false);
+  if (bcs.y_periodic) wrap(ex.ts, 1);
+}
+
+void exchange_vertical(Exchange& ex, bool vertical_only) {
+  const geominfo& g = grid.gl;
+  if (g.nnz <= 1) return;
+  const std::string overflow = free_line("WARNING: too many tracers/node after Z communication", g.myzc);
+  const std::string ov = overflow.substr(0, overflow.size() - 1);
+  // The z neighbours never wrap; the side flags stop the top and bottom
+  // processes from talking beyond the domain.
+  exchange_direction(ex,
+                     {2, g.nnz, g.myzc, g.bot, g.top, false, "WARNING: tracer com wk full for Z",
+                      "WARNING: tracer com wk full for Z", ov.c_str(), ov.c_str()},
+                     vertical_only);
+}
+
+bool in_active_region(const geominfo& g, int ix, int iy) {
+  const int iyc = std::clamp(iy, -1, grid.nytot), ixc = std::clamp(ix, -1, grid.nxtot);
+  return g.yy_ixgmin(iyc) <= ix && ix <= g.yy_ixgmax(iyc) && g.yy_iygmin(ixc) <= iy && iy <= g.yy_iygmax(ixc);
+}
+
+int yinyang_partner(const geominfo& g) {
+  if (g.nnx == 1 && g.nny == 1) return g.nodeno(g.myxc, g.myyc, g.myzc, 1 - g.mybc);
+  if (g.nnx == 2 && g.nny == 2) {
+    if (g.myxc == g.myyc) return g.nodeno(1 - g.myxc, 1 - g.myyc, g.myzc, 1 - g.mybc);
+    return g.nodeno(g.myxc, g.myyc, g.myzc, 1 - g.mybc);
+  }
+  fatal_stop("ERROR: yin-yang parallelization only works with 1x1 or 2x2 xy split");
+}
+
+void exchange_yinyang(Exchange& ex) {
+  const geominfo& g = grid.gl;
+  const tracerstuff_t& t = tracerstuff;
+  TracerStore& ts = ex.ts;
+  const int partner = g.nnb == 2 ? yinyang_partner(g) : -1;
+  std::vector<double> tmp(static_cast<std::size_t>(ex.nv));
+  for (int ib = 1; ib <= g.nbpn; ++ib) {
+    ex.nsend = 0;
+    const int count = ts.ntrl(ib);
+    for (int i = 1; i <= count; ++i) {
+      double* r = ts.record(i, ib);
+      if (r[t.typepos - 1] == deleted_tracer) continue;
+      const double ov = r[t.overlappos - 1];
+      if (ov != 0.0 && ov != 1.0) fatal_abort(free_text("WARNING: tracer OVERLAP flag not 0 or 1", ov));
+      const bool left_local_block = !in_active_region(g, floor_cell(r[0], grid.dx), floor_cell(r[1], grid.dy));
+      double th = 0, ph = 0;
+      yintoyang(r[0] + grid.theta0, r[1] + grid.phi0, th, ph);
+      const bool in_other =
+          in_active_region(g, floor_cell(th - grid.theta0, grid.dx), floor_cell(ph - grid.phi0, grid.dy));
+      bool send = false;
+      if (!in_other) {
+        r[t.overlappos - 1] = 0.0;
+      } else if (!left_local_block) {
+        r[t.overlappos - 1] = 1.0;
+        send = ov == 0.0;
+      } else {
+        r[t.overlappos - 1] = 0.0;
+        send = ov == 0.0;
+      }
+      if (send) {
+        std::memcpy(tmp.data(), r, sizeof(double) * ex.nv);
+        tmp[0] = th - grid.theta0;
+        tmp[1] = ph - grid.phi0;
+        if (g.nnb == 1) {
+          if (add_oldtracer(ts, tmp.data(), 3 - ib) == 1) {
+            std::cout << free_line("WARNING: tracer storage full in YY same CPU comm.");
+            ex.too_many = true;
+            --ts.ntrl(3 - ib);
+          }
+        } else if (ex.nsend < ex.maxcomtr) {
+          std::memcpy(&ex.wk[static_cast<std::size_t>(ex.nsend) * ex.nv], tmp.data(), sizeof(double) * ex.nv);
+          ++ex.nsend;
+        } else {
+          std::cout << free_line("WARNING: tracer com wk full with YY edges", ex.nsend, ex.maxcomtr);
+          ex.too_many = true;
+        }
+      }
+      if (left_local_block) r[t.typepos - 1] = deleted_tracer;
+    }
+    if (g.nnb > 1) {
+      const int tag_out = g.me + tag_yinyang, tag_in = partner + tag_yinyang;
+      int n = 0;
+      ORV_CHECK(csendrecv(tag_out, &ex.nsend, sizeof(int), partner, tag_in, &n, sizeof(int), g) ==
+                    static_cast<int>(sizeof(int)),
+                "exchange_tracers", "short Yin-Yang tracer count message");
+      ORV_CHECK(n >= 0, "exchange_tracers", "negative tracer count received");
+      const bool fits = ts.ntrl(ib) + static_cast<long>(n) <= ts.ntrpn_max;
+      std::vector<double> drain;
+      double* into = fits ? ts.record(std::min(ts.ntrl(ib) + 1, ts.ntrpn_max), ib) : nullptr;
+      if (!fits) {
+        std::cout << free_line("WARNING: too many tracers in yin-yang communication");
+        ex.too_many = true;
+        drain.resize(static_cast<std::size_t>(n) * ex.nv);
+        into = drain.data();
+      }
+      const int bytes = static_cast<int>(sizeof(double)) * n * ex.nv;
+      ORV_CHECK(csendrecv(tag_out, ex.wk.data(), static_cast<int>(sizeof(double)) * ex.nsend * ex.nv, partner, tag_in,
+                          into, bytes, g) == bytes,
+                "exchange_tracers", "Yin-Yang tracer records message of the wrong length");
+      if (fits) ts.ntrl(ib) += n;
+    }
+  }
+  consolidate_tracers(ts);
+}
+
+// Stops every process together when any process overflowed.
+void finish(Exchange& ex) {
+  bool too_many = ex.too_many;
+  glor(&too_many, 1, grid.gl);
+  if (too_many)
+    fatal_stop("Tracer storage full after or during communication\n"
+               " (the tracer store holds " + std::to_string(ex.ts.ntrpn_max) +
+               " records per block, sized from ntracers or ntracers_per_cell)");
+  check_ntrl(ex.ts);
+}
+
+int smallest_extent() {
+  const geominfo& g = grid.gl;
+  int m = g.nzpn;
+  if (g.nxpn != 1) m = std::min(m, g.nxpn);
+  if (g.nypn != 1) m = std::min(m, g.nypn);
+  return std::max(m, 1);
+}
+
+}  // namespace
+
+void exchange_tracers(TracerStore& ts) {
+  int maxcomtr = 3 * ts.ntrpn_max / smallest_extent();
+  if (control.yinyang) maxcomtr *= 3;
+  Exchange ex(ts, maxcomtr);
+  exchange_horizontal(ex);
+  exchange_vertical(ex, false);
+  if (control.yinyang) {
+    exchange_yinyang(ex);
+    // Copies from the other block may lie beyond this sub-block on a 2x2
+    // split: the horizontal steps carry them on to their owners.
+    exchange_horizontal(ex);
+  }
+  finish(ex);
+}
+
+void vertical_exchange_tracers(TracerStore& ts) {
+  const geominfo& g = grid.gl;
+  if (g.nnz == 1) return;
+  Exchange ex(ts, 3 * ts.ntrpn_max / g.nzpn);
+  exchange_vertical(ex, true);
+  finish(ex);
+}
+
+}  // namespace orv

@@ -1,0 +1,21 @@
+// Hands tracers that left this process's sub-block to the neighbouring
+// process that now owns them, wraps positions across periodic sides and, on
+// the Yin-Yang shell, keeps the two blocks' copies of tracers in the overlap
+// consistent. Neighbours pair up by the parity of their process coordinate,
+// post the receive of the partner's message before their own send, and
+// always send the count before the records, so no pair blocks.
+#pragma once
+
+#include "tracers/tracer_store.hpp"
+
+namespace orv {
+
+// Every direction, then the Yin-Yang overlap. Collective; a store or buffer
+// overflow on any process stops every process after the exchange.
+void exchange_tracers(TracerStore& ts);
+
+// The vertical step alone, after vertical-only moves; a tracer below the
+// domain bottom stays. Collective.
+void vertical_exchange_tracers(TracerStore& ts);
+
+}  // namespace orv

@@ -1,0 +1,203 @@
+#include "tracers/tracer_store.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/fatal.hpp"
+#include "material/density.hpp"
+#include "material/material_messages.hpp"
+#include "parallel/message.hpp"
+#include "parallel/yinyang_tables.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/refstat.hpp"
+#include "state/tracerstuff.hpp"
+#include "tracers/tracer_cells.hpp"
+
+namespace orv {
+
+void allocate_tracer_store(TracerStore& ts, int ntrpn_max) {
+  const geominfo& g = grid.gl;
+  const AllocScope scope("the tracer store");
+  ts.ntrpn_max = ntrpn_max;
+  ts.tra.allocate(Range{1, std::max(tracerstuff.ntracervar, 1)}, Range{1, std::max(ntrpn_max, 1)},
+                  Range{1, g.nbpn});
+  ts.tra.fill(0.0);
+  ts.ntrl.allocate(Range{1, g.nbpn});
+  ts.ntrl.fill(0);
+  ts.ntrg.allocate(Range{1, grid.nbtot});
+  ts.ntrg.fill(0);
+}
+
+bool tracer_point_is_mine(double x, double y, double z, int ib) {
+  const geominfo& g = grid.gl;
+  if (ib <= g.ib0 || ib > g.ib0 + g.nbpn) return false;
+  const int ix = global_tracer_cell(x, grid.dx, grid.nxtot, grid.domain_width(1)) - g.ix0;
+  const int iy = global_tracer_cell(y, grid.dy, grid.nytot, grid.domain_width(2)) - g.iy0;
+  const int ixc = std::clamp(ix, -1, g.nxpn), iyc = std::clamp(iy, -1, g.nypn);
+  if (ix < g.yy_ixmin(iyc) || ix > g.yy_ixmax(iyc)) return false;
+  if (iy < g.yy_iymin(ixc) || iy > g.yy_iymax(ixc)) return false;
+  const double zb = grid.zl(0, 0), zt = grid.zl(0, g.nzpn);
+  if (!(z >= zb)) return false;
+  return g.top ? z <= zt : z < zt;
+}
+
+void add_tracer(TracerStore& ts, double x, double y, double z, int ib, const double* colours, const double* strain,
+                int contnr) {
+  if (!tracer_point_is_mine(x, y, z, ib)) return;
+  const tracerstuff_t& t = tracerstuff;
+  const int ibl = ib - grid.gl.ib0;
+  if (ts.ntrl(ibl) >= ts.ntrpn_max) fatal_abort("ERROR in add_tracer: tracer storage full");
+  const int i = ++ts.ntrl(ibl);
+  double* r = ts.record(i, ibl);
+  r[0] = control.twod_yz ? 0.0 : x;
+  r[1] = control.twod_xz ? 0.0 : y;
+  r[2] = z;
+  double xs = x, ys = y;
+  if (control.yinyang) {
+    double th = 0, ph = 0;
+    yintoyang(x + grid.theta0, y + grid.phi0, th, ph);
+    const int c = std::clamp(floor_cell(th - grid.theta0, grid.dx), -1, grid.nxtot);
+    const int a = std::clamp(floor_cell(ph - grid.phi0, grid.dy), -1, grid.nytot);
+    const geominfo& g = grid.gl;
+    const bool overlap = g.yy_ixgmin(a) <= c && c <= g.yy_ixgmax(a) && g.yy_iygmin(c) <= a && a <= g.yy_iygmax(c);
+    r[t.overlappos - 1] = overlap ? 1.0 : 0.0;
+    if (ib == 2) {
+      xs = th - grid.theta0;
+      ys = ph - grid.phi0;
+    }
+  }
+  if (t.tracers_temperature) r[t.temppos - 1] = 0.0;
+  if (t.tracers_everywhere) {
+    std::copy(colours, colours + (t.xxnpos - t.typepos + 1), r + t.typepos - 1);
+    if (control.cont_tracers) r[t.contpos - 1] = contnr;
+  }
+  if (t.tracers_strain) std::copy(strain, strain + 9, r + t.defpos - 1);
+  if (t.tracers_recstartpos) {
+    r[t.startpos - 1] = xs;
+    r[t.startpos] = ys;
+    r[t.startpos + 1] = z;
+  }
+}
+
+int add_oldtracer(TracerStore& ts, const double* record, int ib) {
+  if (!tracer_point_is_mine(record[0], record[1], record[2], ib)) return 0;
+  const int ibl = ib - grid.gl.ib0;
+  const int i = ++ts.ntrl(ibl);
+  if (i > ts.ntrpn_max) return 1;
+  std::memcpy(ts.record(i, ibl), record, sizeof(double) * tracerstuff.ntracervar);
+  return 0;
+}
+
+void consolidate_tracers(TracerStore& ts) {
+  const int nv = tracerstuff.ntracervar, tp = tracerstuff.typepos;
+  for (int ib = 1; ib <= grid.gl.nbpn; ++ib) {
+    auto deleted = [&](int i) { return ts.tra(tp, i, ib) == deleted_tracer; };
+    int n = ts.ntrl(ib);
+    int i = 1;
+    // Each pass moves one tail record into a hole and trims deleted records
+    // from the new end; i and n only move towards each other.
+    for (;;) {
+      while (n > 0 && deleted(n)) --n;
+      while (i < n && !deleted(i)) ++i;
+      if (i >= n) break;
+      std::memcpy(ts.record(i, ib), ts.record(n, ib), sizeof(double) * nv);
+      --n;
+    }
+    ts.ntrl(ib) = n;
+  }
+  update_ntrg(ts);
+}
+
+void update_ntrg(TracerStore& ts) {
+  const geominfo& g = grid.gl;
+  ts.ntrg.fill(0);
+  for (int k = 1; k <= g.nbpn; ++k) ts.ntrg(g.ib0 + k) = ts.ntrl(k);
+  gisum(ts.ntrg.data(), grid.nbtot, g);
+}
+
+void delete_0mass_tracers(TracerStore& ts) {
+  const tracerstuff_t& t = tracerstuff;
+  int counts[2] = {0, 0};
+  if (t.masspos > 0) {
+    for (int ib = 1; ib <= grid.gl.nbpn; ++ib)
+      for (int i = 1; i <= ts.ntrl(ib); ++i) {
+        double& m = ts.tra(t.masspos, i, ib);
+        if (m == 0.0) {
+          ts.tra(t.typepos, i, ib) = deleted_tracer;
+          ++counts[0];
+        } else if (m < t.tracer_ideal_mass * 1e-10) {
+          m = 0.0;
+          ts.tra(t.typepos, i, ib) = deleted_tracer;
+          ++counts[1];
+        }
+      }
+  }
+  gisum(counts, 2, grid.gl);
+  if (counts[0] + counts[1] >= 1) {
+    consolidate_tracers(ts);
+    if (control.me0 && !control.quiet)
+      fprint("(a,i8,a,i8,a)", "   Deleted ", counts[0], " empty and ", counts[1], " ultra-low mass tracers");
+  }
+}
+
+void check_tratype_range(double& t) {
+  struct snap {
+    double lo, hi, to;
+  };
+  static constexpr snap table[] = {{1, 1.01, 1},   {3, 3.01, 3},     {5, 5.01, 5}, {10, 10.01, 10},
+                                   {-0.01, 0, 0}, {1.99, 2, 2},     {3.99, 4, 4}, {8.99, 9, 9}};
+  for (const snap& s : table)
+    if (t > s.lo && t < s.hi) {
+      t = s.to;
+      return;
+    }
+}
+
+void check_ntrl(const TracerStore& ts) {
+  for (int ib = 1; ib <= grid.gl.nbpn; ++ib)
+    if (ts.ntrl(ib) > ts.ntrpn_max) fatal_abort("Too many tracers per node!");
+}
+
+void copy_tracer_0mass_newtype(TracerStore& ts, int i, int ibl, double t) {
+  const int n = ts.ntrl(ibl) + 1;
+  if (n > ts.ntrpn_max) fatal_abort(free_text("ERROR: ntracers>ntrpn_max", n, ts.ntrpn_max));
+  ts.ntrl(ibl) = n;
+  std::memcpy(ts.record(n, ibl), ts.record(i, ibl), sizeof(double) * tracerstuff.ntracervar);
+  if (tracerstuff.masspos > 0) ts.tra(tracerstuff.masspos, n, ibl) = 0.0;
+  ts.tra(tracerstuff.typepos, n, ibl) = t;
+}
+
+double tramasstotal(double w1, double w2, double h, double x0, double z0) {
+  double v = 0;
+  const double rc = grid.r_cmb;
+  if (control.cylindrical) {
+    v = w1 * w2 * (rc + z0 + h / 2) * h;
+  } else if (control.spherical) {
+    const double s = (std::pow(rc + z0 + h, 3) - std::pow(rc + z0, 3)) / 3;
+    if (control.yinyang)
+      v = 12.566370614359172 * s;
+    else
+      v = (std::cos(x0 + grid.theta0) - std::cos(x0 + grid.theta0 + w1)) * w2 * s;
+  } else if (control.axisymmetric) {
+    fatal_stop("axisymmetric tracer volume not implemented");
+  } else {
+    v = w1 * w2 * h;
+  }
+  return frhomean(z0, z0 + h) * v;
+}
+
+int tracer_storage_size(int ntracers, double d_region) {
+  const geominfo& g = grid.gl;
+  if (g.nnz < 2 || !(control.spherical || control.compressible)) return 4 * ((ntracers / g.nbpn) / g.nnodes);
+  const double w1 = grid.domain_width(1), w2 = grid.domain_width(2);
+  const double zb = grid.zg(0, g.iz0), zt = grid.zg(0, g.iz0 + g.nzpn);
+  const double nh = static_cast<double>(g.nnx) * g.nny * g.nnb;
+  const double m_total = tramasstotal(w1, w2, d_region, 0, 0);
+  const double f1 = tramasstotal(w1, w2, zt - zb, 0, 0) / nh / m_total;
+  const double f2 = tramasstotal(w1, w2, std::max(zb, std::min(zt, d_region)) - zb, 0, zb) / nh / m_total;
+  return 6 * static_cast<int>(std::lround(ntracers * std::max(f1, f2)));
+}
+
+}  // namespace orv
