@@ -293,11 +293,15 @@ void exchange_yinyang(Exchange& ex) {
   consolidate_tracers(ts);
 }
 
-// Stops every process together when any process overflowed.
-void finish(Exchange& ex) {
+bool any_overflow(const Exchange& ex) {
   bool too_many = ex.too_many;
   glor(&too_many, 1, grid.gl);
-  if (too_many)
+  return too_many;
+}
+
+// Stops every process together when any process overflowed.
+void finish(Exchange& ex) {
+  if (any_overflow(ex))
     fatal_stop("Tracer storage full after or during communication\n"
                " (the tracer store holds " + std::to_string(ex.ts.ntrpn_max) +
                " records per block, sized from ntracers or ntracers_per_cell)");
@@ -314,7 +318,7 @@ int smallest_extent() {
 
 }  // namespace
 
-void exchange_tracers(TracerStore& ts) {
+static Exchange run_exchange(TracerStore& ts) {
   int maxcomtr = 3 * ts.ntrpn_max / smallest_extent();
   if (control.yinyang) maxcomtr *= 3;
   Exchange ex(ts, maxcomtr);
@@ -326,8 +330,17 @@ void exchange_tracers(TracerStore& ts) {
     // split: the horizontal steps carry them on to their owners.
     exchange_horizontal(ex);
   }
+  // The counts are current afterwards, also where no direction is split.
+  if (grid.gl.nnodes == 1) consolidate_tracers(ts);
+  return ex;
+}
+
+void exchange_tracers(TracerStore& ts) {
+  Exchange ex = run_exchange(ts);
   finish(ex);
 }
+
+bool exchange_tracers_overflowed(TracerStore& ts) { return any_overflow(run_exchange(ts)); }
 
 void vertical_exchange_tracers(TracerStore& ts) {
   const geominfo& g = grid.gl;

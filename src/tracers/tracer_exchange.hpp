@@ -14,6 +14,11 @@ namespace orv {
 // overflow on any process stops every process after the exchange.
 void exchange_tracers(TracerStore& ts);
 
+// The same exchange, returning whether any process's store or send buffer
+// overflowed (the same answer on every process) instead of stopping; a
+// store that overflowed keeps its own records and drained the surplus.
+bool exchange_tracers_overflowed(TracerStore& ts);
+
 // The vertical step alone, after vertical-only moves; a tracer below the
 // domain bottom stays. Collective.
 void vertical_exchange_tracers(TracerStore& ts);

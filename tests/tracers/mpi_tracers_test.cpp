@@ -1,0 +1,210 @@
+// mpi-procs: 1 2 4 8
+// Tracers on 1, 2, 4 and 8 processes: an even lattice of 729 tracers in a
+// periodic 16^3 unit box keeps every tracer through a uniform flow, each
+// tracer moving by n dt u (mod the width) and held by the process that owns
+// its position; every written tracer file holds each start position once,
+// the ideal mass of every tracer and the records of each process in node
+// order; a point on a sub-block face belongs to the upper process; and an
+// exchange that would overflow a store stops the run without corrupting it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "output/tracer_file.hpp"
+#include "parallel/field_layout.hpp"
+#include "parallel/message.hpp"
+#include "tracer_file_reader.hpp"
+#include "tracer_test_run.hpp"
+#include "tracers/tracer_advection.hpp"
+#include "tracers/tracer_exchange.hpp"
+#include "tracers/tracer_store.hpp"
+
+namespace orv {
+namespace {
+
+constexpr double ux = 0.37, uy = -0.23, uz = 0.011, dt = 0.05;
+
+FArray<double, 5> uniform_flow() {
+  FArray<double, 5> u(vp_layout(grid.gl));
+  u.fill(0.0);
+  const FView<double, 5> v = u.view();
+  const double w[3] = {ux, uy, uz};
+  for (int c = 1; c <= 3; ++c) component(v, c).fill(w[c - 1]);
+  return u;
+}
+
+int total_tracers(const TracerStore& ts) {
+  int n = 0;
+  for (int ib = 1; ib <= grid.nbtot; ++ib) n += ts.ntrg(ib);
+  return n;
+}
+
+// Distance of a - b to the nearest multiple of width.
+double periodic_gap(double a, double b, double width) {
+  const double d = a - b;
+  return std::abs(d - std::round(d / width) * width);
+}
+
+// A folder that every process of the run shares.
+std::string shared_folder() {
+  std::string name = "mpi_tracers_np" + std::to_string(numnodes_global());
+  std::filesystem::create_directories(name);
+  return name;
+}
+
+std::vector<std::array<float, 3>> start_positions(const tracertest::TracerFile& f) {
+  std::vector<std::array<float, 3>> s;
+  for (const auto& r : f.records) s.push_back({r[5], r[6], r[7]});
+  std::sort(s.begin(), s.end());
+  return s;
+}
+
+TEST(MpiTracers, UniformFlowKeepsEveryTracerOnEveryLayout) {
+  TracerStore ts;
+  tracertest::start(tracertest::Box{}, ts, [] {
+    tracerstuff.imode_tra = "even";
+    tracerstuff.ntracers = 1000;
+    tracerstuff.tracers_recstartpos = true;
+  });
+  const geominfo& g = grid.gl;
+  ASSERT_EQ(total_tracers(ts), 729);
+  const tracerstuff_t& t = tracerstuff;
+  const FArray<double, 5> u = uniform_flow();
+  const std::string dir = shared_folder();
+  const std::string stem = dir + "/run";
+  std::vector<std::array<float, 3>> first_starts;
+
+  for (int n = 0; n <= 8; ++n) {
+    if (n > 0) {
+      testing::internal::CaptureStdout();
+      advect_tracers(ts, u, g.nxpn, g.nypn, g.nzpn, g.nbpn, dt);
+      testing::internal::GetCapturedStdout();
+    }
+    ASSERT_EQ(total_tracers(ts), 729) << "step " << n;
+    double mass = 0;
+    for (int i = 1; i <= ts.ntrl(1); ++i) {
+      const double* r = ts.record(i, 1);
+      const double* s = r + t.startpos - 1;
+      EXPECT_LT(periodic_gap(r[0], s[0] + n * dt * ux, 1.0), 1e-12);
+      EXPECT_LT(periodic_gap(r[1], s[1] + n * dt * uy, 1.0), 1e-12);
+      EXPECT_NEAR(r[2], s[2] + n * dt * uz, 1e-12);
+      EXPECT_TRUE(tracer_point_is_mine(r[0], r[1], r[2], 1)) << r[0] << " " << r[1] << " " << r[2];
+      mass += r[t.masspos - 1];
+    }
+    grsum(&mass, 1, g);
+    EXPECT_NEAR(mass, 729 * t.tracer_ideal_mass, 1e-12 * mass);
+
+    if (n % 4 != 0) continue;
+    testing::internal::CaptureStdout();
+    write_tracers(ts, stem, n, n, n * dt);
+    testing::internal::GetCapturedStdout();
+    const std::string name = tracer_file_name(stem, n);
+    EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
+    const tracertest::TracerFile f = tracertest::read_tracer_file(name);
+    EXPECT_EQ(f.magic, 201);
+    EXPECT_EQ(f.istep, n);
+    ASSERT_EQ(f.ntracervar, 8);
+    EXPECT_EQ(f.names.front(), "x               ");
+    EXPECT_EQ(f.names.back(), "z_Start         ");
+    ASSERT_EQ(f.ntrg, std::vector<int>{729});
+    EXPECT_FLOAT_EQ(f.ideal_mass, static_cast<float>(t.tracer_ideal_mass));
+    EXPECT_EQ(f.geometry, 0);
+    EXPECT_EQ(f.ntraceelements, 0);
+    ASSERT_EQ(f.records.size(), 729u);
+    EXPECT_EQ(f.consumed, f.bytes);
+    // Each start position once, the same set in every frame.
+    const auto starts = start_positions(f);
+    EXPECT_EQ(std::adjacent_find(starts.begin(), starts.end()), starts.end());
+    if (first_starts.empty()) first_starts = starts;
+    EXPECT_EQ(starts, first_starts);
+    // The records of each process stand at its place in node order.
+    std::vector<int> counts(g.nnodes, 0);
+    counts[g.me] = ts.ntrl(1);
+    gisum(counts.data(), g.nnodes, g);
+    int offset = 0;
+    for (int zc = 0; zc < g.nnz; ++zc)
+      for (int yc = 0; yc < g.nny; ++yc)
+        for (int xc = 0; xc < g.nnx; ++xc) {
+          const int rank = g.nodeno(xc, yc, zc, 0);
+          if (rank == g.me)
+            for (int i = 1; i <= ts.ntrl(1); ++i)
+              for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(f.records[offset + i - 1][k], static_cast<float>(ts.tra(k + 1, i, 1)));
+          offset += counts[rank];
+        }
+    gsync();
+  }
+}
+
+TEST(MpiTracers, PointOnAFaceBelongsToTheUpperProcess) {
+  TracerStore ts;
+  tracertest::start(tracertest::Box{}, ts, [] {
+    tracerstuff.imode_tra = "even";
+    tracerstuff.ntracers = 64;
+  });
+  const geominfo& g = grid.gl;
+  // x = 0.5 is the face of cell 8; x = 1 the far side, the last cell's.
+  for (const double x : {0.5, 1.0, 0.0}) {
+    const int cell = x == 1.0 ? 15 : static_cast<int>(x * 16);
+    const bool mine = g.ix0 <= cell && cell < g.ix0 + g.nxpn && g.iy0 <= 5 && 5 < g.iy0 + g.nypn && g.iz0 <= 3 &&
+                      3 < g.iz0 + g.nzpn;
+    EXPECT_EQ(tracer_point_is_mine(x, 5.5 / 16, 3.5 / 16, 1), mine) << x;
+  }
+  // A tracer moved onto the face by the process below is handed up.
+  int before = total_tracers(ts);
+  if (g.ix0 == 0 && g.iy0 == 0 && g.iz0 == 0) {
+    double* r = ts.record(++ts.ntrl(1), 1);
+    std::copy(ts.record(1, 1), ts.record(1, 1) + tracerstuff.ntracervar, r);
+    r[0] = 0.5;
+    r[1] = 0.2;
+    r[2] = 0.1;
+  }
+  exchange_tracers(ts);
+  EXPECT_EQ(total_tracers(ts), before + 1);
+  int found = 0;
+  for (int i = 1; i <= ts.ntrl(1); ++i) found += ts.tra(1, i, 1) == 0.5 && ts.tra(2, i, 1) == 0.2;
+  const bool owner = g.ix0 <= 8 && 8 < g.ix0 + g.nxpn && g.iy0 == 0 && g.iz0 == 0;
+  EXPECT_EQ(found, owner ? 1 : 0);
+}
+
+TEST(MpiTracers, OverflowingExchangeStopsWithoutCorruptingTheStore) {
+  if (numnodes_global() == 1) GTEST_SKIP() << "no exchange on one process";
+  TracerStore ts;
+  tracertest::start(tracertest::Box{}, ts, [] {
+    tracerstuff.imode_tra = "even";
+    tracerstuff.ntracers = 1000;
+  });
+  const geominfo& g = grid.gl;
+  // Every tracer heads for the minus neighbour in the first direction that
+  // is split, whose store has room for nothing more.
+  const int axis = g.nnx > 1 ? 0 : g.nny > 1 ? 1 : 2;
+  const double lo = axis == 0 ? g.x0 : axis == 1 ? g.y0 : grid.zl(0, 0);
+  const int n0 = ts.ntrl(1);
+  std::vector<double> kept(ts.record(1, 1), ts.record(1, 1) + n0 * tracerstuff.ntracervar);
+  const bool sends = axis == 2 ? !g.bot : true;
+  if (sends)
+    for (int i = 1; i <= n0; ++i) ts.tra(axis + 1, i, 1) = lo - 1e-3;
+  ts.ntrpn_max = n0;
+  testing::internal::CaptureStdout();
+  const bool overflowed = exchange_tracers_overflowed(ts);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(overflowed);
+  EXPECT_LE(ts.ntrl(1), ts.ntrpn_max);
+  // The records that stayed are those this process held, untouched.
+  for (int i = 1; i <= ts.ntrl(1); ++i) {
+    const double* r = ts.record(i, 1);
+    bool match = false;
+    for (int k = 0; k < n0 && !match; ++k)
+      match = std::equal(r + 3, r + tracerstuff.ntracervar, kept.begin() + k * tracerstuff.ntracervar + 3);
+    EXPECT_TRUE(match);
+  }
+}
+
+}  // namespace
+}  // namespace orv
