@@ -99,7 +99,7 @@ done
 # with their message on every layout, without a hang.
 stops=(
   "iteration=relax_kernel='jacobi'|   ERROR: unrecognised relax_kerneljacobi  "
-  "switches=tracers=.true.|ERROR: tracers: Lagrangian tracers are not available in this build"
+  "switches=tracers=.true., melting=.true.|ERROR: need basalt_harzburgite in order to treat melting"
   "melt=trackttgsource=.true.|ERROR: trackttgsource: felsic-source tracking is not available in this build"
   "plot=lyap_plot=.true.|ERROR: lyap_plot: Lyapunov exponents are not available in this build"
 )
