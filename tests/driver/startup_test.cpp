@@ -48,8 +48,18 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
          bcs.air_layer = true;
        },
        "geoid_kernel_mode: the surface topography under a sticky-air layer"},
-      {"tracers", [] { control.tracers = true; }, "tracers: Lagrangian tracers are"},
-      {"benchmark", [] { control.wqn_bm = true; }, "wqn_bm"},
+      {"tracer strain",
+       [] {
+         control.tracers = true;
+         tracerstuff.tracers_strain = true;
+       },
+       "tracers_strain"},
+      {"fields from tracers",
+       [] {
+         control.tracers = true;
+         tracerstuff.basalt_harzburgite = true;
+       },
+       "basalt_harzburgite"},
       {"melting", [] { control.melting = true; }, "melting"},
       {"composition", [] { control.composition = true; }, "composition"},
       {"magma conductivity", [] { meltstuff.magma_effective_tcond = true; }, "magma_effective_tcond"},
@@ -62,9 +72,11 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
   };
   defaults();
   EXPECT_EQ(unavailable_feature(), "");
-  // The core model and the atmosphere are served.
+  // The core model and the atmosphere are served, and so are passive
+  // tracers and the tracer benchmark.
   refstat.core_cooling = true;
   control.atmosphere = true;
+  control.tracers = control.wqn_bm = true;
   EXPECT_EQ(unavailable_feature(), "");
   defaults();
   // A continued run and a plain read of a temperature frame are served.
