@@ -5,7 +5,8 @@
 // its position; every written tracer file holds each start position once,
 // the ideal mass of every tracer and the records of each process in node
 // order; a point on a sub-block face belongs to the upper process; and an
-// exchange that would overflow a store stops the run without corrupting it.
+// exchange that would overflow a store stops the run without corrupting it;
+// on the Yin-Yang shell a tracer entering the overlap gets one copy.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "output/tracer_file.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
+#include "parallel/yinyang_tables.hpp"
 #include "tracer_file_reader.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/tracer_advection.hpp"
@@ -204,6 +206,60 @@ TEST(MpiTracers, OverflowingExchangeStopsWithoutCorruptingTheStore) {
       match = std::equal(r + 3, r + tracerstuff.ntracervar, kept.begin() + k * tracerstuff.ntracervar + 3);
     EXPECT_TRUE(match);
   }
+}
+
+TEST(MpiTracers, YinYangOverlapGetsOneCopy) {
+  if (numnodes_global() > 2) GTEST_SKIP() << "Yin-Yang layouts of one and two processes";
+  TracerStore ts;
+  tracertest::start(tracertest::Box{16, 48, 4, false, true}, ts, [] {
+    tracerstuff.imode_tra = "even";
+    tracerstuff.ntracers = 4000;
+  });
+  const geominfo& g = grid.gl;
+  const int op = tracerstuff.overlappos;
+  ASSERT_EQ(op, 4);
+  auto flagged = [&]() {
+    int n = 0;
+    for (int b = 1; b <= g.nbpn; ++b)
+      for (int i = 1; i <= ts.ntrl(b); ++i) n += ts.tra(op, i, b) == 1.0;
+    gisum(&n, 1, g);
+    return n;
+  };
+  // Both blocks start with their own tracers in the overlap, flagged there:
+  // an exchange without motion copies nothing.
+  const int n0 = total_tracers(ts), f0 = flagged();
+  EXPECT_GT(f0, 0);
+  exchange_tracers(ts);
+  EXPECT_EQ(total_tracers(ts), n0);
+  EXPECT_EQ(flagged(), f0);
+  // A block-1 tracer moved into the overlap gets one copy in block 2, with
+  // the flag set in both; a second exchange adds nothing.
+  int moved = 0;
+  if (g.ib0 == 0 && ts.ntrl(1) > 0 && g.me == g.nodeno(0, 0, 0, 0)) {
+    for (int iy = 0; iy < g.nypn && moved == 0; ++iy)
+      for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy) && moved == 0; ++ix) {
+        const double x = (g.ix0 + ix + 0.5) * grid.dx, y = (g.iy0 + iy + 0.5) * grid.dy;
+        double th = 0, ph = 0;
+        yintoyang(x + grid.theta0, y + grid.phi0, th, ph);
+        const int c = std::clamp(static_cast<int>(std::floor((th - grid.theta0) / grid.dx)), -1, grid.nxtot);
+        const int a = std::clamp(static_cast<int>(std::floor((ph - grid.phi0) / grid.dy)), -1, grid.nytot);
+        if (g.yy_ixgmin(a) <= c && c <= g.yy_ixgmax(a) && g.yy_iygmin(c) <= a && a <= g.yy_iygmax(c)) {
+          double* r = ts.record(1, 1);
+          r[0] = x;
+          r[1] = y;
+          r[op - 1] = 0.0;
+          moved = 1;
+        }
+      }
+  }
+  gisum(&moved, 1, g);
+  ASSERT_EQ(moved, 1);
+  const int f1 = flagged();
+  exchange_tracers(ts);
+  EXPECT_EQ(total_tracers(ts), n0 + 1);
+  EXPECT_EQ(flagged(), f1 + 2);
+  exchange_tracers(ts);
+  EXPECT_EQ(total_tracers(ts), n0 + 1);
 }
 
 }  // namespace
