@@ -24,6 +24,7 @@
 #include "tracer_file_reader.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/tracer_advection.hpp"
+#include "tracers/tracer_diagnostics.hpp"
 #include "tracers/tracer_exchange.hpp"
 #include "tracers/tracer_store.hpp"
 
@@ -142,6 +143,35 @@ TEST(MpiTracers, UniformFlowKeepsEveryTracerOnEveryLayout) {
         }
     gsync();
   }
+}
+
+TEST(MpiTracers, UntypedTracersOfTheBottomLayerMoveAndStay) {
+  TracerStore ts;
+  tracertest::start(tracertest::Box{}, ts, [] {
+    tracerstuff.imode_tra = "even";
+    tracerstuff.ntracers = 500;
+    tracerstuff.tracers_everywhere = false;
+    tracerstuff.d_crust = 0.25;
+  });
+  const geominfo& g = grid.gl;
+  // No type and no mass: x carries the deletion mark.
+  ASSERT_EQ(tracerstuff.ntracervar, 3);
+  ASSERT_EQ(tracerstuff.typepos, 1);
+  const int n0 = total_tracers(ts);
+  ASSERT_GT(n0, 0);
+  double zmax = 0;
+  for (int i = 1; i <= ts.ntrl(1); ++i) zmax = std::max(zmax, ts.tra(3, i, 1));
+  grhigh(&zmax, 1, g);
+  EXPECT_LE(zmax, 0.25);
+  const FArray<double, 5> u = uniform_flow();
+  testing::internal::CaptureStdout();
+  for (int n = 0; n < 4; ++n) advect_tracers(ts, u, g.nxpn, g.nypn, g.nzpn, g.nbpn, dt);
+  FArray<double, 4> rho(scalar_layout(g));
+  rho.fill(1.0);
+  check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(total_tracers(ts), n0);
+  for (int i = 1; i <= ts.ntrl(1); ++i) EXPECT_TRUE(tracer_point_is_mine(ts.tra(1, i, 1), ts.tra(2, i, 1), ts.tra(3, i, 1), 1));
 }
 
 TEST(MpiTracers, PointOnAFaceBelongsToTheUpperProcess) {
