@@ -110,7 +110,7 @@ double measure(const FinestFields& f, SolverData& sd, double rms) {
   FArray<double, 5> res(vp_layout(g));
   std::array<double, 4> rrms{}, rmax{};
   calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn, res.view(), rrms,
-                   rmax);
+                   rmax, sd.scratch);
   return residual_measure(rrms, rms, continuity_factor(rms));
 }
 

@@ -12,6 +12,7 @@
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "parallel/check_geom.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/global_grid.hpp"
 #include "parallel/message.hpp"
 #include "params/param_table.hpp"
@@ -51,9 +52,8 @@ int main(int argc, char** argv) {
 
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  const std::array<Range, 4> vb = vp_component_bounds(nx, ny, nz, nb), cb = cell_bounds(nx, ny, nz, nb);
-  FArray<double, 5> u(vb[0], vb[1], vb[2], vb[3], Range{1, 4}), rhs(u.bounds()), res(u.bounds());
-  FArray<double, 4> rho(cb);
+  FArray<double, 5> u(vp_layout(g)), rhs(u.bounds()), res(u.bounds());
+  FArray<double, 4> rho(scalar_layout(g));
   rho.fill(1.0);
   // Uniform viscosity 1; the rheology derives the other slots from it.
   viscostuff.visc_interp_law = "g";
@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < nx; ++i) rhs(i, j, k, b, 3) = ((g.ix0 + i + g.iy0 + j + g.iz0 + k) % 7) - 3.0;
 
   Norms4 rrms, rmax;
+  StokesScratch scratch;
   auto time_it = [&](auto&& work) {
     work();
     gsync();
@@ -77,10 +78,11 @@ int main(int argc, char** argv) {
   };
   const double t_res = time_it([&] {
     calc_residue_all(u.view(), rho.view(), eta.view(), rhs.view(), CStencil(), g, nx, ny, nz, nb, res.view(), rrms,
-                     rmax);
+                     rmax, scratch);
   });
-  const double t_relax = time_it(
-      [&] { relax_all(u.view(), rho.view(), eta.view(), rhs.view(), CStencil(), g, nx, ny, nz, nb, rrms, rmax); });
+  const double t_relax = time_it([&] {
+    relax_all(u.view(), rho.view(), eta.view(), rhs.view(), CStencil(), g, nx, ny, nz, nb, rrms, rmax, scratch);
+  });
 
   if (control.me0) {
     const double cells = static_cast<double>(nx) * ny * nz * nb;

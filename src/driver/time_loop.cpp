@@ -193,7 +193,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
                     viscostuff.eta_conv, sd);
   else
     iter_solve(f.temp, f.comp, f.fmelt, f.rho4solver, f.eta, f.u, f.rhs, grid.gl, iterpars.errmax,
-               viscostuff.eta_conv);
+               viscostuff.eta_conv, sd);
 
   // Continental rafts take their velocities from the new flow here.
 }

@@ -187,7 +187,8 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
       a.allocate(stencil_layout(g));
       operator_stencils(fr.eta, fr.rho, g, nx, ny, nz, nb, false, a.view());
     }
-    calc_residue_all(v, fr.rho, fr.eta, fr.rhs, a.view(), g, nx, ny, nz, nb, res.view(), rrms, rmax);
+    StokesScratch scratch;
+    calc_residue_all(v, fr.rho, fr.eta, fr.rhs, a.view(), g, nx, ny, nz, nb, res.view(), rrms, rmax, scratch);
     take_component(res.view(), 4, work);
     job.draw(work.view(), "_rs  ", 3, res.view());
   }

@@ -234,7 +234,8 @@ void write_frame(const frame_fields& f, int istep, double total_time) {
       a.allocate(stencil_layout(g));
       operator_stencils(f.eta, f.rho, g, nx, ny, nz, nb, false, a.view());
     }
-    calc_residue_all(f.u, f.rho, f.eta, f.rhs, a.view(), g, nx, ny, nz, nb, res.view(), rrms, rmax);
+    StokesScratch scratch;
+    calc_residue_all(f.u, f.rho, f.eta, f.rhs, a.view(), g, nx, ny, nz, nb, res.view(), rrms, rmax, scratch);
     write_vector_field(name, "_rs", inum, res.view(), 1.0, istep, total_time);
   }
 

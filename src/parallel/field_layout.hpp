@@ -2,7 +2,8 @@
 // level's grid record (its local sizes nxpn, nypn, nzpn, nbpn):
 //  - scalar field:            (-1:nxpn,   -1:nypn,   -1:nzpn, 1:nbpn)
 //  - velocity-pressure field: (-1:nxpn+1, -1:nypn+1, -1:nzpn, 1:nbpn, 1:4),
-//                             components vx, vy, vz, p
+//                             components vx, vy, vz, p; one component of it
+//                             (-1:nxpn+1, -1:nypn+1, -1:nzpn, 1:nbpn)
 //  - multi-component field:   (-1:nxpn,   -1:nypn,   -1:nzpn, 1:nbpn, 1:nc)
 //  - horizontal layer:        (-1:nxpn,   -1:nypn,   1:nbpn)
 // halo_layout is the general form the halo exchange and the statistics
@@ -41,6 +42,15 @@ inline std::array<Range, 4> scalar_layout(const geominfo& g) { return scalar_lay
 inline std::array<Range, 5> vp_layout(int nx, int ny, int nz, int nb) { return halo_layout(nx, ny, nz, nb, 1, 4); }
 
 inline std::array<Range, 5> vp_layout(const geominfo& g) { return halo_layout(g, 1, 4); }
+
+// One component of a velocity-pressure field (and the arrays shaped like it).
+inline std::array<Range, 4> vp_component_layout(int nx, int ny, int nz, int nb) {
+  return {Range{-1, nx + 1}, Range{-1, ny + 1}, Range{-1, nz}, Range{1, nb}};
+}
+
+inline std::array<Range, 4> vp_component_layout(const geominfo& g) {
+  return vp_component_layout(g.nxpn, g.nypn, g.nzpn, g.nbpn);
+}
 
 inline std::array<Range, 5> multi_layout(const geominfo& g, int nc) { return halo_layout(g, 0, nc); }
 

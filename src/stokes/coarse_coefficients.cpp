@@ -12,8 +12,8 @@ namespace orv {
 
 void rho_to_coarse_ncpusame(const CView4& rf, int nxf, int nyf, int nzf, int nb, const View4& rc, int nxc, int nyc,
                             int nzc, const geominfo& gc) {
-  check_cell_view(rf.bounds(), nxf, nyf, nzf, nb, "rho_to_coarse");
-  check_cell_view(rc.bounds(), nxc, nyc, nzc, nb, "rho_to_coarse");
+  check_layout(rf, scalar_layout(nxf, nyf, nzf, nb), "rho_to_coarse");
+  check_layout(rc, scalar_layout(nxc, nyc, nzc, nb), "rho_to_coarse");
   const int xfac = nxf / nxc, yfac = nyf / nyc, zfac = nzf / nzc;
   rc.fill(1.0);
   for (int b = 1; b <= nb; ++b)
@@ -37,8 +37,8 @@ void rho_to_coarse(const CView4& rf, int nxf, int nyf, int nzf, int nbf, const g
     rho_to_coarse_ncpusame(rf, nxf, nyf, nzf, nbf, rc, nxc, nyc, nzc, gc);
     return;
   }
-  check_cell_view(rf.bounds(), nxf, nyf, nzf, nbf, "rho_to_coarse");
-  FArray<double, 4> rtmp(cell_bounds(gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn));
+  check_layout(rf, scalar_layout(nxf, nyf, nzf, nbf), "rho_to_coarse");
+  FArray<double, 4> rtmp(scalar_layout(gf1));
   field_to_fewer_cpus(as_components(rf), 0, gf0, as_components(rtmp.view()), gf1);
   rho_to_coarse_ncpusame(rtmp.view(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn, rc, nxc, nyc, nzc, gc);
 }
@@ -46,8 +46,8 @@ void rho_to_coarse(const CView4& rf, int nxf, int nyf, int nzf, int nbf, const g
 void tcond_to_coarse_ncpusame(const CView5& kf, int nxf, int nyf, int nzf, int nb, const View5& kc, int nxc, int nyc,
                               int nzc) {
   const double t0 = dclock();
-  check_cell_view(first4(kf), nxf, nyf, nzf, nb, "tcond_to_coarse");
-  check_cell_view(first4(kc), nxc, nyc, nzc, nb, "tcond_to_coarse");
+  check_layout(kf, halo_layout(nxf, nyf, nzf, nb, 0, 3), "tcond_to_coarse");
+  check_layout(kc, halo_layout(nxc, nyc, nzc, nb, 0, 3), "tcond_to_coarse");
   kc.fill(0.0);
   const int nf[3] = {nxf, nyf, nzf};
   // Fine samples of coarse index I across a direction of fine size n: 2I
@@ -86,9 +86,8 @@ void tcond_to_coarse(const CView5& kf, const geominfo& gf0, const geominfo& gf1,
     tcond_to_coarse_ncpusame(kf, nxf, nyf, nzf, nbf, kc, nxc, nyc, nzc);
     return;
   }
-  check_cell_view(first4(kf), nxf, nyf, nzf, nbf, "tcond_to_coarse");
-  const auto cb = cell_bounds(gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn);
-  FArray<double, 5> ktmp(cb[0], cb[1], cb[2], cb[3], Range{1, 3});
+  check_layout(kf, halo_layout(nxf, nyf, nzf, nbf, 0, 3), "tcond_to_coarse");
+  FArray<double, 5> ktmp(multi_layout(gf1, 3));
   field_to_fewer_cpus(kf, 0, gf0, ktmp, gf1);
   tcond_to_coarse_ncpusame(ktmp.view(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn, kc, nxc, nyc, nzc);
 }

@@ -19,13 +19,14 @@ void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView
   const double t0 = dclock();
   const char* name = "cont_residue_noStencil";
   if (control.cylindrical) fatal_stop("cont_residue_noStencil: cylindrical not implemented yet");
-  check_vp_view(first4(u), nx, ny, nz, nb, name);
-  check_vp_view(rhs.bounds(), nx, ny, nz, nb, name);
-  check_vp_view(res1.bounds(), nx, ny, nz, nb, name);
-  check_vp_view(p_c.bounds(), nx, ny, nz, nb, name);
+  const std::array<Range, 4> vb = vp_component_layout(nx, ny, nz, nb);
+  check_layout(u, vp_layout(nx, ny, nz, nb), name);
+  check_layout(rhs, vb, name);
+  check_layout(res1, vb, name);
+  check_layout(p_c, vb, name);
   check_visc_view(eta, nx, ny, nz, nb, name);
   const bool weighted = refstat.density_mode != 0;
-  if (weighted) check_cell_view(rho.bounds(), nx, ny, nz, nb, name);
+  if (weighted) check_layout(rho, scalar_layout(nx, ny, nz, nb), name);
 
   const bool colour = redblack_pass(irb);
   const bool sph = control.spherical;
@@ -40,7 +41,7 @@ void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView
   }
   rsq = 0;
   rmax = 0;
-  const CView4 vx = vp_component(u, 1), vy = vp_component(u, 2), vz = vp_component(u, 3);
+  const CView4 vx = component(u, 1), vy = component(u, 2), vz = component(u, 3);
   const int se = viscostuff.econt;
   const double alpha = iterpars.alpha_cont;
   const double rdx = 1 / g.dx, rdy = 1 / g.dy;
@@ -101,8 +102,8 @@ void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView
 
 void cont_residue_nostencil(const CView5& u, const CView4& rho, const CView5& eta1, const CView4& rhs,
                             const geominfo& g, const View4& res1, int nx, int ny, int nz, int nb, double& rsq,
-                            double& rmax, int irb) {
-  const View4 p_c = stokes_scratch(StokesScratch::cont_corr, vp_component_bounds(nx, ny, nz, nb));
+                            double& rmax, int irb, StokesScratch& scratch) {
+  const View4 p_c = scratch.view(ScratchUse::cont_corr, vp_component_layout(nx, ny, nz, nb));
   cont_residue_corr_nostencil(u, rho, eta1, rhs, g, res1, p_c, nx, ny, nz, nb, rsq, rmax, irb);
 }
 

@@ -100,7 +100,7 @@ int vee_cycles(const FinestFields& f, SolverData& sd, double resmax, const Visco
   double rms = rhs_scale(f.rhs, f.eta, g0);
   if (!std::isfinite(rms)) fatal_stop(without_newline(free_line("ERROR in vee_cycles: right-hand side scale", rms)));
   std::array<double, 4> rrms{}, rmax{};
-  calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax);
+  calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.scratch);
   // No buoyancy to compare with (a zero right-hand side, flow driven by the
   // walls): the initial residual is the scale.
   if (rms == 0.0) rms = initial_residual_scale(rrms);
@@ -163,7 +163,7 @@ int vee_cycles(const FinestFields& f, SolverData& sd, double resmax, const Visco
       // Compared with the blown-up measure, a restart that diverges again
       // would pass for converging (no damping, no wipe) until it grew past
       // the old blow-up: the restart is judged against the zero field.
-      calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax);
+      calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.scratch);
       next_base = residual_measure(rrms, rms, contfac);
     }
     multig.alpha_multi = std::min(1.0, 1.05 * multig.alpha_multi);

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "base/fatal.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/global_grid.hpp"
 #include "parallel/halo_exchange.hpp"
 #include "parallel/message.hpp"
@@ -32,10 +33,11 @@ inline double cdist(const geominfo& g, int k) { return g.dz(1, k - 1) + g.dz(0, 
 // Divergence estimate of compressible runs, div v = -(v . grad rho)/rho,
 // from the two faces of each direction, on the cells this process owns;
 // ghosts from the halo exchange (0 on closed domain sides).
-View4 divergence_estimate(const CView5& u, const CView4& rho, const geominfo& g, int nx, int ny, int nz, int nb) {
-  View4 divv = stokes_scratch(StokesScratch::divv, cell_bounds(nx, ny, nz, nb));
+View4 divergence_estimate(const CView5& u, const CView4& rho, const geominfo& g, int nx, int ny, int nz, int nb,
+                          StokesScratch& scratch) {
+  View4 divv = scratch.view(ScratchUse::divv, scalar_layout(nx, ny, nz, nb));
   divv.fill(0.0);
-  const CView4 vx = vp_component(u, 1), vy = vp_component(u, 2), vz = vp_component(u, 3);
+  const CView4 vx = component(u, 1), vy = component(u, 2), vz = component(u, 3);
   const bool sph = control.spherical;
   for (int b = 1; b <= nb; ++b)
     for (int k = 0; k < nz; ++k) {
@@ -326,13 +328,14 @@ double normalised_rsq(Eq e, const Ctx& c) {
 }
 
 void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-              const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
+              const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+              StokesScratch& scratch) {
   const double t0 = dclock();
   const char* name = routine_name(e);
   if (control.cylindrical) fatal_stop(std::string("ERROR in ") + name + ": cylindrical not implemented");
-  check_vp_view(first4(u), nx, ny, nz, nb, name);
-  check_vp_view(rhs.bounds(), nx, ny, nz, nb, name);
-  check_vp_view(res.bounds(), nx, ny, nz, nb, name);
+  check_layout(u, vp_layout(nx, ny, nz, nb), name);
+  check_layout(rhs, vp_component_layout(nx, ny, nz, nb), name);
+  check_layout(res, vp_component_layout(nx, ny, nz, nb), name);
   check_visc_view(eta, nx, ny, nz, nb, name);
   if ((e == Eq::x && control.twod_yz) || (e == Eq::y && control.twod_xz)) {
     res.fill(0.0);
@@ -352,10 +355,10 @@ void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const
   const viscostuff_t& vs = viscostuff;
   Ctx c{u,
         eta,
-        vp_component(u, 1),
-        vp_component(u, 2),
-        vp_component(u, 3),
-        vp_component(u, 4),
+        component(u, 1),
+        component(u, 2),
+        component(u, 3),
+        component(u, 4),
         rhs,
         res,
         CView4(),
@@ -383,8 +386,8 @@ void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const
         vs.eyz,
         vs.ezy};
   if (c.comp) {
-    check_cell_view(rho.bounds(), nx, ny, nz, nb, name);
-    c.divv = divergence_estimate(u, rho, g, nx, ny, nz, nb);
+    check_layout(rho, scalar_layout(nx, ny, nz, nb), name);
+    c.divv = divergence_estimate(u, rho, g, nx, ny, nz, nb, scratch);
     anti_squeeze_divv_coeffs(c.ax, c.ay, c.az);
   }
   rsq = 0;
@@ -406,18 +409,21 @@ void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const
 }  // namespace
 
 void res_xmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
-  evaluate(Eq::x, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+                       StokesScratch& scratch) {
+  evaluate(Eq::x, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch);
 }
 
 void res_ymom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
-  evaluate(Eq::y, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+                       StokesScratch& scratch) {
+  evaluate(Eq::y, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch);
 }
 
 void res_zmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
-  evaluate(Eq::z, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+                       StokesScratch& scratch) {
+  evaluate(Eq::z, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch);
 }
 
 }  // namespace orv

@@ -19,7 +19,9 @@
 //         scaled by 6/(L^2 D), D the point's diagonal slot;
 //  irb    with redblack on, 0 or 1 evaluates the points of that colour only
 //         (colour: the parity of the global index sum of the point);
-//         2, or redblack off, evaluates every point.
+//         2, or redblack off, evaluates every point;
+//  scratch  the caller's scratch arrays (the divergence estimate of
+//         compressible runs).
 // On return res holds the residual at the evaluated points and 0 everywhere
 // else. In a 2-D y-z run the x routine, in a 2-D x-z run the y routine,
 // only clears res and leaves rsq and rmax as they were.
@@ -32,11 +34,14 @@
 namespace orv {
 
 void res_xmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb);
+                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+                       StokesScratch& scratch);
 void res_ymom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb);
+                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+                       StokesScratch& scratch);
 void res_zmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb);
+                       const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+                       StokesScratch& scratch);
 
 // First and last point and step of one row (fixed local j, k) of an
 // equation's update set on a level with record g: lo..hi are the points of

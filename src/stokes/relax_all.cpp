@@ -3,6 +3,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/fatal_every.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/control.hpp"
@@ -19,16 +20,17 @@ bool begins(const std::string& s, const char* prefix) { return s.rfind(prefix, 0
 // The stored-stencil kernels: z momentum, continuity (from the stencils
 // with eighth letter "a" or "c", else on the fly), y and x momentum.
 void relax_stencil_step(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
-                        const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax) {
-  const View4 res = stokes_scratch(StokesScratch::mom_res, vp_component_bounds(nx, ny, nz, nb));
-  relax_zmom_stencil(u, vp_component(rhs, 3), eta, a, res, g, nx, ny, nz, nb, rrms[2], rmax[2]);
+                        const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
+                        StokesScratch& scratch) {
+  const View4 res = scratch.view(ScratchUse::mom_res, vp_component_layout(nx, ny, nz, nb));
+  relax_zmom_stencil(u, component(rhs, 3), eta, a, res, g, nx, ny, nz, nb, rrms[2], rmax[2]);
   if (stencil_continuity())
-    relax_cont_stencil(u, vp_component(rhs, 4), a, res, g, nx, ny, nz, nb, rrms[3], rmax[3]);
+    relax_cont_stencil(u, component(rhs, 4), a, res, g, nx, ny, nz, nb, rrms[3], rmax[3], scratch);
   else
-    relax_cont_nostencil(u, rho, eta, vp_component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3]);
+    relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], scratch);
   rrms[0] = rrms[1] = rmax[0] = rmax[1] = 0;
-  if (!control.twod_xz) relax_ymom_stencil(u, vp_component(rhs, 2), eta, a, res, g, nx, ny, nz, nb, rrms[1], rmax[1]);
-  if (!control.twod_yz) relax_xmom_stencil(u, vp_component(rhs, 1), eta, a, res, g, nx, ny, nz, nb, rrms[0], rmax[0]);
+  if (!control.twod_xz) relax_ymom_stencil(u, component(rhs, 2), eta, a, res, g, nx, ny, nz, nb, rrms[1], rmax[1]);
+  if (!control.twod_yz) relax_xmom_stencil(u, component(rhs, 1), eta, a, res, g, nx, ny, nz, nb, rrms[0], rmax[0]);
 }
 
 }  // namespace
@@ -44,12 +46,12 @@ std::string missing_smoother() {
 }
 
 void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
-               const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax) {
+               const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax, StokesScratch& scratch) {
   const double t0 = dclock();
   const std::string& k = iterpars.relax_kernel;
   if (const std::string missing = missing_smoother(); !missing.empty()) fatal_stop(missing);
   if (begins(k, "stencil")) {
-    relax_stencil_step(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax);
+    relax_stencil_step(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, scratch);
   } else if (begins(k, "xyz")) {
     Norms3 sq{}, mx{};
     if (on_the_fly_form())
@@ -60,17 +62,19 @@ void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView
       rrms[e] = sq[e];
       rmax[e] = mx[e];
     }
-    relax_cont_nostencil(u, rho, eta, vp_component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3]);
+    relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], scratch);
   } else if (!begins(k, "classic")) {
     std::string k8 = k;
     k8.resize(8, ' ');
     fatal_stop_every(without_newline(free_line("ERROR: unrecognised relax_kernel", k8)));
   } else {
-    relax_zmom_oldstyle(u, rho, eta, vp_component(rhs, 3), g, nx, ny, nz, nb, rrms[2], rmax[2]);
-    relax_cont_nostencil(u, rho, eta, vp_component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3]);
+    relax_zmom_oldstyle(u, rho, eta, component(rhs, 3), g, nx, ny, nz, nb, rrms[2], rmax[2], scratch);
+    relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], scratch);
     rrms[0] = rrms[1] = rmax[0] = rmax[1] = 0;
-    if (!control.twod_xz) relax_ymom_oldstyle(u, rho, eta, vp_component(rhs, 2), g, nx, ny, nz, nb, rrms[1], rmax[1]);
-    if (!control.twod_yz) relax_xmom_oldstyle(u, rho, eta, vp_component(rhs, 1), g, nx, ny, nz, nb, rrms[0], rmax[0]);
+    if (!control.twod_xz)
+      relax_ymom_oldstyle(u, rho, eta, component(rhs, 2), g, nx, ny, nz, nb, rrms[1], rmax[1], scratch);
+    if (!control.twod_yz)
+      relax_xmom_oldstyle(u, rho, eta, component(rhs, 1), g, nx, ny, nz, nb, rrms[0], rmax[0], scratch);
   }
   reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "relax_all");
   timing_add(timing_t::relax, t0);

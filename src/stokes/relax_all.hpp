@@ -23,9 +23,10 @@ namespace orv {
 // norm that is not finite ends the run. The kernels not built in this
 // system end the run naming the missing smoother; a word that names no
 // kernel ends it with "ERROR: unrecognised relax_kernel". Timing slot 1.
+// scratch: the caller's scratch arrays of the operator.
 // Collective over the level's processes.
 void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
-               const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax);
+               const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax, StokesScratch& scratch);
 
 // Marks for the extra sweeps of the cell smoother every interior cell whose
 // largest residual component (signed) exceeds twice the largest of rrms,

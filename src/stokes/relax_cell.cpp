@@ -78,7 +78,7 @@ void build_inverse(const CStencil& a, const geominfo& g, int nx, int ny, int nz,
 
 void relax_cell(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a, int nx,
                 int ny, int nz, int nb, int izmin, int izmax, bool relaxall, const FView<const bool, 4>& flags,
-                const geominfo& g, CellSmoother& s) {
+                const geominfo& g, CellSmoother& s, StokesScratch& scratch) {
   const double t0 = dclock();
   check_layout(u, vp_layout(nx, ny, nz, nb), "relax_cell");
   FArray<double, 5> res(vp_layout(nx, ny, nz, nb));
@@ -103,7 +103,7 @@ void relax_cell(const View5& u, const CView4& rho, const CView5& eta, const CVie
   const FView<double, 3> minv = s.minv.view();
   for (int irb = 0; irb < ncol; ++irb) {
     Norms4 rrms{}, rmax{};
-    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax);
+    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, scratch);
     for (int ib = 1; ib <= nb; ++ib)
       for (int iz = izmin; iz <= izmax; ++iz)
         for (int iy = 0; iy <= ny - 1; ++iy)

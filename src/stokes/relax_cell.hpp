@@ -32,9 +32,10 @@ struct CellSmoother {
 // continuity diagonal) keep a unit row. A cell matrix whose condition
 // estimate is below the rounding level ends the run naming the cell (only
 // this process may meet it: every process is taken down). u's ghosts are
-// refreshed after each colour. Collective over the level's processes.
+// refreshed after each colour. scratch: the caller's scratch arrays of the
+// operator. Collective over the level's processes.
 void relax_cell(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a, int nx,
                 int ny, int nz, int nb, int izmin, int izmax, bool relaxall, const FView<const bool, 4>& flags,
-                const geominfo& g, CellSmoother& state);
+                const geominfo& g, CellSmoother& state, StokesScratch& scratch);
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 
 #include "base/fatal.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/control.hpp"
@@ -14,7 +15,7 @@ namespace orv {
 namespace {
 
 using ResidualRoutine = void (*)(const CView5&, const CView4&, const CView5&, const CView4&, const geominfo&,
-                                 const View4&, int, int, int, int, double&, double&, int);
+                                 const View4&, int, int, int, int, double&, double&, int, StokesScratch&);
 
 struct MomSweep {
   int comp;  // velocity component relaxed
@@ -24,10 +25,11 @@ struct MomSweep {
 };
 
 void momentum_sweep(const MomSweep& m, const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
-                    const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+                    const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                    StokesScratch& scratch) {
   const double t0 = dclock();
-  const View4 res = stokes_scratch(StokesScratch::mom_res, vp_component_bounds(nx, ny, nz, nb));
-  const View4 v = vp_component(u, m.comp);
+  const View4 res = scratch.view(ScratchUse::mom_res, vp_component_layout(nx, ny, nz, nb));
+  const View4 v = component(u, m.comp);
   const double alpha = iterpars.alpha_mom;
   const int npass = iterpars.redblack ? 2 : 1;
   // Update set of the sweep: the x-faces ixmin4xmom..ixmax4xmom of every
@@ -36,7 +38,7 @@ void momentum_sweep(const MomSweep& m, const View5& u, const CView4& rho, const 
   const int j0 = m.comp == 2 ? g.iymin4ymom : 0, j1 = m.comp == 2 ? g.iymax4ymom : ny - 1;
   const int k0 = m.comp == 3 ? g.izmin4zmom : 0;
   for (int irb = 0; irb < npass; ++irb) {
-    m.residual(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+    m.residual(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch);
     const bool colour = iterpars.redblack;
     for (int b = 1; b <= nb; ++b)
       for (int k = k0; k < nz; ++k)
@@ -62,33 +64,34 @@ void momentum_sweep(const MomSweep& m, const View5& u, const CView4& rho, const 
 }  // namespace
 
 void relax_xmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                         int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax, StokesScratch& scratch) {
   if (control.twod_yz) return;
   momentum_sweep({1, res_xmom_oldstyle, viscostuff.exmom, timing_t::xmomt, timing_t::xmomcom}, u, rho, eta, rhs, g,
-                 nx, ny, nz, nb, rsq, rmax);
+                 nx, ny, nz, nb, rsq, rmax, scratch);
 }
 
 void relax_ymom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                         int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax, StokesScratch& scratch) {
   if (control.twod_xz) return;
   if (control.cylindrical) fatal_stop("ERROR: cylindrical must be 2-D");
   momentum_sweep({2, res_ymom_oldstyle, viscostuff.eymom, timing_t::ymomt, timing_t::ymomcom}, u, rho, eta, rhs, g,
-                 nx, ny, nz, nb, rsq, rmax);
+                 nx, ny, nz, nb, rsq, rmax, scratch);
 }
 
 void relax_zmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                         int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax, StokesScratch& scratch) {
   momentum_sweep({3, res_zmom_oldstyle, viscostuff.ezmom, timing_t::zmomt, timing_t::zmomcom}, u, rho, eta, rhs, g,
-                 nx, ny, nz, nb, rsq, rmax);
+                 nx, ny, nz, nb, rsq, rmax, scratch);
 }
 
 void relax_cont_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
-                          const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+                          const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                          StokesScratch& scratch) {
   const double t0 = dclock();
-  const auto vb = vp_component_bounds(nx, ny, nz, nb);
-  const View4 res1 = stokes_scratch(StokesScratch::cont_res, vb);
-  const View4 p_c = stokes_scratch(StokesScratch::cont_corr, vb);
-  const View4 vx = vp_component(u, 1), vy = vp_component(u, 2), vz = vp_component(u, 3), p = vp_component(u, 4);
+  const auto vb = vp_component_layout(nx, ny, nz, nb);
+  const View4 res1 = scratch.view(ScratchUse::cont_res, vb);
+  const View4 p_c = scratch.view(ScratchUse::cont_corr, vb);
+  const View4 vx = component(u, 1), vy = component(u, 2), vz = component(u, 3), p = component(u, 4);
   const bool sph = control.spherical;
   const int sx = viscostuff.exmom, sy = viscostuff.eymom, sz = viscostuff.ezmom;
   const double rdx = 1 / g.dx, rdy = 1 / g.dy;

@@ -7,7 +7,8 @@
 // ghosts included); rho, eta, g and the sizes as for the residuals; rhs the
 // right-hand side component of the equation relaxed; rsq, rmax the sum of
 // squares and the largest absolute residual of the last residual evaluation
-// of the sweep (this process only; the caller reduces them).
+// of the sweep (this process only; the caller reduces them); scratch the
+// caller's scratch arrays.
 // Collective: every process of the level runs the same sweeps in order.
 #pragma once
 
@@ -21,17 +22,21 @@ namespace orv {
 // ezmom), and is set to 0 where that slot is 0. The x sweep does nothing in
 // a 2-D y-z run, the y sweep nothing in a 2-D x-z run.
 void relax_xmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                         int nx, int ny, int nz, int nb, double& rsq, double& rmax);
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                         StokesScratch& scratch);
 void relax_ymom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                         int nx, int ny, int nz, int nb, double& rsq, double& rmax);
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                         StokesScratch& scratch);
 void relax_zmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                         int nx, int ny, int nz, int nb, double& rsq, double& rmax);
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                         StokesScratch& scratch);
 
 // Distributive relaxation of continuity: each evaluated cell's pressure
 // gains p_c = alpha_cont r / econt and the velocities of its faces the
 // gradient of p_c over their diagonal slots, so that the correction acts on
 // the divergence without disturbing the momentum balance at first order.
 void relax_cont_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
-                          const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax);
+                          const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                         StokesScratch& scratch);
 
 }  // namespace orv

@@ -28,7 +28,7 @@ struct MomSweep {
 void momentum_sweep(const MomSweep& m, const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a,
                     const View4& res, const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
   const double t0 = dclock();
-  const View4 v = vp_component(u, m.eq);
+  const View4 v = component(u, m.eq);
   const double alpha = iterpars.alpha_mom;
   const bool stored_diag = iterpars.relax_kernel.size() > 7 && iterpars.relax_kernel[7] == 'a';
   const int npass = iterpars.redblack ? 2 : 1;
@@ -86,10 +86,10 @@ void relax_zmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, co
 }
 
 void relax_cont_stencil(const View5& u, const CView4& rhs, const CStencil& a, const View4& res, const geominfo& g,
-                        int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+                        int nx, int ny, int nz, int nb, double& rsq, double& rmax, StokesScratch& scratch) {
   const double t0 = dclock();
-  const View4 p_c = stokes_scratch(StokesScratch::cont_corr, vp_component_bounds(nx, ny, nz, nb));
-  const View4 vx = vp_component(u, 1), vy = vp_component(u, 2), vz = vp_component(u, 3), p = vp_component(u, 4);
+  const View4 p_c = scratch.view(ScratchUse::cont_corr, vp_component_layout(nx, ny, nz, nb));
+  const View4 vx = component(u, 1), vy = component(u, 2), vz = component(u, 3), p = component(u, 4);
   const double alpha = iterpars.alpha_cont;
   const int npass = iterpars.redblack ? 2 : 1;
   for (int irb = 0; irb < npass; ++irb) {

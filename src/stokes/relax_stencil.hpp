@@ -37,6 +37,6 @@ void relax_zmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, co
 // diagonal: velocity 0). Geometry and viscosity enter through the stencils
 // only.
 void relax_cont_stencil(const View5& u, const CView4& rhs, const CStencil& a, const View4& res, const geominfo& g,
-                        int nx, int ny, int nz, int nb, double& rsq, double& rmax);
+                        int nx, int ny, int nz, int nb, double& rsq, double& rmax, StokesScratch& scratch);
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "parallel/fatal_every.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/iterpars.hpp"
@@ -44,12 +45,16 @@ void reduce_residual_norms(Norms4& rrms, Norms4& rmax, const geominfo& g, int nx
 namespace {
 
 void classic_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const geominfo& g,
-                       int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms, Norms4& rmax) {
-  res_xmom_oldstyle(u, rho, eta, vp_component(rhs, 1), g, vp_component(res, 1), nx, ny, nz, nb, rrms[0], rmax[0], 2);
-  res_ymom_oldstyle(u, rho, eta, vp_component(rhs, 2), g, vp_component(res, 2), nx, ny, nz, nb, rrms[1], rmax[1], 2);
-  res_zmom_oldstyle(u, rho, eta, vp_component(rhs, 3), g, vp_component(res, 3), nx, ny, nz, nb, rrms[2], rmax[2], 2);
-  cont_residue_nostencil(u, rho, eta, vp_component(rhs, 4), g, vp_component(res, 4), nx, ny, nz, nb, rrms[3],
-                         rmax[3], 2);
+                       int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms, Norms4& rmax,
+                       StokesScratch& scratch) {
+  res_xmom_oldstyle(u, rho, eta, component(rhs, 1), g, component(res, 1), nx, ny, nz, nb, rrms[0], rmax[0], 2,
+                    scratch);
+  res_ymom_oldstyle(u, rho, eta, component(rhs, 2), g, component(res, 2), nx, ny, nz, nb, rrms[1], rmax[1], 2,
+                    scratch);
+  res_zmom_oldstyle(u, rho, eta, component(rhs, 3), g, component(res, 3), nx, ny, nz, nb, rrms[2], rmax[2], 2,
+                    scratch);
+  cont_residue_nostencil(u, rho, eta, component(rhs, 4), g, component(res, 4), nx, ny, nz, nb, rrms[3], rmax[3], 2,
+                         scratch);
 }
 
 // Momentum from the stored stencils; continuity from them too when the
@@ -57,21 +62,21 @@ void classic_residuals(const CView5& u, const CView4& rho, const CView5& eta, co
 // 2-D run lacks gets a zero residual.
 void stencil_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                        const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
-                       Norms4& rmax) {
+                       Norms4& rmax, StokesScratch& scratch) {
   if (control.twod_yz)
-    vp_component(res, 1).fill(0.0);
+    component(res, 1).fill(0.0);
   else
-    xmom_residue_stencil(u, vp_component(rhs, 1), a, g, vp_component(res, 1), nx, ny, nz, nb, rrms[0], rmax[0], 2);
+    xmom_residue_stencil(u, component(rhs, 1), a, g, component(res, 1), nx, ny, nz, nb, rrms[0], rmax[0], 2);
   if (control.twod_xz)
-    vp_component(res, 2).fill(0.0);
+    component(res, 2).fill(0.0);
   else
-    ymom_residue_stencil(u, vp_component(rhs, 2), a, g, vp_component(res, 2), nx, ny, nz, nb, rrms[1], rmax[1], 2);
-  zmom_residue_stencil(u, vp_component(rhs, 3), a, g, vp_component(res, 3), nx, ny, nz, nb, rrms[2], rmax[2], 2);
+    ymom_residue_stencil(u, component(rhs, 2), a, g, component(res, 2), nx, ny, nz, nb, rrms[1], rmax[1], 2);
+  zmom_residue_stencil(u, component(rhs, 3), a, g, component(res, 3), nx, ny, nz, nb, rrms[2], rmax[2], 2);
   if (stencil_continuity())
-    cont_residue_stencil(u, vp_component(rhs, 4), a, g, vp_component(res, 4), nx, ny, nz, nb, rrms[3], rmax[3], 2);
+    cont_residue_stencil(u, component(rhs, 4), a, g, component(res, 4), nx, ny, nz, nb, rrms[3], rmax[3], 2);
   else
-    cont_residue_nostencil(u, rho, eta, vp_component(rhs, 4), g, vp_component(res, 4), nx, ny, nz, nb, rrms[3],
-                           rmax[3], 2);
+    cont_residue_nostencil(u, rho, eta, component(rhs, 4), g, component(res, 4), nx, ny, nz, nb, rrms[3],
+                           rmax[3], 2, scratch);
 }
 
 }  // namespace
@@ -83,12 +88,12 @@ bool stencil_continuity() {
 
 void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                       const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
-                      Norms4& rmax) {
+                      Norms4& rmax, StokesScratch& scratch) {
   if (const std::string missing = missing_residual_form(); !missing.empty()) fatal_stop(missing);
   rrms.fill(0.0);
   rmax.fill(0.0);
   if (iterpars.store_stencil) {
-    stencil_residuals(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res, rrms, rmax);
+    stencil_residuals(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res, rrms, rmax, scratch);
   } else if (iterpars.relax_kernel.rfind("xyz", 0) == 0) {
     Norms3 sq{}, mx{};
     if (on_the_fly_form())
@@ -99,10 +104,10 @@ void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, con
       rrms[e] = sq[e];
       rmax[e] = mx[e];
     }
-    cont_residue_nostencil(u, rho, eta, vp_component(rhs, 4), g, vp_component(res, 4), nx, ny, nz, nb, rrms[3],
-                           rmax[3], 2);
+    cont_residue_nostencil(u, rho, eta, component(rhs, 4), g, component(res, 4), nx, ny, nz, nb, rrms[3], rmax[3], 2,
+                           scratch);
   } else {
-    classic_residuals(u, rho, eta, rhs, g, nx, ny, nz, nb, res, rrms, rmax);
+    classic_residuals(u, rho, eta, rhs, g, nx, ny, nz, nb, res, rrms, rmax, scratch);
   }
   vp_sidesbcs(res, g);
   reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "calc_residue_all");

@@ -33,10 +33,11 @@ using CStencil = FView<const double, 6>;
 // returns, identical on every process, rmax (largest absolute residual over
 // all processes) and rrms (root of the sum of squares over the total number
 // of cells of the level). A norm that is not finite ends the run.
+// scratch: the caller's scratch arrays of the operator.
 // Collective over the level's processes.
 void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                       const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
-                      Norms4& rmax);
+                      Norms4& rmax, StokesScratch& scratch);
 
 // Reduces per-process sums of squares and maxima to global norms over the
 // level (rrms(e) = sqrt(sum / (nx ny nz nb nnodes))); a norm that is not

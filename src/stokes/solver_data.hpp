@@ -1,7 +1,8 @@
 // What the multigrid Stokes solver keeps from one solve to the next. The
 // level records and each level's work arrays are built and freed within a
 // solve; what outlives it (the coarse-level densities and viscosities and
-// the stored stencils of the operator) lives here. The main program owns
+// the stored stencils of the operator, the scratch arrays of the operator)
+// lives here. The main program owns
 // one SolverData and passes it by reference to the solve in the time loop;
 // nothing of it is global.
 #pragma once
@@ -10,6 +11,7 @@
 
 #include "base/farray.hpp"
 #include "parallel/level_records.hpp"
+#include "stokes/stokes_fields.hpp"
 
 namespace orv {
 
@@ -41,6 +43,9 @@ struct SolverData {
   CycleWork work;
   // Level records of the current solve (built at its start, freed at its end).
   geominfo_levels gm = make_geominfo_levels();
+  // Scratch arrays of the operator and the smoothers, grown to the largest
+  // level they served.
+  StokesScratch scratch;
 };
 
 }  // namespace orv

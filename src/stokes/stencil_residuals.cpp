@@ -146,8 +146,8 @@ void evaluate(int eq, const CView5& u, const CView4& rhs, const CStencil& a, con
   const char* name = routine_name(eq);
   if (eq == 2 && control.cylindrical) fatal_stop("ERROR: cylindrical must be 2-D");
   check_layout(u, vp_layout(nx, ny, nz, nb), name);
-  check_vp_view(rhs.bounds(), nx, ny, nz, nb, name);
-  check_vp_view(res.bounds(), nx, ny, nz, nb, name);
+  check_layout(rhs, vp_component_layout(nx, ny, nz, nb), name);
+  check_layout(res, vp_component_layout(nx, ny, nz, nb), name);
   check_layout(a, stencil_layout(nx, ny, nz, nb), name);
   res.fill(0.0);
   rsq = 0;

@@ -1,57 +1,24 @@
 #include "stokes/stokes_fields.hpp"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
-#include "base/fatal.hpp"
+#include "base/check.hpp"
+#include "parallel/field_layout.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv {
-namespace {
-
-std::vector<double> scratch_store[static_cast<int>(StokesScratch::count)];
-
-std::string bounds_text(const std::array<Range, 4>& b) {
-  std::string s = "(";
-  for (int d = 0; d < 4; ++d)
-    s += std::to_string(b[d].lo) + ":" + std::to_string(b[d].hi) + (d < 3 ? ", " : ")");
-  return s;
-}
-
-void check_bounds(const std::array<Range, 4>& got, const std::array<Range, 4>& want, const char* routine) {
-  for (int d = 0; d < 4; ++d)
-    if (got[d].lo != want[d].lo || got[d].hi != want[d].hi)
-      fatal_abort(std::string("ERROR in ") + routine + ": field bounds " + bounds_text(got) + ", expected " +
-                  bounds_text(want));
-}
-
-}  // namespace
-
-std::array<Range, 4> vp_component_bounds(int nx, int ny, int nz, int nb) {
-  return {Range{-1, nx + 1}, Range{-1, ny + 1}, Range{-1, nz}, Range{1, nb}};
-}
-
-std::array<Range, 4> cell_bounds(int nx, int ny, int nz, int nb) {
-  return {Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}};
-}
-
-void check_vp_view(const std::array<Range, 4>& b, int nx, int ny, int nz, int nb, const char* routine) {
-  check_bounds(b, vp_component_bounds(nx, ny, nz, nb), routine);
-}
-
-void check_cell_view(const std::array<Range, 4>& b, int nx, int ny, int nz, int nb, const char* routine) {
-  check_bounds(b, cell_bounds(nx, ny, nz, nb), routine);
-}
 
 void check_visc_view(const CView5& eta, int nx, int ny, int nz, int nb, const char* routine) {
-  check_bounds(first4(eta), cell_bounds(nx, ny, nz, nb), routine);
+  check_layout(component(eta, eta.lbound(5)), scalar_layout(nx, ny, nz, nb), routine);
   const viscostuff_t& v = viscostuff;
   int top = 0;
   for (int s : {v.exx, v.eyy, v.ezz, v.exy, v.eyx, v.exz, v.ezx, v.eyz, v.ezy, v.exmom, v.eymom, v.ezmom, v.econt})
     top = s > top ? s : top;
-  if (eta.lbound(5) > 1 || eta.ubound(5) < top)
-    fatal_abort(std::string("ERROR in ") + routine + ": viscosity holds slots " + std::to_string(eta.lbound(5)) +
-                ":" + std::to_string(eta.ubound(5)) + ", the operator reads up to slot " + std::to_string(top));
+  ORV_CHECK(eta.lbound(5) <= 1 && eta.ubound(5) >= top, routine,
+            "viscosity holds slots " + std::to_string(eta.lbound(5)) + ":" + std::to_string(eta.ubound(5)) +
+                ", the operator reads up to slot " + std::to_string(top));
 }
 
 void clear_outside(const View4& a, int i0, int i1, int j0, int j1, int k0, int k1) {
@@ -72,10 +39,10 @@ void clear_outside(const View4& a, int i0, int i1, int j0, int j1, int k0, int k
       }
 }
 
-View4 stokes_scratch(StokesScratch which, const std::array<Range, 4>& b) {
+View4 StokesScratch::view(ScratchUse use, const std::array<Range, 4>& b) {
   std::size_t n = 1;
   for (const Range& r : b) n *= static_cast<std::size_t>(r.extent());
-  std::vector<double>& store = scratch_store[static_cast<int>(which)];
+  std::vector<double>& store = store_[static_cast<int>(use)];
   if (store.size() < n) store.resize(n);
   return View4(store.data(), b);
 }

@@ -1,18 +1,18 @@
 // Views of the fields of one grid level as the Stokes operator and its
-// smoothers pass them, the check of their bounds, and the scratch arrays
-// that the operator reuses from call to call.
+// smoothers pass them, the check of the viscosity's slots, and the scratch
+// arrays that the operator reuses from call to call.
 //
-// Layouts, for the local sizes nx, ny, nz, nb of a level:
+// Layouts (src/parallel/field_layout.hpp), for the local sizes nx, ny, nz, nb
+// of a level:
 //  - velocity-pressure field, right-hand side and residual (FView<.,5>):
-//    (-1:nx+1, -1:ny+1, -1:nz, 1:nb, 1:4), components vx, vy, vz, p;
-//  - one component of such a field (FView<.,4>): (-1:nx+1, -1:ny+1, -1:nz, 1:nb);
-//  - density and other cell fields (FView<.,4>): (-1:nx, -1:ny, -1:nz, 1:nb);
+//    vp_layout, components vx, vy, vz, p;
+//  - one component of such a field (FView<.,4>): vp_component_layout;
+//  - density and other cell fields (FView<.,4>): scalar_layout;
 //  - viscosity with its slots (FView<.,5>): (-1:nx, -1:ny, -1:nz, 1:nb, 1:nviscpoints).
 #pragma once
 
 #include <array>
-#include <cstddef>
-#include <string>
+#include <vector>
 
 #include "base/farray.hpp"
 
@@ -23,35 +23,26 @@ using CView5 = FView<const double, 5>;
 using View4 = FView<double, 4>;
 using View5 = FView<double, 5>;
 
-// Bounds of one velocity-pressure component and of a cell field.
-std::array<Range, 4> vp_component_bounds(int nx, int ny, int nz, int nb);
-std::array<Range, 4> cell_bounds(int nx, int ny, int nz, int nb);
-
-// Component c (1 vx, 2 vy, 3 vz, 4 p) of a velocity-pressure shaped field.
-template <class T>
-FView<T, 4> vp_component(const FView<T, 5>& u, int c) {
-  return FView<T, 4>(&u(u.lbound(1), u.lbound(2), u.lbound(3), u.lbound(4), c),
-                     std::array<Range, 4>{u.range(1), u.range(2), u.range(3), u.range(4)});
-}
-
-// End the run, naming `routine`, when a view's first four bounds are not
-// those of the level (velocity-pressure or cell layout) or, for the
-// viscosity, when it holds fewer slots than the slot numbers ask for.
-void check_vp_view(const std::array<Range, 4>& b, int nx, int ny, int nz, int nb, const char* routine);
-void check_cell_view(const std::array<Range, 4>& b, int nx, int ny, int nz, int nb, const char* routine);
+// End the run, naming `routine`, when the viscosity's first four bounds are
+// not the cell layout of the level or it holds fewer slots than the slot
+// numbers ask for.
 void check_visc_view(const CView5& eta, int nx, int ny, int nz, int nb, const char* routine);
-
-template <class T, int R>
-std::array<Range, 4> first4(const FView<T, R>& v) {
-  return {v.range(1), v.range(2), v.range(3), v.range(4)};
-}
 
 // Scratch arrays of the operator and the smoothers, each kept from call to
 // call and grown when a larger level needs it; the contents are whatever
-// the last user left. One array per purpose, so that routines that call
-// each other never share one.
-enum class StokesScratch { divv, mom_res, cont_res, cont_corr, count };
-View4 stokes_scratch(StokesScratch which, const std::array<Range, 4>& b);
+// the last user left. One array per use, so that routines that call each
+// other never share one. The solver's data (SolverData) holds the one the
+// solve uses; a caller outside the solve holds its own.
+enum class ScratchUse { divv, mom_res, cont_res, cont_corr, count };
+
+class StokesScratch {
+ public:
+  // The array of `use` with bounds b.
+  View4 view(ScratchUse use, const std::array<Range, 4>& b);
+
+ private:
+  std::array<std::vector<double>, static_cast<int>(ScratchUse::count)> store_;
+};
 
 // Sets every value of a to zero except those of the box i0..i1, j0..j1,
 // k0..k1 of each block: for a routine that then writes every point of the

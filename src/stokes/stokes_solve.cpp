@@ -141,7 +141,7 @@ void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<cons
 
 void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<const double, 5> fmelt,
                 FView<const double, 4> rho, FView<double, 5> eta, FView<double, 5> u, FView<const double, 5> rhs,
-                const geominfo& g, double resmax, double deta_max) {
+                const geominfo& g, double resmax, double deta_max, SolverData& sd) {
   const bool me0 = control.me0, quiet = control.quiet;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   // The stencils of the finest grid, for this solve only.
@@ -162,7 +162,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
   double rms = rhs_scale(rhs, eta, g);
   if (rms == 0.0) {
     // Laterally uniform, zero right-hand side: scale by the initial residual.
-    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax);
+    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, sd.scratch);
     rms = initial_residual_scale(rrms, true);
   }
   if (!std::isfinite(rms)) fatal_stop(without_newline(free_line("ERROR in iter_solve: right-hand side scale", rms)));
@@ -177,7 +177,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
   double change = 1e10;
   int iter_eta = 0, steps = 0;
   while (change > deta_max && iter_eta <= viscostuff.maxits_eta) {
-    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax);
+    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, sd.scratch);
     if (me0 && !quiet)
       fprint("(a,4(1pe10.3))", " Initial rrms :", rrms[0] / scale, rrms[1] / scale, rrms[2] / scale,
              contfac * rrms[3]);
@@ -186,7 +186,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
     if (iterpars.maxits > 0 && measure > resmax) {
       do {
         if (iter > 1 && iterpars.inner_eta_iter) change = visc_change();
-        relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax);
+        relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, sd.scratch);
         if (control.total_pressure) enforce_pzerosurf(u, g);
         measure = residual_measure(rrms, scale, contfac, true);
         if (!std::isfinite(measure))

@@ -29,10 +29,11 @@ void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<cons
 
 // Single-grid solve: smoothing steps on the finest grid g until the momentum
 // residual meets resmax or maxits steps are done, repeated like the
-// multigrid solve while a flow-dependent viscosity changes. Collective.
+// multigrid solve while a flow-dependent viscosity changes; the smoothers'
+// scratch arrays are those of sd. Collective.
 void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<const double, 5> fmelt,
                 FView<const double, 4> rho, FView<double, 5> eta, FView<double, 5> u, FView<const double, 5> rhs,
-                const geominfo& g, double resmax, double deta_max);
+                const geominfo& g, double resmax, double deta_max, SolverData& sd);
 
 // Coarse densities rhoc(1..ngrid) and viscosities etac(1..ngrid) of the
 // current hierarchy by successive restriction from the finest fields

@@ -4,6 +4,7 @@
 
 #include "base/fatal.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "rheology/stress_tensor4res.hpp"
@@ -89,7 +90,7 @@ void visit_points(const geominfo& g, const CView5& eta, const View5& res, int nx
 }
 
 void clear_momentum(const View5& res) {
-  for (int c = 1; c <= 3; ++c) vp_component(res, c).fill(0.0);
+  for (int c = 1; c <= 3; ++c) component(res, c).fill(0.0);
 }
 
 }  // namespace
@@ -190,10 +191,10 @@ void resrelax(const CView5& u, const View5* uw, const CView4& rho, const CView5&
   // compressible runs (zero otherwise, ghosts included).
   FArray<double, 5> corr;
   if (correctu) {
-    const std::array<Range, 4> cb = vp_component_bounds(nx, ny, nz, nb);
+    const std::array<Range, 4> cb = vp_component_layout(nx, ny, nz, nb);
     corr.allocate(cb[0], cb[1], cb[2], cb[3], Range{1, 3});
   }
-  FArray<double, 4> divv(cell_bounds(nx, ny, nz, nb));
+  FArray<double, 4> divv(scalar_layout(nx, ny, nz, nb));
   divv.fill(0.0);
   const viscostuff_t& v = viscostuff;
   const int sxx = v.exx, sxy = v.exy, sxz = v.exz, syz = v.eyz;
@@ -258,9 +259,9 @@ void resrelax(const CView5& u, const View5* uw, const CView4& rho, const CView5&
     if (correctu) {
       const double alpha = iterpars.alpha_mom;
       for (int c = 1; c <= 3; ++c) {
-        double* uc = vp_component(*uw, c).data();
+        double* uc = component(*uw, c).data();
         const double* cc = &corr(corr.lbound(1), corr.lbound(2), corr.lbound(3), 1, c);
-        const std::size_t n = vp_component(*uw, c).size();
+        const std::size_t n = component(*uw, c).size();
         for (std::size_t q = 0; q < n; ++q) uc[q] -= alpha * cc[q];
       }
       const double t1 = dclock();

@@ -35,7 +35,7 @@ TEST(CoarseDensity, MeanOfTheFineCellsAndZeroGradientGhosts) {
     bcs.x_bc = "pp";  // a permeable side keeps zero-gradient ghosts here too
     Levels l;
     coarse_level(l);
-    FArray<double, 4> rf(cell_bounds(l.nxf, l.nyf, l.nzf, 1)), rc(cell_bounds(l.nxc, l.nyc, l.nzc, 1));
+    FArray<double, 4> rf(scalar_layout(l.nxf, l.nyf, l.nzf, 1)), rc(scalar_layout(l.nxc, l.nyc, l.nzc, 1));
     for (int k = -1; k <= l.nzf; ++k)
       for (int j = -1; j <= l.nyf; ++j)
         for (int i = -1; i <= l.nxf; ++i) rf(i, j, k, 1) = 1 + i + 10 * j + 100 * k;
@@ -62,7 +62,7 @@ TEST(CoarseConductivity, FourFineFacesMakeOneCoarseFace) {
   stokestest::build(stokestest::box3d(8));
   Levels l;
   coarse_level(l);
-  const auto fb = cell_bounds(l.nxf, l.nyf, l.nzf, 1), cb = cell_bounds(l.nxc, l.nyc, l.nzc, 1);
+  const auto fb = scalar_layout(l.nxf, l.nyf, l.nzf, 1), cb = scalar_layout(l.nxc, l.nyc, l.nzc, 1);
   FArray<double, 5> kf(fb[0], fb[1], fb[2], fb[3], Range{1, 3}), kc(cb[0], cb[1], cb[2], cb[3], Range{1, 3});
   // One value at an even x-face reaches one coarse face with weight 1/4;
   // an odd x-face is not sampled.

@@ -300,7 +300,8 @@ TEST(StokesSolveMpi, SingleGridReachesTheDiscreteSolution) {
   iterpars.maxits = 20000;
   control.quiet = true;
   Problem p(8, 8, eigen_rhs);
-  iter_solve({}, {}, {}, p.rho.view(), p.eta.view(), p.u.view(), p.rhs.view(), grid.gl, 1e-9, 0.01);
+  SolverData sd;
+  iter_solve({}, {}, {}, p.rho.view(), p.eta.view(), p.u.view(), p.rhs.view(), grid.gl, 1e-9, 0.01, sd);
   EXPECT_LT(eigen_error(p, discrete_amp(8)), 1e-6);
   control.quiet = false;
 }

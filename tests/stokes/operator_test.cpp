@@ -62,7 +62,7 @@ TEST(StokesOperator, ExactDiscreteEigenmodeHasZeroResidual) {
     const double R = set_eigenmode(f, g);
     Norms4 rrms, rmax;
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb,
-                     f.res.view(), rrms, rmax);
+                     f.res.view(), rrms, rmax, f.work);
     for (int e = 0; e < 4; ++e) {
       EXPECT_LT(rmax[e], 1e-11 * R) << s.nx << "x" << s.ny << "x" << s.nz << " equation " << e + 1;
       EXPECT_LE(rrms[e], rmax[e]);
@@ -71,7 +71,7 @@ TEST(StokesOperator, ExactDiscreteEigenmodeHasZeroResidual) {
     // residual, largest next to the side walls at mid-depth.
     f.rhs.fill(0.0);
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb,
-                     f.res.view(), rrms, rmax);
+                     f.res.view(), rrms, rmax, f.work);
     EXPECT_NEAR(rmax[2], R * std::cos(pi * 0.5 / f.nx), 1e-9 * R);
   }
 }
@@ -96,16 +96,16 @@ TEST(StokesOperator, RedBlackColoursTogetherGiveEveryPoint) {
     iterpars.redblack = true;
     const geominfo& g = grid.gl;
     const int nx = f.nx, ny = f.ny, nz = f.nz, nb = f.nb;
-    FArray<double, 4> all(vp_component_bounds(nx, ny, nz, nb)), c0(all.bounds()), c1(all.bounds()), pc(all.bounds());
+    FArray<double, 4> all(vp_component_layout(nx, ny, nz, nb)), c0(all.bounds()), c1(all.bounds()), pc(all.bounds());
     for (int e = 1; e <= 4; ++e) {
       double sq[3], mx[3];
       FArray<double, 4>* out[3] = {&c0, &c1, &all};
       for (int irb = 0; irb <= 2; ++irb) {
         const View4 r = out[irb]->view();
-        const CView4 rhs = vp_component(f.rhs.view(), e);
-        if (e == 1) res_xmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, nx, ny, nz, nb, sq[irb], mx[irb], irb);
-        if (e == 2) res_ymom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, nx, ny, nz, nb, sq[irb], mx[irb], irb);
-        if (e == 3) res_zmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, nx, ny, nz, nb, sq[irb], mx[irb], irb);
+        const CView4 rhs = component(f.rhs.view(), e);
+        if (e == 1) res_xmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, nx, ny, nz, nb, sq[irb], mx[irb], irb, f.work);
+        if (e == 2) res_ymom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, nx, ny, nz, nb, sq[irb], mx[irb], irb, f.work);
+        if (e == 3) res_zmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, nx, ny, nz, nb, sq[irb], mx[irb], irb, f.work);
         if (e == 4)
           cont_residue_corr_nostencil(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, pc.view(), nx, ny, nz, nb,
                                       sq[irb], mx[irb], irb);
@@ -142,12 +142,12 @@ TEST(StokesOperator, SphericalRigidRotationAndRadialFlowAreExact) {
     Norms4 sq{}, mx{};
     const CView5 u = f.u.view();
     const int nx = f.nx, ny = f.ny, nz = f.nz, nb = f.nb;
-    res_xmom_oldstyle(u, f.rho.view(), f.eta.view(), vp_component(f.rhs.view(), 1), g, vp_component(f.res.view(), 1),
-                      nx, ny, nz, nb, sq[0], mx[0], 2);
-    res_ymom_oldstyle(u, f.rho.view(), f.eta.view(), vp_component(f.rhs.view(), 2), g, vp_component(f.res.view(), 2),
-                      nx, ny, nz, nb, sq[1], mx[1], 2);
-    res_zmom_oldstyle(u, f.rho.view(), f.eta.view(), vp_component(f.rhs.view(), 3), g, vp_component(f.res.view(), 3),
-                      nx, ny, nz, nb, sq[2], mx[2], 2);
+    res_xmom_oldstyle(u, f.rho.view(), f.eta.view(), component(f.rhs.view(), 1), g, component(f.res.view(), 1),
+                      nx, ny, nz, nb, sq[0], mx[0], 2, f.work);
+    res_ymom_oldstyle(u, f.rho.view(), f.eta.view(), component(f.rhs.view(), 2), g, component(f.res.view(), 2),
+                      nx, ny, nz, nb, sq[1], mx[1], 2, f.work);
+    res_zmom_oldstyle(u, f.rho.view(), f.eta.view(), component(f.rhs.view(), 3), g, component(f.res.view(), 3),
+                      nx, ny, nz, nb, sq[2], mx[2], 2, f.work);
     for (int e = 0; e < 3; ++e) EXPECT_LT(mx[e], 1e-12) << s.ny << " equation " << e + 1;
 
     // Radial flow: the continuity residual is minus the right-hand side.
@@ -155,12 +155,12 @@ TEST(StokesOperator, SphericalRigidRotationAndRadialFlowAreExact) {
     for (int k = -1; k <= f.nz; ++k)
       for (int j = -1; j <= f.ny + 1; ++j)
         for (int i = -1; i <= f.nx + 1; ++i) f.u(i, j, k, 1, 3) = 1.5 / (g.rad(0, k) * g.rad(0, k));
-    FArray<double, 4> pc(vp_component_bounds(nx, ny, nz, nb));
+    FArray<double, 4> pc(vp_component_layout(nx, ny, nz, nb));
     for (int k = 0; k < nz; ++k)
       for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) f.rhs(i, j, k, 1, 4) = 0.01 * (i + 2 * j + 3 * k);
-    cont_residue_corr_nostencil(u, f.rho.view(), f.eta.view(), vp_component(f.rhs.view(), 4), g,
-                                vp_component(f.res.view(), 4), pc.view(), nx, ny, nz, nb, sq[3], mx[3], 2);
+    cont_residue_corr_nostencil(u, f.rho.view(), f.eta.view(), component(f.rhs.view(), 4), g,
+                                component(f.res.view(), 4), pc.view(), nx, ny, nz, nb, sq[3], mx[3], 2);
     double worst = 0;
     for (int k = 0; k < nz; ++k)
       for (int j = 0; j < ny; ++j)
@@ -175,14 +175,14 @@ TEST(StokesOperator, UniformDensityScalesTheContinuityResidual) {
   Fields f = smooth_case(stokestest::box3d(8));
   const geominfo& g = grid.gl;
   const int nx = f.nx, ny = f.ny, nz = f.nz, nb = f.nb;
-  FArray<double, 4> r0(vp_component_bounds(nx, ny, nz, nb)), r1(r0.bounds()), pc(r0.bounds()), rhs1(r0.bounds());
+  FArray<double, 4> r0(vp_component_layout(nx, ny, nz, nb)), r1(r0.bounds()), pc(r0.bounds()), rhs1(r0.bounds());
   double sq, mx;
-  cont_residue_corr_nostencil(f.u.view(), f.rho.view(), f.eta.view(), vp_component(f.rhs.view(), 4), g, r0.view(),
+  cont_residue_corr_nostencil(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 4), g, r0.view(),
                               pc.view(), nx, ny, nz, nb, sq, mx, 2);
   const double rho0 = 3.5;
   f.rho.fill(rho0);
   refstat.density_mode = 2;
-  for (std::size_t q = 0; q < rhs1.size(); ++q) rhs1.flat(q) = rho0 * vp_component(f.rhs.view(), 4).flat(q);
+  for (std::size_t q = 0; q < rhs1.size(); ++q) rhs1.flat(q) = rho0 * component(f.rhs.view(), 4).flat(q);
   cont_residue_corr_nostencil(f.u.view(), f.rho.view(), f.eta.view(), rhs1.view(), g, r1.view(), pc.view(), nx, ny,
                               nz, nb, sq, mx, 2);
   refstat.density_mode = 0;
@@ -202,13 +202,13 @@ TEST(StokesSmoother, InactiveFacesStayAtZero) {
   for (bool rb : {false, true}) {
     iterpars.redblack = rb;
     double sq, mx;
-    relax_xmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), vp_component(f.rhs.view(), 1), g, nx, ny, nz, nb, sq, mx);
-    relax_zmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), vp_component(f.rhs.view(), 3), g, nx, ny, nz, nb, sq, mx);
+    relax_xmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 1), g, nx, ny, nz, nb, sq, mx, f.work);
+    relax_zmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 3), g, nx, ny, nz, nb, sq, mx, f.work);
     EXPECT_EQ(f.u(3, 4, 5, 1, 1), 0.0);
     EXPECT_EQ(f.u(2, 2, 2, 1, 3), 0.0);
     f.u(3, 4, 5, 1, 1) = 1;
     f.u(2, 2, 2, 1, 3) = 1;
-    relax_cont_nostencil(f.u.view(), f.rho.view(), f.eta.view(), vp_component(f.rhs.view(), 4), g, nx, ny, nz, nb, sq, mx);
+    relax_cont_nostencil(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 4), g, nx, ny, nz, nb, sq, mx, f.work);
     EXPECT_EQ(f.u(3, 4, 5, 1, 1), 0.0) << rb;
     EXPECT_EQ(f.u(2, 2, 2, 1, 3), 0.0) << rb;
   }
@@ -232,7 +232,7 @@ TEST(StokesSmoother, JacobiAndRedBlackConvergeToTheSameSolution) {
     Norms4 rrms, rmax, first;
     for (int s = 0; s < 1200; ++s) {
       relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb, rrms,
-                rmax);
+                rmax, f.work);
       if (s == 0) first = rrms;
     }
     for (int e : {0, 2, 3}) EXPECT_LT(rrms[e], 1e-12 * first[2]) << rb << " equation " << e + 1;
@@ -254,7 +254,7 @@ TEST(StokesSmoother, TwoDimensionalRunReportsNoYEquation) {
   Fields f = smooth_case(stokestest::box2d(8));
   const geominfo& g = grid.gl;
   Norms4 rrms, rmax;
-  relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb, rrms, rmax);
+  relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb, rrms, rmax, f.work);
   EXPECT_EQ(rrms[1], 0.0);
   EXPECT_EQ(rmax[1], 0.0);
   for (int e : {0, 2, 3}) EXPECT_GT(rrms[e], 0.0) << e;
@@ -266,10 +266,10 @@ TEST(StokesOperatorDeath, NonFiniteResidualEndsTheRun) {
   f.u(3, 0, 3, 1, 3) = std::numeric_limits<double>::quiet_NaN();
   Norms4 rrms, rmax;
   EXPECT_ENDS_RUN(calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny,
-                                   f.nz, f.nb, f.res.view(), rrms, rmax),
+                                   f.nz, f.nb, f.res.view(), rrms, rmax, f.work),
                   "ERROR in calc_residue_all: residual norms not finite");
   EXPECT_ENDS_RUN(relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz,
-                            f.nb, rrms, rmax),
+                            f.nb, rrms, rmax, f.work),
                   "ERROR in relax_all: residual norms not finite");
 }
 
@@ -289,7 +289,7 @@ TEST(StokesOperatorDeath, KernelsNotBuiltAndUnknownWordsEndTheRun) {
   for (const Case& c : cases) {
     iterpars.relax_kernel = c.kernel;
     EXPECT_ENDS_RUN(relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz,
-                              f.nb, rrms, rmax),
+                              f.nb, rrms, rmax, f.work),
                     testsupport::literal(c.message));
   }
   iterpars.relax_kernel = "classic";

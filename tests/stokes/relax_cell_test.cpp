@@ -48,12 +48,12 @@ class CellSmootherTest : public testing::Test {
   void sweep(bool all = true) {
     const geominfo& g = grid.gl;
     relax_cell(f->u.view(), f->rho.view(), f->eta.view(), f->rhs.view(), a.view(), f->nx, f->ny, f->nz, f->nb, 0,
-               f->nz - 1, all, flags.view(), g, state);
+               f->nz - 1, all, flags.view(), g, state, f->work);
   }
   double residual() {
     Norms4 rrms{}, rmax{};
     calc_residue_all(f->u.view(), f->rho.view(), f->eta.view(), f->rhs.view(), CStencil(), grid.gl, f->nx, f->ny,
-                     f->nz, f->nb, f->res.view(), rrms, rmax);
+                     f->nz, f->nb, f->res.view(), rrms, rmax, f->work);
     return std::max({rrms[0], rrms[2], rrms[3]});
   }
   std::unique_ptr<Fields> f;

@@ -114,13 +114,13 @@ TEST(OperatorStencils, ResidualsEqualTheClassicOperator) {
                              (c.compressible ? " compressible" : "");
     Norms4 rrms0, rmax0, rrms1, rmax1;
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb,
-                     f.res.view(), rrms0, rmax0);
+                     f.res.view(), rrms0, rmax0, f.work);
     FArray<double, 5> classic = f.res;
     const Stencils a = build_stencils(f, g, false);
     iterpars.store_stencil = true;
     iterpars.relax_kernel = "stencila";
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb,
-                     f.res.view(), rrms1, rmax1);
+                     f.res.view(), rrms1, rmax1, f.work);
     const double scale = largest(classic);
     double diff = 0;
     for (std::size_t q = 0; q < classic.size(); ++q) diff = std::max(diff, std::abs(classic.flat(q) - f.res.flat(q)));
@@ -131,10 +131,10 @@ TEST(OperatorStencils, ResidualsEqualTheClassicOperator) {
     // The two colours of a red-black pass together give every point.
     iterpars.redblack = true;
     for (int eq = 1; eq <= 4; ++eq) {
-      FArray<double, 4> r0(vp_component_bounds(f.nx, f.ny, f.nz, f.nb)), r1 = r0, r2 = r0;
+      FArray<double, 4> r0(vp_component_layout(f.nx, f.ny, f.nz, f.nb)), r1 = r0, r2 = r0;
       double s0 = 0, s1 = 0, s2 = 0, m = 0;
       auto run = [&](FArray<double, 4>& r, double& s, int irb) {
-        const CView4 rhs = vp_component(CView5(f.rhs.view()), eq);
+        const CView4 rhs = component(CView5(f.rhs.view()), eq);
         auto fn = eq == 1 ? xmom_residue_stencil
                   : eq == 2 ? ymom_residue_stencil
                   : eq == 3 ? zmom_residue_stencil

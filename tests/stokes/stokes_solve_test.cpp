@@ -48,7 +48,7 @@ TEST(StokesSolveDeath, NaNNeverConverges) {
                       testsupport::literal(c.message))
           << where;
     else
-      EXPECT_ENDS_RUN(iter_solve({}, {}, {}, f.rho.view(), f.eta.view(), f.u.view(), f.rhs.view(), g, 1e-3, 0.01),
+      EXPECT_ENDS_RUN(iter_solve({}, {}, {}, f.rho.view(), f.eta.view(), f.u.view(), f.rhs.view(), g, 1e-3, 0.01, sd),
                       testsupport::literal(c.message))
           << where;
     control.quiet = false;

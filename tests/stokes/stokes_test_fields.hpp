@@ -10,6 +10,7 @@
 
 #include "base/farray.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/grid_setup_fixture.hpp"
 #include "parallel/message.hpp"
 #include "state/bcs.hpp"
@@ -58,19 +59,18 @@ inline void build(const Shape& s) {
   set_viscosity_slots();
 }
 
-// The fields of one level.
+// The fields of one level and the operator's scratch arrays.
 struct Fields {
   FArray<double, 5> u, rhs, res, eta;
   FArray<double, 4> rho;
+  StokesScratch work;
   int nx = 0, ny = 0, nz = 0, nb = 0;
   explicit Fields(const geominfo& g) : nx(g.nxpn), ny(g.nypn), nz(g.nzpn), nb(g.nbpn) {
-    const std::array<Range, 4> vb = vp_component_bounds(nx, ny, nz, nb);
-    const std::array<Range, 4> cb = cell_bounds(nx, ny, nz, nb);
-    u.allocate(vb[0], vb[1], vb[2], vb[3], Range{1, 4});
-    rhs.allocate(vb[0], vb[1], vb[2], vb[3], Range{1, 4});
-    res.allocate(vb[0], vb[1], vb[2], vb[3], Range{1, 4});
-    eta.allocate(cb[0], cb[1], cb[2], cb[3], Range{1, viscostuff.nviscpoints});
-    rho.allocate(cb);
+    u.allocate(vp_layout(g));
+    rhs.allocate(vp_layout(g));
+    res.allocate(vp_layout(g));
+    eta.allocate(halo_layout(g, 0, viscostuff.nviscpoints));
+    rho.allocate(scalar_layout(g));
     rho.fill(1.0);
   }
 };
@@ -80,7 +80,7 @@ struct Fields {
 // other slots. Collective.
 inline void set_viscosity(Fields& f, const geominfo& g, const std::function<double(int, int, int, int)>& visc) {
   f.eta.fill(0.0);
-  FArray<double, 4> c(cell_bounds(f.nx, f.ny, f.nz, f.nb));
+  FArray<double, 4> c(scalar_layout(f.nx, f.ny, f.nz, f.nb));
   for (int b = 1; b <= f.nb; ++b)
     for (int k = 0; k < f.nz; ++k)
       for (int j = 0; j < f.ny; ++j)

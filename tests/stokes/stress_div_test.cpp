@@ -48,7 +48,7 @@ Fields smooth_case(const stokestest::Shape& s) {
 FArray<double, 5> residual(Fields& f, const char* kernel, Norms4& rrms, Norms4& rmax) {
   iterpars.relax_kernel = kernel;
   calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), grid.gl, f.nx, f.ny, f.nz,
-                   f.nb, f.res.view(), rrms, rmax);
+                   f.nb, f.res.view(), rrms, rmax, f.work);
   iterpars.relax_kernel = "classic";
   return f.res;
 }
