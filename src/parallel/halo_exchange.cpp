@@ -159,10 +159,17 @@ void exchange_sides(FView<double, 5> a, const geominfo& g, int xyghost, int whic
   const int nc = a.extent(5);
   check_layout(a, halo_layout(g, xyghost, nc), "exchange_sides");
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  const int ic0 = which > nc ? 1 : which;
-  const int ic1 = which > nc ? nc : which;
-
   ORV_CHECK(which >= 1, "exchange_sides", "component selector below 1");
+  // The components exchanged: `which` (all when which > nc), on the Yin-Yang
+  // shell every component whose overlap ghosts the fill rewrites. The x, y
+  // and z exchanges after the fill complete the ghost points that the fill
+  // leaves to neighbours (the corners of a process's ghost lines and the
+  // ghost layers above and below it), so they must carry every component
+  // the fill changed, or those points keep values of an earlier state that
+  // one process holding the whole block would not have.
+  int ic0 = which > nc ? 1 : which;
+  int ic1 = which > nc ? nc : which;
+  if (control.yinyang) yinyang_ghost_components(nc, which, ic0, ic1);
 
   YYPartner yy;
   if (control.yinyang) {
@@ -177,7 +184,7 @@ void exchange_sides(FView<double, 5> a, const geominfo& g, int xyghost, int whic
       exchange_direction(g, pl, ny, g.nny, g.myyc, false, g.ymside, g.ypside,
                          [&](int c) { return g.nodeno(g.myxc, c, g.myzc, g.mybc); });
     }
-    yinyang_fill_phisides(a, g, xyghost, yy);
+    yinyang_fill_phisides(a, g, xyghost, yy, ic0, ic1);
   }
 
   // x: whole y-z planes, ghost rows included.
@@ -187,7 +194,7 @@ void exchange_sides(FView<double, 5> a, const geominfo& g, int xyghost, int whic
                        [&](int c) { return g.nodeno(c, g.myyc, g.myzc, g.mybc); });
   }
 
-  if (control.yinyang) yinyang_fill_thetasides(a, g, xyghost, yy);
+  if (control.yinyang) yinyang_fill_thetasides(a, g, xyghost, yy, ic0, ic1);
 
   // y: whole x-z planes; the x ghost columns are current, so corners are too.
   {

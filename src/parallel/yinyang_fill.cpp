@@ -23,7 +23,8 @@ int ifloor(double x) { return static_cast<int>(std::floor(x)); }
 // Interpolation, partner swap and placement of one side group.
 // phi: true for the phi sides (y edges, lines along x), false for the theta
 // sides (x edges, lines along y).
-void fill_side_group(bool phi, const FView<double, 5>& a, const geominfo& g, int xyghost, const YYPartner& p) {
+void fill_side_group(bool phi, const FView<double, 5>& a, const geominfo& g, int xyghost, const YYPartner& p, int ic0,
+                     int ic1) {
   check_layout(a, halo_layout(g, xyghost, a.extent(5)), "exchange_sides");
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn, nc = a.extent(5);
   if (nc != 1 && nc != 3 && nc != 4) fatal_stop("ERROR: yinyang in exchange_sides nc must be 1,3 or 4");
@@ -77,7 +78,7 @@ void fill_side_group(bool phi, const FView<double, 5>& a, const geominfo& g, int
       const int bside = (side == 1) ? p.msidey : p.psidey;
       for (int iz = -1; iz <= nz; ++iz) {
         for (int il = lmin; il <= lmax; ++il) {
-          for (int ic = 1; ic <= nc; ++ic) {
+          for (int ic = ic0; ic <= ic1; ++ic) {
             int k;  // ghost index across the edge
             if (minover) {
               int kind = 3;
@@ -208,12 +209,25 @@ YYPartner yinyang_partner(const geominfo& g) {
   return p;
 }
 
-void yinyang_fill_phisides(FView<double, 5> a, const geominfo& g, int xyghost, const YYPartner& p) {
-  fill_side_group(true, a, g, xyghost, p);
+void yinyang_fill_phisides(FView<double, 5> a, const geominfo& g, int xyghost, const YYPartner& p, int ic0, int ic1) {
+  fill_side_group(true, a, g, xyghost, p, ic0, ic1);
 }
 
-void yinyang_fill_thetasides(FView<double, 5> a, const geominfo& g, int xyghost, const YYPartner& p) {
-  fill_side_group(false, a, g, xyghost, p);
+void yinyang_fill_thetasides(FView<double, 5> a, const geominfo& g, int xyghost, const YYPartner& p, int ic0,
+                             int ic1) {
+  fill_side_group(false, a, g, xyghost, p, ic0, ic1);
+}
+
+void yinyang_ghost_components(int nc, int which, int& ic0, int& ic1) {
+  if (which > nc) {
+    ic0 = 1;
+    ic1 = nc;
+  } else if (nc >= 3 && which <= 2) {
+    ic0 = 1;
+    ic1 = 2;
+  } else {
+    ic0 = ic1 = which;
+  }
 }
 
 namespace {

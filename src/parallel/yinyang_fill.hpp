@@ -45,9 +45,17 @@ struct YYPartner {
 YYPartner yinyang_partner(const geominfo& g);
 
 // Interpolation, partner exchange and placement of the phi sides and of the
-// theta sides of the field a of level g. Used by exchange_sides.
-void yinyang_fill_phisides(FView<double, 5> a, const geominfo& g, int xyghost, const YYPartner& p);
-void yinyang_fill_thetasides(FView<double, 5> a, const geominfo& g, int xyghost, const YYPartner& p);
+// theta sides of the field a of level g: the ghost lines of components
+// ic0..ic1 are written, the others keep their values. Used by exchange_sides.
+void yinyang_fill_phisides(FView<double, 5> a, const geominfo& g, int xyghost, const YYPartner& p, int ic0, int ic1);
+void yinyang_fill_thetasides(FView<double, 5> a, const geominfo& g, int xyghost, const YYPartner& p, int ic0,
+                             int ic1);
+
+// The components whose Yin-Yang ghosts change when component `which` of a
+// field of nc components changes (which > nc: all): the two horizontal
+// velocities go together, since each ghost value mixes both components of
+// the other block's frame; any other component only itself.
+void yinyang_ghost_components(int nc, int which, int& ic0, int& ic1);
 
 // Single-point forms for a run on one process (both blocks of nx by ny
 // cells, the sizes of the view): the cell-centred field a (-1:nx, -1:ny,

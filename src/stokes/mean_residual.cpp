@@ -1,5 +1,6 @@
 #include "stokes/mean_residual.hpp"
 
+#include "parallel/halo_exchange.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "stokes/mean_flow.hpp"
@@ -20,6 +21,10 @@ void remove_mean_res(FView<double, 5> r, int nx, int ny, int nz, int nb, const g
       for (int j = -1; j <= ny + 1; ++j)
         for (int i = -1; i <= nx + 1; ++i) r(i, j, k, ib, 4) -= divmean;
   if (control.yinyang) {
+    // The net rotation reads the plus faces of each process's cells, which
+    // the restriction computed from a fine plane the fine halo update does
+    // not keep between processes: they take their owners' values first.
+    exchange_sides(r, g, 1, 5);
     double omega[3];
     calc_netrotation(r, nx, ny, nz, nb, g, false, omega);
     subtract_netrotation(r, nx, ny, nz, nb, g, omega);

@@ -1,4 +1,4 @@
-// mpi-procs: 1 2 4
+// mpi-procs: 1 2 4 8
 // The Stokes operator and the classic smoother give, on every process
 // layout, what one process holding the whole grid gives: the residuals of
 // all four equations with their norms, and the field after a few Jacobi or

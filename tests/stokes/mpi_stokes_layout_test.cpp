@@ -2,8 +2,9 @@
 // A multigrid Stokes solve with a fixed number of cycles gives, on every
 // process layout, the velocities and pressure that one process holding the
 // whole grid gives (red-black and Jacobi sweeps, variable viscosity): a
-// Cartesian box, a spherical annulus, a spherical patch and (on one and two
-// processes) the Yin-Yang shell. The whole-grid solve runs on every process at once, each on its
+// Cartesian box, a spherical annulus, a spherical patch and the Yin-Yang
+// shell (split by block, along z on four processes and in x and y on
+// eight). The whole-grid solve runs on every process at once, each on its
 // own copy of the grid.
 #include <gtest/gtest.h>
 
@@ -96,11 +97,6 @@ TEST(StokesSolveLayouts, FixedCyclesMatchOneProcess) {
                                       stokestest::yinyang(16)};
   for (const stokestest::Shape& s : shapes)
     for (bool rb : {true, false}) {
-      // Split along z (more than two processes), the Yin-Yang overlap fill
-      // of the halo update leaves values at points outside the owned cells
-      // that depend on the layout, and the prolongation reads them; the
-      // shell is compared on one and two processes.
-      if (std::string(s.shape) == "yinyang" && numnodes_global() > 2) continue;
       // Jacobi sweeps do not depend on the order of the updates; on eight
       // processes, whose idle coarse-level processes slow every exchange,
       // only the red-black order is compared.
