@@ -17,11 +17,9 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/io.hpp"
-#include "state/iterpars.hpp"
 #include "state/plotpars.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/residuals.hpp"
-#include "stokes/stencils.hpp"
 
 namespace orv {
 namespace {
@@ -180,15 +178,7 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
   }
   if (pp.residue_plot) {
     FArray<double, 5> res(vp_layout(g));
-    Norms4 rrms{}, rmax{};
-    // Kernels that keep stored stencils take the residual from them.
-    FArray<double, 6> a;
-    if (iterpars.store_stencil) {
-      a.allocate(stencil_layout(g));
-      operator_stencils(fr.eta, fr.rho, g, nx, ny, nz, nb, false, a.view());
-    }
-    StokesScratch scratch;
-    calc_residue_all(v, fr.rho, fr.eta, fr.rhs, a.view(), g, nx, ny, nz, nb, res.view(), rrms, rmax, scratch);
+    field_residuals(v, fr.rho, fr.eta, fr.rhs, g, nx, ny, nz, nb, res.view());
     take_component(res.view(), 4, work);
     job.draw(work.view(), "_rs  ", 3, res.view());
   }

@@ -21,11 +21,9 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/io.hpp"
-#include "state/iterpars.hpp"
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
 #include "stokes/residuals.hpp"
-#include "stokes/stencils.hpp"
 
 namespace orv {
 namespace {
@@ -225,17 +223,9 @@ void write_frame(const frame_fields& f, int istep, double total_time) {
     scalar("_vd", cview(wk));
   }
   if (o.residue_write) {
-    // The residuals of the four equations; kernels that keep stored
-    // stencils take them from stencils built for this frame.
+    // The residuals of the four equations.
     FArray<double, 5> res(vp_layout(g));
-    Norms4 rrms{}, rmax{};
-    FArray<double, 6> a;
-    if (iterpars.store_stencil) {
-      a.allocate(stencil_layout(g));
-      operator_stencils(f.eta, f.rho, g, nx, ny, nz, nb, false, a.view());
-    }
-    StokesScratch scratch;
-    calc_residue_all(f.u, f.rho, f.eta, f.rhs, a.view(), g, nx, ny, nz, nb, res.view(), rrms, rmax, scratch);
+    field_residuals(f.u, f.rho, f.eta, f.rhs, g, nx, ny, nz, nb, res.view());
     write_vector_field(name, "_rs", inum, res.view(), 1.0, istep, total_time);
   }
 

@@ -1,6 +1,7 @@
 #include "rheology/interp_visc.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 
 #include "base/fatal.hpp"
@@ -24,6 +25,16 @@ void copy_slot(FView<double, 5> eta, int from, int to) {
     for (int k = eta.lbound(3); k <= eta.ubound(3); ++k)
       for (int j = eta.lbound(2); j <= eta.ubound(2); ++j)
         for (int i = eta.lbound(1); i <= eta.ubound(1); ++i) eta(i, j, k, ib, to) = eta(i, j, k, ib, from);
+}
+
+// Densities on the six faces of cell (i, j, k) of block ib, the mean of the
+// two cells each face separates (order x-, x+, y-, y+, z-, z+); all 1
+// when the continuity weights take no density.
+std::array<double, 6> face_densities(FView<const double, 4> rho, int i, int j, int k, int ib, bool use_rho) {
+  if (!use_rho) return {1, 1, 1, 1, 1, 1};
+  const double r = rho(i, j, k, ib);
+  return {0.5 * (rho(i - 1, j, k, ib) + r), 0.5 * (rho(i + 1, j, k, ib) + r), 0.5 * (rho(i, j - 1, k, ib) + r),
+          0.5 * (rho(i, j + 1, k, ib) + r), 0.5 * (rho(i, j, k - 1, ib) + r), 0.5 * (rho(i, j, k + 1, ib) + r)};
 }
 
 // Normal copies and shear slots from the cell-centre slot.
@@ -157,16 +168,7 @@ void diagonals_cartesian(FView<double, 5> eta, FView<const double, 4> rho, const
             eta(i, j, k, ib, s.econt) = 0.0;
             continue;
           }
-          double rxm = 1, rxp = 1, rym = 1, ryp = 1, rzm = 1, rzp = 1;
-          if (use_rho) {
-            const double r = rho(i, j, k, ib);
-            rxm = 0.5 * (rho(i - 1, j, k, ib) + r);
-            rxp = 0.5 * (rho(i + 1, j, k, ib) + r);
-            rym = 0.5 * (rho(i, j - 1, k, ib) + r);
-            ryp = 0.5 * (rho(i, j + 1, k, ib) + r);
-            rzm = 0.5 * (rho(i, j, k - 1, ib) + r);
-            rzp = 0.5 * (rho(i, j, k + 1, ib) + r);
-          }
+          const auto [rxm, rxp, rym, ryp, rzm, rzp] = face_densities(rho, i, j, k, ib, use_rho);
           eta(i, j, k, ib, s.econt) =
               xfac * d2x * (rxm / eta(i, j, k, ib, s.exmom) + rxp / eta(i + 1, j, k, ib, s.exmom)) +
               yfac * d2y * (rym / eta(i, j, k, ib, s.eymom) + ryp / eta(i, j + 1, k, ib, s.eymom)) +
@@ -247,16 +249,7 @@ void diagonals_spherical(FView<double, 5> eta, FView<const double, 4> rho, const
             eta(i, j, k, ib, s.econt) = 0.0;
             continue;
           }
-          double rxm = 1, rxp = 1, rym = 1, ryp = 1, rzm = 1, rzp = 1;
-          if (use_rho) {
-            const double r = rho(i, j, k, ib);
-            rxm = 0.5 * (rho(i - 1, j, k, ib) + r);
-            rxp = 0.5 * (rho(i + 1, j, k, ib) + r);
-            rym = 0.5 * (rho(i, j - 1, k, ib) + r);
-            ryp = 0.5 * (rho(i, j + 1, k, ib) + r);
-            rzm = 0.5 * (rho(i, j, k - 1, ib) + r);
-            rzp = 0.5 * (rho(i, j, k + 1, ib) + r);
-          }
+          const auto [rxm, rxp, rym, ryp, rzm, rzp] = face_densities(rho, i, j, k, ib, use_rho);
           const double radial = 4.0 / ((r0 + r1) * (r0 + r1) * dzk) *
                                 (r0 * r0 * rzm / (h * eta(i, j, k, ib, s.ermom)) +
                                  r1 * r1 * rzp / (hup * eta(i, j, k + 1, ib, s.ermom)));

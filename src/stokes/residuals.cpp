@@ -14,6 +14,7 @@
 #include "stokes/continuity_residual.hpp"
 #include "stokes/momentum_residuals.hpp"
 #include "stokes/stencil_residuals.hpp"
+#include "stokes/stencils.hpp"
 #include "stokes/stress_div_residual.hpp"
 
 namespace orv {
@@ -111,6 +112,18 @@ void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, con
   }
   vp_sidesbcs(res, g);
   reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "calc_residue_all");
+}
+
+void field_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const geominfo& g,
+                     int nx, int ny, int nz, int nb, const View5& res) {
+  FArray<double, 6> a;
+  if (iterpars.store_stencil) {
+    a.allocate(stencil_layout(g));
+    operator_stencils(eta, rho, g, nx, ny, nz, nb, false, a.view());
+  }
+  Norms4 rrms{}, rmax{};
+  StokesScratch scratch;
+  calc_residue_all(u, rho, eta, rhs, a.view(), g, nx, ny, nz, nb, res, rrms, rmax, scratch);
 }
 
 }  // namespace orv

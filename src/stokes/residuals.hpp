@@ -39,6 +39,12 @@ void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, con
                       const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
                       Norms4& rmax, StokesScratch& scratch);
 
+// The residuals of a stored velocity-pressure field outside a solve (frame
+// output and images): builds the stored stencils first when the kernel
+// keeps them, then calls calc_residue_all. Collective.
+void field_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const geominfo& g,
+                     int nx, int ny, int nz, int nb, const View5& res);
+
 // Reduces per-process sums of squares and maxima to global norms over the
 // level (rrms(e) = sqrt(sum / (nx ny nz nb nnodes))); a norm that is not
 // finite ends the run naming `routine`. Collective.

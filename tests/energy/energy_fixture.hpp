@@ -39,21 +39,10 @@ struct Box {
 // of a Boussinesq run: constant density, no dissipation or adiabatic
 // heating, no internal heating, isothermal walls at 1 (bottom) and 0 (top).
 inline void build(const Box& b) {
-  gridtest::reset();
+  gridtest::build_shape("cartesian", b.nx, b.ny, b.nz, b.ar1, b.ar2, b.x_bc, b.y_bc);
   comppars = comppars_t();
   meltstuff = meltstuff_t();
   tracerstuff = tracerstuff_t();
-  grid.shape = "cartesian";
-  grid.nxtot = b.nx;
-  grid.nytot = b.ny;
-  grid.nztot = b.nz;
-  grid.aspect_ratio(1) = b.ar1;
-  grid.aspect_ratio(2) = b.ar2;
-  bcs.x_bc = b.x_bc;
-  bcs.y_bc = b.y_bc;
-  gridtest::build();
-  bcs.x_periodic = bcs.x_bc == "ww";
-  bcs.y_periodic = bcs.y_bc == "ww";
   bcs.topt_mode = "isothermal";
   bcs.bott_mode = "iso";
   bcs.topt_val = 0;

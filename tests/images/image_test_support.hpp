@@ -35,19 +35,7 @@ struct Shape {
 // Builds the grid over all processes (collective) with every parameter at
 // its default otherwise; the set-up's printing is kept out of the output.
 inline void build(const Shape& s) {
-  gridtest::reset();
-  grid.shape = s.shape;
-  grid.nxtot = s.nxtot;
-  grid.nytot = s.nytot;
-  grid.nztot = s.nztot;
-  grid.aspect_ratio(1) = s.ar1;
-  grid.aspect_ratio(2) = s.ar2;
-  bcs.x_bc = s.x_bc;
-  bcs.y_bc = s.y_bc;
-  testing::internal::CaptureStdout();
-  check_geom();
-  grid_generation();
-  testing::internal::GetCapturedStdout();
+  gridtest::build_shape(s.shape, s.nxtot, s.nytot, s.nztot, s.ar1, s.ar2, s.x_bc, s.y_bc);
 }
 
 // Scalar field of the finest grid, every value (ghosts included) f(x, y, z)

@@ -11,6 +11,7 @@
 #include "parallel/level_records.hpp"
 #include "parallel/message.hpp"
 #include "params/param_table.hpp"
+#include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 
@@ -36,6 +37,25 @@ inline std::string build() {
   testing::internal::CaptureStdout();
   grid_generation();
   return testing::internal::GetCapturedStdout();
+}
+
+// Resets the parameters, sets the grid's shape, total cells, aspect ratios
+// and side letters, builds the grid (its printing kept out of the output)
+// and derives the periodic flags as the boundary check does. Collective.
+inline void build_shape(const std::string& shape, int nx, int ny, int nz, double ar1, double ar2,
+                        const std::string& x_bc, const std::string& y_bc) {
+  reset();
+  grid.shape = shape;
+  grid.nxtot = nx;
+  grid.nytot = ny;
+  grid.nztot = nz;
+  grid.aspect_ratio(1) = ar1;
+  grid.aspect_ratio(2) = ar2;
+  bcs.x_bc = x_bc;
+  bcs.y_bc = y_bc;
+  build();
+  bcs.x_periodic = bcs.x_bc == "ww";
+  bcs.y_periodic = bcs.y_bc == "ww";
 }
 
 }  // namespace orv::gridtest

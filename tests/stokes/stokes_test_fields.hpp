@@ -43,18 +43,7 @@ inline Shape yinyang(int nx) { return {"yinyang", nx, 3 * nx, nx / 2, 1, 1, "yy"
 // every process, replacing the grid of an earlier case; free-slip top and
 // bottom. Collective; the set-up's printing is kept out of the output.
 inline void build(const Shape& s) {
-  gridtest::reset();
-  grid.shape = s.shape;
-  grid.nxtot = s.nx;
-  grid.nytot = s.ny;
-  grid.nztot = s.nz;
-  grid.aspect_ratio(1) = s.ar1;
-  grid.aspect_ratio(2) = s.ar2;
-  bcs.x_bc = s.x_bc;
-  bcs.y_bc = s.y_bc;
-  gridtest::build();
-  bcs.x_periodic = bcs.x_bc == "ww";
-  bcs.y_periodic = bcs.y_bc == "ww";
+  gridtest::build_shape(s.shape, s.nx, s.ny, s.nz, s.ar1, s.ar2, s.x_bc, s.y_bc);
   viscostuff.visc_interp_law = "g";
   set_viscosity_slots();
 }
