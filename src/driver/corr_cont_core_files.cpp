@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -26,9 +27,12 @@ std::string correlation_block(int istep, double total_time, int n, FView<const d
     ORV_CHECK(n < 1 || (a.lbound(1) <= 1 && a.ubound(1) >= n), "correlation_block",
               "coefficients " + layout_text(a.bounds()) + " for " + std::to_string(n) + " harmonics");
   std::string b = frame_block_header(istep, total_time);
-  for (int k = 1; k <= n; ++k)
-    b += fformat("(5(1pe12.4))", correlation_tc(k), coeff_a_temp(k), coeff_b_temp(k), coeff_a_comp(k),
-                 coeff_b_comp(k));
+  // A coefficient of a band without levels is NaN: it is written as absent.
+  for (int k = 1; k <= n; ++k) {
+    for (double v : {correlation_tc(k), coeff_a_temp(k), coeff_b_temp(k), coeff_a_comp(k), coeff_b_comp(k)})
+      b += std::isnan(v) ? fformat("(a12,$)", "absent") : fformat("(1pe12.4,$)", v);
+    b += '\n';
+  }
   return b;
 }
 

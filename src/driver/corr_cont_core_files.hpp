@@ -15,7 +15,8 @@ namespace orv {
 
 // The block of one frame (with line ends): the frame header, then for the
 // harmonics k = 1 .. n one line of correlation_tc(k), coeff_a_temp(k),
-// coeff_b_temp(k), coeff_a_comp(k), coeff_b_comp(k) in 1pe12.4. The arrays
+// coeff_b_temp(k), coeff_a_comp(k), coeff_b_comp(k) in 1pe12.4, a NaN (the
+// coefficient of a band without levels) as "absent" in 12 columns. The arrays
 // run from harmonic 0, which is not written; an array that does not reach
 // harmonic n ends the run.
 std::string correlation_block(int istep, double total_time, int n, FView<const double, 1> correlation_tc,

@@ -4,8 +4,12 @@
 #include <iostream>
 
 #include "base/format.hpp"
+#include "diagnostics/correlation.hpp"
+#include "diagnostics/plateness.hpp"
+#include "diagnostics/vorticity_divergence.hpp"
 #include "driver/corr_cont_core_files.hpp"
 #include "driver/frame_images.hpp"
+#include "driver/plates_files.hpp"
 #include "driver/rprof_file.hpp"
 #include "driver/stop_rules.hpp"
 #include "output/frame_writer.hpp"
@@ -24,6 +28,7 @@
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "stokes/tor_pol.hpp"
 
 namespace orv {
 namespace {
@@ -173,6 +178,16 @@ std::string surface_edot_line(FView<const double, 2> eprof, int nztot, const std
                  eprof(1, top), " ; max = ", eprof(3, top));
 }
 
+std::string vorticity_divergence_lines(FView<const double, 2> wg, FView<const double, 1> dg,
+                                       const std::string& units) {
+  std::string u = units;
+  u.erase(u.find_last_not_of(' ') + 1);
+  const char* f = "(3a,1pe9.2,a,1pe9.2,a,1pe9.2)";
+  return fformat(f, "  z vorticity ", u, " : min = ", wg(2, 2), " ;  rms = ", wg(1, 2), " ; max = ", wg(3, 2)) +
+         fformat(f, "  h vorticity ", u, " : min = ", wg(2, 1), " ;  rms = ", wg(1, 1), " ; max = ", wg(3, 1)) +
+         fformat(f, "   Divergence ", u, " : min = ", dg(2), " ;  rms = ", dg(1), " ; max = ", dg(3));
+}
+
 std::string extremes_report(const std::vector<extremes_row>& rows) {
   std::string text = free_line("   Min & Max Fields :");
   for (const extremes_row& r : rows)
@@ -180,8 +195,29 @@ std::string extremes_report(const std::vector<extremes_row>& rows) {
   return text;
 }
 
+void plate_analysis_of_frame(RunState& rs, FieldArrays& f) {
+  const geominfo& gl = grid.gl;
+  const int nx = gl.nxpn, ny = gl.nypn, nz = gl.nzpn, nb = gl.nbpn;
+  if (!control.compressible) tor_pol_decompose(f.u, gl, nx, ny, nz, nb, f.ut, f.up);
+  torpol_statistics(rs.plates, f.ut, f.up, gl);
+  plateness(f.u, gl, nx, ny, nz, nb, rs.plates.f80, rs.plates.f90);
+  report_plate_analysis(rs.plates, rs.istep, rs.total_time, rs.diag.vrms, f.prof.vhprof(1, grid.nztot - 1),
+                        rs.files.plates_name);
+}
+
+void correlation_of_frame(FieldArrays& f) {
+  const geominfo& gl = grid.gl;
+  const int nx = gl.nxpn, ny = gl.nypn, nz = gl.nzpn, nb = gl.nbpn;
+  composition_simplify_corr(f.comp, f.comp_corr, nx, ny, nz, nb);
+  const std::array<double, 2> zt{contstuff.z_temp(1, 1), contstuff.z_temp(2, 1)};
+  const std::array<double, 2> zc{contstuff.z_comp(1, 1), contstuff.z_comp(2, 1)};
+  calc_corr_coeff(f.temp, f.comp_corr, nx, ny, nz, nb, f.coeff_a_temp, f.coeff_b_temp, f.coeff_a_comp,
+                  f.coeff_b_comp, contstuff.n_harmonics, zt, zc, f.correlation_tc, gl);
+}
+
 void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts) {
   const geominfo& gl = grid.gl;
+  const int nx = gl.nxpn, ny = gl.nypn, nz = gl.nzpn, nb = gl.nbpn;
   const bool me0 = control.me0;
 
   const std::vector<extremes_row> rows = field_extremes(rs, f);
@@ -211,13 +247,13 @@ void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts) {
 
   calc_radial_profiles(f.prof, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver, stresstmp.view(), edottmp.view(),
                        viscdiss.view(), gl);
-  // The vorticity and divergence profiles (wprof, dprof) and their global
-  // values are computed here.
+  // The vorticity and divergence profiles and their values over the domain.
+  vorticity_divergence(f.u, nx, ny, nz, nb, gl, f.prof.wprof.view(), f.prof.dprof.view(), rs.wg.view(), rs.dg.view());
 
   // With tracer melting times the surface-age profile is built and reported
-  // here. With plates_analyse the toroidal-poloidal split, ratios and
-  // plateness are computed and reported here; with fourier_coeff the
-  // temperature-continent correlation.
+  // here.
+  if (control.plates_analyse) plate_analysis_of_frame(rs, f);
+  if (contstuff.fourier_coeff) correlation_of_frame(f);
 
   // The field files of frame inum are written here (with tracers, the
   // tracer file too), and the felsic-source points with trackttgsource.
@@ -229,13 +265,17 @@ void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts) {
     write_frame(ff, rs.istep, rs.total_time);
   }
 
-  // Process 0 reports the strain rate of the top layer (unless quiet). The
-  // vorticity and divergence lines follow it once those diagnostics exist.
-  if (me0 && !control.quiet) std::cout << surface_edot_line(f.prof.eprof.view(), grid.nztot, rs.units);
+  // Process 0 reports the strain rate of the top layer, the vorticity and
+  // the divergence (unless quiet).
+  if (me0 && !control.quiet)
+    std::cout << surface_edot_line(f.prof.eprof.view(), grid.nztot, rs.units)
+              << vorticity_divergence_lines(rs.wg.view(), rs.dg.view(), rs.units);
 
   append_rprof_block(rs.files.rprof_name, rs.istep, rs.total_time, f.prof, f.enprof);
-  // With plates_analyse (incompressible runs) the line of "_torpol.dat" is
-  // appended here; with fourier_coeff the block of "_correlation.dat".
+  if (control.plates_analyse && !control.compressible) append_torpol_line(rs.files.torpol_name, rs.plates);
+  if (contstuff.fourier_coeff)
+    append_correlation_block(rs.files.corr_name, rs.istep, rs.total_time, f.correlation_tc, f.coeff_a_temp,
+                             f.coeff_b_temp, f.coeff_a_comp, f.coeff_b_comp);
   if (refstat.core_cooling && refstat.core_stratified) write_stratified(rs.files.stratified_name, rs.r_ic);
 
   advance_frame(rs.istep, rs.total_time, rs.istep_lastwrite, rs.time_lastwrite);

@@ -35,6 +35,25 @@ std::string extremes_report(const std::vector<extremes_row>& rows);
 // level nztot-1 of eprof (1:3 = mean, min, max; 0:nztot).
 std::string surface_edot_line(FView<const double, 2> eprof, int nztot, const std::string& units);
 
+// The console lines of the vorticity and the divergence of the whole
+// domain: "  z vorticity ", "  h vorticity " and "   Divergence ", each with
+// the unit label without trailing blanks, then minimum, rms and maximum
+// from wg (1:3, 1:2: horizontal, vertical) and dg (1:3).
+std::string vorticity_divergence_lines(FView<const double, 2> wg, FView<const double, 1> dg,
+                                       const std::string& units);
+
+// The plate analysis of a frame (plates_analyse): the toroidal-poloidal
+// split of an incompressible flow and its speeds, the plateness of the
+// surface, and process 0's report and row of "_plates_analyse.dat".
+// Needs the frame's radial profiles. Collective.
+void plate_analysis_of_frame(RunState& rs, FieldArrays& f);
+
+// The temperature-continent correlation of a frame (fourier_coeff, a y-z
+// run with continents on tracers): the continent mask of the composition
+// and the coefficients over the bands z_temp and z_comp of contstuff.
+// Collective.
+void correlation_of_frame(FieldArrays& f);
+
 // The whole frame output, on every process. Collective.
 void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts);
 

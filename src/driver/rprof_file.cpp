@@ -67,8 +67,8 @@ void calc_radial_profiles(radial_profiles& p, FView<const double, 4> temp, FView
   gfield_zprof(u, 1, g, span_of(p.vprof), "vec");
   gfield_zprof(components(u, 3, 3), 1, g, span_of(p.vzprof), "abs");
   gfield_zprof(u, 1, g, span_of(p.vhprof), "hvec");
-  // The vorticity and divergence profiles come from the flow diagnostics,
-  // which this build does not have: wprof and dprof stay as they are.
+  // The vorticity and divergence profiles wprof and dprof are the frame
+  // output's (vorticity_divergence), made after these.
   scalar(component(eta, 1), p.etaprof, "mlog");
   auto optional = [&](CView4 a, FArray<double, 2>& prof) {
     if (a.data() != nullptr)

@@ -134,14 +134,19 @@ std::string unavailable_feature() {
     return not_available("oxides_compositions: the oxide mappings of the tracers are");
   if (c.composition) return not_available("composition: composition fields are");
   if (c.cont_rafts) return not_available("cont_rafts: continental rafts are");
-  if (c.plates_analyse) return not_available("plates_analyse: the toroidal-poloidal and plateness analysis is");
   if (bcs.air_layer) return not_available("air_layer: the sticky-air layer (composition from tracers) is");
   if (bcs.plates_vosk)
     return not_available("topv_mode='" + bcs.topv_mode + "': surface velocities from plate reconstructions are");
   // Without continents the correlation is refused later with its own
-  // message, before anything would need it.
-  if (contstuff.fourier_coeff && contstuff.ncont != 0)
-    return not_available("fourier_coeff: the temperature-continent correlation is");
+  // message, before anything would need it. The continent mask reads the
+  // Archean field, which only continents on tracers fill; the coefficients
+  // run along y, so only a y-z run has them.
+  if (contstuff.fourier_coeff && contstuff.ncont != 0) {
+    if (!c.twod_yz)
+      return "ERROR: fourier_coeff: the temperature-continent correlation is made in two-dimensional y-z runs only";
+    if (!c.cont_tracers)
+      return "ERROR: fourier_coeff: the temperature-continent correlation needs continents on tracers (cont_tracers)";
+  }
   if (meltstuff.trackttgsource) return not_available("trackttgsource: felsic-source tracking is");
   if (tracerstuff.track_grainsize) return not_available("track_grainsize: grain-size evolution is");
   if (bcs.free_surface_duretz)

@@ -6,6 +6,7 @@
 
 #include "base/format.hpp"
 #include "base/text.hpp"
+#include "diagnostics/lyapunov.hpp"
 #include "images/image_files.hpp"
 #include "material/effective_properties.hpp"
 #include "material/temperature_entropy.hpp"
@@ -72,7 +73,6 @@ double log10check(double x) {
 }
 
 std::string unavailable_image_feature() {
-  if (plotpars.lyap_plot) return "ERROR: lyap_plot: Lyapunov exponents are not available in this build";
   if (plotpars.npix < 4) return "ERROR: npix = " + std::to_string(plotpars.npix) + ": an image needs at least 4 pixels";
   if (plotpars.npix > max_npix)
     return "ERROR: npix = " + std::to_string(plotpars.npix) + ": an image may have at most " +
@@ -175,6 +175,10 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
       for (std::size_t k = 0; k < work.size(); ++k) work.flat(k) = log10check(stress.flat(k) * edot.flat(k));
       job.draw(work.view(), "_vd  ", 3, v);
     }
+  }
+  if (pp.lyap_plot) {
+    lyapunov(v, nx, ny, nz, nb, g, work.view());
+    job.draw(work.view(), "_ly  ", 3, v);
   }
   if (pp.residue_plot) {
     FArray<double, 5> res(vp_layout(g));

@@ -4,6 +4,7 @@
 
 #include "conditions/wall_heat_flux.hpp"
 #include "diagnostics/geoid.hpp"
+#include "diagnostics/lyapunov.hpp"
 #include "diagnostics/spectrum_files.hpp"
 #include "diagnostics/spherical_harmonics.hpp"
 #include "diagnostics/topography.hpp"
@@ -101,6 +102,11 @@ void write_frame(const frame_fields& f, int istep, double total_time) {
       spec_to_real2d(single_layer_coefficients(spec), o.lmax, fwk);
       write_2d_fields(name, "_hfs", inum, fwk, istep, total_time, 2);
     }
+  }
+
+  if (o.lyap_write) {
+    lyapunov(f.u, nx, ny, nz, nb, g, wk.view());
+    scalar("_ly", cview(wk));
   }
 
   if (o.eta_write) scalar("_eta", component(f.eta, 1));

@@ -74,7 +74,6 @@ std::string unavailable_output() {
       {o.topo_write && bcs.air_layer, o.g_write ? "g_write" : "topo_write",
        "the surface topography under a sticky-air layer needs the free-surface height (free_surface_topography) "
        "of the melting subsystem, which is"},
-      {o.lyap_write, "lyap_write", "the Lyapunov exponents are"},
       {o.divvor_write, "divvor_write", "the vorticity and divergence diagnostics are"},
       {o.w_write, "w_write", "the poloidal potential of the toroidal-poloidal split is"},
   };

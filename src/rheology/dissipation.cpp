@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/fatal.hpp"
+#include "base/lapack.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "parallel/global_grid.hpp"
@@ -13,10 +14,6 @@
 #include "rheology/viscosity_slots.hpp"
 #include "state/control.hpp"
 #include "state/viscostuff.hpp"
-
-extern "C" void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda, double* wr,
-                       double* wi, double* vl, const int* ldvl, double* vr, const int* ldvr, double* work,
-                       const int* lwork, int* info);
 
 namespace orv {
 

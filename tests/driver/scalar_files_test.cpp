@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "driver/corr_cont_core_files.hpp"
 #include "driver/plates_files.hpp"
 #include "driver/time_series.hpp"
@@ -155,6 +157,11 @@ TEST_F(ScalarFiles, CorrelationBlocks) {
   const auto l = lines_of(correlation_block(5, 2.5, 2, c, at, bt, ac, bc));
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(l[1], "  1.0000E+00  3.0000E+00  5.0000E+00  7.0000E+00 -1.0000E+00");
+  // The coefficients of a band without levels (NaN) are written as absent.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double cn_[] = {9, nan, nan}, acn_[] = {9, nan, nan};
+  EXPECT_EQ(lines_of(correlation_block(5, 2.5, 1, h(cn_), at, bt, h(acn_), h(acn_)))[1],
+            "      absent  3.0000E+00  5.0000E+00      absent      absent");
   write_file(names.corr_name, "");
   contstuff.n_harmonics = 2;
   append_correlation_block(names.corr_name, 5, 2.5, c, at, bt, ac, bc);

@@ -65,7 +65,6 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
       {"magma conductivity", [] { meltstuff.magma_effective_tcond = true; }, "magma_effective_tcond"},
       {"oxides", [] { tracerstuff.oxides_compositions = true; }, "oxides_compositions"},
       {"air", [] { bcs.air_layer = true; }, "air_layer"},
-      {"correlation", [] { contstuff.fourier_coeff = true; }, "fourier_coeff"},
       {"grain size", [] { tracerstuff.track_grainsize = true; }, "track_grainsize"},
       {"free surface", [] { bcs.free_surface_duretz = true; }, "free_surface_duretz"},
       {"felsic sources", [] { meltstuff.trackttgsource = true; }, "trackttgsource"},
@@ -88,6 +87,14 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
   contstuff.fourier_coeff = true;
   contstuff.ncont = 0;
   EXPECT_EQ(unavailable_feature(), "");
+  // With continents the correlation needs a y-z run and continents on tracers.
+  contstuff.ncont = 1;
+  EXPECT_EQ(unavailable_feature(),
+            "ERROR: fourier_coeff: the temperature-continent correlation is made in two-dimensional y-z runs only");
+  control.twod_yz = true;
+  EXPECT_EQ(unavailable_feature(),
+            "ERROR: fourier_coeff: the temperature-continent correlation needs continents on tracers (cont_tracers)");
+  control.twod_yz = false;
   for (const Case& c : cases) {
     defaults();
     c.set();

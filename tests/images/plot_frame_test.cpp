@@ -99,7 +99,7 @@ TEST_F(PlotFrame, TemperatureAndItsChange) {
 
 TEST_F(PlotFrame, WhichImagesForWhichSwitches) {
   plotpars.p_plot = plotpars.pd_plot = plotpars.tcond_plot = plotpars.rho_plot = plotpars.g_plot = true;
-  plotpars.eta_plot = plotpars.rhs_plot = true;
+  plotpars.eta_plot = plotpars.rhs_plot = plotpars.lyap_plot = true;
   FArray<double, 5> eta(multi_layout(grid.gl, 1));
   eta.fill(1.0);
   fr.eta = eta;
@@ -107,7 +107,7 @@ TEST_F(PlotFrame, WhichImagesForWhichSwitches) {
   frame(3);
   // No "_pd" without total_pressure, no "_ky" in a 2-D x-z run, no image for g_plot.
   EXPECT_EQ(files(), (std::vector<std::string>{"image_eta00003.png", "image_kx00003.png", "image_kz00003.png",
-                                               "image_p00003.png", "image_rho00003.png", "image_rhs00003.png"}));
+                                               "image_ly00003.png", "image_p00003.png", "image_rho00003.png", "image_rhs00003.png"}));
   // The viscosity is shown as its logarithm: 0 everywhere, the middle of the widened range.
   for (int e : entries("image_eta00003.png")) ASSERT_EQ(e, 127);
   // No viscosity image when the viscosity is constant.
@@ -122,8 +122,9 @@ TEST_F(PlotFrame, WhichImagesForWhichSwitches) {
 
 TEST_F(PlotFrame, SwitchesRefusedAtStartUp) {
   EXPECT_EQ(unavailable_image_feature(), "");
+  // The Lyapunov-exponent image is served.
   plotpars.lyap_plot = true;
-  EXPECT_EQ(unavailable_image_feature(), "ERROR: lyap_plot: Lyapunov exponents are not available in this build");
+  EXPECT_EQ(unavailable_image_feature(), "");
   plotpars.lyap_plot = false;
   plotpars.npix = 3;
   EXPECT_EQ(unavailable_image_feature(), "ERROR: npix = 3: an image needs at least 4 pixels");

@@ -39,10 +39,19 @@ for np in "${layouts[@]}"; do
     fail "loop, np=$np: profile blocks"
   [ "$(wc -l < "$d/run_rprof.dat")" = $((1 + 2 * 17)) ] || fail "loop, np=$np: profile file length"
 done
+# The profiles agree digit for digit, except the smallest horizontal
+# vorticity of a layer (column 24): a magnitude that nearly vanishes
+# somewhere, so it shows only the rounding of the layout's solve; it must
+# stay at rounding level of the layer's largest (column 25).
 for np in "${layouts[@]:1}"; do
-  for f in run_time.dat run_rprof.dat; do
-    cmp -s "$scratch/loop0/$f" "$scratch/loop$np/$f" || fail "$f differs between serial and $np processes"
-  done
+  cmp -s "$scratch/loop0/run_time.dat" "$scratch/loop$np/run_time.dat" ||
+    fail "run_time.dat differs between serial and $np processes"
+  paste -d ' ' "$scratch/loop0/run_rprof.dat" "$scratch/loop$np/run_rprof.dat" |
+    awk 'NF != 126 { h = NF / 2; for (c = 1; c <= h; c++) if ($c != $(c + h)) bad = 1; next }
+         { for (c = 1; c <= 63; c++) {
+             if (c == 24) { d = $c - $(c + 63); if (d * d > 1e-12 * $25 * $25) bad = 1 }
+             else if ($c != $(c + 63)) bad = 1 } }
+         END { exit bad }' || fail "run_rprof.dat differs between serial and $np processes"
 done
 
 # A fresh run in an earlier run's folder stops before it writes anything;
@@ -101,7 +110,7 @@ stops=(
   "iteration=relax_kernel='jacobi'|   ERROR: unrecognised relax_kerneljacobi  "
   "switches=tracers=.true., melting=.true.|ERROR: need basalt_harzburgite in order to treat melting"
   "melt=trackttgsource=.true.|ERROR: trackttgsource: felsic-source tracking is not available in this build"
-  "plot=lyap_plot=.true.|ERROR: lyap_plot: Lyapunov exponents are not available in this build"
+  "continents=fourier_coeff=.true., ncont=1|ERROR: fourier_coeff: the temperature-continent correlation is made in two-dimensional y-z runs only"
 )
 for np in 0 "${layouts[@]: -1}"; do
   i=0
