@@ -1,19 +1,26 @@
-// Multigrid Stokes solver: cycles to reach a relative residual of 1e-3 and
-// 1e-6, time per cycle and per solve, mean residual reduction per cycle,
-// peak memory and the memory of the stored stencils per finest cell (all
-// levels, ghost layers included; 0 for kernels that store none), for
-// isoviscous eigenmodes (2-D and 3-D), ten falling spheres of high
-// viscosity and a 10^6 Arrhenius viscosity contrast, with V-cycles and each
-// point-relaxation kernel (classic, the stored-stencil kernels stencil,
-// stencila, stencilc, and xyz, xyzNO, which relax the three momentum
-// equations together from the stress tensor or on the fly). The grid and the solver's level data are built
-// directly, without a parameter file. Run as `stokes_bench [quick]`
-// (quick: the smaller grids only), under mpirun for several processes.
-// Environment settings for exploring: CASE (cases whose name holds it),
-// KERNEL (one kernel only), NMIN/NMAX (grid sizes), TIMING (the timing
-// table with its per-level rows after each case), LOUD/MEV (the solver's
-// lines, per sweep with MEV), REPEAT (timed solves per case), MAXITS, and
-// solver keys: NR (nrelax1 = nrelax2), MC (maxcoarseits), MCI
+// Stokes solver, every relaxation kernel on the same cases: cycles to
+// reach a relative residual of 1e-3 and 1e-6, time per cycle and per
+// solve, mean residual reduction per cycle, the relative residual left
+// after the 1e-6 solve, peak memory and the memory a kernel keeps per
+// finest cell (the stored stencils of all levels, ghost layers included;
+// with "cell" also the inverse cell matrices of the finest level; with
+// "direct" the dense matrix of the solve; 0 for kernels that keep none),
+// for isoviscous eigenmodes (2-D and 3-D), ten falling spheres of high
+// viscosity and a 10^6 Arrhenius viscosity contrast. The multigrid kernels
+// (V-cycles, default settings): classic, the stored-stencil kernels
+// stencil, stencila, stencilc, xyz and xyzNO (the three momentum
+// equations together, from the stress tensor or on the fly) and cell (a
+// cell's six face velocities with its pressure); the direct kernel is one
+// dense solve of the single-grid iteration, as start-up sets it up (one
+// step, one process), on the cases whose system has at most 4096
+// unknowns (it counts as one cycle). The grid and the solver's level data
+// are built directly, without a parameter file. Run as `stokes_bench
+// [quick]` (quick: the smaller grids only), under mpirun for several
+// processes. Environment settings for exploring: CASE (cases whose name
+// holds it), KERNEL (one kernel only), NMIN/NMAX (grid sizes), TIMING (the
+// timing table with its per-level rows after each case), LOUD/MEV (the
+// solver's lines, per sweep with MEV), REPEAT (timed solves per case),
+// MAXITS, and solver keys: NR (nrelax1 = nrelax2), MC (maxcoarseits), MCI
 // (more_coarse_its), FC (f_cycle), PI/VI (matrix_dep_pinterp/vinterp), RB
 // (redblack), AM/AC (alpha_mom/cont), NHMIN/NZMIN, ANISO/ANISON
 // (aniso_visc_shear/normal), LAW (visc_interp_law); SPH the viscosity of
@@ -49,6 +56,7 @@
 #include "state/timing.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/cycle_control.hpp"
+#include "stokes/dense_lu.hpp"
 #include "stokes/level_hierarchy.hpp"
 #include "stokes/residuals.hpp"
 #include "stokes/stokes_solve.hpp"
@@ -114,10 +122,18 @@ double measure(const FinestFields& f, SolverData& sd, double rms) {
   return residual_measure(rrms, rms, continuity_factor(rms));
 }
 
+// Unknowns of the direct kernel's dense system for case c.
+std::int64_t direct_order(const Case& c) {
+  const std::int64_t cells = std::int64_t{c.nx} * c.ny * c.nz;
+  return c.ny == 1 ? 3 * cells : 4 * cells;
+}
+
 void run(const Case& c, const std::string& kernel) {
+  const bool direct = kernel.starts_with("direct");
+  if (direct && (direct_order(c) > 4096 || numnodes_global() > 1)) return;
   build_grid(c);
   iterpars.relax_kernel = kernel;
-  iterpars.store_stencil = kernel.starts_with("stencil");
+  iterpars.store_stencil = kernel.starts_with("stencil") || kernel.starts_with("cell") || direct;
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
   FArray<double, 5> u(vp_layout(g)), rhs(vp_layout(g));
@@ -154,16 +170,26 @@ void run(const Case& c, const std::string& kernel) {
   setup_multi(false, sd.gm);
   rho_multi(rho.view(), sd);
   visc_multi(eta.view(), sd);
-  double stencil_bytes = 0;
+  double kept_bytes = 0;
   if (iterpars.store_stencil) {
     stencil_multi(eta.view(), rho.view(), sd);
-    for (int ig = 0; ig <= multig.ngrid; ++ig) stencil_bytes += sizeof(double) * double(sd.aall[ig].size());
+    for (int ig = 0; ig <= multig.ngrid; ++ig) kept_bytes += sizeof(double) * double(sd.aall[ig].size());
   }
+  if (direct) kept_bytes = double(dense_matrix_bytes(direct_order(c)));
   const FinestFields f{u.view(), rho.view(), eta.view(), rhs.view()};
   const double rms = rhs_scale(rhs.view(), eta.view(), g);
 
+  // The direct kernel: the single-grid iteration with one step, as start-up
+  // sets it up.
+  auto direct_solve = [&] {
+    iterpars.maxits = 1;
+    iterpars.redblack = false;
+    iter_solve({}, {}, {}, rho.view(), eta.view(), u.view(), rhs.view(), g, 1e-6, viscostuff.eta_conv, sd);
+    return 1;
+  };
+
   u.fill(0.0);
-  const int n3 = vee_cycles(f, sd, 1e-3);
+  const int n3 = direct ? direct_solve() : vee_cycles(f, sd, 1e-3);
   u.fill(0.0);
   const double r0 = measure(f, sd, rms);
   timing.ti.fill(0.0);
@@ -171,25 +197,26 @@ void run(const Case& c, const std::string& kernel) {
   gsync();
   const double t0 = dclock();
   const int repeats = getenv("REPEAT") ? std::max(1, atoi(getenv("REPEAT"))) : 1;
-  int n6 = vee_cycles(f, sd, 1e-6);
+  int n6 = direct ? direct_solve() : vee_cycles(f, sd, 1e-6);
   for (int r = 1; r < repeats; ++r) {
     u.fill(0.0);
-    n6 = vee_cycles(f, sd, 1e-6);
+    n6 = direct ? direct_solve() : vee_cycles(f, sd, 1e-6);
   }
   gsync();
   const double tsolve = (dclock() - t0) / repeats;
   const double r1 = measure(f, sd, rms);
-  const double tcycle = timing.ti(timing_t::vee) / std::max(1, timing.nt(timing_t::vee));
+  const double tcycle = direct ? tsolve : timing.ti(timing_t::vee) / std::max(1, timing.nt(timing_t::vee));
   const double red = n6 > 0 ? std::pow(r1 / r0, 1.0 / n6) : 0.0;
+  if (kernel.starts_with("cell")) kept_bytes += sizeof(double) * double(sd.cell.minv.size());
   const double mem = peak_memory_mb();
   if (getenv("TIMING")) calc_print_timing(g);
   free_level_records(sd.gm);
   const std::string size = std::to_string(c.nx) + (c.ny > 1 ? "x" + std::to_string(c.ny) : "") + "x" +
                            std::to_string(c.nz);
-  const double bytes_per_cell = stencil_bytes / (double(nx) * ny * nz);
+  const double bytes_per_cell = kept_bytes / (double(nx) * ny * nz);
   if (control.me0)
-    fprint("(a24,a13,a9,i4,i6,i6,f11.4,f10.3,f9.4,f9.1,f8.0)", c.name, size, kernel, numnodes_global(), n3, n6,
-           tcycle, tsolve, red, mem, bytes_per_cell);
+    fprint("(a24,a13,a9,i4,i6,i6,f11.4,f10.3,f9.4,1pe10.2,0pf9.1,f10.0)", c.name, size, kernel, numnodes_global(), n3,
+           n6, tcycle, tsolve, red, r1, mem, bytes_per_cell);
 }
 
 }  // namespace
@@ -221,7 +248,7 @@ int main(int argc, char** argv) {
     }
     return false;
   };
-  for (int n : {32, 64}) {
+  for (int n : {8, 32, 64}) {
     if (quick && n > 32) break;
     cases.push_back({"falling spheres", n, n, n,
                      [inside](double x, double y, double z) { return inside(x, y, z) ? (getenv("SPH") ? atof(getenv("SPH")) : 1000.0) : 1.0; },
@@ -241,12 +268,13 @@ int main(int argc, char** argv) {
                    [temp](double x, double y, double z) { return temp(x, y, z); }});
 
   if (control.me0) {
-    print_free("Multigrid Stokes solve: V-cycles, default settings, each point-relaxation kernel");
+    print_free("Stokes solve with each relaxation kernel: V-cycles with default settings; direct: one dense solve");
     print_free("Stored stencils hold 17 x 4 reals per point: 544 bytes per point of each level");
-    fprint("(a24,a13,a9,a4,a6,a6,a11,a10,a9,a9,a8)", "case", "grid", "kernel", "np", "1e-3", "1e-6", "s/cycle",
-           "s/solve", "red/cyc", "peak MB", "B/cell");
+    print_free("The cell smoother keeps a 7 x 7 inverse per cell of the level it relaxed last: 392 bytes per cell");
+    fprint("(a24,a13,a9,a4,a6,a6,a11,a10,a9,a10,a9,a10)", "case", "grid", "kernel", "np", "1e-3", "1e-6", "s/cycle",
+           "s/solve", "red/cyc", "residual", "peak MB", "B/cell");
   }
-  std::vector<std::string> kernels = {"classic", "stencil", "stencila", "stencilc", "xyz", "xyzNO"};
+  std::vector<std::string> kernels = {"classic", "stencil", "stencila", "stencilc", "xyz", "xyzNO", "cell", "direct"};
   if (getenv("KERNEL")) kernels = {getenv("KERNEL")};
   for (const Case& c : cases)
     if ((!getenv("CASE") || c.name.find(getenv("CASE")) != std::string::npos) && (!getenv("NMIN") || c.nx >= atoi(getenv("NMIN"))) &&

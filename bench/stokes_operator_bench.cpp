@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
 
   Norms4 rrms, rmax;
   StokesScratch scratch;
+  CellSmoother cell;  // unused by the classic kernel timed here
   auto time_it = [&](auto&& work) {
     work();
     gsync();
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
                      rmax, scratch);
   });
   const double t_relax = time_it([&] {
-    relax_all(u.view(), rho.view(), eta.view(), rhs.view(), CStencil(), g, nx, ny, nz, nb, rrms, rmax, scratch);
+    relax_all(u.view(), rho.view(), eta.view(), rhs.view(), CStencil(), g, nx, ny, nz, nb, rrms, rmax, scratch, cell);
   });
 
   if (control.me0) {

@@ -100,6 +100,11 @@ void dgefa(FView<double, 2> a, int n, FView<int, 1> ipvt, int& info) {
     }
     if (l != k) std::swap(ck[l - 1], ck[k - 1]);
     dscal(n - k, -1.0 / ck[k - 1], ck + k);
+    // The updates end at the last non-zero multiplier: in a banded matrix
+    // (the direct Stokes system) the rest of the column is zero, and adding
+    // zero changes nothing, so the result is that of the full update.
+    len_t len = n - k;
+    while (len > 0 && ck[k + len - 1] == 0.0) --len;
     // Row elimination, column by column.
     for (len_t j = k + 1; j <= n; ++j) {
       double* cj = m.col(j);
@@ -108,7 +113,7 @@ void dgefa(FView<double, 2> a, int n, FView<int, 1> ipvt, int& info) {
         cj[l - 1] = cj[k - 1];
         cj[k - 1] = t;
       }
-      daxpy(n - k, t, ck + k, cj + k);
+      daxpy(len, t, ck + k, cj + k);
     }
   }
   ipvt(n) = n;

@@ -13,7 +13,9 @@
 #include "parallel/utilities.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
+#include "stokes/cycle_control.hpp"
 #include "stokes/dense_lu.hpp"
+#include "stokes/stencils.hpp"
 
 namespace orv {
 
@@ -219,6 +221,27 @@ void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const dou
         for (int c = 1; c <= 4; ++c)
           u(ix, iy, iz, 1, c) = num.has(c) ? mr(num.pos(c, ix, iy, iz)) : 0.0;
   v_sidesbcs(u, g, 5);
+}
+
+void direct_solution(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
+                     const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
+                     StokesScratch& scratch) {
+  const bool say = control.me0 && !control.quiet;
+  if (say) print_free("Direct solution:");
+  {
+    // The walls enter the dense system only through folded coefficients.
+    FArray<double, 6> folded(stencil_layout(nx, ny, nz, nb));
+    operator_stencils(eta, rho, g, nx, ny, nz, nb, true, folded.view());
+    direct_solver(u, rhs, folded.view(), g, nx, ny, nz, nb);
+  }
+  FArray<double, 5> res(vp_layout(nx, ny, nz, nb));
+  calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, scratch);
+  // The scale of the single-grid iteration's convergence measure.
+  const double rms = rhs_scale(rhs, eta, g);
+  const double scale = rms > 0.0 ? rms : 1.0;
+  if (say)
+    fprint("(a,4(1pe10.3))", " After direct solve, res_rms/rhs_rms :", rrms[0] / scale, rrms[1] / scale,
+           rrms[2] / scale, rrms[3] * continuity_factor(scale));
 }
 
 }  // namespace orv

@@ -6,6 +6,8 @@
 
 #include "base/farray.hpp"
 #include "state/geominfo.hpp"
+#include "stokes/residuals.hpp"
+#include "stokes/stokes_fields.hpp"
 
 namespace orv {
 
@@ -27,5 +29,17 @@ namespace orv {
 // run ("ERROR: matrix is singular!").
 void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const double, 6> a, const geominfo& g, int nx,
                    int ny, int nz, int nb);
+
+// One step of the kernel "direct": prints "Direct solution:", builds the
+// level's stencils with the wall conditions folded in from eta and rho,
+// solves the level's system into u with direct_solver, and evaluates the
+// residual of the result (with the level's stored stencils a where
+// stencils are stored) into rrms and rmax, reported relative to the
+// right-hand side scale of the single-grid iteration (" After direct solve,
+// res_rms/rhs_rms :"). Informational lines from process 0 unless quiet.
+// scratch: the caller's scratch arrays of the operator.
+void direct_solution(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
+                     const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
+                     StokesScratch& scratch);
 
 }  // namespace orv

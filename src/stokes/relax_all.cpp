@@ -1,5 +1,8 @@
 #include "stokes/relax_all.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/fatal_every.hpp"
@@ -8,6 +11,7 @@
 #include "parallel/timing_table.hpp"
 #include "state/control.hpp"
 #include "state/iterpars.hpp"
+#include "stokes/direct_solve.hpp"
 #include "stokes/relax_point.hpp"
 #include "stokes/relax_stencil.hpp"
 #include "stokes/relax_xyz.hpp"
@@ -33,50 +37,73 @@ void relax_stencil_step(const View5& u, const CView4& rho, const CView5& eta, co
   if (!control.twod_yz) relax_xmom_stencil(u, component(rhs, 1), eta, a, res, g, nx, ny, nz, nb, rrms[0], rmax[0]);
 }
 
-}  // namespace
-
-std::string missing_smoother() {
-  const std::string& k = iterpars.relax_kernel;
-  auto missing = [&](const char* what) {
-    return "ERROR: relax_kernel '" + k + "': " + what + " is not available in this build";
-  };
-  if (begins(k, "direct")) return missing("the direct Stokes solution");
-  if (begins(k, "cell")) return missing("the cell-wise coupled smoother");
-  return "";
+// The cell kernel's step: one sweep over every cell; with extra_lid_relax
+// nlid_relax sweeps over the layers from lround((1 - tlid) nz) up (tlid
+// outside 0..1 covers no layer or every layer); with extra_hiresid_relax
+// nhi_relax sweeps over the cells of high residual and their neighbours;
+// then the residual of the result, whose norms are returned.
+void relax_cell_step(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
+                     const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
+                     StokesScratch& scratch, CellSmoother& cell) {
+  const FView<const bool, 4> all;  // read only for sweeps over flagged cells
+  relax_cell(u, rho, eta, rhs, a, nx, ny, nz, nb, 0, nz - 1, true, all, g, cell, scratch);
+  if (iterpars.extra_lid_relax) {
+    const double top = std::clamp((1.0 - iterpars.tlid) * nz, 0.0, double(nz));
+    const int izmin = static_cast<int>(std::lround(top));
+    for (int n = 0; n < iterpars.nlid_relax; ++n)
+      relax_cell(u, rho, eta, rhs, a, nx, ny, nz, nb, izmin, nz - 1, true, all, g, cell, scratch);
+  }
+  FArray<double, 5> res(vp_layout(nx, ny, nz, nb));
+  if (iterpars.extra_hiresid_relax) {
+    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, scratch);
+    FArray<bool, 4> flags(scalar_layout(nx, ny, nz, nb));
+    flag_hiresidual_cells(res.view(), flags.view(), nx, ny, nz, nb, rrms, rmax);
+    for (int n = 0; n < iterpars.nhi_relax; ++n)
+      relax_cell(u, rho, eta, rhs, a, nx, ny, nz, nb, 0, nz - 1, false, flags.view(), g, cell, scratch);
+  }
+  calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, scratch);
 }
 
+}  // namespace
+
 void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
-               const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax, StokesScratch& scratch) {
+               const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax, StokesScratch& scratch,
+               CellSmoother& cell) {
   const double t0 = dclock();
   const std::string& k = iterpars.relax_kernel;
-  if (const std::string missing = missing_smoother(); !missing.empty()) fatal_stop(missing);
-  if (begins(k, "stencil")) {
-    relax_stencil_step(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, scratch);
-  } else if (begins(k, "xyz")) {
-    Norms3 sq{}, mx{};
-    if (on_the_fly_form())
-      relax_xyzmom_nostencil(u, rho, eta, rhs, g, nx, ny, nz, nb, sq, mx);
-    else
-      relax_xyzmom_divstr(u, rho, eta, rhs, g, nx, ny, nz, nb, sq, mx);
-    for (int e = 0; e < 3; ++e) {
-      rrms[e] = sq[e];
-      rmax[e] = mx[e];
-    }
-    relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], scratch);
-  } else if (!begins(k, "classic")) {
-    std::string k8 = k;
-    k8.resize(8, ' ');
-    fatal_stop_every(without_newline(free_line("ERROR: unrecognised relax_kernel", k8)));
+  if (begins(k, "direct")) {
+    direct_solution(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, scratch);
+  } else if (begins(k, "cell")) {
+    relax_cell_step(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, scratch, cell);
   } else {
-    relax_zmom_oldstyle(u, rho, eta, component(rhs, 3), g, nx, ny, nz, nb, rrms[2], rmax[2], scratch);
-    relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], scratch);
-    rrms[0] = rrms[1] = rmax[0] = rmax[1] = 0;
-    if (!control.twod_xz)
-      relax_ymom_oldstyle(u, rho, eta, component(rhs, 2), g, nx, ny, nz, nb, rrms[1], rmax[1], scratch);
-    if (!control.twod_yz)
-      relax_xmom_oldstyle(u, rho, eta, component(rhs, 1), g, nx, ny, nz, nb, rrms[0], rmax[0], scratch);
+    if (begins(k, "stencil")) {
+      relax_stencil_step(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, scratch);
+    } else if (begins(k, "xyz")) {
+      Norms3 sq{}, mx{};
+      if (on_the_fly_form())
+        relax_xyzmom_nostencil(u, rho, eta, rhs, g, nx, ny, nz, nb, sq, mx);
+      else
+        relax_xyzmom_divstr(u, rho, eta, rhs, g, nx, ny, nz, nb, sq, mx);
+      for (int e = 0; e < 3; ++e) {
+        rrms[e] = sq[e];
+        rmax[e] = mx[e];
+      }
+      relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], scratch);
+    } else if (!begins(k, "classic")) {
+      std::string k8 = k;
+      k8.resize(8, ' ');
+      fatal_stop_every(without_newline(free_line("ERROR: unrecognised relax_kernel", k8)));
+    } else {
+      relax_zmom_oldstyle(u, rho, eta, component(rhs, 3), g, nx, ny, nz, nb, rrms[2], rmax[2], scratch);
+      relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], scratch);
+      rrms[0] = rrms[1] = rmax[0] = rmax[1] = 0;
+      if (!control.twod_xz)
+        relax_ymom_oldstyle(u, rho, eta, component(rhs, 2), g, nx, ny, nz, nb, rrms[1], rmax[1], scratch);
+      if (!control.twod_yz)
+        relax_xmom_oldstyle(u, rho, eta, component(rhs, 1), g, nx, ny, nz, nb, rrms[0], rmax[0], scratch);
+    }
+    reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "relax_all");
   }
-  reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "relax_all");
   timing_add(timing_t::relax, t0);
 }
 

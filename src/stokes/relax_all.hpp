@@ -2,31 +2,38 @@
 // smoother that relax_kernel names, and the global residual norms it leaves.
 #pragma once
 
-#include <string>
-
 #include "state/geominfo.hpp"
+#include "stokes/relax_cell.hpp"
 #include "stokes/residuals.hpp"
 #include "stokes/stokes_fields.hpp"
 
 namespace orv {
 
+// Kernel "direct": the level's whole system solved at once by the dense
+// direct solution (one process), norms from a fresh residual of the
+// result. Kernels "cell...": a sweep of the cell-wise coupled smoother over
+// every cell, with extra_lid_relax nlid_relax more sweeps over the top
+// fraction tlid of the layers, with extra_hiresid_relax nhi_relax more
+// sweeps over the cells that flag_hiresidual_cells marks; norms from a
+// fresh residual after all sweeps. cell: the smoother's kept inverses.
 // Kernel "classic": z-momentum, continuity, y-momentum and x-momentum
 // sweeps of the classic point smoother; kernels "stencil...": the same
 // order with the stored-stencil sweeps on the level's stencils a
 // (continuity from the stencils with eighth letter "a" or "c", else the
 // classic continuity sweep); kernels "xyz...": the three momentum
 // equations relaxed together (on the fly in Cartesian grids when letters
-// 4-5 are "NO", else from the stress tensor), then continuity. rrms and
-// rmax come from the last residual evaluation of each sweep, reduced over
-// the level's processes (rrms the root mean square over all cells of the
-// level); an equation a 2-D run lacks reports 0 in the sequential forms. A
-// norm that is not finite ends the run. The kernels not built in this
-// system end the run naming the missing smoother; a word that names no
-// kernel ends it with "ERROR: unrecognised relax_kernel". Timing slot 1.
-// scratch: the caller's scratch arrays of the operator.
+// 4-5 are "NO", else from the stress tensor), then continuity. For these
+// sweep forms rrms and rmax come from the last residual evaluation of each
+// sweep, reduced over the level's processes (rrms the root mean square over
+// all cells of the level); an equation a 2-D run lacks reports 0 in the
+// sequential forms. A norm that is not finite ends the run; a word that
+// names no kernel ends it with "ERROR: unrecognised relax_kernel". Timing
+// slot 1. a: the level's stored stencils (kernels "direct", "cell" and
+// "stencil"); scratch: the caller's scratch arrays of the operator.
 // Collective over the level's processes.
 void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
-               const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax, StokesScratch& scratch);
+               const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax, StokesScratch& scratch,
+               CellSmoother& cell);
 
 // Marks for the extra sweeps of the cell smoother every interior cell whose
 // largest residual component (signed) exceeds twice the largest of rrms,
@@ -34,10 +41,5 @@ void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView
 // included. flags has the cell layout of the level.
 void flag_hiresidual_cells(const CView5& res, const FView<bool, 4>& flags, int nx, int ny, int nz, int nb,
                            const Norms4& rrms, const Norms4& rmax);
-
-// The text of the error that names the smoother relax_kernel asks for
-// when this system does not have it; empty for a kernel that is built, and
-// for a word that names no kernel (the start-up check refuses those).
-std::string missing_smoother();
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -87,6 +88,9 @@ void relax_cell(const View5& u, const CView4& rho, const CView5& eta, const CVie
   const bool grid_changed = g.dx != s.dx_last || nx != s.nx_last || ny != s.ny_last || nz != s.nz_last;
   const std::int64_t ncells = static_cast<std::int64_t>(nx) * ny * nz * nb;
   if (grid_changed || s.first_time) {
+    // The cells are numbered in 64 bits; the array's index range is not.
+    ORV_CHECK(ncells <= std::numeric_limits<int>::max(), "relax_cell",
+              "too many cells on one process for the cell matrices: " + std::to_string(ncells));
     s.minv.deallocate();
     s.minv.allocate(Range{1, 7}, Range{1, 7}, Range{1, static_cast<int>(ncells)});
   }

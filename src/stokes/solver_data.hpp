@@ -11,6 +11,7 @@
 
 #include "base/farray.hpp"
 #include "parallel/level_records.hpp"
+#include "stokes/relax_cell.hpp"
 #include "stokes/stokes_fields.hpp"
 
 namespace orv {
@@ -46,6 +47,9 @@ struct SolverData {
   // Scratch arrays of the operator and the smoothers, grown to the largest
   // level they served.
   StokesScratch scratch;
+  // Inverse cell matrices of the cell-wise coupled smoother, of the level
+  // it relaxed last (kernel "cell").
+  CellSmoother cell;
 };
 
 }  // namespace orv

@@ -3,7 +3,6 @@
 #include "base/fatal.hpp"
 #include "state/multig.hpp"
 #include "state/viscostuff.hpp"
-#include "stokes/relax_all.hpp"
 #include "stokes/stencils.hpp"
 #include "stokes/residuals.hpp"
 #include "state/grid.hpp"
@@ -12,7 +11,6 @@
 namespace orv {
 
 std::string refused_solver_setting() {
-  if (std::string missing = missing_smoother(); !missing.empty()) return missing;
   if (std::string shape = stencil_shape_refusal(); !shape.empty()) return shape;
   // The Cartesian on-the-fly momentum form has one isotropic shear
   // viscosity and no anti-squeeze terms; it would stop at its first sweep.

@@ -8,8 +8,8 @@
 namespace orv {
 
 // The first refusal as the text of its error, or empty when the settings
-// are accepted: a relax_kernel whose smoother is not built, a kernel
-// that needs stored stencils in a shape that has none, a direct
+// are accepted: a kernel that needs stored stencils in a shape that has
+// none (cylindrical and axisymmetric), a direct
 // coarsest-level solution (direct_coarse_soln), an outer viscosity
 // iteration without a single pass (maxits_eta < 1).
 std::string refused_solver_setting();

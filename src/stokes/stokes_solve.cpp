@@ -186,7 +186,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
     if (iterpars.maxits > 0 && measure > resmax) {
       do {
         if (iter > 1 && iterpars.inner_eta_iter) change = visc_change();
-        relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, sd.scratch);
+        relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, sd.scratch, sd.cell);
         if (control.total_pressure) enforce_pzerosurf(u, g);
         measure = residual_measure(rrms, scale, contfac, true);
         if (!std::isfinite(measure))

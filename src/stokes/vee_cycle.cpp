@@ -46,8 +46,8 @@ FView<double, 5> residual_view(CycleWork& w, const geominfo& g) {
   return FView<double, 5>(w.restmp.data(), vp_layout(g));
 }
 
-double smooth(const Level& l, int nrelax, bool adjust_alpha, double& rfac, double target, StokesScratch& scratch) {
-  return iterations(l.u, l.rho, l.eta, l.rhs, l.a, *l.g, nrelax, adjust_alpha, rfac, target, scratch);
+double smooth(const Level& l, int nrelax, bool adjust_alpha, double& rfac, double target, SolverData& sd) {
+  return iterations(l.u, l.rho, l.eta, l.rhs, l.a, *l.g, nrelax, adjust_alpha, rfac, target, sd.scratch, sd.cell);
 }
 
 }  // namespace
@@ -78,7 +78,8 @@ int max_level_sweeps(int nrelax) { return 10 * std::max(nrelax, 1) + 100; }
 
 double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const double, 5> eta,
                   FView<const double, 5> rhs, FView<const double, 6> a, const geominfo& g, int nrelax,
-                  bool adjust_alpha, double& rfac, double res_target, StokesScratch& scratch) {
+                  bool adjust_alpha, double& rfac, double res_target, StokesScratch& scratch,
+                  CellSmoother& cell) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   double rfirst = 1.0, rnew = 1.0;
   const int cap = max_level_sweeps(nrelax);
@@ -94,7 +95,7 @@ double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const do
       fatal_abort(without_newline(free_line("ERROR in iterations: residual", rnew, "still above 1e10 times its target",
                                            t, "after", cap, "sweeps on a level with nz =", nz)));
     std::array<double, 4> rrms{}, rmax{};
-    relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, scratch);
+    relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, scratch, cell);
     if (control.me_verbose)
       fprint("(a,4i5,4(1pe10.3))", "nx,ny,nz,nb,rrms :", nx, ny, nz, nb, rrms[0], rrms[1], rrms[2], rrms[3]);
     rnew = std::max(std::max(rrms[0], rrms[1]), std::max(rrms[2], rrms[3]));
@@ -139,7 +140,7 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       if (g.idle) continue;
       const double t0 = dclock();
       const Level l = level(f, sd, w, ig);
-      res0[ig] = smooth(l, ncoarserelax(multig.nrelax1, ig), adjust_alpha, rfac, big, sd.scratch);
+      res0[ig] = smooth(l, ncoarserelax(multig.nrelax1, ig), adjust_alpha, rfac, big, sd);
       const FView<double, 5> res = residual_view(w, g);
       Norms4 r2{}, rm{};
       calc_residue_all(l.u, l.rho, l.eta, l.rhs, l.a, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, res, r2, rm, sd.scratch);
@@ -156,7 +157,7 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       const geominfo& g = gm(igc, 0);
       remove_mean_res(w.rc[igc].view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
       if (multig.direct_coarse_soln) fatal_abort("direct_coarse_soln needs updating");
-      res0[igc] = smooth(level(f, sd, w, igc), multig.maxcoarseits, adjust_alpha, rfac, big, sd.scratch);
+      res0[igc] = smooth(level(f, sd, w, igc), multig.maxcoarseits, adjust_alpha, rfac, big, sd);
       if (rfac > 0.05 && control.me0 && !control.quiet)
         print_free("    WARNING coarse grid residue reduction only", rfac);
       if (control.me_verbose) print_free("---------------");
@@ -177,7 +178,7 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       double* uu = l.u.data();
       const double* cc = corr.data();
       for (std::size_t k = 0; k < n; ++k) uu[k] -= am * cc[k];
-      smooth(l, ncoarserelax(multig.nrelax2, igf), adjust_alpha, rfac, res0[igf], sd.scratch);
+      smooth(l, ncoarserelax(multig.nrelax2, igf), adjust_alpha, rfac, res0[igf], sd);
       timing_add_level(igf, t0);
     }
     down_from = igend;

@@ -30,7 +30,8 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
 // step. Collective over the level's processes.
 double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const double, 5> eta,
                   FView<const double, 5> rhs, FView<const double, 6> a, const geominfo& g, int nrelax,
-                  bool adjust_alpha, double& rfac, double res_target, StokesScratch& scratch);
+                  bool adjust_alpha, double& rfac, double res_target, StokesScratch& scratch,
+                  CellSmoother& cell);
 
 // Sweeps on level ig: nr on the finest, 4 nr on coarser ones with more_coarse_its.
 int ncoarserelax(int nr, int ig);

@@ -35,11 +35,11 @@ run_in "$d" 0
 [ "$status" != 0 ] && [ "$status" != 124 ] || fail "unknown scheme: status $status"
 grep -qxF "Unrecognised advection scheme mpdata         " "$d/log" || fail "unknown scheme: message"
 
-# Implicit conduction by multigrid runs its steps and reports each solve; a
-# step beyond the explicit limit is accepted without the warning that
-# explicit conduction would need. (The dense solve needs relax_kernel
-# 'direct', which start-up refuses until the direct Stokes solution exists.)
-for c in "0|classic" "4|classic"; do
+# Implicit conduction, by multigrid or (with relax_kernel 'direct') by one
+# dense solve, runs its steps and reports each solve; a step beyond the
+# explicit limit is accepted without the warning that explicit conduction
+# would need.
+for c in "0|classic" "4|classic" "0|direct"; do
   IFS='|' read -r np kernel <<< "$c"
   [ "$np" = 4 ] && ! mpi_available && continue
   d="$scratch/implicit$np$kernel"; mkdir -p "$d"
@@ -47,7 +47,9 @@ for c in "0|classic" "4|classic"; do
     "iteration=relax_kernel='$kernel'"
   run_in "$d" "$np"
   [ "$status" = 0 ] || { fail "implicit $kernel, np=$np: status $status"; continue; }
-  [ "$(grep -c '^ *Diffusion initial res:' "$d/log")" -ge 2 ] || fail "implicit, np=$np: solves"
+  report='^ *Diffusion initial res:'
+  [ "$kernel" = direct ] && report='^ *Direct solver for implicit diffusion'
+  [ "$(grep -c "$report" "$d/log")" -ge 2 ] || fail "implicit $kernel, np=$np: solves"
   [ "$(grep -c 'After diffusion: Tmin,Tmax,dTmax =' "$d/log")" = 2 ] || fail "implicit $kernel, np=$np: accepted steps"
   grep -q "requires diffusion_implicit" "$d/log" && fail "implicit $kernel, np=$np: explicit warning"
 done

@@ -71,8 +71,8 @@ for np in 0 "${layouts[@]: -1}"; do
   [ "$(grep -c 'step:' "$d/run_rprof.dat")" = 2 ] || fail "overwrite, np=$np: profiles not started anew"
 done
 
-# Every relaxation kernel keyword announces itself; a kernel whose smoother
-# this build does not have then ends the run naming it.
+# Every relaxation kernel keyword announces itself and solves the first
+# step's flow (the on-the-fly form refuses the 2-D box's anti_squeeze).
 kernels=(
   "direct|    Using LINPACK DIRECT solver - WARNING: VERY INEFFICIENT"
   "cell|    ..Cell relaxations, storing matrices"
@@ -90,17 +90,16 @@ for k in "${kernels[@]}"; do
   write_small_par "$d/par" "iteration=relax_kernel='$name'" "timein=nsteps=0"
   run_in "$d" 0
   grep -qxF -- " $line" "$d/log" || fail "kernel $name: no line '$line'"
-  if [ "$name" = classic ] || [ "$name" = xyz ] || [[ "$name" == stencil* ]]; then
-    [ "$status" = 0 ] || fail "kernel $name: status $status"
-  elif [ "$name" = xyzNO ]; then
+  if [ "$name" = xyzNO ]; then
     # The 2-D box has anti_squeeze on, which the on-the-fly form does not take.
     [ "$status" != 0 ] || fail "kernel $name: status 0"
     grep -q "^ERROR: relax_kernel 'xyzNO.*': the on-the-fly momentum form does not take anti_squeeze" "$d/log" ||
       fail "kernel $name: not refused"
   else
-    [ "$status" != 0 ] || fail "kernel $name: status 0"
-    grep -q "^ERROR: relax_kernel '$name.*': .* is not available in this build$" "$d/log" ||
-      fail "kernel $name: not refused"
+    [ "$status" = 0 ] || fail "kernel $name: status $status"
+  fi
+  if [ "$name" = direct ]; then
+    grep -q "^ After direct solve, res_rms/rhs_rms :" "$d/log" || fail "kernel direct: no solve report"
   fi
 done
 

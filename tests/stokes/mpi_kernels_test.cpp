@@ -1,5 +1,7 @@
-// Every smoother kernel of the multigrid Stokes solve reaches the solution
-// of the classic kernel: the isoviscous eigenmode of a 2-D box and falling
+// Every smoother kernel of the multigrid Stokes solve that relaxes more
+// than one equation at a time (the three momentum equations together, or
+// a cell's velocities with its pressure) reaches the solution of the
+// classic kernel: the isoviscous eigenmode of a 2-D box and falling
 // spheres ten times more viscous than their surroundings in a 3-D box, on
 // every process layout. (At 8^3 a contrast of 1000 is too much for the
 // multigrid cycles of any kernel; bench/stokes_bench compares the kernels
@@ -69,6 +71,7 @@ FArray<double, 5> solve(const Case& c, const char* kernel) {
   control.quiet = true;
   iterpars.maxits = 300;
   iterpars.relax_kernel = kernel;
+  iterpars.store_stencil = std::string(kernel) == "cell";
   set_viscosity_slots();
   const geominfo& g = grid.gl;
   FArray<double, 5> u(vp_layout(g)), rhs(vp_layout(g)), eta(multi_layout(g, viscostuff.nviscpoints));
@@ -87,6 +90,7 @@ FArray<double, 5> solve(const Case& c, const char* kernel) {
   multig.alpha_multi = 1.0;
   multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), rhs.view(), g, 1e-11, viscostuff.eta_conv, sd);
   iterpars.relax_kernel = "classic";
+  iterpars.store_stencil = false;
   control.quiet = false;
   return u;
 }
@@ -124,7 +128,7 @@ void compare(const FArray<double, 5>& a, const FArray<double, 5>& b, const std::
 TEST(StokesKernelsMpi, EveryKernelReachesTheClassicSolution) {
   for (const Case& c : cases) {
     const FArray<double, 5> ref = solve(c, "classic");
-    for (const char* kernel : {"xyz", "xyzNO"}) compare(solve(c, kernel), ref, std::string(c.name) + " " + kernel);
+    for (const char* kernel : {"xyz", "xyzNO", "cell"}) compare(solve(c, kernel), ref, std::string(c.name) + " " + kernel);
   }
 }
 

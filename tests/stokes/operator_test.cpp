@@ -4,6 +4,7 @@
 // residual, inactive points, and the end of a run whose residual is NaN.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -13,6 +14,8 @@
 #include "stokes/relax_all.hpp"
 #include "stokes/relax_point.hpp"
 #include "stokes/residuals.hpp"
+#include "stokes/stencils.hpp"
+#include "state/timing.hpp"
 #include "stokes_test_fields.hpp"
 #include "support/death_test_output.hpp"
 
@@ -232,7 +235,7 @@ TEST(StokesSmoother, JacobiAndRedBlackConvergeToTheSameSolution) {
     Norms4 rrms, rmax, first;
     for (int s = 0; s < 1200; ++s) {
       relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb, rrms,
-                rmax, f.work);
+                rmax, f.work, f.cell);
       if (s == 0) first = rrms;
     }
     for (int e : {0, 2, 3}) EXPECT_LT(rrms[e], 1e-12 * first[2]) << rb << " equation " << e + 1;
@@ -254,10 +257,59 @@ TEST(StokesSmoother, TwoDimensionalRunReportsNoYEquation) {
   Fields f = smooth_case(stokestest::box2d(8));
   const geominfo& g = grid.gl;
   Norms4 rrms, rmax;
-  relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb, rrms, rmax, f.work);
+  relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb, rrms, rmax, f.work, f.cell);
   EXPECT_EQ(rrms[1], 0.0);
   EXPECT_EQ(rmax[1], 0.0);
   for (int e : {0, 2, 3}) EXPECT_GT(rrms[e], 0.0) << e;
+}
+
+// The cell and direct kernels return the norms of a fresh residual of their
+// result. The cell step adds its sweeps over the top layers (lid fraction
+// beyond 1: every layer) and over the cells of high residual, each one
+// call of the cell smoother (counted in its timing slot); the direct step
+// solves the system outright.
+TEST(StokesSmoother, CellAndDirectStepsReturnTheResidualOfTheirResult) {
+  stokestest::build(stokestest::box2d(8));
+  const geominfo& g = grid.gl;
+  Fields f(g);
+  stokestest::set_viscosity(f, g, visc_field);
+  for (int k = 1; k < f.nz; ++k)
+    for (int i = 0; i < f.nx; ++i) f.rhs(i, 0, k, 1, 3) = std::cos(pi * (i + 0.5) / 8) * std::sin(pi * k / 8.0);
+  iterpars.store_stencil = true;
+  FArray<double, 6> a(stencil_layout(g));
+  operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, false, a.view());
+  control.quiet = true;
+  struct Case {
+    const char* kernel;
+    double tlid;
+    int calls;  // of the cell smoother in one step
+  } cases[] = {{"cell", 0.2, 4}, {"cell", 2.0, 4}, {"direct", 0.2, 0}};
+  for (const Case& c : cases) {
+    f.u.fill(0.0);
+    iterpars.relax_kernel = c.kernel;
+    iterpars.extra_lid_relax = iterpars.extra_hiresid_relax = true;
+    iterpars.nlid_relax = 2;
+    iterpars.nhi_relax = 1;
+    iterpars.tlid = c.tlid;
+    Norms4 rrms, rmax, r0, m0, r1, m1;
+    calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb,
+                     f.res.view(), r0, m0, f.work);
+    const int before = timing.nt(timing_t::xmomt);
+    relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb, rrms, rmax,
+              f.work, f.cell);
+    EXPECT_EQ(timing.nt(timing_t::xmomt) - before, c.calls) << c.kernel << " " << c.tlid;
+    calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb,
+                     f.res.view(), r1, m1, f.work);
+    for (int e = 0; e < 4; ++e) {
+      EXPECT_EQ(rrms[e], r1[e]) << c.kernel << " equation " << e + 1;
+      EXPECT_EQ(rmax[e], m1[e]) << c.kernel << " equation " << e + 1;
+    }
+    const double drop = c.calls > 0 ? 1.0 : 1e-12;  // the direct solve leaves rounding only
+    EXPECT_LT(std::max({rrms[0], rrms[2], rrms[3]}), drop * r0[2]) << c.kernel;
+  }
+  control.quiet = false;
+  iterpars.relax_kernel = "classic";
+  iterpars.store_stencil = iterpars.extra_lid_relax = iterpars.extra_hiresid_relax = false;
 }
 
 TEST(StokesOperatorDeath, NonFiniteResidualEndsTheRun) {
@@ -269,29 +321,20 @@ TEST(StokesOperatorDeath, NonFiniteResidualEndsTheRun) {
                                    f.nz, f.nb, f.res.view(), rrms, rmax, f.work),
                   "ERROR in calc_residue_all: residual norms not finite");
   EXPECT_ENDS_RUN(relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz,
-                            f.nb, rrms, rmax, f.work),
+                            f.nb, rrms, rmax, f.work, f.cell),
                   "ERROR in relax_all: residual norms not finite");
 }
 
-TEST(StokesOperatorDeath, KernelsNotBuiltAndUnknownWordsEndTheRun) {
+TEST(StokesOperatorDeath, UnknownKernelEndsTheRun) {
   stokestest::build(stokestest::box2d(8));
   const geominfo& g = grid.gl;
   Fields f(g);
   stokestest::set_viscosity(f, g, visc_field);
   Norms4 rrms, rmax;
-  struct Case {
-    const char* kernel;
-    const char* message;
-  } cases[] = {
-      {"cell", "ERROR: relax_kernel 'cell': the cell-wise coupled smoother is not available in this build"},
-      {"jacobi", "ERROR: unrecognised relax_kerneljacobi"},
-  };
-  for (const Case& c : cases) {
-    iterpars.relax_kernel = c.kernel;
-    EXPECT_ENDS_RUN(relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz,
-                              f.nb, rrms, rmax, f.work),
-                    testsupport::literal(c.message));
-  }
+  iterpars.relax_kernel = "jacobi";
+  EXPECT_ENDS_RUN(relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz,
+                            f.nb, rrms, rmax, f.work, f.cell),
+                  testsupport::literal("ERROR: unrecognised relax_kerneljacobi"));
   iterpars.relax_kernel = "classic";
 }
 

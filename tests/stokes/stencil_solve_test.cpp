@@ -1,12 +1,15 @@
-// The stored-stencil kernels solve the Stokes system to the classic
-// kernel's solution: the isoviscous eigenmode of a 2-D box and falling
-// spheres of high viscosity in a 3-D box, multigrid, one process.
+// The kernels that read stored stencils solve the Stokes system to the
+// classic kernel's solution: the isoviscous eigenmode of a 2-D box and
+// falling spheres of high viscosity in a 3-D box, one process; the point
+// and cell smoothers in multigrid cycles, the direct kernel as the start-up
+// sets it (one dense solve of the single-grid iteration).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "state/iterpars.hpp"
 #include "stokes/stokes_solve.hpp"
@@ -20,6 +23,7 @@ using stokestest::Fields;
 struct Problem {
   stokestest::Shape shape;
   bool spheres;  // falling spheres, else the eigenmode
+  std::vector<const char*> kernels;
 };
 
 // Solves the problem with kernel k to a relative residual of 1e-9.
@@ -45,13 +49,22 @@ FArray<double, 5> solve(const Problem& p, const char* kernel) {
         f.rhs(i, j, k, 1, 3) = p.spheres ? (in_sphere(g.ix0 + i, g.iy0 + j, g.iz0 + k) ? 1.0 : 0.0)
                                          : std::cos(pi * x) * std::sin(pi * z);
       }
+  const std::string name = kernel;
   iterpars.relax_kernel = kernel;
-  iterpars.store_stencil = std::string(kernel).starts_with("stencil");
+  iterpars.store_stencil = name != "classic";
   iterpars.maxits = 200;
   iterpars.minits = 0;
   control.quiet = getenv("LOUD") == nullptr;
   SolverData sd;
-  multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), g, 1e-9, 0.01, sd);
+  if (name == "direct") {
+    const bool redblack = iterpars.redblack;
+    iterpars.maxits = 1;
+    iterpars.redblack = false;
+    iter_solve({}, {}, {}, f.rho.view(), f.eta.view(), f.u.view(), f.rhs.view(), g, 1e-9, 0.01, sd);
+    iterpars.redblack = redblack;
+  } else {
+    multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), g, 1e-9, 0.01, sd);
+  }
   control.quiet = false;
   iterpars.relax_kernel = "classic";
   iterpars.store_stencil = false;
@@ -68,10 +81,15 @@ FArray<double, 5> solve(const Problem& p, const char* kernel) {
 }
 
 TEST(StencilKernels, SolveToTheClassicSolution) {
-  for (const Problem& p : {Problem{stokestest::box2d(32), false}, Problem{stokestest::box3d(16), true}}) {
+  const Problem problems[] = {
+      {stokestest::box2d(32), false, {"stencil", "stencila", "stencilc", "direct"}},
+      {stokestest::box3d(16), true, {"stencil", "stencila", "stencilc", "cell"}},
+      {stokestest::box3d(8), true, {"direct"}},
+  };
+  for (const Problem& p : problems) {
     const FArray<double, 5> classic = solve(p, "classic");
     const int nx = p.shape.nx, ny = p.shape.ny, nz = p.shape.nz;
-    for (const char* kernel : {"stencil", "stencila", "stencilc"}) {
+    for (const char* kernel : p.kernels) {
       const FArray<double, 5> u = solve(p, kernel);
       for (int c = 1; c <= 4; ++c) {
         if (ny == 1 && c == 2) continue;

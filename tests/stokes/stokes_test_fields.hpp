@@ -21,6 +21,7 @@
 #include "state/iterpars.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
+#include "stokes/relax_cell.hpp"
 #include "stokes/stokes_fields.hpp"
 
 namespace orv::stokestest {
@@ -48,11 +49,13 @@ inline void build(const Shape& s) {
   set_viscosity_slots();
 }
 
-// The fields of one level and the operator's scratch arrays.
+// The fields of one level, the operator's scratch arrays and the cell
+// smoother's kept inverses.
 struct Fields {
   FArray<double, 5> u, rhs, res, eta;
   FArray<double, 4> rho;
   StokesScratch work;
+  CellSmoother cell;
   int nx = 0, ny = 0, nz = 0, nb = 0;
   explicit Fields(const geominfo& g) : nx(g.nxpn), ny(g.nypn), nz(g.nzpn), nb(g.nbpn) {
     u.allocate(vp_layout(g));
