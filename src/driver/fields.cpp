@@ -43,6 +43,32 @@ void free_if_allocated(FArray<T, R>& a) {
 
 }  // namespace
 
+void switch_dependent_setups(FArray<double, 5>& grav) {
+  const geominfo& gl = grid.gl;
+  allocate_if(refstat.gravity_3d, grav, vp_layout(gl), 0.0);
+  if (refstat.gravity_3d) setup_3dgravity(grav, gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);
+
+  // Imposed plate velocities of the top boundary.
+  if (bcs.top_rigid && (bcs.plates_vosk || bcs.plates_pannor))
+    allocate_preset(bcs.vplates, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, grid.nbtot}},
+                    0.0);
+
+  // Continent and suture numbers of Earth-like continents on tracers.
+  if (control.cont_tracers && contstuff.imode_cont.starts_with("Earth")) {
+    allocate_preset(bcs.cid, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}}, 0.0);
+    // The continent polygons set the continent number of every surface column here.
+    if (contstuff.random_sutures && !contstuff.threed_sutures) {
+      allocate_preset(contstuff.sid, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, grid.nbtot}}, 0.0);
+      // Random suture numbers of the continental columns are drawn here.
+    }
+  }
+
+  if (viscostuff.impose_radial_visc) init_radial_structure();
+
+  if (control.twod_yz && contstuff.fourier_coeff && contstuff.ncont == 0)
+    fatal_stop_every("Error: one must have continents to calculate correlation coefficients");
+}
+
 void allocate_grid_fields(FieldArrays& f, RunState& rs) {
   AllocScope scope("the field arrays (allocate_grid_fields)");
   const geominfo& gl = grid.gl;
@@ -76,28 +102,9 @@ void allocate_grid_fields(FieldArrays& f, RunState& rs) {
   allocate_if(control.cont_tracers, f.cont_nrc,
               {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{-1, grid.nztot}, Range{1, grid.nbtot}}, 0.0);
 
-  allocate_if(refstat.gravity_3d, f.grav, vb, 0.0);
-  if (refstat.gravity_3d) setup_3dgravity(f.grav, gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);
-
-  // Imposed plate velocities of the top boundary.
-  if (bcs.top_rigid && (bcs.plates_vosk || bcs.plates_pannor))
-    allocate_preset(bcs.vplates, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, grid.nbtot}},
-                    0.0);
-
-  // Continent and suture numbers of Earth-like continents on tracers.
-  if (control.cont_tracers && contstuff.imode_cont.starts_with("Earth")) {
-    allocate_preset(bcs.cid, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}}, 0.0);
-    // The continent polygons set the continent number of every surface column here.
-    if (contstuff.random_sutures && !contstuff.threed_sutures) {
-      allocate_preset(contstuff.sid, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, grid.nbtot}}, 0.0);
-      // Random suture numbers of the continental columns are drawn here.
-    }
-  }
-
-  if (viscostuff.impose_radial_visc) init_radial_structure();
+  switch_dependent_setups(f.grav);
 
   if (control.twod_yz && contstuff.fourier_coeff) {
-    if (contstuff.ncont == 0) fatal_stop_every("Error: one must have continents to calculate correlation coefficients");
     const std::array<Range, 1> nh{Range{0, contstuff.n_harmonics}};
     allocate_preset(f.coeff_a_temp, nh, 0.0);
     allocate_preset(f.coeff_b_temp, nh, 0.0);

@@ -45,12 +45,7 @@ void continue_from_last_frame(RunState& rs) {
     tracerstuff.imode_tra = "read";
   } else {
     comppars.imode_comp = "read";
-    if (meltstuff.erupt_mode.starts_with("immediate")) {
-      meltstuff.imode_melt = "random";
-      meltstuff.amp_melt = 0;
-    } else {
-      meltstuff.imode_melt = "read";
-    }
+    set_continued_melt_mode();
   }
   if (viscostuff.plasticity) io.imode_vp = "read";
   io.input_file = io.output_file_stem;
@@ -58,6 +53,16 @@ void continue_from_last_frame(RunState& rs) {
 }
 
 }  // namespace
+
+void set_continued_melt_mode() {
+  // Melt that erupts at once is not carried in the frames: start it anew.
+  if (meltstuff.erupt_mode.starts_with("immediate")) {
+    meltstuff.imode_melt = "random";
+    meltstuff.amp_melt = 0;
+  } else {
+    meltstuff.imode_melt = "read";
+  }
+}
 
 void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;

@@ -10,6 +10,10 @@
 
 namespace orv {
 
+// The melt start mode of a continued run: with erupt_mode "immediate…"
+// imode_melt "random" and amp_melt 0, otherwise imode_melt "read".
+void set_continued_melt_mode();
+
 // Runs on every process, after the boundary conditions are set up.
 // Collective.
 void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts);

@@ -26,15 +26,16 @@ namespace {
 
 }  // namespace
 
+std::string scalar_file_name(const std::string& stem, const std::string& suffix) {
+  std::string n = trimmed(stem) + suffix;
+  if (static_cast<int>(n.size()) > scalar_file_name_len)
+    fatal_stop("ERROR: output_file_stem too long: the file name " + n + " has more than " +
+               std::to_string(scalar_file_name_len) + " characters");
+  return n;
+}
+
 scalar_file_names make_scalar_file_names(const std::string& stem) {
-  const std::string s = trimmed(stem);
-  auto name = [&](const char* suffix) {
-    std::string n = s + suffix;
-    if (static_cast<int>(n.size()) > scalar_file_name_len)
-      fatal_stop("ERROR: output_file_stem too long: the file name " + n + " has more than " +
-                 std::to_string(scalar_file_name_len) + " characters");
-    return n;
-  };
+  auto name = [&](const char* suffix) { return scalar_file_name(stem, suffix); };
   scalar_file_names n;
   n.time_name = name("_time.dat");
   n.rprof_name = name("_rprof.dat");

@@ -26,6 +26,11 @@ struct scalar_file_names {
   std::string stratified_name;  // "_stratified.dat"
 };
 
+// One such name: the stem (trailing blanks removed) followed by `suffix`. A
+// name longer than scalar_file_name_len characters ends the run (every
+// process meets it alike): cutting it could let two files share one name.
+std::string scalar_file_name(const std::string& stem, const std::string& suffix);
+
 // Builds the names from the stem (trailing blanks removed). A stem so long
 // that a name would exceed scalar_file_name_len characters ends the run:
 // cutting the names would let two files share one name.

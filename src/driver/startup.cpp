@@ -172,17 +172,6 @@ void guard_fresh_run(const std::string& time_name) {
   fatal_stop_on_root_verdict(control.me0 ? fresh_run_conflict(time_name) : std::string());
 }
 
-// The Rayleigh numbers of the reference state with the rheology's viscosity law.
-void report_rayleigh_numbers() {
-  const ViscosityLaw law = [](double t, double tp, double tm, std::span<const double> c, std::span<const double> f,
-                              double edot, double stress, double d, double dzp, double dzm, double p) {
-    std::array<double, 3> etac;
-    return etalaw(t, tp, tm, c, f, edot, stress, d, dzp, dzm, p, etac);
-  };
-  const FArray<double, 1>& c0 = viscostuff.c0_eta;
-  calc_ra(law, std::span<const double>(c0.data(), c0.size()));
-}
-
 void set_unit_labels(RunState& rs) {
   if (control.dimensional_units) {
     rs.vunits = "cm/a";
@@ -197,6 +186,26 @@ void set_unit_labels(RunState& rs) {
 }
 
 }  // namespace
+
+void option_checks() {
+  check_geom();
+  check_refstate();
+  check_phase_changes();
+  check_melting();
+  check_bcs();
+  check_continents();
+  check_composition_and_tracers();
+}
+
+void report_rayleigh_numbers() {
+  const ViscosityLaw law = [](double t, double tp, double tm, std::span<const double> c, std::span<const double> f,
+                              double edot, double stress, double d, double dzp, double dzm, double p) {
+    std::array<double, 3> etac;
+    return etalaw(t, tp, tm, c, f, edot, stress, d, dzp, dzm, p, etac);
+  };
+  const FArray<double, 1>& c0 = viscostuff.c0_eta;
+  calc_ra(law, std::span<const double>(c0.data(), c0.size()));
+}
 
 void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, TracerStore& ts) {
   std::ostream& out = std::cout;
@@ -219,15 +228,8 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   guard_fresh_run(rs.files.time_name);
   write_parameter_echo();
 
-  // Checks of the option owners; each may switch options or end the run.
-  check_geom();
-  check_refstate();
-  check_phase_changes();
-  check_melting();
-  check_bcs();
-  check_continents();
+  option_checks();
   check_timein();
-  check_composition_and_tracers();
   if (const std::string missing = unavailable_feature(); !missing.empty()) fatal_stop(missing);
   if (const std::string missing = unavailable_image_feature(); !missing.empty()) fatal_stop(missing);
   // The initial-temperature keyword, checked alike on every process before

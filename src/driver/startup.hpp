@@ -31,6 +31,15 @@ std::string unavailable_feature();
 // Looks at the file system of the calling process.
 std::string fresh_run_conflict(const std::string& time_name);
 
+// The option checks of their owners, in this order (both programs): geometry,
+// reference state, phase changes, melting, boundaries, continents,
+// composition and tracers. Each may switch options or end the run.
+void option_checks();
+
+// Prints the Rayleigh numbers of the reference state with the rheology's
+// viscosity law (calc_ra); after setup_refstate and setup_viscosity.
+void report_rayleigh_numbers();
+
 // The whole start-up sequence, on every process: when it returns, the
 // fields hold the initial state, the scalar files are prepared and the
 // frame counter is set. Collective.

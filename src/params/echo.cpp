@@ -8,11 +8,13 @@
 namespace orv {
 
 void print_all_namelists(std::ostream& nfile) {
-  for (const params::ParamGroup& g : params::all_groups()) {
-    std::vector<NlVar> vars;
-    vars.reserve(g.keys.size());
-    for (const params::ParamKey& k : g.keys) vars.push_back(k.var);
-    namelist_write(nfile, g.name, vars);
+  for (const params::ParamGroup& g : params::all_groups()) namelist_write(nfile, g.name, params::group_vars(g));
+}
+
+void print_namelists(std::ostream& nfile, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const params::ParamGroup& g = params::group_named(name);
+    namelist_write(nfile, g.name, params::group_vars(g));
   }
 }
 

@@ -26,6 +26,19 @@ const std::vector<ParamGroup>& all_groups() {
   return groups;
 }
 
+const ParamGroup& group_named(const std::string& name) {
+  for (const ParamGroup& g : all_groups())
+    if (g.name == name) return g;
+  fatal_abort("ERROR: no parameter group " + name);
+}
+
+std::vector<NlVar> group_vars(const ParamGroup& g) {
+  std::vector<NlVar> vars;
+  vars.reserve(g.keys.size());
+  for (const ParamKey& k : g.keys) vars.push_back(k.var);
+  return vars;
+}
+
 namespace {
 
 template <class T>

@@ -74,6 +74,13 @@ ParamGroup group_plot();
 // The 19 groups in reading order (switches ... plot).
 const std::vector<ParamGroup>& all_groups();
 
+// The group of that name (lower case); an unknown name is a fault of the
+// program and ends the run.
+const ParamGroup& group_named(const std::string& name);
+
+// The key descriptors of a group, as the namelist reader and writer take them.
+std::vector<NlVar> group_vars(const ParamGroup& g);
+
 // Assigns the built-in default of every key of every group.
 void assign_defaults();
 

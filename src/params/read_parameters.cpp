@@ -31,13 +31,6 @@ constexpr std::size_t search_text_width = 40;
 // One console line in free format: a blank, then the text.
 void say(std::ostream& out, const std::string& text) { out << free_line(text); }
 
-std::vector<NlVar> vars_of(const params::ParamGroup& g) {
-  std::vector<NlVar> vars;
-  vars.reserve(g.keys.size());
-  for (const params::ParamKey& k : g.keys) vars.push_back(k.var);
-  return vars;
-}
-
 void rewind(std::istream& in) {
   in.clear();
   in.seekg(0, std::ios::beg);
@@ -47,9 +40,8 @@ std::string fault_message(const NlResult& r, const std::string& file_name) {
   return r.message + " (parameter file " + file_name + ")";
 }
 
-// Opens a parameter file that must exist; any failure ends the whole run
-// with the file name and the system's reason. Every process opens the file
-// on its own, so a failure may meet only some of them: abort all.
+}  // namespace
+
 std::ifstream open_parameter_file(const std::string& name) {
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0)
@@ -62,8 +54,6 @@ std::ifstream open_parameter_file(const std::string& name) {
   if (!in) fatal_abort("ERROR: cannot open parameter file '" + name + "': " + std::strerror(errno));
   return in;
 }
-
-}  // namespace
 
 std::string choose_par_name(int argc, const char* const* argv, bool& truncated) {
   truncated = false;
@@ -115,7 +105,7 @@ std::string read_groups(std::istream& in, const std::string& file_name, bool all
   if (std::string fault = check_group_names(in, file_name, out); !fault.empty()) return fault;
 
   rewind(in);
-  NlResult r = namelist_read(in, groups[0].name, vars_of(groups[0]));
+  NlResult r = namelist_read(in, groups[0].name, params::group_vars(groups[0]));
   if (r.status == NlStatus::Error) return fault_message(r, file_name);
   if (r.status == NlStatus::NotFound) {
     if (all_required) return "ERROR namelist " + groups[0].name + " not found";
@@ -141,7 +131,7 @@ std::string read_groups(std::istream& in, const std::string& file_name, bool all
       out << text;
       line_open = true;
     }
-    r = namelist_read(in, g.name, vars_of(g));
+    r = namelist_read(in, g.name, params::group_vars(g));
     if (r.status != NlStatus::Ok) {
       if (r.status == NlStatus::NotFound && !all_required) continue;
       if (line_open) out << '\n';

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -21,6 +22,12 @@ struct parfiles_t {
 };
 
 inline parfiles_t parfiles;
+
+// Opens a parameter file that must exist and be a plain file; any failure
+// ends the whole run with the file name and the system's reason. Every
+// process opens the file on its own, so a failure may meet only some of
+// them: it aborts all.
+std::ifstream open_parameter_file(const std::string& name);
 
 // The parameter file named on the command line: none, or a first argument
 // that begins with '-', gives "par"; further arguments are ignored. A name

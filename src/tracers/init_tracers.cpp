@@ -16,6 +16,7 @@
 #include "state/control.hpp"
 #include "state/grainsizeparameters.hpp"
 #include "state/grid.hpp"
+#include "state/io.hpp"
 #include "state/phase_change.hpp"
 #include "state/plotpars.hpp"
 #include "state/refstat.hpp"
@@ -260,8 +261,11 @@ void init_tracers(TracerStore& ts) {
   const Placement p{w1, w2, d_region};
   const bool read = mode.substr(0, 4) == "read";
   if (read) {
-    // Start-up refuses reading tracers from a file until the reader exists.
-    fatal_stop("ERROR: imode_tra='read': reading tracer files is not available in this build");
+    // Tracer files are read only once the input layer is chosen (check_io);
+    // before that (the post-processor's order) no tracer is read or placed.
+    // The simulation refuses reading tracers at start-up until the reader
+    // exists.
+    if (io.use_old_input) fatal_stop("ERROR: imode_tra='read': reading tracer files is not available in this build");
   } else if (mode.substr(0, 6) == "random") {
     place_random(ts, p, tmpl);
     int total = 0;

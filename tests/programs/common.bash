@@ -1,5 +1,6 @@
 # Shared pieces of the whole-program tests; sourced by each script.
-# Needs ORVANE_SERIAL and ORVANE_SOURCE; ORVANE and MPIRUN when MPI is built.
+# Needs ORVANE_SERIAL, ORVANE_POSTPRO_SERIAL and ORVANE_SOURCE; ORVANE,
+# ORVANE_POSTPRO and MPIRUN when MPI is built.
 
 : "${ORVANE_SERIAL:?}" "${ORVANE_SOURCE:?}"
 scratch="$(mktemp -d)"
@@ -42,10 +43,24 @@ write_small_par() {
 run_in() {
   local dir="$1" np="$2"; shift 2
   [ $# -gt 0 ] || set -- par
+  run_program_in "$ORVANE_SERIAL" "${ORVANE:-}" "$dir" "$np" "$@"
+}
+
+# run_postpro_in DIR NP : runs the post-processor (which always reads "par")
+# in DIR on NP processes (0 = the single-process program); as run_in.
+run_postpro_in() {
+  : "${ORVANE_POSTPRO_SERIAL:?}"
+  run_program_in "$ORVANE_POSTPRO_SERIAL" "${ORVANE_POSTPRO:-}" "$1" "$2"
+}
+
+# run_program_in SERIAL MPI DIR NP [ARGS...] : runs SERIAL (NP = 0) or MPI
+# on NP processes in DIR with ARGS; output in DIR/log, status in $status.
+run_program_in() {
+  local serial="$1" mpi="$2" dir="$3" np="$4"; shift 4
   if [ "$np" = 0 ]; then
-    (cd "$dir" && timeout 120 "$ORVANE_SERIAL" "$@") > "$dir/log" 2>&1
+    (cd "$dir" && timeout 120 "$serial" "$@") > "$dir/log" 2>&1
   else
-    (cd "$dir" && timeout 120 $MPIRUN -np "$np" "$ORVANE" "$@") > "$dir/log" 2>&1
+    (cd "$dir" && timeout 120 $MPIRUN -np "$np" "$mpi" "$@") > "$dir/log" 2>&1
   fi
   status=$?
 }

@@ -1,0 +1,49 @@
+// The post-processor (orvane_postpro over MPI, orvane_postpro_serial on one
+// process): the simulation's start-up on the parameter file "par" of the
+// working directory, then the end. It writes only the reference-state table.
+#include <iostream>
+#include <new>
+#include <string>
+
+#include "base/console.hpp"
+#include "base/farray.hpp"
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "base/heap.hpp"
+#include "params/param_table.hpp"
+#include "parallel/message.hpp"
+#include "postpro/postpro_parameters.hpp"
+#include "postpro/postpro_setup.hpp"
+#include "state/control.hpp"
+#include "state/timestep.hpp"
+#include "stokes/petscimple.hpp"
+#include "tracers/tracer_store.hpp"
+
+int main() {
+  orv::guard_standard_streams();
+  orv::keep_freed_memory();
+  try {
+    orv::params::assign_defaults();
+    orv::timestep.timepassedinminute = 0;
+
+    orv::initialize();
+    orv::gflush();
+    orv::control.me0 = (orv::mynode_global() == 0);
+    if (orv::control.me0) {
+      std::cout << orv::free_line() << orv::free_line("----------------------Trelk is alive-------------------------")
+                << orv::free_line("Starting on ", orv::numnodes_global(), " cores.....")
+                << orv::free_line("No PETSc support");
+      std::cout.flush();
+    }
+
+    orv::read_postpro_parameters();
+
+    orv::FArray<double, 5> grav;
+    orv::TracerStore ts;
+    orv::postpro_setup(grav, ts);
+    orv::postpro_shutdown();
+  } catch (const std::bad_alloc&) {
+    orv::fatal_abort(std::string("ERROR: cannot allocate memory for ") + orv::AllocScope::current());
+  }
+  return orv::console_exit_status();
+}

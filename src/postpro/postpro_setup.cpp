@@ -1,0 +1,105 @@
+#include "postpro/postpro_setup.hpp"
+
+#include <iostream>
+
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "conditions/check_bcs.hpp"
+#include "driver/fields.hpp"
+#include "driver/initial_fields.hpp"
+#include "driver/scalar_files.hpp"
+#include "driver/startup.hpp"
+#include "energy/time_step.hpp"
+#include "material/phase_functions.hpp"
+#include "material/refstate.hpp"
+#include "output/io_settings.hpp"
+#include "output/precision_setup.hpp"
+#include "parallel/global_grid.hpp"
+#include "parallel/level_records.hpp"
+#include "parallel/message.hpp"
+#include "parallel/utilities.hpp"
+#include "rheology/setup_viscosity.hpp"
+#include "state/comppars.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/init.hpp"
+#include "state/io.hpp"
+#include "state/meltstuff.hpp"
+#include "state/timestep.hpp"
+#include "state/tracerstuff.hpp"
+#include "state/viscostuff.hpp"
+#include "stokes/petscimple.hpp"
+#include "tracers/init_tracers.hpp"
+
+namespace orv {
+
+std::string postpro_unavailable_feature() {
+  // Continents on tracers need the continent polygons (get_continentsid),
+  // the random suture numbers (get_sutureid) and the continent placement of
+  // the tracers.
+  if (control.cont_tracers)
+    return "ERROR: cont_tracers: continents on tracers (continent and suture numbers, continent tracers) are "
+           "not available in this build";
+  return "";
+}
+
+void postpro_continuation_settings() {
+  init.continue_run = false;
+  if (!control.try_continue) return;
+  if (control.me0) print_free("  Searching for continuation file");
+  init.continue_run = true;
+  init.imode_t = "read";
+  comppars.imode_comp = "read";
+  set_continued_melt_mode();
+  if (!io.restart_from_meshed_fields_only) tracerstuff.imode_tra = "read";
+  if (viscostuff.plasticity) io.imode_vp = "read";
+  io.input_frame = 0;
+  io.input_file = io.output_file_stem;
+}
+
+void postpro_setup(FArray<double, 5>& grav, TracerStore& ts) {
+  std::ostream& out = std::cout;
+  if (control.me0) {
+    print_free("Checking parameters");
+    out.flush();
+  }
+
+  // The simulation's checks; check_io comes after the tracers.
+  option_checks();
+  if (const std::string missing = postpro_unavailable_feature(); !missing.empty()) fatal_stop(missing);
+
+  random_init();
+  setup_precision();
+
+  grid_generation();
+  setup_phase();
+  {
+    AllocScope scope("the start-up arrays of the post-processor (gravity, plate velocities)");
+    switch_dependent_setups(grav);
+  }
+
+  setup_refstate(scalar_file_name(io.output_file_stem, "_refstat.dat"));
+  setup_viscosity();
+  report_rayleigh_numbers();
+  setup_bcs(grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
+  gflush();
+  setup_dt_diff(timestep.alpha_diff);
+  gsync();
+
+  if (control.me0) out << fformat("(/,a)", "**********Initialising fields***********");
+  gflush();
+
+  postpro_continuation_settings();
+  // Before check_io has chosen the input layer: a tracer mode "read" reads
+  // no tracer file here.
+  init_tracers(ts);
+  check_io();
+}
+
+void postpro_shutdown() {
+  clear_refstate();
+  deallocate_geom();
+  finalize();
+}
+
+}  // namespace orv

@@ -1,0 +1,34 @@
+// The post-processor after its parameter input: the simulation's option
+// checks, the grid, reference state, rheology and boundary data, the
+// continuation settings, the tracer store, and the end. It steps no time,
+// solves nothing and writes only the reference-state table.
+#pragma once
+
+#include <string>
+
+#include "base/farray.hpp"
+#include "tracers/tracer_store.hpp"
+
+namespace orv {
+
+// The message that ends the post-processor when a switch asks for a part
+// of its start-up that this build does not have, or an empty text. Reads
+// the records after the option checks.
+std::string postpro_unavailable_feature();
+
+// Continuation mode (with try_continue; otherwise only continue_run is
+// cleared): every start mode reads frame 0 of the run's own output stem
+// (temperature, composition, melt unless eruption is immediate, tracers
+// unless restart_from_meshed_fields_only, the flow with plasticity). No
+// file is looked for.
+void postpro_continuation_settings();
+
+// The set-up sequence, on every process, up to and including check_io;
+// `grav` is the 3-D gravity field (one element without gravity_3d), `ts`
+// the tracer store. Collective.
+void postpro_setup(FArray<double, 5>& grav, TracerStore& ts);
+
+// Frees the reference state and the grid and ends message passing.
+void postpro_shutdown();
+
+}  // namespace orv
