@@ -14,6 +14,7 @@
 #include "diagnostics/plateness.hpp"
 #include "diagnostics/vorticity_divergence.hpp"
 #include "driver/driver_test_grid.hpp"
+#include "parallel/geominfo_alloc.hpp"
 
 namespace orv {
 namespace {
@@ -154,6 +155,38 @@ TEST_F(FlowDiagnostics, PlatenessOfTheSurface) {
   const auto [f80, f90] = fractions([](int c, int, int y, int) { return c == 1 ? 0.5 * ycentre(y) : 0.0; });
   EXPECT_DOUBLE_EQ(f80, 13.0 / 16);
   EXPECT_DOUBLE_EQ(f90, 15.0 / 16);
+}
+
+// On the Yin-Yang shell (spherical formulas, two blocks, cells of zero
+// area skipped) the fractions equal those of the whole grid held by one
+// process, whatever the layout.
+TEST(Plateness, ShellAgreesWithTheWholeGrid) {
+  testgrid::Shape s;
+  s.yinyang = true;
+  s.nxtot = 8;
+  s.nytot = 24;
+  s.nztot = 2;
+  testgrid::build(s);
+  control.quiet = true;
+  geominfo whole;
+  testgrid::build_whole(whole);
+  auto v = [](int c, int x, int y, int) {
+    const double th = (x + 0.5) * grid.dx, ph = (y + 0.5) * grid.dy;
+    return c == 1 ? 0.3 * std::cos(2 * ph) * std::sin(th) : c == 2 ? std::sin(3 * th) + 0.2 * std::sin(ph) : 0.0;
+  };
+  auto fractions = [&](const geominfo& g) {
+    const FArray<double, 5> u = make_field(g, 1, 4, v);
+    double f80 = -1, f90 = -1;
+    plateness(u.view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn, f80, f90);
+    return std::pair{f80, f90};
+  };
+  const auto [f80, f90] = fractions(grid.gl);
+  const auto [w80, w90] = fractions(whole);
+  EXPECT_GT(f80, 0.1);
+  EXPECT_LT(f90, 1.0);
+  EXPECT_NEAR(f80, w80, 1e-12);
+  EXPECT_NEAR(f90, w90, 1e-12);
+  deallocate_geominfo(whole);
 }
 
 // A y-z box: temperature cos(2 pi y / width) in every level; the mask the
