@@ -7,6 +7,7 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "melting/free_surface.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/global_grid.hpp"
 #include "parallel/message.hpp"
@@ -18,14 +19,8 @@
 namespace orv {
 
 void topography(FView<const double, 5> u, FView<const double, 5> eta, FView<const double, 4> rho,
-                FView<const double, 5> /*c*/, const geominfo& g, FView<double, 4> topo) {
+                FView<const double, 5> c, const geominfo& g, FView<double, 4> topo) {
   if (control.cylindrical) fatal_stop("topography: cylindrical not implemented");
-  // The surface under a sticky-air layer is the air-rock interface of the
-  // composition field; start-up refuses such runs until that height exists.
-  if (bcs.air_layer)
-    fatal_stop(
-        "ERROR: topography: the surface height under a sticky-air layer (free_surface_topography) is "
-        "not available in this build");
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   check_layout(u, vp_layout(g), "topography");
   check_layout(rho, scalar_layout(g), "topography");
@@ -72,7 +67,23 @@ void topography(FView<const double, 5> u, FView<const double, 5> eta, FView<cons
     tmax[k] = std::max(tmax[k], v);
   };
 
-  if (g.top) {
+  if (bcs.air_layer) {
+    // The surface is the air-rock interface, already the same on every
+    // process of a column; each column enters the area sum once.
+    FArray<double, 3> zfs(layer_layout(g));
+    free_surface_topography(c, g, zfs.view());
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iy = -1; iy <= ny; ++iy)
+        for (int ix = -1; ix <= nx; ++ix) topo(2, ix, iy, ib) = zfs(ix, iy, ib);
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iy = 0; iy < ny; ++iy)
+        for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy); ++ix) {
+          const double v = zfs(ix, iy, ib);
+          if (g.top) tsum[1] += g.darea(ix, iy) * v;
+          tmin[1] = std::min(tmin[1], v);
+          tmax[1] = std::max(tmax[1], v);
+        }
+  } else if (g.top) {
     const int iz = nz - 1;
     const bool contrast = r.drho_surf != 0;
     const double ss = contrast ? r.drho_thermal / r.ra0 / (r.grav0 * r.drho_surf) : 0.0;
@@ -92,7 +103,11 @@ void topography(FView<const double, 5> u, FView<const double, 5> eta, FView<cons
                  contrast ? -sigma(ix, iy, 0, ib) * sc - g.dz(0, 0) * rho(ix, iy, 0, ib) / r.drho_cmb : 0.0);
   }
 
-  grzsum(topo.data(), static_cast<int>(topo.size()), g);
+  // Every process of a column gets the surface value of its top process and
+  // the core-mantle boundary value of its bottom one (the others hold
+  // zeros). Under air the surface is column-wide already and the
+  // core-mantle boundary value stays with the bottom process.
+  if (!bcs.air_layer) grzsum(topo.data(), static_cast<int>(topo.size()), g);
   grhigh(tmax, 2, g);
   grlow(tmin, 2, g);
   grsum(tsum, 2, g);

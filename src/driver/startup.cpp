@@ -121,10 +121,6 @@ void print_banner(std::ostream& out, int ncores) {
 std::string unavailable_feature() {
   auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
   const control_t& c = control;
-  if (c.geoid_kernel_mode && bcs.air_layer)
-    return not_available(
-        "geoid_kernel_mode: the surface topography under a sticky-air layer needs the free-surface height "
-        "(free_surface_topography) of the melting subsystem, which is");
   if (c.cont_tracers) return not_available("cont_tracers: continents on tracers are");
   if (std::string tracer = tracer_unavailable_feature(); !tracer.empty()) return tracer;
   if (c.melting) return not_available("melting: melting and magmatism are");

@@ -6,6 +6,7 @@
 #include "material/material_messages.hpp"
 #include "state/control.hpp"
 #include "state/meltstuff.hpp"
+#include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
@@ -95,6 +96,13 @@ void check_melting() {
     say0("  Melting T changes with solid & melt composition (new treatment)");
   }
   if (m.c_dependent_solidus) say0("  Solidus changes linearly with depletion and/or water (old treatment)");
+  // The depletion shift divides by the reference basalt share, and the
+  // composition-dependent melting temperature by 1 minus it.
+  const double bref = phase_change.basalt_frac_ref;
+  if (m.c_dependent_solidus && bref == 0)
+    fatal_stop("ERROR: basalt_frac_ref must not be 0 with c_dependent_solidus");
+  if (m.cf_dependent_tmelting && bref == 1)
+    fatal_stop("ERROR: basalt_frac_ref must not be 1 with cf_dependent_tmelting");
   if (m.magma_effective_tcond) {
     say0("  Effective conductivity for large melt fractions ON!");
     if (!timestep.diffusion_implicit) fatal_stop("ERROR: Must use implicit diffusion for magma_effective_tcond");

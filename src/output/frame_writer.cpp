@@ -13,10 +13,13 @@
 #include "material/field_point.hpp"
 #include "material/property_tables.hpp"
 #include "material/temperature_entropy.hpp"
+#include "melting/crustal_thickness.hpp"
+#include "melting/free_surface.hpp"
 #include "output/field_file.hpp"
 #include "output/tracer_file.hpp"
 #include "parallel/field_layout.hpp"
 #include "rheology/dissipation.hpp"
+#include "state/bcs.hpp"
 #include "state/comppars.hpp"
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
@@ -102,6 +105,23 @@ void write_frame(const frame_fields& f, int istep, double total_time) {
       spec_to_real2d(single_layer_coefficients(spec), o.lmax, fwk);
       write_2d_fields(name, "_hfs", inum, fwk, istep, total_time, 2);
     }
+  }
+
+  if (o.crust_write) {
+    // Thickness of the basaltic crust, solid plus molten, per column; under
+    // a sticky-air layer the search starts below the free surface.
+    for (std::size_t k = 0; k < wk.size(); ++k) {
+      wk.flat(k) = component(f.comp, cp.c_basalt).flat(k);
+      if (control.melting) wk.flat(k) += melt_field(ms.m_basalt).flat(k);
+    }
+    FArray<double, 3> cthick(layer_layout(g)), zfs;
+    if (bcs.air_layer) {
+      zfs.allocate(layer_layout(g));
+      free_surface_topography(f.comp, g, zfs.view());
+    }
+    crustal_thickness(cview(wk), g, cthick.view(), zfs.view());
+    const FView<const double, 4> one(cthick.data(), Range{1, 1}, Range{-1, nx}, Range{-1, ny}, Range{1, nb});
+    write_2d_fields(name, "_cr", inum, one, istep, total_time, 1);
   }
 
   if (o.lyap_write) {

@@ -3,9 +3,9 @@
 // temperature file "_t" is written last, so a frame whose "_t" file exists
 // is complete; that is what the continuation search looks for.
 //
-// Outputs whose producing routine is not part of this build (crust
-// thickness, vorticity and divergence, the tracer count field and the
-// basalt profile) have no step here; start-up refuses their switches.
+// Outputs whose producing routine is not part of this build (vorticity and
+// divergence, the tracer count field and the basalt profile) have no step
+// here; start-up refuses their switches.
 #pragma once
 
 #include "base/farray.hpp"

@@ -71,9 +71,6 @@ std::string unavailable_output() {
     const char* what;
   };
   const missing table[] = {
-      {o.topo_write && bcs.air_layer, o.g_write ? "g_write" : "topo_write",
-       "the surface topography under a sticky-air layer needs the free-surface height (free_surface_topography) "
-       "of the melting subsystem, which is"},
       {o.divvor_write, "divvor_write", "the vorticity and divergence diagnostics are"},
       {o.w_write, "w_write", "the poloidal potential of the toroidal-poloidal split is"},
   };

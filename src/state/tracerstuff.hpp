@@ -130,6 +130,7 @@ struct tracerstuff_t {
   double c_mass = 0.0;                // mass of the basalt-bearing part of the tracer region
   bool strain_2d = false;             // two strain values instead of the nine-slot tensor (never set)
   double tracer_ideal_mass = 0.0;     // mass of the tracer region divided by the number of tracers
+  bool cf_used_lininterp = false;     // the last composition fields from tracers used trilinear weights
   // Record layout: slots per record, their 16-character names and default values.
   int ntracervar = 0;
   std::array<std::string, 30> tracervarname;

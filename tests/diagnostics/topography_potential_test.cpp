@@ -9,9 +9,12 @@
 #include "diagnostics/topography.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/halo_test_grid.hpp"
+#include "state/bcs.hpp"
+#include "state/comppars.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
+#include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "support/death_test_output.hpp"
 
@@ -98,6 +101,40 @@ TEST(Topography, StressBalanceOfTheBoundaryCells) {
           EXPECT_NEAR(topo(2, ix, iy, ib), top_raw(ix, iy, ib) - mean[1], 1e-12);
         }
   }
+}
+
+// Under a sticky-air layer the surface is the air-rock interface: a third
+// layer whose air fraction V varies by column puts it (1 - V) of that
+// layer's height above its bottom wall; mean removed as for the stress.
+TEST(Topography, SurfaceUnderAirIsTheInterfaceHeight) {
+  build(false);
+  bcs.air_layer = true;
+  refstat.drho_surf = 2.0;
+  refstat.drho_cmb = 3.0;
+  comppars.ncompfields = 1;
+  comppars.c_air = 1;
+  tracerstuff.ctr_lininterp = false;  // the rock fills the lower part of the interface cell
+  const geominfo& g = grid.gl;
+  FArray<double, 5> u(vp_layout(g)), eta(multi_layout(g, 1)), c(multi_layout(g, 1));
+  FArray<double, 4> rho(scalar_layout(g)), topo(Range{1, 2}, Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{1, g.nbpn});
+  u.fill(0.0);
+  eta.fill(2.0);
+  rho.fill(1.3);
+  auto air = [](int ix, int iy) { return 0.6 + 0.05 * ((ix + 2 * iy + 4) % 5); };
+  for (int iz = -1; iz <= g.nzpn; ++iz)
+    for (int iy = -1; iy <= g.nypn; ++iy)
+      for (int ix = -1; ix <= g.nxpn; ++ix) c(ix, iy, iz, 1, 1) = iz < 2 ? 0.0 : iz == 2 ? air(ix, iy) : 1.0;
+  topography(u, eta, rho, c, g, topo);
+  auto raw = [&](int ix, int iy) { return g.z(0, 2) + (g.dz(0, 2) + g.dz(1, 2)) * (1 - air(ix, iy)); };
+  double mean = 0;
+  for (int iy = 0; iy < g.nypn; ++iy)
+    for (int ix = 0; ix < g.nxpn; ++ix) mean += g.darea(ix, iy) * raw(ix, iy) / g.garea;
+  for (int iy = 0; iy < g.nypn; ++iy)
+    for (int ix = 0; ix < g.nxpn; ++ix) {
+      EXPECT_NEAR(topo(2, ix, iy, 1), raw(ix, iy) - mean, 1e-13);
+      EXPECT_NEAR(topo(1, ix, iy, 1), 0.0, 1e-13);  // a uniform boundary cell
+    }
+  bcs.air_layer = false;
 }
 
 TEST(Topography, RefusesCylindricalDomain) {

@@ -42,12 +42,6 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
     const char* expect;
   };
   const Case cases[] = {
-      {"geoid kernels under air",
-       [] {
-         control.geoid_kernel_mode = true;
-         bcs.air_layer = true;
-       },
-       "geoid_kernel_mode: the surface topography under a sticky-air layer"},
       {"tracer strain",
        [] {
          control.tracers = true;

@@ -16,6 +16,7 @@
 #include "state/control.hpp"
 #include "state/grainsizeparameters.hpp"
 #include "state/meltstuff.hpp"
+#include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "support/death_test_output.hpp"
@@ -197,6 +198,18 @@ TEST(RegistriesDeathTest, CombinationsThatCannotRun) {
          tracerstuff.track_grainsize = grainsizeparameters.gs_twophases = tracerstuff.metal = true;
        },
        "ERROR: nCompFields *26 *>MAXNCOMP *25 *: edit maxdims_mod and recompile"},
+      // The depletion shift divides by the reference basalt share, the
+      // composition-dependent melting temperature by 1 minus it.
+      {[] {
+         meltstuff.c_dependent_solidus = true;
+         phase_change.basalt_frac_ref = 0;
+       },
+       "ERROR: basalt_frac_ref must not be 0 with c_dependent_solidus"},
+      {[] {
+         meltstuff.cf_dependent_tmelting = true;
+         phase_change.basalt_frac_ref = 1;
+       },
+       "ERROR: basalt_frac_ref must not be 1 with cf_dependent_tmelting"},
   };
   for (const Case& c : cases) EXPECT_ENDS_RUN(run_checks(c.keys), c.message);
 }

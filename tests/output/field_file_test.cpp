@@ -126,11 +126,9 @@ TEST(CheckIo, ClearsSwitchesOfPhysicsThatIsOff) {
   check_io();
   EXPECT_FALSE(io.tra_write);
   EXPECT_EQ(unavailable_output(), "");
-  // Under a sticky-air layer the surface topography needs the free-surface height.
+  // Under a sticky-air layer the surface topography is the free-surface height.
   bcs.air_layer = true;
-  EXPECT_EQ(unavailable_output(),
-            "ERROR: g_write: the surface topography under a sticky-air layer needs the free-surface height "
-            "(free_surface_topography) of the melting subsystem, which is not available in this build");
+  EXPECT_EQ(unavailable_output(), "");
   bcs.air_layer = false;
   io = io_t{};
   EXPECT_EQ(unavailable_output(), "");
