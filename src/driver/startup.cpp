@@ -26,6 +26,7 @@
 #include "material/rayleigh_gravity.hpp"
 #include "material/refstate.hpp"
 #include "rheology/etalaw.hpp"
+#include "rheology/grain_growth.hpp"
 #include "rheology/setup_viscosity.hpp"
 #include "material/units.hpp"
 #include "output/io_settings.hpp"
@@ -144,7 +145,10 @@ std::string unavailable_feature() {
       return "ERROR: fourier_coeff: the temperature-continent correlation needs continents on tracers (cont_tracers)";
   }
   if (meltstuff.trackttgsource) return not_available("trackttgsource: felsic-source tracking is");
-  if (tracerstuff.track_grainsize) return not_available("track_grainsize: grain-size evolution is");
+  // Grain size grows on the tracers, but the viscosity reads it from the
+  // grain-size composition field, which comes from the tracers.
+  if (tracerstuff.track_grainsize)
+    return not_available("track_grainsize: the grain-size field from tracers (tracers_to_cf) is");
   if (bcs.free_surface_duretz)
     return not_available("free_surface_duretz: the free-surface height of the melting subsystem is");
   if (std::string energy = energy_unavailable_feature(); !energy.empty()) return energy;
@@ -191,6 +195,7 @@ void option_checks() {
   check_bcs();
   check_continents();
   check_composition_and_tracers();
+  if (const std::string bad = grainsize_setting_error(); !bad.empty()) fatal_stop(bad);
 }
 
 void report_rayleigh_numbers() {

@@ -33,7 +33,8 @@ std::string fresh_run_conflict(const std::string& time_name);
 
 // The option checks of their owners, in this order (both programs): geometry,
 // reference state, phase changes, melting, boundaries, continents,
-// composition and tracers. Each may switch options or end the run.
+// composition and tracers, then the settings grain size cannot run with.
+// Each may switch options or end the run.
 void option_checks();
 
 // Prints the Rayleigh numbers of the reference state with the rheology's

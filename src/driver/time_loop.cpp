@@ -36,6 +36,7 @@
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/stokes_solve.hpp"
+#include "tracers/grain_size_evolution.hpp"
 #include "tracers/tracer_advection.hpp"
 #include "tracers/tracer_diagnostics.hpp"
 
@@ -118,12 +119,13 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
     evolve_surface_conditions(rs.ftop, rs.total_time, rs.fw, outgassed_water(), rs.psurf, rs.dmh2o_total);
   advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, true, nx, ny, nz, nb, bcs.outt_val, timestep.dt, timestep.iord,
                   f.enprof, comppars.lenardic_filter);
-  // With tracers: advection; trace elements and grain size, strain and
-  // free-surface tracers would follow here (start-up refuses them); weak
-  // faults; melt segregation and eruption (refused with melting). Without
-  // them the first composition field is advected.
+  // With tracers: advection; grain size (the decay of trace elements that
+  // comes first, strain and free-surface tracers would follow here; start-up
+  // refuses them); weak faults; melt segregation and eruption (refused with
+  // melting). Without them the first composition field is advected.
   if (control.tracers) {
     advect_tracers(ts, f.u, nx, ny, nz, nb, timestep.dt);
+    if (tracerstuff.track_grainsize) gsevolution(ts, timestep.dt, f.u, f.eta, f.stressgs, f.vdissgs, grid.gl);
     if (tracerstuff.tracers_weakfault && bcs.plates_pannor) reinsert_pannorweakfault(ts, rs.total_time, rs.plate_files);
   } else if (control.composition) {
     const FView<double, 4> c1(f.comp.data(), f.temp.bounds());

@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
 #include "material/phase_functions.hpp"
 #include "material/property_lookups.hpp"
 #include "melting/solidus.hpp"
+#include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
 #include "rheology/etalaw.hpp"
+#include "rheology/grainsize_calibration.hpp"
 #include "rheology/viscosity_slots.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
@@ -88,7 +91,10 @@ void composition_tables() {
   if (ts.metal) set(cp.c_metal, v.deta_metal, v.etalaw_metal, v.c0eta_metal);
   if (ts.traceelement_water) set(cp.c_h2o, v.deta_water, v.etalaw_water, v.c0eta_water);
   if (ts.traceelement_hpe) set(cp.c_hpe, 1.0, 0, 0.0);
-  if (ts.track_grainsize) set(cp.c_gs, grainsizeparameters.grainsize_n_eta, 8, 100.0);
+  if (ts.track_grainsize) {
+    set(cp.c_gs, grainsizeparameters.grainsize_n_eta, 8, 100.0);
+    if (grainsizeparameters.gs_twophases) set(cp.c_gs2, grainsizeparameters.grainsize_n_eta, 8, 100.0);
+  }
 
   // yield parameters per field
   struct Yield {
@@ -144,10 +150,12 @@ void reference_pressure() {
   v.pd0_eta = v.pressuredeprheology ? v.p0_eta * r.drho_thermal / r.ra0 : v.d0_eta * r.grav0 * r.density0;
 }
 
-void row_a(int j, int s) {
+// Prefactor table rows. vscale: factors by which the shown activation
+// volumes are multiplied.
+void row_a(int j, int s, const std::array<double, 2>& vscale = {1.0, 1.0}) {
   const viscostuff_t& v = viscostuff;
-  say0_fmt("(2i4,1p,4e10.3,0p,2f9.4)", j, s, v.e_eta(1, j, s), v.e_eta(2, j, s), v.v_eta(1, j, s), v.v_eta(2, j, s),
-           v.a_eta(1, j, s), v.a_eta(2, j, s));
+  say0_fmt("(2i4,1p,4e10.3,0p,2f9.4)", j, s, v.e_eta(1, j, s), v.e_eta(2, j, s), v.v_eta(1, j, s) * vscale[0],
+           v.v_eta(2, j, s) * vscale[1], v.a_eta(1, j, s), v.a_eta(2, j, s));
 }
 
 void row_b(int j, int s) {
@@ -156,20 +164,39 @@ void row_b(int j, int s) {
            v.a_eta(1, j, s), v.a_eta(2, j, s));
 }
 
+// How the chained prefactors are normalised: the reference factors of the
+// two mechanisms in the shallowest layer, factors on the activation volumes
+// and, when `jump660` is set, the ratio terms at the transition between
+// layers 2 and 3 (the calibrated 660 km jumps); calibrated tables print
+// every row in layout A.
+struct ChainSettings {
+  std::array<double, 2> b{1.0, 1.0};
+  std::array<double, 2> vscale{1.0, 1.0};
+  bool jump660 = false;
+  std::array<double, 2> l660{0.0, 0.0};
+};
+
+std::array<double, 2> scaled_volumes(double p, int j, int s, const ChainSettings& cs) {
+  std::array<double, 2> vv = v_eta_of_p(p, j, s);
+  vv[0] *= cs.vscale[0];
+  vv[1] *= cs.vscale[1];
+  return vv;
+}
+
 // Prefactors chained across the phase changes: the shallowest layer of each
 // system is normalised at the reference state; each deeper layer differs
 // from the one above by the prescribed jump at the change's own temperature
 // and pressure.
-void prefactors_chained() {
+void prefactors_chained(const ChainSettings& cs) {
   viscostuff_t& v = viscostuff;
   const double r = v.rconst, rt0 = r * tabs(v.t0_eta);
   for (int s = 1; s <= phase_change.nphase_systems; ++s) {
     say_text(" --- deta_p is applied at *phase change T&d* ---");
     const int top = refstat.nlyr(s);
-    const std::array<double, 2> vt = v_eta_of_p(v.pd0_eta, top, s);
+    const std::array<double, 2> vt = scaled_volumes(v.pd0_eta, top, s, cs);
     const double dl = v.deta_p(top, s);
     for (int m = 1; m <= 2; ++m) {
-      const double base = std::log(v.eta0 * dl);
+      const double base = std::log(cs.b[m - 1] * dl);
       switch (v.ietalaw) {
         case 1:
           v.a_eta(m, top, s) = base - (vt[m - 1] * v.pd0_eta + v.e_eta(m, top, s)) / rt0;
@@ -189,7 +216,10 @@ void prefactors_chained() {
           break;
       }
     }
-    row_b(top, s);
+    if (cs.jump660)
+      row_a(top, s, cs.vscale);
+    else
+      row_b(top, s);
     for (int j = top - 1; j >= 1; --j) {
       double tph = phase_change.tp0(j, s);
       if (tph == 0.0) tph = 1.0;
@@ -202,7 +232,7 @@ void prefactors_chained() {
       const double p = v.pressuredeprheology
                            ? refstat.pref_adiabat(phase_change.idph(j, s)) * refstat.drho_thermal / refstat.ra0
                            : d * refstat.grav0 * refstat.density0;
-      const std::array<double, 2> vu = v_eta_of_p(p, j + 1, s), vl = v_eta_of_p(p, j, s);
+      const std::array<double, 2> vu = scaled_volumes(p, j + 1, s, cs), vl = scaled_volumes(p, j, s, cs);
       const double lm = std::log(v.deta_p(j, s) / v.deta_p(j + 1, s));
       for (int m = 1; m <= 2; ++m) {
         const double dv = vu[m - 1] - vl[m - 1], de = v.e_eta(m, j + 1, s) - v.e_eta(m, j, s);
@@ -223,11 +253,73 @@ void prefactors_chained() {
           default:
             stop_all_print_each("ERROR: ietalaw out of range");
         }
-        v.a_eta(m, j, s) = v.a_eta(m, j + 1, s) + step + lm;
+        v.a_eta(m, j, s) = v.a_eta(m, j + 1, s) + step + (cs.jump660 && j == 2 ? cs.l660[m - 1] : lm);
       }
-      row_a(j, s);
+      row_a(j, s, cs.vscale);
     }
   }
+}
+
+// Prefactors that anticipate grain-size evolution: process 0 runs the
+// calibration column and every process receives its results by a global
+// sum, together with the growth law of phase 1 that the calibration chose;
+// the creep tables are then rescaled and chained with the calibrated
+// reference factors, volumes and 660 km jumps.
+void prefactors_for_grainsize() {
+  viscostuff_t& v = viscostuff;
+  grainsizeparameters_t& gp = grainsizeparameters;
+  const int nsys = phase_change.nphase_systems;
+  // Checked before the long calibration, which could not be used anyway.
+  if (!v.phase_dep_eeta || (nsys > 0 && !v.deta_p_correct_jumps))
+    stop_all_print_each("Must use phase_dep_Eeta and deta_p_correct_jumps for GS rescaling routine");
+
+  std::array<double, 10> res{};
+  if (control.me0) {
+    for (const char* line : {"Reference viscosity and activation volumes recomputed",
+                             "for compatibility with grain size evolution routine",
+                             "Usual activation volumes have to be decreased because grain size will",
+                             "modify the viscosity profile, this has to be anticipated."})
+      print_free(line);
+    const CalibrationResult c = find_v_eta0_compatible_with_gs_evolution();
+    res = {c.zeta,         c.rheoloc[0],  c.rheoloc[1], c.vdifrescale, c.vdisrescale, c.viscosity_jump_660_dif,
+           c.viscosity_jump_660_dis, gp.gg_k0(1), gp.gg_p(1),  gp.gg_e(1)};
+  }
+  grsum(res.data(), static_cast<int>(res.size()), grid.gl);
+  const double zeta = res[0], vdifrescale = res[3], vdisrescale = res[4];
+  gp.gg_k0(1) = res[7];
+  gp.gg_p(1) = res[8];
+  gp.gg_e(1) = res[9];
+
+  for (int s = 1; s <= 8; ++s)
+    for (int j = 1; j <= 5; ++j) {
+      v.rheopref(1, j, s) = res[1];
+      v.rheopref(2, j, s) = res[2];
+    }
+  ORV_CHECK(comppars.c_gs >= 1, "setup_viscosity", "grain-size calibration without a grain-size field");
+  std::array<double, 2> vr = v_eta_of_p(v.pd0_eta, 4, 1);
+  vr[0] *= vdifrescale;
+  vr[1] *= vdisrescale;
+  const double rt0 = v.rconst * tabs(v.t0_eta), chi = gp.chium;
+  ChainSettings cs;
+  cs.b[0] = (1.0 + chi) /
+            (2.0 * chi * zeta * std::exp(-(vr[0] * v.pd0_eta + v.e_eta(1, 4, 1)) / rt0) * v.rheopref(1, 4, 1)) *
+            std::pow(v.c0_eta(comppars.c_gs), v.deta_c(comppars.c_gs));
+  cs.b[1] = (1.0 + chi) / (2.0 * zeta * std::exp(-(vr[1] * v.pd0_eta + v.e_eta(2, 4, 1)) / rt0) * v.rheopref(2, 4, 1)) *
+            std::pow(v.stress0_eta(4, 1) / 1e6, 1.0 - v.n_eta(4, 1));
+
+  say_text(" lyr sys  Ediff     Edisl     Vdiff    Vdisl      Adiff    Adisl");
+  if (nsys == 0) return;
+  cs.vscale = {vdifrescale, vdisrescale};
+  cs.jump660 = true;
+  cs.l660[0] = std::log(((1.0 + gp.chilm) / gp.chilm) * (gp.chium / (1.0 + gp.chium)) * res[5]);
+  cs.l660[1] = std::log(((1.0 + gp.chilm) / (1.0 + gp.chium)) * res[6]);
+  prefactors_chained(cs);
+  for (int s = 1; s <= nsys; ++s)
+    for (int j = 1; j <= refstat.nlyr(s); ++j) {
+      v.v_eta(1, j, s) *= vdifrescale;
+      v.v_eta(2, j, s) *= vdisrescale;
+      v.deta_p(j, s) = 1.0;
+    }
 }
 
 // Prefactors at the reference temperature and depth.
@@ -279,10 +371,16 @@ void prefactors_reference() {
 }  // namespace
 
 void setup_rheology_prefactors() {
+  if (tracerstuff.track_grainsize && grainsizeparameters.renormrheoparstoanticipategs) {
+    prefactors_for_grainsize();
+    return;
+  }
   say_text(" lyr sys  Ediff     Edisl     Vdiff    Vdisl      Adiff    Adisl");
-  if (viscostuff.phase_dep_eeta && viscostuff.deta_p_correct_jumps)
-    prefactors_chained();
-  else
+  if (viscostuff.phase_dep_eeta && viscostuff.deta_p_correct_jumps) {
+    ChainSettings cs;
+    cs.b = {viscostuff.eta0, viscostuff.eta0};
+    prefactors_chained(cs);
+  } else
     prefactors_reference();
 }
 
