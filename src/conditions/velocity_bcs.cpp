@@ -4,6 +4,7 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "conditions/continental_rafts.hpp"
 #include "conditions/wall_rules_common.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
@@ -184,31 +185,10 @@ void raft_tops(const Components& v, const geominfo& g, int nx, int ny, int nz, i
 
   if (control.twod_yz) fatal_abort("continents not updated for 2D-YZ mode");
   const int ncont = cs.ncont;
-  auto next = [ncont](int i) { return i % ncont + 1; };
-  auto prev = [ncont](int i) { return (i - 2 + ncont) % ncont + 1; };
-
-  // First raft of a group: step back while the raft before is welded to it.
-  // When every raft is welded to the next, they all move as one group.
-  int ic0 = ncont;
-  bool all_locked = true;
-  for (int k = 0; k < ncont; ++k) {
-    if (!cs.cont_locked(prev(ic0))) {
-      all_locked = false;
-      break;
-    }
-    ic0 = prev(ic0);
-  }
-  if (all_locked) ic0 = 1;
-
-  int count = 0;
-  while (count < ncont) {
-    const int ic = (ic0 + count - 1) % ncont + 1;
-    int n = 0;
-    double size = cs.cont_radius(ic);
-    for (int j = ic; cs.cont_locked(j) && n < ncont - 1; j = next(j)) {
-      ++n;
-      size += cs.cont_radius(next(j));
-    }
+  for (const raft_group& grp : raft_groups()) {
+    const int ic = grp.first;
+    double size = 0;
+    for (int k = 0; k < grp.count; ++k) size += cs.cont_radius((ic + k - 1) % ncont + 1);
     const double xc = cs.cont_xy(1, ic) - cs.cont_radius(ic) + size;
     const double y = cs.cont_xy(2, ic);
     double ylo = y - cs.cont_radius(ic), yhi = y + cs.cont_radius(ic);
@@ -235,7 +215,6 @@ void raft_tops(const Components& v, const geominfo& g, int nx, int ny, int nz, i
         }
       });
     }
-    count += n + 1;
   }
 }
 

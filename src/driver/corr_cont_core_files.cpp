@@ -1,6 +1,5 @@
 #include "driver/corr_cont_core_files.hpp"
 
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "base/list_values.hpp"
 #include "driver/rprof_file.hpp"
 #include "driver/scalar_files.hpp"
 #include "parallel/field_layout.hpp"
@@ -73,67 +73,18 @@ void write_stratified(const std::string& stratified_name, double r_ic) {
   textfile::replace(stratified_name, stratified_text(r_ic));
 }
 
-namespace {
-
-// Values of one record read as a list: separated by blanks or commas; a
-// real may carry its exponent as E, D or a bare sign ("1.0+100").
-bool parse_record(const std::string& line, std::vector<double>& out) {
-  std::string tok;
-  auto flush = [&]() {
-    if (tok.empty()) return true;
-    std::string t = tok;
-    tok.clear();
-    for (char& ch : t)
-      if (ch == 'd' || ch == 'D') ch = 'E';
-    if (t.find_first_of("eE") == std::string::npos) {
-      const std::size_t s = t.find_first_of("+-", 1);
-      if (s != std::string::npos) t = t.substr(0, s) + "E" + t.substr(s);
-    }
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0') return false;
-    out.push_back(v);
-    return true;
-  };
-  for (char ch : line) {
-    if (std::isspace(static_cast<unsigned char>(ch)) || ch == ',') {
-      if (!flush()) return false;
-    } else {
-      tok += ch;
-    }
-  }
-  return flush();
-}
-
-// Reads records of `in` until `n` values are gathered; the rest of the last
-// record read is passed over, as a list-directed read does.
-void read_values(std::ifstream& in, const std::string& name, int n, std::vector<double>& v) {
-  v.clear();
-  std::string line;
-  while (static_cast<int>(v.size()) < n) {
-    if (!std::getline(in, line)) fatal_abort("ERROR reading file " + name + ": end of file");
-    std::vector<double> rec;
-    if (!parse_record(line, rec)) fatal_abort("ERROR reading file " + name + ": bad value in \"" + line + "\"");
-    v.insert(v.end(), rec.begin(), rec.end());
-  }
-  v.resize(n);
-}
-
-}  // namespace
-
 void read_stratified(const std::string& stratified_name, double& r_ic) {
   std::ifstream in(stratified_name);
   if (!in) fatal_abort("ERROR opening file " + stratified_name + ": " + std::strerror(errno));
   std::vector<double> v;
-  read_values(in, stratified_name, 4, v);
+  read_list(in, stratified_name, 4, v);
   r_ic = v[0];
   refstat.s_core = v[1];
   refstat.tc_core = v[2];
   refstat.ts_core = v[3];
   const int n = refstat.core_nsmax;
   if (n <= 0) return;
-  read_values(in, stratified_name, n, v);
+  read_list(in, stratified_name, n, v);
   if (!refstat.c_core.allocated() || refstat.c_core.view().lbound(1) != 1 || refstat.c_core.view().ubound(1) < n)
     refstat.c_core.allocate(Range{1, n});
   for (int i = 1; i <= n; ++i) refstat.c_core(i) = v[i - 1];

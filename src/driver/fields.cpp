@@ -3,6 +3,8 @@
 #include <string>
 
 #include "base/fatal.hpp"
+#include "conditions/continent_polygons.hpp"
+#include "conditions/continental_rafts.hpp"
 #include "material/rayleigh_gravity.hpp"
 #include "parallel/fatal_every.hpp"
 #include "parallel/field_layout.hpp"
@@ -56,10 +58,11 @@ void switch_dependent_setups(FArray<double, 5>& grav) {
   // Continent and suture numbers of Earth-like continents on tracers.
   if (control.cont_tracers && contstuff.imode_cont.starts_with("Earth")) {
     allocate_preset(bcs.cid, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}}, 0.0);
-    // The continent polygons set the continent number of every surface column here.
+    // The continent map does not change with time: it is computed once here.
+    get_continentsid(gl.nxpn, gl.nypn, gl.nbpn, 0.0);
     if (contstuff.random_sutures && !contstuff.threed_sutures) {
       allocate_preset(contstuff.sid, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, grid.nbtot}}, 0.0);
-      // Random suture numbers of the continental columns are drawn here.
+      get_sutureid(gl.nxpn, gl.nypn, gl.nbpn);
     }
   }
 

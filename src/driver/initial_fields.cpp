@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "base/format.hpp"
+#include "conditions/continental_rafts.hpp"
 #include "conditions/init_temp.hpp"
 #include "conditions/init_vp.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -121,7 +122,7 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
   // With melting (on fresh tracers) the initial melt distribution is
   // iterated here.
 
-  // With continental rafts the rafts are placed here.
+  if (control.cont_rafts) init_cont(rs.files.cont_name, rs.total_time);
 
   allocate_age_fields(f);
 }

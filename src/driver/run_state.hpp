@@ -9,6 +9,7 @@
 
 #include "base/farray.hpp"
 #include "conditions/plate_data_files.hpp"
+#include "conditions/plate_reconstruction.hpp"
 #include "driver/diagnostics.hpp"
 #include "driver/plates_files.hpp"
 #include "driver/scalar_files.hpp"
@@ -49,6 +50,8 @@ struct RunState {
 
   // Age steps (and plate grid) of the plate data files read last.
   plate_file_state plate_files;
+  // Reconstruction age of the last plate-reconstruction update.
+  platesvosk_state platesvosk;
 
   // Stop test.
   stop_clock_state stop_clock;

@@ -130,10 +130,7 @@ std::string unavailable_feature() {
   if (tracerstuff.oxides_compositions)
     return not_available("oxides_compositions: the oxide mappings of the tracers are");
   if (c.composition) return not_available("composition: composition fields are");
-  if (c.cont_rafts) return not_available("cont_rafts: continental rafts are");
   if (bcs.air_layer) return not_available("air_layer: the sticky-air layer (composition from tracers) is");
-  if (bcs.plates_vosk)
-    return not_available("topv_mode='" + bcs.topv_mode + "': surface velocities from plate reconstructions are");
   // Without continents the correlation is refused later with its own
   // message, before anything would need it. The continent mask reads the
   // Archean field, which only continents on tracers fill; the coefficients

@@ -4,7 +4,9 @@
 #include <iostream>
 
 #include "base/format.hpp"
+#include "conditions/continental_rafts.hpp"
 #include "conditions/plate_data_files.hpp"
+#include "conditions/plate_reconstruction.hpp"
 #include "conditions/side_inflow.hpp"
 #include "conditions/temperature_bcs.hpp"
 #include "conditions/wall_heat_flux.hpp"
@@ -27,6 +29,7 @@
 #include "rheology/calc_visc.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
+#include "state/contstuff.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/io.hpp"
@@ -132,7 +135,7 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
     advection_field(c1, f.u, f.rho, f.comp, f.fmelt, false, nx, ny, nz, nb, comppars.outc_val, timestep.dt,
                     timestep.iord, f.enprof, comppars.lenardic_filter);
   }
-  // Continental rafts move here.
+  if (control.cont_rafts) adv_cont(timestep.dt);
 }
 
 }  // namespace
@@ -145,16 +148,26 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
 
   // The water exchange with the atmosphere is updated here.
 
-  // Imposed surface velocities for the new time (the plate-reconstruction
-  // variant is refused at start-up until it exists).
+  // Imposed surface velocities for the new time.
+  const bool say = control.me0 && !control.quiet;
   if (bcs.top_rigid && bcs.plates_pannor) {
-    const bool say = control.me0 && !control.quiet;
     if (say) std::cout << free_line("Using plate velocity reconstructions as vbcs: Pannor's interface");
     readpannorvelocityfile_age(rs.total_time, rs.plate_files);
     if (say) std::cout << std::string(13, ' ') << '\n';
+  } else if (bcs.top_rigid && bcs.plates_vosk) {
+    const double t0 = dclock();
+    if (say) std::cout << free_line("Using plate velocity reconstructions as vbcs: Vosk's interface");
+    get_platesid(grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, rs.total_time, rs.platesvosk);
+    if (say) {
+      std::cout << free_line("Time used for Vosk's routines: ", dclock() - t0, " seconds");
+      std::cout << std::string(13, ' ') << '\n';
+    }
   }
 
-  // Earth-like continent polygons for the new time are updated here.
+  // The continent map of Earth-like continents was computed once at
+  // start-up (it does not change with time).
+  if (control.cont_tracers && contstuff.imode_cont.starts_with("Earth") && control.me0)
+    std::cout << free_line("Using Earth-like continent polygons");
 
   if (control.me0 && !control.quiet) std::cout << fformat("(a,$)", "for RHS - ");
 
@@ -197,7 +210,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
     iter_solve(f.temp, f.comp, f.fmelt, f.rho4solver, f.eta, f.u, f.rhs, grid.gl, iterpars.errmax,
                viscostuff.eta_conv, sd);
 
-  // Continental rafts take their velocities from the new flow here.
+  if (control.cont_rafts) v_cont(f.u, nx, ny, nz, nb, grid.gl);
 }
 
 void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
