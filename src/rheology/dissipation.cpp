@@ -7,6 +7,7 @@
 
 #include "base/fatal.hpp"
 #include "base/lapack.hpp"
+#include "base/mat3x3.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "parallel/global_grid.hpp"
@@ -54,16 +55,6 @@ void visc_diss(FView<const double, 5> u, FView<const double, 5> eta, FView<doubl
                     g);
 }
 
-namespace {
-
-std::string matrix_text(const double m[9]) {
-  // row by row, three numbers per line
-  std::string s;
-  for (int r = 0; r < 3; ++r) s += fformat("(1p,3e12.4)", m[r], m[r + 3], m[r + 6]);
-  return s;
-}
-
-}  // namespace
 
 void calc_princ_stress(FView<const double, 5> u, FView<const double, 5> eta, FView<double, 5> sp,
                        const geominfo& g) {
@@ -77,19 +68,20 @@ void calc_princ_stress(FView<const double, 5> u, FView<const double, 5> eta, FVi
     for (int k = 0; k < nz; ++k)
       for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) {
-          double a[9], wr[3], wi[3], vl[9], vr[9], work[20];
+          Mat3 a, vr;
+          double wr[3], wi[3], vl[9], work[20];
           for (int c = 0; c < 9; ++c) a[c] = s(i, j, k, ib, c + 1);  // column-major: A(r, c) = T(r, c)
           int info = 0;
-          dgeev_("N", "V", &n, a, &n, wr, wi, vl, &n, vr, &n, work, &lwork, &info);
+          dgeev_("N", "V", &n, a.data(), &n, wr, wi, vl, &n, vr.data(), &n, work, &lwork, &info);
           if (info < 0) fatal_abort("dgeev in calc_princ_stress: illegal value");
           if (info > 0) fatal_abort("dgeev in calc_princ_stress: failed");
           const double big = std::max({std::abs(wr[0]), std::abs(wr[1]), std::abs(wr[2])});
           const double tol = 1e-8 * big;
           if (!(std::abs(wi[0]) <= tol && std::abs(wi[1]) <= tol && std::abs(wi[2]) <= tol)) {
-            std::string text = free_line("WARNING in calc_princ_stress: dgeev-imag. eigenvalue") + matrix_text(a) +
+            std::string text = free_line("WARNING in calc_princ_stress: dgeev-imag. eigenvalue") + matrix_rows(a) +
                                free_line("Real eigenvalues=", wr[0], wr[1], wr[2]) +
                                free_line("Imag eigenvalues=", wi[0], wi[1], wi[2]) + free_line("Eigenvectors=") +
-                               matrix_text(vr) + free_line("info=", info);
+                               matrix_rows(vr) + free_line("info=", info);
             text.pop_back();
             fatal_abort(text);
           }

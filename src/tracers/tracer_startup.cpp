@@ -23,7 +23,6 @@ std::string tracer_unavailable_feature() {
     if (on) return not_available(std::string(key) + ": composition and temperature fields from tracers are");
   if (t.tracers_distantparallel_advection)
     return not_available("alpha_adv > 1 with more than one process: tracer advection in several sweeps per step is");
-  if (t.tracers_strain) return not_available("tracers_strain: finite strain on tracers is");
   if (t.tracers_surfage) return not_available("tracers_surfage: surface ages on tracers are");
   if (plotpars.tra_plot) return not_available("tra_plot: the tracer image is");
   if (plotpars.trapercell_plot) return not_available("trapercell_plot: the tracer count field is");

@@ -42,12 +42,6 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
     const char* expect;
   };
   const Case cases[] = {
-      {"tracer strain",
-       [] {
-         control.tracers = true;
-         tracerstuff.tracers_strain = true;
-       },
-       "tracers_strain"},
       {"fields from tracers",
        [] {
          control.tracers = true;

@@ -13,7 +13,7 @@ for np in "${layouts[@]}"; do
   d="$scratch/run$np"; mkdir -p "$d"
   write_small_par "$d/par" "switches=tracers=.true., dimensional_units=.false." "timein=nsteps=3, nwrite=2" \
     "t_init=imode_t='bmB4'" "ioin=output_file_stem='run', tra_write=.true., delete_old_trafiles=.false." \
-    "tracersin=ntracers=300, imode_tra='even', tracers_recstartpos=.true."
+    "tracersin=ntracers=300, imode_tra='even', tracers_recstartpos=.true., tracers_strain=.true., trastrain_diagnostics=.true."
   run_in "$d" "$np"
   [ "$status" = 0 ] || { fail "run, np=$np: status $status"; cat "$d/log"; continue; }
   in_order "$d/log" "Initializing tracers : even" "  Adjusting #tracers from " "  Initialized " \
@@ -23,6 +23,7 @@ for np in "${layouts[@]}"; do
   [ -n "$n" ] && [ "$(grep -c "^   Tracer advection: total #tracers = *$n\$" "$d/log")" = 3 ] ||
     fail "np=$np: tracer counts"
   grep -q '^Entrainment above fractional depth 0.500 = ' "$d/log" || fail "np=$np: entrainment line"
+  [ "$(grep -c '^ Tracer stretching f_mean, f_max = ' "$d/log")" = 3 ] || fail "np=$np: stretching lines"
   for frame in 00000 00001; do
     [ -f "$d/run_tra$frame" ] || fail "np=$np: no tracer file of frame $frame"
   done
@@ -46,7 +47,6 @@ run_in "$d" 0
 
 # Switches that need parts of the tracer system this build does not have.
 stops=(
-  "tracersin=tracers_strain=.true.|ERROR: tracers_strain: finite strain on tracers is not available in this build"
   "tracersin=basalt_harzburgite=.true.|ERROR: basalt_harzburgite: composition and temperature fields from tracers are not available in this build"
   "tracersin=imode_tra='read'|ERROR: imode_tra='read': reading tracer files is not available in this build"
 )
