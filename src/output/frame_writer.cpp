@@ -28,6 +28,7 @@
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
 #include "stokes/residuals.hpp"
+#include "stokes/tor_pol.hpp"
 
 namespace orv {
 namespace {
@@ -127,6 +128,12 @@ void write_frame(const frame_fields& f, int istep, double total_time) {
   if (o.lyap_write) {
     lyapunov(f.u, nx, ny, nz, nb, g, wk.view());
     scalar("_ly", cview(wk));
+  }
+  if (o.divvor_write) {
+    horz_divergence(f.u, g, nx, ny, nz, nb, wk.view());
+    scalar("_div", cview(wk));
+    vert_vorticity(f.u, g, nx, ny, nz, nb, wk.view());
+    scalar("_vor", cview(wk));
   }
 
   if (o.eta_write) scalar("_eta", component(f.eta, 1));

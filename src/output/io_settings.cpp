@@ -71,7 +71,6 @@ std::string unavailable_output() {
     const char* what;
   };
   const missing table[] = {
-      {o.divvor_write, "divvor_write", "the vorticity and divergence diagnostics are"},
       {o.w_write, "w_write", "the poloidal potential of the toroidal-poloidal split is"},
   };
   for (const missing& m : table)

@@ -2,7 +2,8 @@
 # The derived fields of a frame in the real programs: with their switches
 # on, a frame holds the strain-rate and stress invariants, the principal
 # stresses, the viscous dissipation, the residuals of the four equations and
-# the wall heat-flux maps and the Lyapunov exponents; the strain-rate,
+# the wall heat-flux maps, the Lyapunov exponents and the horizontal
+# divergence and vertical vorticity; the strain-rate,
 # stress, vorticity, divergence and dissipation columns of the radial
 # profiles are filled, alike on one and on two processes, and process 0
 # reports the strain rate of the top layer, the vorticity and the divergence.
@@ -14,8 +15,8 @@ set -u
 nps=(0)
 if mpi_available; then nps+=(2); else echo "no MPI program: one-process runs only"; fi
 
-switches="edot_write=.true., stress_write=.true., stress_axis_write=.true., vd_write=.true., residue_write=.true., heatflux_write=.true., lyap_write=.true."
-files=(run_ed00001 run_str00001 run_sx00001 run_vd00001 run_rs00001 run_hf00001 run_ly00001 run_t00001)
+switches="edot_write=.true., stress_write=.true., stress_axis_write=.true., vd_write=.true., residue_write=.true., heatflux_write=.true., lyap_write=.true., divvor_write=.true."
+files=(run_ed00001 run_str00001 run_sx00001 run_vd00001 run_rs00001 run_hf00001 run_ly00001 run_div00001 run_vor00001 run_t00001)
 for np in "${nps[@]}"; do
   d="$scratch/np$np"; mkdir -p "$d"
   write_small_par "$d/par" "timein=nsteps=2, nwrite=2" "switches=dimensional_units=.false., plates_analyse=.true." \
