@@ -102,8 +102,7 @@ void allocate_grid_fields(FieldArrays& f, RunState& rs) {
 
   if (bcs.air_layer) allocate_preset(f.zfs, layer_layout(grid.gl), 0.0);
 
-  allocate_if(control.cont_tracers, f.cont_nrc,
-              {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{-1, grid.nztot}, Range{1, grid.nbtot}}, 0.0);
+  allocate_if(control.cont_tracers, f.cont_nrc, sb, 0.0);
 
   switch_dependent_setups(f.grav);
 

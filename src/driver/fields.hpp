@@ -45,7 +45,7 @@ struct FieldArrays {
   FArray<double, 4> ttgsource;            // felsic-source codes
 
   FArray<double, 3> zfs;       // free-surface height (air layer only; else not allocated)
-  FArray<double, 4> cont_nrc;  // continent tracer counts per global cell (-1:nxtot, -1:nytot, -1:nztot, 1:nbtot)
+  FArray<double, 4> cont_nrc;  // continent number of each cell, from the tracers (continents on tracers)
   FArray<double, 5> grav;      // 3-D gravity vector on the velocity points
 
   // Temperature-continent correlation (2-D y-z runs; else not allocated).

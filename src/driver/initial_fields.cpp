@@ -10,6 +10,7 @@
 #include "driver/corr_cont_core_files.hpp"
 #include "driver/stop_rules.hpp"
 #include "material/core_evolution.hpp"
+#include "material/density.hpp"
 #include "output/io_settings.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
@@ -24,6 +25,7 @@
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/init_tracers.hpp"
+#include "tracers/tracers_to_fields.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv {
@@ -79,9 +81,13 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
 
   init_tracers(ts);
 
-  if (control.tracers) {
-    // Composition and melt come from the tracers here, with the reference
-    // density as cell mass.
+  if (control.tracers && !control.wqn_bm) {
+    // Composition and melt come from the tracers, with the reference
+    // density as cell mass. (The tracer benchmark's one tracer has no
+    // mass: nothing to average, and its analytic flow needs no fields.)
+    calc_dens(f.rho, f.temp, f.comp, f.fmelt, nx, ny, nz, nb, 1);
+    tracers_to_cf(ts, f.comp, f.fmelt, f.rho, nx, ny, nz, nb, tracerstuff.ctr_lininterp,
+                  tracerstuff.traceelement_cell_mass, f.cont_nrc);
   } else {
     f.comp.fill(phase_change.basalt_frac_ref);
   }

@@ -127,10 +127,7 @@ std::string unavailable_feature() {
   if (c.melting) return not_available("melting: melting and magmatism are");
   if (meltstuff.magma_effective_tcond)
     return not_available("magma_effective_tcond: the magma-ocean conductivity needs melting, which is");
-  if (tracerstuff.oxides_compositions)
-    return not_available("oxides_compositions: the oxide mappings of the tracers are");
   if (c.composition) return not_available("composition: composition fields are");
-  if (bcs.air_layer) return not_available("air_layer: the sticky-air layer (composition from tracers) is");
   // Without continents the correlation is refused later with its own
   // message, before anything would need it. The continent mask reads the
   // Archean field, which only continents on tracers fill; the coefficients

@@ -43,6 +43,7 @@
 #include "tracers/tracer_advection.hpp"
 #include "tracers/tracer_strain.hpp"
 #include "tracers/tracer_diagnostics.hpp"
+#include "tracers/tracers_to_fields.hpp"
 
 namespace orv {
 namespace {
@@ -174,15 +175,19 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
 
   if (control.me0 && !control.quiet) std::cout << fformat("(a,$)", "for RHS - ");
 
-  // Composition and melt (and, with tracer temperatures, temperature) come
-  // from the tracers here; with felsic-source tracking the source cells are
-  // marked here.
+  // Composition and melt come from the tracers (with tracer temperatures
+  // the temperature would follow here; start-up refuses them), except in
+  // the tracer benchmark, whose one massless tracer moves in an analytic
+  // flow; with felsic-source tracking the source cells are marked here.
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
+  if (control.tracers && !control.wqn_bm)
+    tracers_to_cf(ts, f.comp, f.fmelt, f.rho, nx, ny, nz, nb, tracerstuff.ctr_lininterp,
+                  tracerstuff.traceelement_cell_mass, f.cont_nrc);
 
   // Densities: rho from temperature, composition and melt, rho4rhs with the
   // phase-change buoyancy; the solver takes rho, or the full density with an
   // air layer or density-jump stabilisation.
   // With dens_read_darsel all three come from the tomography model.
-  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   if (control.dens_read_darsel) {
     darsel_file_read(f.rho, 1);
     std::copy(f.rho.begin(), f.rho.end(), f.rho4rhs.begin());

@@ -21,6 +21,7 @@
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "tracers/oxide_mapping.hpp"
 
 namespace orv {
 namespace {
@@ -34,6 +35,14 @@ std::array<double, 25> composition_contrasts() {
   if (control.tracers)
     for (int i = 1; i <= 25; ++i) d[i - 1] = tracerstuff.btr(i) * r.drho_thermal;
   return d;
+}
+
+// Density change of oxide fractions `actual` (SiO2, MgO, FeO, XO) that
+// differ from those their fixed components imply.
+double oxide_correction(const std::array<double, 4>& actual, const std::array<double, 4>& implied) {
+  const tracerstuff_t& t = tracerstuff;
+  return (actual[0] - implied[0]) * t.ddens_sio2 + (actual[1] - implied[1]) * t.ddens_mgo +
+         (actual[2] - implied[2]) * t.ddens_feo + (actual[3] - implied[3]) * t.ddens_xo;
 }
 
 double melt_contrast() {
@@ -99,8 +108,12 @@ void calc_dens(const FView<double, 4>& dens, const FView<const double, 4>& t, co
               for (int i = 1; i <= meltstuff.nmeltfieldsrock; ++i) m += pf.fbuf[i - 1];
               rho -= drho_f * m;
             }
-            // The oxide corrections come with the oxide compositions of the
-            // tracers, which this build refuses at start-up.
+            if (tracerstuff.oxides_compositions) {
+              const comppars_t& k = comppars;
+              rho += oxide_correction({entry(pf.c(), k.c_sio2), entry(pf.c(), k.c_mgo), entry(pf.c(), k.c_feo),
+                                       entry(pf.c(), k.c_xo)},
+                                      map_fixed_cf_to_oxides(pf.c(), pf.f()));
+            }
             dens(ix, iy, iz, ib) = rho;
           }
       }
@@ -121,10 +134,22 @@ double fdrho_sol_liq(int iz, int ipos, double t, double tp, double tm, std::span
   std::vector<double> cs(c.begin(), c.end()), fz(f.size(), 0.0), cz(c.size(), 0.0), fm(f.begin(), f.end());
   for (double& v : cs) v /= solid;
   for (double& v : fm) v /= melt;
-  const double rho_s = frho(iz, ipos, t, tp, tm, cs, fz), alpha_s = fexpan(iz, ipos, t, tp, tm, cs, fz),
+  double rho_s = frho(iz, ipos, t, tp, tm, cs, fz);
+  const double alpha_s = fexpan(iz, ipos, t, tp, tm, cs, fz),
                tref_s = ftref(iz, ipos, t, tp, tm, cs, fz);
-  const double rho_m = frho(iz, ipos, t, tp, tm, cz, fm), alpha_m = fexpan(iz, ipos, t, tp, tm, cz, fm),
-               tref_m = ftref(iz, ipos, t, tp, tm, cz, fm);
+  double rho_m = frho(iz, ipos, t, tp, tm, cz, fm);
+  const double alpha_m = fexpan(iz, ipos, t, tp, tm, cz, fm), tref_m = ftref(iz, ipos, t, tp, tm, cz, fm);
+  if (tracerstuff.oxides_compositions) {
+    // The raw (not renormalised) solid and melt enter the corrections.
+    const comppars_t& k = comppars;
+    const meltstuff_t& m = meltstuff;
+    std::array<double, 4> implied{0, 0, 0, 0};
+    map_fixedcomps_to_oxides(c, "solid", implied);
+    rho_s += oxide_correction({entry(c, k.c_sio2), entry(c, k.c_mgo), entry(c, k.c_feo), entry(c, k.c_xo)}, implied);
+    implied = {0, 0, 0, 0};
+    map_fixedcomps_to_oxides(f, "melt ", implied);
+    rho_m += oxide_correction({entry(f, m.m_sio2), entry(f, m.m_mgo), entry(f, m.m_feo), entry(f, m.m_xo)}, implied);
+  }
   return rho_s * (1 - (t - tref_s) * alpha_s) - rho_m * (1 - (t - tref_m) * alpha_m);
 }
 

@@ -11,6 +11,12 @@
 
 namespace orv {
 
+// Entry `index` (1-based registry number) of one point's composition or
+// melt vector v, 0 when the field is absent (index -1) or beyond v.
+inline double entry(std::span<const double> v, int index) {
+  return index > 0 && index <= static_cast<int>(v.size()) ? v[static_cast<std::size_t>(index - 1)] : 0.0;
+}
+
 struct PointFractions {
   std::array<double, 25> cbuf{}, fbuf{};
   int nc = 0, nm = 0;

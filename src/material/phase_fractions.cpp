@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/fatal.hpp"
+#include "material/field_point.hpp"
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
 #include "state/comppars.hpp"
@@ -23,11 +24,6 @@ double sum_first(std::span<const double> v, int n) {
   double s = 0;
   for (int i = 0; i < n && i < static_cast<int>(v.size()); ++i) s += v[i];
   return s;
-}
-
-// Entry `index` (1-based registry number) of v, 0 when the field is absent.
-double entry(std::span<const double> v, int index) {
-  return index > 0 && index <= static_cast<int>(v.size()) ? v[index - 1] : 0.0;
 }
 
 // This process prints the lines and takes every process down.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "material/field_point.hpp"
 #include "material/material_messages.hpp"
 #include "material/phase_fractions.hpp"
 #include "material/phase_functions.hpp"
@@ -29,10 +30,6 @@ bool is_reference(double t, double tp) { return t == kNoTemperature || tp == kNo
 int level_of(int iz, int ipos, bool reference) {
   const int k = ipos + 2 * (reference ? iz : iz + grid.gl.iz0);
   return std::clamp(k, 0, 2 * grid.nztot);
-}
-
-double entry(std::span<const double> v, int index) {
-  return index > 0 && index <= static_cast<int>(v.size()) ? v[index - 1] : 0.0;
 }
 
 // Layer fractions in table mode: one layer per system, the systems being the end-members.

@@ -12,15 +12,11 @@ std::string tracer_unavailable_feature() {
   if (!control.tracers) return "";
   auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
   const tracerstuff_t& t = tracerstuff;
-  // Tracers move, are exchanged and written, but the fields of the grid do
-  // not come from them yet: every switch that needs composition, melt or
-  // temperature from tracers waits for that.
-  const std::pair<bool, const char*> from_tracers[] = {
-      {t.basalt_harzburgite, "basalt_harzburgite"}, {t.primordial_layer, "primordial_layer"},
-      {t.continental_crust, "continental_crust"},   {t.metal, "metal"},
-      {t.traceelements, "traceelement_*"},          {t.tracers_temperature, "tracers_temperature"}};
-  for (const auto& [on, key] : from_tracers)
-    if (on) return not_available(std::string(key) + ": composition and temperature fields from tracers are");
+  // Trace elements need their decay and exchange steps on the tracers, and
+  // tracer temperatures the temperature field from tracers.
+  if (t.traceelements) return not_available("traceelement_*: decay and exchange of trace elements on tracers are");
+  if (t.tracers_temperature)
+    return not_available("tracers_temperature: the temperature field from tracers is");
   if (t.tracers_distantparallel_advection)
     return not_available("alpha_adv > 1 with more than one process: tracer advection in several sweeps per step is");
   if (t.tracers_surfage) return not_available("tracers_surfage: surface ages on tracers are");

@@ -11,6 +11,8 @@
 // is deleted and waits for consolidate_tracers.
 #pragma once
 
+#include <vector>
+
 #include "base/farray.hpp"
 
 namespace orv {
@@ -25,12 +27,33 @@ struct TracerConservation {
   FArray<double, 1> conc_old;      // mean trace-element concentrations
 };
 
+// The tracers of one grid cell (or of the supercell around it), built by
+// link_tracers_to_cells: three groups by type code, their counts, the
+// cell's tracer mass and the record numbers of its tracers.
+struct celltracerinfo {
+  int nsolidbshz = 0;   // solid basalt-harzburgite tracers (type 0 to 1)
+  int nmoltenbshz = 0;  // molten basalt-harzburgite tracers (type 2 to 3)
+  int nother = 0;       // every other type value
+  int n = 0;            // entries filled in the list
+  double mass = 0;      // sum of the mass slots of the cell's tracers
+  // Record numbers (1-based, in the local block of the store): the solid
+  // group first, then the molten group, then the others.
+  std::vector<int> list;
+  // Entry k of the list, k = 1..n.
+  int tranum(int k) const { return list[static_cast<std::size_t>(k - 1)]; }
+};
+
 struct TracerStore {
   FArray<double, 3> tra;  // (slot 1..ntracervar, record 1..ntrpn_max, local block 1..nbpn)
   FArray<int, 1> ntrl;    // records in use per local block
   FArray<int, 1> ntrg;    // tracers per global block, summed over all processes
   int ntrpn_max = 0;      // records per local block, the same on every process
   TracerConservation conservation;
+  // Per-cell lists of the finest grid (-1:nxpn, -1:nypn, -1:nzpn, 1:nbpn),
+  // created by the first link_tracers_to_cells and valid until the store
+  // changes; supercelltra only when supercells were asked for.
+  FArray<celltracerinfo, 4> celltra;
+  FArray<celltracerinfo, 4> supercelltra;
 
   double* record(int i, int ib) { return &tra(1, i, ib); }
   const double* record(int i, int ib) const { return &tra(1, i, ib); }

@@ -42,17 +42,15 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
     const char* expect;
   };
   const Case cases[] = {
-      {"fields from tracers",
+      {"trace elements",
        [] {
          control.tracers = true;
-         tracerstuff.basalt_harzburgite = true;
+         tracerstuff.traceelements = true;
        },
-       "basalt_harzburgite"},
+       "traceelement_*"},
       {"melting", [] { control.melting = true; }, "melting"},
       {"composition", [] { control.composition = true; }, "composition"},
       {"magma conductivity", [] { meltstuff.magma_effective_tcond = true; }, "magma_effective_tcond"},
-      {"oxides", [] { tracerstuff.oxides_compositions = true; }, "oxides_compositions"},
-      {"air", [] { bcs.air_layer = true; }, "air_layer"},
       {"grain size", [] { tracerstuff.track_grainsize = true; }, "track_grainsize"},
       {"free surface", [] { bcs.free_surface_duretz = true; }, "free_surface_duretz"},
       {"felsic sources", [] { meltstuff.trackttgsource = true; }, "trackttgsource"},
@@ -64,6 +62,11 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
   refstat.core_cooling = true;
   control.atmosphere = true;
   control.tracers = control.wqn_bm = true;
+  EXPECT_EQ(unavailable_feature(), "");
+  // Composition and melt fields come from typed tracers, also in oxide
+  // mode and with a sticky-air layer.
+  tracerstuff.basalt_harzburgite = tracerstuff.primordial_layer = tracerstuff.continental_crust = true;
+  tracerstuff.metal = tracerstuff.oxides_compositions = bcs.air_layer = true;
   EXPECT_EQ(unavailable_feature(), "");
   defaults();
   // A continued run and a plain read of a temperature frame are served.

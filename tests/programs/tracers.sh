@@ -2,7 +2,8 @@
 # Tracers in the real programs: a run with tracers creates them, moves and
 # counts them every step and writes a tracer file with every frame, alike on
 # every layout; the tracer-advection benchmark reports its final position;
-# the tracer switches this build cannot serve are refused at start-up.
+# composition comes from typed tracers every step; the tracer switches this
+# build cannot serve are refused at start-up.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
@@ -45,12 +46,57 @@ run_in "$d" 0
 [ "$status" = 0 ] || { fail "wqn_bm: status $status"; cat "$d/log"; }
 [ "$(grep -c '^ FINAL TRACER POSITION + ERROR =' "$d/log")" = 1 ] || fail "wqn_bm: final position line"
 
+i=0
+# Composition from typed tracers: every step rebuilds the fields from the
+# tracers; without melting 100 steps of convection (10 on four processes,
+# which are slow on a loaded machine) keep the tracer count, the tracer mass
+# and the basalt mass, and the time series carries the composition mass
+# error.
+convection="switches=tracers=.true., dimensional_units=.false., dens_actual=.false., dens_strat=.false.|refstate=ra0=1.0e4, di0=0.0|boundaries=topt_val=0.0, bott_val=1.0, x_bc='rr'|viscosity=ietalaw=0|t_init=imode_t='bmB4'"
+IFS='|' read -r -a convection <<< "$convection"
+for np in "${layouts[@]}"; do
+  d="$scratch/comp$np"; mkdir -p "$d"
+  steps=100; [ "$np" = 0 ] || steps=10
+  write_small_par "$d/par" "${convection[@]}" "timein=nsteps=$steps, nwrite=1000" \
+    "tracersin=ntracers=2000, imode_tra='even', basalt_harzburgite=.true., metal=.true., d_metal=0.1, b_basalt=0.2, b_metal=1.0"
+  run_in "$d" "$np"
+  [ "$status" = 0 ] || { fail "composition, np=$np: status $status"; cat "$d/log"; continue; }
+  [ "$(grep -c '^   Tracers: #masses/cell(wtd,lin)=' "$d/log")" = 1 ] || fail "np=$np: start-up fields"
+  [ "$(grep -c '^for RHS -    Tracers: #masses/cell(wtd,lin)=.*; C3=' "$d/log")" = $((steps + 1)) ] ||
+    fail "np=$np: fields per step"
+  [ "$(grep '^   Tracer advection: total #tracers =' "$d/log" | sort -u | wc -l)" = 1 ] || fail "np=$np: count changed"
+  # One process sums in one order: exactly 0; several processes group the
+  # sum differently as tracers change process, a few units of rounding.
+  limit=0; [ "$np" = 0 ] || limit=1e-12
+  for what in "total tracer mass :" "basalt mass       :"; do
+    [ "$(grep -cF -- "$what" "$d/log")" = "$steps" ] &&
+      grep -F -- "$what" "$d/log" | awk -v l="$limit" '{ v = $NF + 0; if (v > l || -v > l) exit 1 }' ||
+      fail "np=$np: $what not kept"
+  done
+  awk 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "Cmass_error") k = i; if (!k) exit 1; next }
+       { if ($k !~ /^-?[0-9]\.[0-9]+E[-+][0-9]+$/) exit 1; if ($k + 0 != 0) nonzero = 1 }
+       END { if (!nonzero) exit 1 }' "$d/run_time.dat" || fail "np=$np: Cmass_error column"
+done
+
+# A sticky-air layer and a primordial layer; oxide fractions with
+# continental crust.
+for setting in "boundaries=air_layer=.true., air_thickness=0.1|tracersin=primordial_layer=.true., d_primordial=0.2" \
+  "tracersin=oxides_compositions=.true., continental_crust=.true., d_ccrust=0.1, ddens_sio2=0.1"; do
+  IFS='|' read -r -a extra <<< "$setting"
+  d="$scratch/kind$i"; mkdir -p "$d"; i=$((i + 1))
+  write_small_par "$d/par" "${convection[@]}" "timein=nsteps=2, nwrite=10" \
+    "tracersin=ntracers=2000, imode_tra='even', basalt_harzburgite=.true." "${extra[@]}"
+  run_in "$d" "${layouts[-1]}"
+  [ "$status" = 0 ] || { fail "$setting: status $status"; cat "$d/log"; continue; }
+  [ "$(grep -c '^for RHS -    Tracers: #masses/cell(wtd,lin)=.*; C3= 0.000 - 1.000' "$d/log")" = 3 ] ||
+    fail "$setting: third field"
+done
+
 # Switches that need parts of the tracer system this build does not have.
 stops=(
-  "tracersin=basalt_harzburgite=.true.|ERROR: basalt_harzburgite: composition and temperature fields from tracers are not available in this build"
+  "tracersin=traceelement_water=.true.|ERROR: traceelement_*: decay and exchange of trace elements on tracers are not available in this build"
   "tracersin=imode_tra='read'|ERROR: imode_tra='read': reading tracer files is not available in this build"
 )
-i=0
 for c in "${stops[@]}"; do
   IFS='|' read -r setting message <<< "$c"
   d="$scratch/stop$i"; mkdir -p "$d"; i=$((i + 1))

@@ -1,0 +1,50 @@
+// Cells that no tracer reaches, when grid fields are built from tracers:
+// the census of such cells by kind, and their filling from the nearest
+// populated neighbourhood of the same sub-block.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "base/farray.hpp"
+#include "state/geominfo.hpp"
+
+namespace orv {
+
+// Calls f(ix, iy, iz, ib) for every owned cell of the level g, in the order
+// block, layer, row, cell.
+template <class F>
+void each_owned_cell(const geominfo& g, F&& f) {
+  for (int ib = 1; ib <= g.nbpn; ++ib)
+    for (int iz = 0; iz < g.nzpn; ++iz)
+      for (int iy = 0; iy < g.nypn; ++iy)
+        for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy); ++ix) f(ix, iy, iz, ib);
+}
+
+// Kinds of empty cells, indices into CellCensus::n0cell.
+inline constexpr int n0_bot = 0;       // lowest layer of a sub-block at the bottom boundary
+inline constexpr int n0_top = 1;       // highest layer of a sub-block at the top boundary
+inline constexpr int n0_edge = 2;      // at an end of the owned range of a row or column
+inline constexpr int n0_internal = 3;  // everything else
+
+struct CellCensus {
+  std::array<int, 4> n0cell{0, 0, 0, 0};  // empty owned cells by kind
+  double pmin = 10000, pmax = 0;          // range of the collected weight over the owned cells
+  int empty() const { return n0cell[0] + n0cell[1] + n0cell[2] + n0cell[3]; }
+};
+
+// Range of the weight `n` over the owned cells of the finest grid (block,
+// layer, row, cell) and the cells whose weight is exactly 0, by kind.
+CellCensus census_cells(FView<const double, 4> n);
+
+// Fills every empty owned cell (n = 0): a box of half-width 1, 2, ...
+// around it, limited to the interior cells of this sub-block, grows until
+// it holds weight; the cell then takes the box sums of n and of every field
+// of `sums` (scalar fields of the finest grid). All boxes are summed before
+// any cell is written, so a filled cell never feeds another. A box sum
+// above (2 d + 1)^3 pmax prints "LARGE N/CELL:". A sub-block without any
+// weight ends the run; so does a count that differs from `nnc` (the
+// census's number of empty cells).
+void fill_empty_cells(FView<double, 4> n, const std::vector<FView<double, 4>>& sums, double pmax, int nnc);
+
+}  // namespace orv
