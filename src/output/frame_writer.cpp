@@ -27,6 +27,7 @@
 #include "state/io.hpp"
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
+#include "tracers/tracer_count.hpp"
 #include "stokes/residuals.hpp"
 #include "stokes/tor_pol.hpp"
 
@@ -263,6 +264,10 @@ void write_frame(const frame_fields& f, int istep, double total_time) {
   }
 
   if (o.tra_write && control.tracers && f.tracers != nullptr) write_tracers(*f.tracers, name, inum, istep, total_time);
+  if (o.trapercell_write && control.tracers && f.tracers != nullptr) {
+    tracers_per_cell(*f.tracers, wk.view(), nx, ny, nz, nb);
+    scalar("_tpc", cview(wk));
+  }
 
   // Temperature last: as held in dimensional runs, otherwise the advected
   // variable.

@@ -4,8 +4,8 @@
 // is complete; that is what the continuation search looks for.
 //
 // Outputs whose producing routine is not part of this build (vorticity and
-// divergence, the tracer count field and the basalt profile) have no step
-// here; start-up refuses their switches.
+// divergence and the basalt profile) have no step here; start-up refuses
+// their switches.
 #pragma once
 
 #include "base/farray.hpp"

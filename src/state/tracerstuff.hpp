@@ -120,7 +120,6 @@ struct tracerstuff_t {
   FArray<double, 1> btr{Range{1, 25}};  // buoyancy coefficient of each composition field
   bool traceelement_cell_mass = true;  // composition from tracers scaled by the cell mass
   double cmass_error = 0.0;            // percent change of composition mass, from the last tracers-to-fields step
-  bool cf_used_lininterp = false;      // that step used linear weights
   FArray<double, 1> outgassed_amount;  // cumulative outgassed amount, one entry per trace element
   // Set by the composition registry check.
   bool tracers_distantparallel_advection = false;  // tracers move in several sweeps per step

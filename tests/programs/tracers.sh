@@ -13,7 +13,7 @@ if mpi_available; then layouts+=(4); fi
 for np in "${layouts[@]}"; do
   d="$scratch/run$np"; mkdir -p "$d"
   write_small_par "$d/par" "switches=tracers=.true., dimensional_units=.false." "timein=nsteps=3, nwrite=2" \
-    "t_init=imode_t='bmB4'" "ioin=output_file_stem='run', tra_write=.true., delete_old_trafiles=.false." \
+    "t_init=imode_t='bmB4'" "ioin=output_file_stem='run', tra_write=.true., delete_old_trafiles=.false., trapercell_write=.true." \
     "tracersin=ntracers=300, imode_tra='even', tracers_recstartpos=.true., tracers_strain=.true., trastrain_diagnostics=.true."
   run_in "$d" "$np"
   [ "$status" = 0 ] || { fail "run, np=$np: status $status"; cat "$d/log"; continue; }
@@ -27,7 +27,11 @@ for np in "${layouts[@]}"; do
   [ "$(grep -c '^ Tracer stretching f_mean, f_max = ' "$d/log")" = 3 ] || fail "np=$np: stretching lines"
   for frame in 00000 00001; do
     [ -f "$d/run_tra$frame" ] || fail "np=$np: no tracer file of frame $frame"
+    # The tracer count is a scalar field file like the temperature.
+    [ -f "$d/run_tpc$frame" ] && [ "$(stat -c %s "$d/run_tpc$frame")" = "$(stat -c %s "$d/run_t$frame")" ] ||
+      fail "np=$np: tracer count file of frame $frame"
   done
+  grep -q '^Tracers: #/cell(raw)=' "$d/log" || fail "np=$np: tracer count line"
   ls "$d" | grep -q '\.tmp$' && fail "np=$np: a temporary file was left"
 done
 if [ "${#layouts[@]}" -gt 1 ]; then
