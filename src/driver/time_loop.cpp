@@ -39,8 +39,8 @@
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/stokes_solve.hpp"
-#include "tracers/grain_size_evolution.hpp"
 #include "tracers/tracer_advection.hpp"
+#include "tracers/trace_element_decay.hpp"
 #include "tracers/tracer_strain.hpp"
 #include "tracers/tracer_diagnostics.hpp"
 #include "tracers/tracers_to_fields.hpp"
@@ -124,14 +124,14 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
     evolve_surface_conditions(rs.ftop, rs.total_time, rs.fw, outgassed_water(), rs.psurf, rs.dmh2o_total);
   advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, true, nx, ny, nz, nb, bcs.outt_val, timestep.dt, timestep.iord,
                   f.enprof, comppars.lenardic_filter);
-  // With tracers: advection; grain size (the decay of trace elements that
-  // comes first and free-surface tracers would follow here; start-up
-  // refuses them); finite strain; weak faults; melt segregation and
-  // eruption (refused with melting). Without them the first composition
-  // field is advected.
+  // With tracers: advection; decay of the trace elements, water uptake and
+  // grain size; finite strain (free-surface tracers would follow here;
+  // start-up refuses them); weak faults; melt segregation and eruption
+  // (refused with melting). Without them the first composition field is
+  // advected.
   if (control.tracers) {
     advect_tracers(ts, f.u, nx, ny, nz, nb, timestep.dt);
-    if (tracerstuff.track_grainsize) gsevolution(ts, timestep.dt, f.u, f.eta, f.stressgs, f.vdissgs, grid.gl);
+    timestep_traceelements_grainsize(ts, timestep.dt, f.u, f.eta, f.stressgs, f.vdissgs);
     if (tracerstuff.tracers_strain) shear_tracers(ts, timestep.dt, f.u, nx, ny, nz, nb, grid.gl);
     if (tracerstuff.tracers_weakfault && bcs.plates_pannor) reinsert_pannorweakfault(ts, rs.total_time, rs.plate_files);
   } else if (control.composition) {

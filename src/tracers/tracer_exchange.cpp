@@ -350,4 +350,29 @@ void vertical_exchange_tracers(TracerStore& ts) {
   finish(ex);
 }
 
+void deliver_vertical_strays(TracerStore& ts) {
+  const geominfo& g = grid.gl;
+  const double zb = grid.zl(0, 0), zt = grid.zl(0, g.nzpn);
+  // A tracer moves one process per exchange, so nnz rounds deliver it.
+  for (int round = 0;; ++round) {
+    int outside = 0;
+    for (int ib = 1; ib <= g.nbpn; ++ib)
+      for (int i = 1; i <= ts.ntrl(ib); ++i) {
+        const double z = ts.tra(3, i, ib);
+        // A tracer below the domain bottom is not carried down by the
+        // vertical exchange; the position checks clamp it later.
+        if ((!g.bot && z < zb && z >= 0) || (!g.top && z > zt)) {
+          std::cout << free_line("outside:", ib, i, z);
+          ++outside;
+        }
+      }
+    // The exchange is collective over every process, so the decision to
+    // repeat is taken over every process too (not per column).
+    gisum(&outside, 1, g);
+    if (outside == 0 || g.nnz == 1) return;
+    ORV_CHECK(round < g.nnz, "deliver_vertical_strays", "tracers still outside their process after nnz exchanges");
+    vertical_exchange_tracers(ts);
+  }
+}
+
 }  // namespace orv

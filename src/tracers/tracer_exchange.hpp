@@ -23,4 +23,11 @@ bool exchange_tracers_overflowed(TracerStore& ts);
 // domain bottom stays. Collective.
 void vertical_exchange_tracers(TracerStore& ts);
 
+// Brings tracers that lie outside this process's vertical range (below its
+// lowest wall when it is not at the bottom, above its highest wall when it
+// is not at the top) to their process: each is reported with "outside:",
+// and vertical exchanges repeat until no process holds one. The count is
+// summed over all processes, so every process repeats alike. Collective.
+void deliver_vertical_strays(TracerStore& ts);
+
 }  // namespace orv

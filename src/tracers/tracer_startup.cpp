@@ -12,6 +12,10 @@ std::string tracer_unavailable_feature() {
   if (!control.tracers) return "";
   auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
   const tracerstuff_t& t = tracerstuff;
+  // Water uptake writes the water slot, which only the water trace element
+  // gives the tracers.
+  if (t.ingas_water && !t.traceelement_water)
+    return "ERROR: ingas_water needs traceelement_water (the water slot of the tracers)";
   // Trace elements need their decay and exchange steps on the tracers, and
   // tracer temperatures the temperature field from tracers.
   if (t.traceelements) return not_available("traceelement_*: decay and exchange of trace elements on tracers are");

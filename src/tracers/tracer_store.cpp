@@ -56,14 +56,10 @@ void add_tracer(TracerStore& ts, double x, double y, double z, int ib, const dou
   r[2] = z;
   double xs = x, ys = y;
   if (control.yinyang) {
-    double th = 0, ph = 0;
-    yintoyang(x + grid.theta0, y + grid.phi0, th, ph);
-    const int c = std::clamp(floor_cell(th - grid.theta0, grid.dx), -1, grid.nxtot);
-    const int a = std::clamp(floor_cell(ph - grid.phi0, grid.dy), -1, grid.nytot);
-    const geominfo& g = grid.gl;
-    const bool overlap = g.yy_ixgmin(a) <= c && c <= g.yy_ixgmax(a) && g.yy_iygmin(c) <= a && a <= g.yy_iygmax(c);
-    r[t.overlappos - 1] = overlap ? 1.0 : 0.0;
+    r[t.overlappos - 1] = yinyang_overlap_flag(x, y);
     if (ib == 2) {
+      double th = 0, ph = 0;
+      yintoyang(x + grid.theta0, y + grid.phi0, th, ph);
       xs = th - grid.theta0;
       ys = ph - grid.phi0;
     }
@@ -79,6 +75,23 @@ void add_tracer(TracerStore& ts, double x, double y, double z, int ib, const dou
     r[t.startpos] = ys;
     r[t.startpos + 1] = z;
   }
+}
+
+double yinyang_overlap_flag(double x, double y) {
+  double th = 0, ph = 0;
+  yintoyang(x + grid.theta0, y + grid.phi0, th, ph);
+  const int c = std::clamp(floor_cell(th - grid.theta0, grid.dx), -1, grid.nxtot);
+  const int a = std::clamp(floor_cell(ph - grid.phi0, grid.dy), -1, grid.nytot);
+  const geominfo& g = grid.gl;
+  const bool overlap = g.yy_ixgmin(a) <= c && c <= g.yy_ixgmax(a) && g.yy_iygmin(c) <= a && a <= g.yy_iygmax(c);
+  return overlap ? 1.0 : 0.0;
+}
+
+int append_tracer_record(TracerStore& ts, const double* record, int ibl) {
+  if (ts.ntrl(ibl) >= ts.ntrpn_max) return 1;
+  const int i = ++ts.ntrl(ibl);
+  std::memcpy(ts.record(i, ibl), record, sizeof(double) * tracerstuff.ntracervar);
+  return 0;
 }
 
 int add_oldtracer(TracerStore& ts, const double* record, int ib) {

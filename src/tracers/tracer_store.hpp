@@ -82,6 +82,15 @@ void add_tracer(TracerStore& ts, double x, double y, double z, int ib, const dou
 // (the raised count stays, the record is not stored), else 0.
 int add_oldtracer(TracerStore& ts, const double* record, int ib);
 
+// Appends a whole record to local block ibl whatever its position (a tracer
+// that a vertical exchange delivers afterwards); returns 1 and stores
+// nothing when the block is full, else 0.
+int append_tracer_record(TracerStore& ts, const double* record, int ibl);
+
+// Yin-Yang: 1 when the point (x, y of its block) lies in the overlap with
+// the other block, else 0.
+double yinyang_overlap_flag(double x, double y);
+
 // Removes every deleted record and rebuilds ntrg. Collective.
 void consolidate_tracers(TracerStore& ts);
 

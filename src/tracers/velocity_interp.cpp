@@ -4,7 +4,9 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "tracers/tracer_cells.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/tracerstuff.hpp"
@@ -163,6 +165,37 @@ void v_i(double x, double y, double z, int b, const FView<const double, 5>& v, i
     v_i2spline(x, y, z, b, v, nx, ny, nz, nb, vi);
   else
     v_i1(x, y, z, b, v, nx, ny, nz, nb, vi);
+}
+
+double v_i_zonly(double x, double y, double z, const FView<const double, 4>& vz, int b, int ipos, int nx, int ny,
+                 int nz) {
+  const geominfo& g = grid.gl;
+  const FArray<double, 2>& zl = grid.zl;
+  const FArray<double, 2>& dzl = grid.dzl;
+  const int ix = std::clamp(floor_cell(x - g.x0, grid.dx), 0, nx - 1);
+  const int iy = std::clamp(floor_cell(y - g.y0, grid.dy), 0, ny - 1);
+  int iz = 0;
+  double di = 0;
+  if (ipos == 0) {
+    for (int k = 0; k < nz; ++k)
+      if (zl(0, k) < z) iz = k;
+    di = (z - zl(0, iz)) / (dzl(0, iz) + dzl(1, iz));
+  } else if (ipos == 1) {
+    iz = -1;
+    for (int k = -1; k <= nz - 1; ++k)
+      if (zl(1, k) < z) iz = k;
+    di = (z - zl(1, iz)) / (dzl(1, iz) + dzl(0, iz + 1));
+  } else {
+    fatal_abort("ERROR in v_i_zonly: invalid ipos");
+  }
+  if (z < 0 && !control.quiet) std::cout << free_line("v_i_zonly, z<0 :", ix, iy, iz);
+  if (!(di >= -0.0001 && di <= 1.0001)) {
+    const int ic = std::clamp(iz, -1, nz - 1);
+    std::cout << free_line("v_i_z interpolation error", di)
+              << free_line(z, zl(1, ic), z - zl(1, ic), dzl(1, ic) + dzl(0, ic + 1), iz, ipos);
+    abort_run(1);
+  }
+  return di * vz(ix, iy, iz + 1, b) + (1 - di) * vz(ix, iy, iz, b);
 }
 
 }  // namespace orv

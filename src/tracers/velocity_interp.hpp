@@ -28,4 +28,13 @@ void v_i1(double xs, double ys, double zs, int b, const FView<const double, 5>& 
 void v_i2spline(double xs, double ys, double zs, int b, const FView<const double, 5>& v, int nx, int ny, int nz,
                 int nb, std::array<double, 3>& vi);
 
+// The value of a vertical cell-column field at the point: no horizontal
+// interpolation (the point takes its column's values), linear in z between
+// the two values around it. vz is a scalar-shaped field of which block b is
+// read; ipos 0 when its values sit on the walls (k = wall below cell k), 1
+// at the cell centres. A point outside the process's vertical range by more
+// than a ten-thousandth of a cell, or another ipos, ends the run.
+double v_i_zonly(double x, double y, double z, const FView<const double, 4>& vz, int b, int ipos, int nx, int ny,
+                 int nz);
+
 }  // namespace orv

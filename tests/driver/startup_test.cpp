@@ -86,6 +86,11 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
   EXPECT_EQ(unavailable_feature(),
             "ERROR: fourier_coeff: the temperature-continent correlation needs continents on tracers (cont_tracers)");
   control.twod_yz = false;
+  // Water uptake needs the water slot.
+  defaults();
+  control.tracers = true;
+  tracerstuff.ingas_water = true;
+  EXPECT_EQ(unavailable_feature(), "ERROR: ingas_water needs traceelement_water (the water slot of the tracers)");
   for (const Case& c : cases) {
     defaults();
     c.set();

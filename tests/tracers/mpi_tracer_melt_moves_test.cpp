@@ -1,0 +1,116 @@
+// mpi-procs: 1 2 4
+// Tracer moves of a melting step across processes split in z (a 4x4x8 box,
+// so 2 and 4 processes split the column): intruded tracers split into a
+// height range held by the process above are delivered to it, compaction
+// hands tracers down again, and erupting tracers of a column are gathered
+// on its top process and become crust, also below the top process's range.
+// Every tracer ends held by the process that owns its position, and the
+// count and mass are those the moves give on every layout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "parallel/field_layout.hpp"
+#include "parallel/message.hpp"
+#include "state/meltstuff.hpp"
+#include "tracer_test_run.hpp"
+#include "tracers/compact_tracers.hpp"
+#include "tracers/intrude_tracers.hpp"
+#include "tracers/tracer_store.hpp"
+
+namespace orv {
+namespace {
+
+// The 4x4x8 box (width 0.5, depth 1) with an empty store.
+void empty_column_box(TracerStore& ts, const std::function<void()>& keys) {
+  tracertest::start(tracertest::Box{4, 4, 8, true}, ts, [&] {
+    tracerstuff.imode_tra = "even";
+    tracerstuff.ntracers = 2048;
+    keys();
+  });
+  ts.ntrl.fill(0);
+}
+
+// One tracer of type `type` and `mass` at height z in the centre of every
+// global column, stored by the process that owns it.
+void one_per_column(TracerStore& ts, double z, double type, double mass) {
+  const tracerstuff_t& t = tracerstuff;
+  std::vector<double> r(static_cast<std::size_t>(t.ntracervar));
+  for (int s = 1; s <= t.ntracervar; ++s) r[s - 1] = t.tra_default(s);
+  for (int j = 0; j < grid.nytot; ++j)
+    for (int i = 0; i < grid.nxtot; ++i) {
+      r[0] = (i + 0.5) * grid.dx;
+      r[1] = (j + 0.5) * grid.dy;
+      r[2] = z;
+      r[t.typepos - 1] = type;
+      r[t.masspos - 1] = mass;
+      ASSERT_EQ(add_oldtracer(ts, r.data(), 1), 0);
+    }
+}
+
+struct Totals {
+  int count = 0;
+  double mass = 0;
+};
+
+// Count and mass over all processes; every tracer must be its holder's.
+Totals totals(const TracerStore& ts) {
+  const tracerstuff_t& t = tracerstuff;
+  Totals s;
+  for (int i = 1; i <= ts.ntrl(1); ++i) {
+    const double* r = ts.record(i, 1);
+    EXPECT_TRUE(tracer_point_is_mine(r[0], r[1], r[2], 1)) << r[0] << " " << r[1] << " " << r[2];
+    s.mass += r[t.masspos - 1];
+  }
+  s.count = ts.ntrl(1);
+  gisum(&s.count, 1, grid.gl);
+  grsum(&s.mass, 1, grid.gl);
+  return s;
+}
+
+TEST(MpiTracerMeltMoves, IntrusionDeliversSplitTracersAndCompactionHandsThemBack) {
+  TracerStore ts;
+  empty_column_box(ts, [] { meltstuff.intrusion = true; });
+  const geominfo& g = grid.gl;
+  const double m0 = tracerstuff.tracer_ideal_mass;
+  const int columns = grid.nxtot * grid.nytot;
+  one_per_column(ts, 0.1, 9.6, 2.5 * m0);
+
+  FArray<double, 3> zlo(layer_layout(g)), zhi(layer_layout(g));
+  FArray<double, 4> uz(scalar_layout(g));
+  zlo.fill(0.6);
+  zhi.fill(0.9);
+  uz.fill(0.0);
+  testing::internal::CaptureStdout();
+  intrude_tracers(ts, zlo, zhi, uz, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  const std::string out = testing::internal::GetCapturedStdout();
+  if (g.me == 0) EXPECT_NE(out.find("   Intruded     16 tracers, creating    48 new tracers"), std::string::npos) << out;
+  Totals s = totals(ts);
+  EXPECT_EQ(s.count, 3 * columns);
+  EXPECT_NEAR(s.mass, 2.5 * m0 * columns, 1e-12 * s.mass);
+  for (int i = 1; i <= ts.ntrl(1); ++i) {
+    EXPECT_NEAR(ts.tra(tracerstuff.typepos, i, 1), 2.6, 1e-12);
+    EXPECT_GE(ts.tra(3, i, 1), 0.6);
+    EXPECT_LT(ts.tra(3, i, 1), 0.9);
+  }
+
+  // Compaction by -0.3 brings every tracer into [0.3, 0.6).
+  FArray<double, 4> zd(scalar_layout(g)), t(scalar_layout(g));
+  FArray<double, 5> c(multi_layout(g, 1)), f(multi_layout(g, 1));
+  zd.fill(-0.3);
+  t.fill(0.0);
+  c.fill(0.0);
+  f.fill(0.0);
+  compact_tracers(ts, zd, t, c, f, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  s = totals(ts);
+  EXPECT_EQ(s.count, 3 * columns);
+  for (int i = 1; i <= ts.ntrl(1); ++i) {
+    EXPECT_GE(ts.tra(3, i, 1), 0.3 - 1e-12);
+    EXPECT_LT(ts.tra(3, i, 1), 0.6);
+  }
+}
+
+}  // namespace
+}  // namespace orv

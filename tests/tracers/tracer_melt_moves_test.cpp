@@ -1,0 +1,301 @@
+// Tracer changes of a melting step on one process: decay of the trace
+// elements and water uptake, the column interpolation of vertical fields,
+// compaction, the translation of a tracer into temperature, composition and
+// melt, and intrusion.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "parallel/field_layout.hpp"
+#include "state/meltstuff.hpp"
+#include "support/death_test_output.hpp"
+#include "tracer_test_run.hpp"
+#include "tracers/compact_tracers.hpp"
+#include "tracers/intrude_tracers.hpp"
+#include "tracers/trace_element_decay.hpp"
+#include "tracers/tracer_store.hpp"
+#include "tracers/velocity_interp.hpp"
+
+namespace orv {
+namespace {
+
+using tracertest::Box;
+
+// A 4x4x4 unit box whose store is emptied for hand-placed tracers.
+void empty_box(TracerStore& ts, const std::function<void()>& keys = [] {}) {
+  tracertest::start(Box{4, 4, 4, true}, ts, [&] {
+    tracerstuff.imode_tra = "even";
+    tracerstuff.ntracers = 512;
+    keys();
+  });
+  ts.ntrl.fill(0);
+}
+
+// Appends a tracer with the default slots; returns its record number.
+int put(TracerStore& ts, double x, double y, double z, double type, double mass) {
+  const tracerstuff_t& t = tracerstuff;
+  std::vector<double> r(static_cast<std::size_t>(t.ntracervar));
+  for (int s = 1; s <= t.ntracervar; ++s) r[s - 1] = t.tra_default(s);
+  r[0] = x;
+  r[1] = y;
+  r[2] = z;
+  r[t.typepos - 1] = type;
+  r[t.masspos - 1] = mass;
+  EXPECT_EQ(append_tracer_record(ts, r.data(), 1), 0);
+  return ts.ntrl(1);
+}
+
+double slot(const TracerStore& ts, int i, int pos) { return ts.tra(pos, i, 1); }
+
+TEST(TracerDecay, ExplicitStepsOfEveryChainAndWaterUptake) {
+  TracerStore ts;
+  empty_box(ts, [] {
+    tracerstuff.traceelement_k_ar = tracerstuff.traceelement_sm_nd = true;
+    tracerstuff.traceelement_u_th_pb_he = tracerstuff.traceelement_water = true;
+    tracerstuff.ingas_water = true;
+    tracerstuff.ingas_depth = 0.25;
+  });
+  tracerstuff_t& t = tracerstuff;
+  t.k40lambda = 0.01;
+  t.sm147lambda = 0.002;
+  t.u238lambda = 0.003;
+  t.u235lambda = 0.02;
+  t.th232lambda = 0.001;
+  // Exactly at ingas_depth (taken up), just below it, deep, and an air tracer
+  // (decay runs for every type).
+  const int deep = put(ts, 0.5, 0.5, 0.2, 0.3, 1);
+  const int at_depth = put(ts, 0.5, 0.5, 0.75, 0.3, 1);
+  const int below = put(ts, 0.5, 0.5, 0.7499, 0.3, 1);
+  const int air = put(ts, 0.5, 0.5, 0.9, 6, 1);
+  for (int i : {deep, at_depth, below, air}) {
+    for (int pos : {t.k40pos, t.sm147pos, t.u238pos, t.u235pos, t.th232pos}) ts.tra(pos, i, 1) = 1;
+    for (int pos : {t.ar40pos, t.nd143pos, t.nd144pos, t.pb206pos, t.pb207pos, t.pb208pos, t.he4pos, t.h2opos})
+      ts.tra(pos, i, 1) = 0;
+  }
+  timestep_traceelements_grainsize(ts, 1.0, {}, {}, {}, {});
+  EXPECT_DOUBLE_EQ(slot(ts, deep, t.k40pos), 0.99);
+  EXPECT_DOUBLE_EQ(slot(ts, deep, t.ar40pos), 0.001048);
+  EXPECT_EQ(slot(ts, at_depth, t.h2opos), 1.0);
+  EXPECT_EQ(slot(ts, below, t.h2opos), 0.0);
+  EXPECT_EQ(slot(ts, air, t.h2opos), 1.0);
+
+  const int n = 49;
+  for (int s = 1; s < n; ++s) timestep_traceelements_grainsize(ts, 1.0, {}, {}, {}, {});
+  struct Chain {
+    int parent, daughter;
+    double lambda, yield;
+  };
+  const Chain chains[] = {{t.k40pos, t.ar40pos, 0.01, 0.1048},
+                          {t.sm147pos, t.nd143pos, 0.002, 1},
+                          {t.u238pos, t.pb206pos, 0.003, 1},
+                          {t.u235pos, t.pb207pos, 0.02, 1},
+                          {t.th232pos, t.pb208pos, 0.001, 1}};
+  double he = 0;
+  const double he_per_decay[] = {0, 0, 8, 7, 6};
+  int c = 0;
+  for (const Chain& ch : chains) {
+    const double left = std::pow(1 - ch.lambda, n);
+    for (int i : {deep, air}) {
+      EXPECT_NEAR(slot(ts, i, ch.parent), left, 1e-14);
+      EXPECT_NEAR(slot(ts, i, ch.daughter), ch.yield * (1 - left), 1e-14);
+    }
+    he += he_per_decay[c++] * (1 - left);
+  }
+  EXPECT_NEAR(slot(ts, deep, t.he4pos), he, 1e-13);
+  EXPECT_EQ(slot(ts, deep, t.nd144pos), 0.0);
+}
+
+// Column fields with the value 2 z at their positions.
+FArray<double, 4> linear_column_field(int ipos) {
+  const geominfo& g = grid.gl;
+  FArray<double, 4> a(scalar_layout(g));
+  for (int ib = 1; ib <= g.nbpn; ++ib)
+    for (int k = -1; k <= g.nzpn; ++k)
+      for (int j = -1; j <= g.nypn; ++j)
+        for (int i = -1; i <= g.nxpn; ++i) a(i, j, k, ib) = 2 * grid.zl(ipos, k);
+  return a;
+}
+
+TEST(TracerCompaction, ColumnInterpolationOnWallsAndCentres) {
+  TracerStore ts;
+  empty_box(ts);
+  const geominfo& g = grid.gl;
+  for (int ipos : {0, 1}) {
+    const FArray<double, 4> a = linear_column_field(ipos);
+    // Inside, on a wall, and in the upper half of the top cell (towards the
+    // ghost centre when the values sit at the centres).
+    for (double z : {0.3, 0.5, 0.95, 1.0}) EXPECT_NEAR(v_i_zonly(0.6, 0.1, z, a, 1, ipos, g.nxpn, g.nypn, g.nzpn), 2 * z, 1e-13);
+  }
+}
+
+TEST(TracerCompaction, MovesEveryTracerButTransportTracers) {
+  TracerStore ts;
+  empty_box(ts);
+  const geominfo& g = grid.gl;
+  FArray<double, 4> zd(scalar_layout(g));
+  zd.fill(0.05);
+  const int solid = put(ts, 0.3, 0.6, 0.4, 0.5, 1);
+  const int erupting = put(ts, 0.3, 0.6, 0.4, 4.5, 1);
+  const int intruding = put(ts, 0.3, 0.6, 0.4, 9.2, 1);
+  FArray<double, 4> t(scalar_layout(g));
+  t.fill(0.5);
+  FArray<double, 5> c(multi_layout(g, 1)), f(multi_layout(g, 1));
+  c.fill(0.0);
+  f.fill(0.0);
+  testing::internal::CaptureStdout();
+  compact_tracers(ts, zd, t, c, f, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_EQ(ts.ntrl(1), 3);
+  EXPECT_DOUBLE_EQ(slot(ts, solid, 3), 0.45);
+  EXPECT_EQ(slot(ts, erupting, 3), 0.4);
+  EXPECT_EQ(slot(ts, intruding, 3), 0.4);
+
+  // Pushed below the bottom: set to 0 with two lines; above the top: left
+  // there with four lines.
+  ts.ntrl.fill(0);
+  put(ts, 0.3, 0.6, 0.001, 0.5, 1);
+  zd.fill(-0.002);
+  testing::internal::CaptureStdout();
+  compact_tracers(ts, zd, t, c, f, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(slot(ts, 1, 3), 0.0);
+  EXPECT_NE(out.find("tr_zadv : z < 0"), std::string::npos);
+  EXPECT_NE(out.find("zdt:"), std::string::npos);
+
+  ts.ntrl.fill(0);
+  put(ts, 0.3, 0.6, 0.995, 0.5, 1);
+  zd.fill(0.015);
+  testing::internal::CaptureStdout();
+  compact_tracers(ts, zd, t, c, f, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NEAR(slot(ts, 1, 3), 1.01, 1e-12);
+  for (const char* line : {"tr_compact - z>domain_depth", "zdt:", " x y z = ", " ix,iy,zd(nz-1),zd(nz):"})
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+}
+
+TEST(TracerCompaction, TracerToTemperatureCompositionAndMelt) {
+  TracerStore ts;
+  empty_box(ts);
+  comppars.c_basalt = 1;
+  comppars.c_harz = 2;
+  comppars.c_metal = 3;
+  comppars.c_air = -1;  // absent: an air tracer leaves nothing
+  meltstuff.m_basalt = 1;
+  meltstuff.m_harz = 2;
+  meltstuff.m_metal = 3;
+  meltstuff.harzburgite_melts = meltstuff.metal_melts = true;
+  struct Case {
+    double type;
+    std::vector<double> c, f;
+  };
+  const std::vector<Case> cases = {{0.3, {0.3, 0.7, 0}, {0, 0, 0}},
+                                   {2.25, {0, 0, 0}, {0.25, 0.75, 0}},
+                                   {4.5, {0, 0, 0}, {0.5, 0.5, 0}},
+                                   {16.4, {0, 0, 0.6}, {0, 0, 0.4}},
+                                   {6, {0, 0, 0}, {0, 0, 0}}};
+  for (const Case& k : cases) {
+    ts.ntrl.fill(0);
+    put(ts, 0.5, 0.5, 0.5, k.type, 1);
+    double t = -1;
+    std::vector<double> c(3, 9), f(3, 9);
+    tracer_to_tcf(ts, 1, 1, t, c, f);
+    EXPECT_EQ(t, 0.0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(c[i], k.c[i], 1e-14) << k.type;
+      EXPECT_NEAR(f[i], k.f[i], 1e-14) << k.type;
+    }
+  }
+  ts.ntrl.fill(0);
+  put(ts, 0.5, 0.5, 0.5, 9.5, 1);
+  std::vector<double> c(3), f(3);
+  double t = 0;
+  EXPECT_ENDS_RUN(tracer_to_tcf(ts, 1, 1, t, c, f), "ERROR in tracer_to_TCf: tracer type not known");
+}
+
+struct IntrusionFields {
+  FArray<double, 3> zlo, zhi;
+  FArray<double, 4> uz;
+  explicit IntrusionFields(double lo, double hi, double u)
+      : zlo(layer_layout(grid.gl)), zhi(layer_layout(grid.gl)), uz(scalar_layout(grid.gl)) {
+    zlo.fill(lo);
+    zhi.fill(hi);
+    uz.fill(u);
+  }
+  std::string run(TracerStore& ts) {
+    const geominfo& g = grid.gl;
+    testing::internal::CaptureStdout();
+    intrude_tracers(ts, zlo, zhi, uz, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST(TracerIntrusion, MovesSplitsAndLifts) {
+  TracerStore ts;
+  empty_box(ts, [] { meltstuff.intrusion = true; });
+  const double m0 = tracerstuff.tracer_ideal_mass;
+  // Intrusion between 0.55 and 0.6 in level 2 (walls 0.5, 0.75).
+  IntrusionFields in(0.55, 0.6, 0.03);
+  const int light = put(ts, 0.3, 0.6, 0.2, 9.4, 0.8 * m0);
+  const int heavy = put(ts, 0.3, 0.6, 0.2, 9.7, 2.2 * m0);
+  const int same_level = put(ts, 0.8, 0.1, 0.7, 0.2, m0);
+  const int higher = put(ts, 0.8, 0.1, 0.9, 0.2, m0);
+  const int below = put(ts, 0.8, 0.1, 0.5, 0.2, m0);
+  const int empty = put(ts, 0.3, 0.6, 0.2, 9.1, 0);
+  (void)heavy;
+  const std::string out = in.run(ts);
+  EXPECT_NE(out.find("   Intruded      2 tracers, creating     3 new tracers"), std::string::npos) << out;
+  // The split tracer's record is gone (the last record took its place).
+  ASSERT_EQ(ts.ntrl(1), 8);
+  const tracerstuff_t& t = tracerstuff;
+  EXPECT_EQ(slot(ts, light, 1), 0.3);
+  EXPECT_EQ(slot(ts, light, 2), 0.6);
+  EXPECT_GE(slot(ts, light, 3), 0.55);
+  EXPECT_LT(slot(ts, light, 3), 0.6);
+  EXPECT_NEAR(slot(ts, light, t.typepos), 2.4, 1e-12);
+  EXPECT_DOUBLE_EQ(slot(ts, same_level, 3), 0.75);
+  EXPECT_DOUBLE_EQ(slot(ts, higher, 3), 0.93);
+  EXPECT_EQ(slot(ts, below, 3), 0.5);
+  EXPECT_EQ(slot(ts, empty, t.typepos), 9.1);
+  std::vector<double> split_masses;
+  double mass = 0;
+  for (int i = 1; i <= ts.ntrl(1); ++i) {
+    mass += slot(ts, i, t.masspos);
+    if (std::abs(slot(ts, i, t.typepos) - 2.7) < 1e-12) {
+      split_masses.push_back(slot(ts, i, t.masspos) / m0);
+      EXPECT_GE(slot(ts, i, 1), 0.25);
+      EXPECT_LT(slot(ts, i, 1), 0.5);
+      EXPECT_GE(slot(ts, i, 2), 0.5);
+      EXPECT_LT(slot(ts, i, 2), 0.75);
+      EXPECT_GE(slot(ts, i, 3), 0.55);
+      EXPECT_LT(slot(ts, i, 3), 0.6);
+    }
+  }
+  ASSERT_EQ(split_masses.size(), 3u);
+  std::sort(split_masses.begin(), split_masses.end());
+  EXPECT_NEAR(split_masses[0], 0.2, 1e-12);
+  EXPECT_NEAR(split_masses[1], 1, 1e-12);
+  EXPECT_NEAR(split_masses[2], 1, 1e-12);
+  EXPECT_NEAR(mass / m0, 0.8 + 2.2 + 3, 1e-12);
+}
+
+TEST(TracerIntrusion, LiftAboveTheSurface) {
+  TracerStore ts;
+  empty_box(ts, [] { meltstuff.intrusion = true; });
+  IntrusionFields in(0.3, 0.31, 0.0);
+  // Lifted by uz to 1.00005 (set to the surface) and to 1.001 (reported).
+  in.uz.fill(0.00105);
+  put(ts, 0.3, 0.6, 0.999, 0.5, 1);
+  put(ts, 0.3, 0.6, 0.99995, 0.5, 1);
+  const std::string out = in.run(ts);
+  EXPECT_EQ(slot(ts, 1, 3), 1.0);
+  EXPECT_NEAR(slot(ts, 2, 3), 1.001, 1e-12);
+  EXPECT_NE(out.find("WARNING from intrude_tracer: tracer above surface"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv
