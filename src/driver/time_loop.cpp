@@ -44,6 +44,7 @@
 #include "tracers/tracer_strain.hpp"
 #include "tracers/tracer_diagnostics.hpp"
 #include "tracers/tracers_to_fields.hpp"
+#include "tracers/water_exchange.hpp"
 
 namespace orv {
 namespace {
@@ -150,7 +151,10 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
   else
     advance_pass(rs, f, ts);
 
-  // The water exchange with the atmosphere is updated here.
+  // The water exchange with the atmosphere.
+  if (control.atmosphere && control.tracers && control.melting)
+    influx_h2o(ts, f.comp, f.fmelt, timestep.dt, rs.total_time, rs.fw, rs.mh2o_total, rs.mh2o_mantle, rs.mh2o_crust,
+               rs.dmh2o, rs.dmh2o_total);
 
   // Imposed surface velocities for the new time.
   const bool say = control.me0 && !control.quiet;

@@ -1,7 +1,7 @@
 // Tracer changes of a melting step on one process: decay of the trace
 // elements and water uptake, the column interpolation of vertical fields,
 // compaction, the translation of a tracer into temperature, composition and
-// melt, and intrusion.
+// melt, intrusion and the water budget.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "tracers/trace_element_decay.hpp"
 #include "tracers/tracer_store.hpp"
 #include "tracers/velocity_interp.hpp"
+#include "tracers/water_exchange.hpp"
 
 namespace orv {
 namespace {
@@ -295,6 +296,52 @@ TEST(TracerIntrusion, LiftAboveTheSurface) {
   EXPECT_EQ(slot(ts, 1, 3), 1.0);
   EXPECT_NEAR(slot(ts, 2, 3), 1.001, 1e-12);
   EXPECT_NE(out.find("WARNING from intrude_tracer: tracer above surface"), std::string::npos);
+}
+
+TEST(TracerWater, AbsorbedWaterGoesToTheCrust) {
+  TracerStore ts;
+  empty_box(ts, [] { tracerstuff.traceelement_water = true; });
+  const geominfo& g = grid.gl;
+  const tracerstuff_t& t = tracerstuff;
+  const double m0 = t.tracer_ideal_mass;
+  // Basalt fills the top level: the crust is 0.25 thick.
+  comppars.c_basalt = 1;
+  meltstuff.m_basalt = -1;
+  FArray<double, 5> c(multi_layout(g, 1)), f(multi_layout(g, 1));
+  c.fill(0.0);
+  f.fill(0.0);
+  for (int iy = -1; iy <= g.nypn; ++iy)
+    for (int ix = -1; ix <= g.nxpn; ++ix)
+      for (int iz = 3; iz <= 4; ++iz) c(ix, iy, iz, 1, 1) = 1;
+  const int wet = put(ts, 0.3, 0.6, 0.9, 0.5, m0);
+  const int dry = put(ts, 0.3, 0.6, 0.8, 0.5, m0);
+  const int mantle = put(ts, 0.3, 0.6, 0.3, 0.5, m0);
+  struct Case {
+    double wet, dry, mantle;                 // water before
+    double wet_after, dry_after, crust_after;  // water after, water of the crust over m0
+  };
+  // 4 ideal masses of water arrive: in proportion to the water held, or,
+  // when the crust holds none, to the mass.
+  const Case cases[] = {{2, 0, 1, 6, 0, 6}, {0, 0, 1, 2, 2, 4}};
+  for (const Case& k : cases) {
+    ts.tra(t.h2opos, wet, 1) = k.wet;
+    ts.tra(t.h2opos, dry, 1) = k.dry;
+    ts.tra(t.h2opos, mantle, 1) = k.mantle;
+    double total = 0, in_mantle = 0, crust = 0, dm = 0, dm_total = 1;
+    testing::internal::CaptureStdout();
+    influx_h2o(ts, c, f, 1.0, 3.0, 0.004 * m0, total, in_mantle, crust, dm, dm_total);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(dm / m0, 4, 1e-12);
+    EXPECT_NEAR(dm_total, 1 + 4 * m0, 1e-12);
+    EXPECT_NEAR(ts.tra(t.h2opos, wet, 1), k.wet_after, 1e-12);
+    EXPECT_NEAR(ts.tra(t.h2opos, dry, 1), k.dry_after, 1e-12);
+    EXPECT_EQ(ts.tra(t.h2opos, mantle, 1), k.mantle);
+    EXPECT_NEAR(crust / m0, k.crust_after, 1e-12);
+    EXPECT_NEAR(in_mantle / m0, 1, 1e-12);
+    EXPECT_NEAR(total / m0, k.crust_after + 1, 1e-12);
+    EXPECT_NE(out.find("***************************************volatiles"), std::string::npos) << out;
+    EXPECT_NE(out.find("********dt = 1.000E+00 yr ; total  3.000E+00 yr"), std::string::npos) << out;
+  }
 }
 
 }  // namespace
