@@ -16,9 +16,7 @@ std::string tracer_unavailable_feature() {
   // gives the tracers.
   if (t.ingas_water && !t.traceelement_water)
     return "ERROR: ingas_water needs traceelement_water (the water slot of the tracers)";
-  // Trace elements need their decay and exchange steps on the tracers, and
-  // tracer temperatures the temperature field from tracers.
-  if (t.traceelements) return not_available("traceelement_*: decay and exchange of trace elements on tracers are");
+  // Tracer temperatures need the temperature field from tracers.
   if (t.tracers_temperature)
     return not_available("tracers_temperature: the temperature field from tracers is");
   if (t.tracers_distantparallel_advection)

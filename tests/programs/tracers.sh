@@ -96,9 +96,19 @@ for setting in "boundaries=air_layer=.true., air_thickness=0.1|tracersin=primord
     fail "$setting: third field"
 done
 
+# Trace elements ride on the tracers and decay every step; water is taken
+# up near the surface.
+d="$scratch/te"; mkdir -p "$d"
+write_small_par "$d/par" "${convection[@]}" "timein=nsteps=3, nwrite=10" \
+  "tracersin=ntracers=2000, imode_tra='even', basalt_harzburgite=.true., traceelement_k_ar=.true., traceelement_water=.true., ingas_water=.true., initialconcentration_40k=1.0"
+run_in "$d" "${layouts[-1]}"
+[ "$status" = 0 ] || { fail "trace elements: status $status"; cat "$d/log"; }
+grep -q '^   Tracers track 40K, 36Ar & 40Ar' "$d/log" || fail "trace elements: layout line"
+[ "$(grep -c '^ CHECKING MASS & TRACE ELEMENT CONSERVATION:' "$d/log")" = 4 ] || fail "trace elements: conservation checks"
+
 # Switches that need parts of the tracer system this build does not have.
 stops=(
-  "tracersin=traceelement_water=.true.|ERROR: traceelement_*: decay and exchange of trace elements on tracers are not available in this build"
+  "tracersin=ingas_water=.true.|ERROR: ingas_water needs traceelement_water (the water slot of the tracers)"
   "tracersin=imode_tra='read'|ERROR: imode_tra='read': reading tracer files is not available in this build"
 )
 for c in "${stops[@]}"; do

@@ -17,6 +17,7 @@
 #include "state/meltstuff.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/compact_tracers.hpp"
+#include "tracers/erupt_tracers.hpp"
 #include "tracers/intrude_tracers.hpp"
 #include "tracers/tracer_store.hpp"
 
@@ -109,6 +110,53 @@ TEST(MpiTracerMeltMoves, IntrusionDeliversSplitTracersAndCompactionHandsThemBack
   for (int i = 1; i <= ts.ntrl(1); ++i) {
     EXPECT_GE(ts.tra(3, i, 1), 0.3 - 1e-12);
     EXPECT_LT(ts.tra(3, i, 1), 0.6);
+  }
+}
+
+TEST(MpiTracerMeltMoves, EruptingTracersOfAColumnBecomeCrustOnTheRightProcesses) {
+  TracerStore ts;
+  empty_column_box(ts, [] { meltstuff.eruption = true; });
+  const geominfo& g = grid.gl;
+  const double m0 = tracerstuff.tracer_ideal_mass;
+  const int columns = grid.nxtot * grid.nytot;
+  one_per_column(ts, 0.1, 4.3, 2.5 * m0);
+  // The erupted layer reaches 0.7 below the surface, below the top process
+  // of a split column.
+  FArray<double, 3> dmin(layer_layout(g)), dmax(layer_layout(g)), dcrust(layer_layout(g));
+  dmin.fill(0.0);
+  dmax.fill(0.7);
+  dcrust.fill(0.7);
+  testing::internal::CaptureStdout();
+  erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  const std::string out = testing::internal::GetCapturedStdout();
+  if (g.me == 0)
+    EXPECT_NE(out.find("   Erupted     16 tracers, merging with      0 existing tracers and creating    48 new"),
+              std::string::npos)
+        << out;
+  const Totals s = totals(ts);
+  EXPECT_EQ(s.count, 3 * columns);
+  EXPECT_NEAR(s.mass, 2.5 * m0 * columns, 1e-12 * s.mass);
+  for (int i = 1; i <= ts.ntrl(1); ++i) {
+    EXPECT_NEAR(ts.tra(tracerstuff.typepos, i, 1), 0.3, 1e-12);
+    EXPECT_GT(ts.tra(3, i, 1), 0.3);
+  }
+}
+
+TEST(MpiTracerMeltMoves, GatheringIntoAFullStoreDropsNothingItHolds) {
+  TracerStore ts;
+  empty_column_box(ts, [] { meltstuff.eruption = true; });
+  const geominfo& g = grid.gl;
+  one_per_column(ts, 0.1, 4.3, tracerstuff.tracer_ideal_mass);
+  const int mine = ts.ntrl(1);
+  // The top process of a split column holds a store one record short of full.
+  if (g.top && g.nnz > 1) ts.ntrl(1) = ts.ntrpn_max - 1;
+  const int before = ts.ntrl(1);
+  bool full = gather_erupting_tracers(ts);
+  glor(&full, 1, g);
+  EXPECT_EQ(full, g.nnz > 1);
+  EXPECT_EQ(ts.ntrl(1), before);
+  if (!g.top) {
+    for (int i = 1; i <= mine; ++i) EXPECT_EQ(ts.tra(tracerstuff.typepos, i, 1), deleted_tracer);
   }
 }
 

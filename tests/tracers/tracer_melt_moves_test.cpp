@@ -1,7 +1,8 @@
 // Tracer changes of a melting step on one process: decay of the trace
 // elements and water uptake, the column interpolation of vertical fields,
 // compaction, the translation of a tracer into temperature, composition and
-// melt, intrusion and the water budget.
+// melt, intrusion, eruption, the merging of light tracers and the water
+// budget.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +17,9 @@
 #include "support/death_test_output.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/compact_tracers.hpp"
+#include "tracers/erupt_tracers.hpp"
 #include "tracers/intrude_tracers.hpp"
+#include "tracers/merge_tracers.hpp"
 #include "tracers/trace_element_decay.hpp"
 #include "tracers/tracer_store.hpp"
 #include "tracers/velocity_interp.hpp"
@@ -296,6 +299,121 @@ TEST(TracerIntrusion, LiftAboveTheSurface) {
   EXPECT_EQ(slot(ts, 1, 3), 1.0);
   EXPECT_NEAR(slot(ts, 2, 3), 1.001, 1e-12);
   EXPECT_NE(out.find("WARNING from intrude_tracer: tracer above surface"), std::string::npos);
+}
+
+TEST(TracerMerging, LightTracersAbsorbTheirNearestNeighboursOfALikeType) {
+  TracerStore ts;
+  empty_box(ts);
+  const tracerstuff_t& t = tracerstuff;
+  const double m0 = t.tracer_ideal_mass;
+  // Cell (1, 1, 1): mass 1.6 ideal masses in four tracers; tracer 2 is the
+  // nearest to tracer 1, tracer 3 the next.
+  const double c = 0.375;
+  put(ts, c, c, c, 0.30, 0.4 * m0);
+  put(ts, c + 0.02, c, c, 0.35, 0.4 * m0);
+  put(ts, c, c + 0.04, c, 0.45, 0.4 * m0);
+  put(ts, c, c, c - 0.06, 0.32, 0.4 * m0);
+  // Cell (2, 2, 2): 1.5 ideal masses in three tracers, at the threshold of 3.
+  for (int k = 0; k < 3; ++k) put(ts, 0.6 + 0.01 * k, 0.6, 0.6, 0.3, 0.5 * m0);
+  testing::internal::CaptureStdout();
+  merge_lowmass_tracers(ts);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("   Deleted        1 empty and        0 ultra-low mass tracers"), std::string::npos) << out;
+  EXPECT_NE(out.find("cells with too many solid tracers;  merged"), std::string::npos) << out;
+  EXPECT_EQ(out.find("too many molten"), std::string::npos) << out;
+  ASSERT_EQ(ts.ntrl(1), 6);
+  // The merged tracer keeps record 1 and moves to the mass-weighted centre.
+  EXPECT_NEAR(slot(ts, 1, t.masspos) / m0, 0.8, 1e-12);
+  EXPECT_NEAR(slot(ts, 1, t.typepos), 0.325, 1e-12);
+  EXPECT_NEAR(slot(ts, 1, 1), c + 0.01, 1e-12);
+  std::vector<std::pair<double, double>> cell1;
+  double mass = 0, mass_type = 0;
+  for (int i = 1; i <= ts.ntrl(1); ++i) {
+    const double m = slot(ts, i, t.masspos) / m0, ty = slot(ts, i, t.typepos);
+    if (slot(ts, i, 1) < 0.5) cell1.emplace_back(m, ty);
+    mass += m;
+    mass_type += m * ty;
+  }
+  std::sort(cell1.begin(), cell1.end());
+  ASSERT_EQ(cell1.size(), 3u);
+  EXPECT_NEAR(cell1[0].first, 0.4, 1e-12);
+  EXPECT_NEAR(cell1[0].second, 0.32, 1e-12);
+  EXPECT_NEAR(cell1[1].first, 0.4, 1e-12);
+  EXPECT_NEAR(cell1[1].second, 0.45, 1e-12);
+  EXPECT_NEAR(cell1[2].first, 0.8, 1e-12);
+  EXPECT_NEAR(cell1[2].second, 0.325, 1e-12);
+  EXPECT_NEAR(mass, 1.6 + 1.5, 1e-12);
+  EXPECT_NEAR(mass_type, 0.4 * (0.30 + 0.35 + 0.45 + 0.32) + 1.5 * 0.3, 1e-12);
+}
+
+struct EruptionFields {
+  FArray<double, 3> dmin, dmax, dcrust;
+  EruptionFields(double lo, double hi, double crust)
+      : dmin(layer_layout(grid.gl)), dmax(layer_layout(grid.gl)), dcrust(layer_layout(grid.gl)) {
+    dmin.fill(lo);
+    dmax.fill(hi);
+    dcrust.fill(crust);
+  }
+  std::string run(TracerStore& ts) {
+    const geominfo& g = grid.gl;
+    testing::internal::CaptureStdout();
+    erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST(TracerEruption, EruptingTracerBecomesCrustOfIdealMasses) {
+  TracerStore ts;
+  empty_box(ts, [] { meltstuff.eruption = true; });
+  const tracerstuff_t& t = tracerstuff;
+  const double m0 = t.tracer_ideal_mass;
+  put(ts, 0.3, 0.6, 0.2, 4.3, 2.5 * m0);
+  put(ts, 0.8, 0.1, 0.2, 5.0, 0.0);  // mass 0: simply deleted
+  EruptionFields e(0.0, 0.1, 0.1);
+  const std::string out = e.run(ts);
+  EXPECT_NE(out.find("   Erupted      2 tracers, merging with      0 existing tracers and creating     3 new "
+                     "crustal tracers"),
+            std::string::npos)
+      << out;
+  ASSERT_EQ(ts.ntrl(1), 3);
+  std::vector<double> masses;
+  for (int i = 1; i <= 3; ++i) {
+    masses.push_back(slot(ts, i, t.masspos) / m0);
+    EXPECT_NEAR(slot(ts, i, t.typepos), 0.3, 1e-12);
+    EXPECT_GE(slot(ts, i, 1), 0.25);
+    EXPECT_LT(slot(ts, i, 1), 0.5);
+    EXPECT_GE(slot(ts, i, 2), 0.5);
+    EXPECT_LT(slot(ts, i, 2), 0.75);
+    EXPECT_GT(slot(ts, i, 3), 0.9);
+    EXPECT_LE(slot(ts, i, 3), 1.0);
+  }
+  std::sort(masses.begin(), masses.end());
+  EXPECT_NEAR(masses[0], 0.5, 1e-12);
+  EXPECT_NEAR(masses[1], 1, 1e-12);
+  EXPECT_NEAR(masses[2], 1, 1e-12);
+}
+
+TEST(TracerEruption, EruptedMassTopsUpLightCrustFirst) {
+  TracerStore ts;
+  empty_box(ts, [] {
+    meltstuff.eruption = true;
+    tracerstuff.merge_erupting_tracers = true;
+  });
+  const tracerstuff_t& t = tracerstuff;
+  const double m0 = t.tracer_ideal_mass;
+  const int at_base = put(ts, 0.3, 0.6, 0.875, 0.5, 0.4 * m0);  // exactly at depth dcrust: not topped up
+  const int light = put(ts, 0.3, 0.6, 0.95, 0.5, 0.4 * m0);
+  put(ts, 0.3, 0.6, 0.2, 4.3, 1.0 * m0);
+  EruptionFields e(0.0, 0.1, 0.125);
+  const std::string out = e.run(ts);
+  EXPECT_NE(out.find("merging with      1 existing tracers and creating     1 new"), std::string::npos) << out;
+  ASSERT_EQ(ts.ntrl(1), 3);
+  EXPECT_EQ(slot(ts, at_base, t.masspos), 0.4 * m0);
+  EXPECT_NEAR(slot(ts, light, t.masspos) / m0, 1.0, 1e-12);
+  EXPECT_NEAR(slot(ts, light, t.typepos), 0.6 * 0.3 + 0.4 * 0.5, 1e-12);
+  EXPECT_EQ(slot(ts, light, 3), 0.95);
+  EXPECT_NEAR(slot(ts, 3, t.masspos) / m0, 0.4, 1e-12);
+  EXPECT_NEAR(slot(ts, 3, t.typepos), 0.3, 1e-12);
 }
 
 TEST(TracerWater, AbsorbedWaterGoesToTheCrust) {

@@ -1,0 +1,208 @@
+#include "tracers/erupt_tracers.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+#include "base/check.hpp"
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "parallel/field_layout.hpp"
+#include "parallel/message.hpp"
+#include "parallel/utilities.hpp"
+#include "state/bcs.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/meltstuff.hpp"
+#include "state/tracerstuff.hpp"
+#include "tracers/cell_lists.hpp"
+#include "tracers/intrude_tracers.hpp"
+#include "tracers/tracer_cells.hpp"
+#include "tracers/tracer_checks.hpp"
+#include "tracers/tracer_exchange.hpp"
+
+namespace orv {
+namespace {
+
+// Tags of the gathering: count and records from a lower process its rank +
+// 199; the top process's go-ahead its rank + 10199.
+constexpr int tag_gather = 199, tag_go_ahead = 10199;
+
+bool erupting(double t) { return t >= 4 && t <= 5; }
+
+// Moves the erupting tracers of local block ib of every lower process of a
+// column to the top process of that column. Records that do not fit the
+// top process's store are drained (the sender completes) and set `full`.
+void gather_erupting(TracerStore& ts, int ib, bool& full) {
+  const geominfo& g = grid.gl;
+  const tracerstuff_t& tr = tracerstuff;
+  const int nv = tr.ntracervar;
+  if (!g.top) {
+    std::vector<int> found;
+    for (int i = 1; i <= ts.ntrl(ib); ++i)
+      if (erupting(ts.tra(tr.typepos, i, ib))) found.push_back(i);
+    int n = static_cast<int>(found.size());
+    const int dest = g.nodeno(g.myxc, g.myyc, g.nnz - 1, g.mybc);
+    csend(g.me + tag_gather, &n, sizeof(int), dest, g);
+    if (n == 0) return;
+    std::vector<double> buf(static_cast<std::size_t>(n) * nv);
+    for (int k = 0; k < n; ++k) {
+      double* r = ts.record(found[k], ib);
+      std::copy(r, r + nv, buf.begin() + static_cast<std::ptrdiff_t>(k) * nv);
+      r[tr.typepos - 1] = deleted_tracer;
+    }
+    int go = 0;
+    ORV_CHECK(crecv(dest + tag_go_ahead, &go, sizeof(int), g) == static_cast<int>(sizeof(int)), "erupt_tracers",
+              "short go-ahead message");
+    csend(g.me + tag_gather, buf.data(), static_cast<int>(sizeof(double)) * n * nv, dest, g);
+    return;
+  }
+  if (g.nnz <= 1) return;
+  for (int j = 0; j <= g.nnz - 2; ++j) {
+    const int from = g.nodeno(g.myxc, g.myyc, j, g.mybc);
+    int count = 0;
+    ORV_CHECK(crecv(from + tag_gather, &count, sizeof(int), g) == static_cast<int>(sizeof(int)), "erupt_tracers",
+              "short count message");
+    ORV_CHECK(count >= 0, "erupt_tracers", "negative tracer count received");
+    if (count == 0) continue;
+    // Room is checked before anything is received.
+    const bool fits = ts.ntrl(ib) + static_cast<long>(count) <= ts.ntrpn_max;
+    std::vector<double> drain;
+    double* into = nullptr;
+    if (fits) {
+      into = ts.record(ts.ntrl(ib) + 1, ib);
+    } else {
+      full = true;
+      drain.resize(static_cast<std::size_t>(count) * nv);
+      into = drain.data();
+    }
+    const int bytes = static_cast<int>(sizeof(double)) * count * nv;
+    const int req = irecv(from + tag_gather, into, bytes, g);
+    int go = 0;
+    csend(g.me + tag_go_ahead, &go, sizeof(int), from, g);
+    ORV_CHECK(msgwait(req) == bytes, "erupt_tracers", "tracer records message of the wrong length");
+    if (fits) ts.ntrl(ib) += count;
+  }
+}
+
+}  // namespace
+
+bool gather_erupting_tracers(TracerStore& ts) {
+  bool full = false;
+  for (int ib = 1; ib <= grid.gl.nbpn; ++ib) gather_erupting(ts, ib, full);
+  return full;
+}
+
+void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FView<const double, 3>& dmax,
+                   const FView<const double, 3>& dcrust, int nx, int ny, int nz, int nb) {
+  if (!meltstuff.eruption) return;
+  const geominfo& g = grid.gl;
+  const tracerstuff_t& tr = tracerstuff;
+  for (const auto* v : {&dmin, &dmax, &dcrust}) check_layout(*v, layer_layout(g), "erupt_tracers");
+  const int nv = tr.ntracervar;
+  const double depth = grid.domain_depth, ideal = tr.tracer_ideal_mass;
+  bool full = gather_erupting_tracers(ts);
+
+  link_tracers_to_cells(ts, false);
+  int stats[3] = {0, 0, 0};  // erupted, new, topped up
+  std::vector<double> rec(static_cast<std::size_t>(nv)), a(static_cast<std::size_t>(nv));
+  for (int ib = 1; ib <= nb; ++ib) {
+    const int n0 = ts.ntrl(ib);
+    for (int i = 1; i <= n0; ++i) {
+      double* r = ts.record(i, ib);
+      const double t = r[tr.typepos - 1];
+      if (!erupting(t)) continue;
+      const int ix = std::clamp(floor_cell(r[0], grid.dx) - g.ix0, 0, nx - 1);
+      const int iy = std::clamp(floor_cell(r[1], grid.dy) - g.iy0, 0, ny - 1);
+      r[tr.typepos - 1] = std::isnan(t) ? 1.0 : std::clamp(t - 4, 0.0, 1.0);
+      if (tr.tracers_temperature) r[tr.temppos - 1] = bcs.topt_val;
+      double G = r[tr.masspos - 1];
+      const double dc = dcrust(ix, iy, ib);
+
+      // Top up light crustal tracers, from the top level of the column down
+      // while the crust reaches into the level.
+      if (tr.merge_erupting_tracers && G > 0 && dc > depth - grid.zl(0, nz)) {
+        int level = nz - 1, p = 1;
+        for (;;) {
+          const celltracerinfo& cell = ts.celltra(ix, iy, level, ib);
+          if (p > cell.nsolidbshz) break;
+          double* nr = ts.record(cell.tranum(p), ib);
+          const double mn = nr[tr.masspos - 1];
+          if (depth - nr[2] < dc && mn < ideal) {
+            const double sum = mn + G;
+            const double q = std::isnan(sum) ? ideal : std::min(sum, ideal);
+            const double add = q - mn;
+            for (int s = 0; s < nv; ++s) a[s] = (r[s] * add + nr[s] * mn) / q;
+            double& at = a[tr.typepos - 1];
+            at = (at >= 0) ? std::min(at, 1.0) : 0.0;  // negative or not a number gives 0
+            if (control.yinyang) a[tr.overlappos - 1] = nr[tr.overlappos - 1];
+            std::copy(a.begin() + 3, a.end(), nr + 3);
+            nr[tr.masspos - 1] = q;
+            G -= add;
+            if (!(G > 0)) G = 0;
+            ++stats[2];
+          }
+          ++p;
+          if (p > ts.celltra(ix, iy, level, ib).nsolidbshz) {
+            --level;
+            p = 1;
+          }
+          if (G <= 0) break;
+          // level stays >= -1: the ghost entry below has no tracers.
+          if (dc <= depth - grid.zl(0, level + 1) || level < 0) break;
+        }
+      }
+
+      // The rest becomes new crustal tracers of the ideal mass, the last one
+      // taking the remainder, at random in the column's cell and the erupted
+      // layer.
+      if (G > 0) {
+        const double kd = std::ceil(G / ideal);
+        ORV_CHECK(kd < 1e9, "erupt_tracers", "erupting tracer mass out of range");
+        const int k = static_cast<int>(kd);
+        stats[1] += k;
+        std::copy(r, r + nv, rec.begin());
+        for (int n = 0; n < k && !full; ++n) {
+          const double mass = std::isnan(G) ? ideal : std::min(G, ideal);
+          rec[tr.masspos - 1] = mass;
+          rec[0] = (g.ix0 + ix + randrange(0, 1)) * grid.dx;
+          rec[1] = (g.iy0 + iy + randrange(0, 1)) * grid.dy;
+          rec[2] = depth - randrange(dmin(ix, iy, ib), dmax(ix, iy, ib));
+          if (control.yinyang) rec[tr.overlappos - 1] = yinyang_overlap_flag(rec[0], rec[1]);
+          if (append_tracer_record(ts, rec.data(), ib) == 1) full = true;
+          G -= mass;
+        }
+      }
+      ts.tra(tr.typepos, i, ib) = deleted_tracer;
+      ++stats[0];
+    }
+  }
+  glor(&full, 1, g);
+  if (full) fatal_stop("ERROR: Tracer storage full during eruption");
+  gisum(stats, 3, g);
+  consolidate_tracers(ts);
+  deliver_vertical_strays(ts);
+  if (control.me0 && !control.quiet)
+    fprint("(a,i6,a,i6,a,i6,a)", "   Erupted ", stats[0], " tracers, merging with ", stats[2],
+           " existing tracers and creating", stats[1], " new crustal tracers");
+}
+
+void erupt_intrude_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FView<const double, 3>& dmax,
+                           const FView<const double, 3>& dcrust, const FView<const double, 3>& zlo,
+                           const FView<const double, 3>& zhi, const FView<const double, 4>& uz, int nx, int ny,
+                           int nz, int nb) {
+  if (meltstuff.intrusion) intrude_tracers(ts, zlo, zhi, uz, nx, ny, nz, nb);
+  if (meltstuff.eruption) erupt_tracers(ts, dmin, dmax, dcrust, nx, ny, nz, nb);
+  check_int_tracers(ts);
+  check_tracers(ts);
+}
+
+void tracer_melttime(TracerStore& ts, int i, int ib, double time) {
+  const tracerstuff_t& tr = tracerstuff;
+  if (!tr.tracers_timemelt) return;
+  ts.tra(tr.nmeltpos, i, ib) += 1;
+  ts.tra(tr.timepos, i, ib) = time;
+}
+
+}  // namespace orv

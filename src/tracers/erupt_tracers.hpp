@@ -1,0 +1,42 @@
+// Eruption of melt on tracers: the erupting transport tracers of a column of
+// processes are gathered on its top process and turned into solid crust at
+// the surface, first topping up light crustal tracers of the column
+// (optional), the rest as new crustal tracers of about the ideal mass in the
+// newly erupted layer. Also the melting step's entry that runs intrusion,
+// eruption and the position checks, and the record of melting events on a
+// tracer.
+#pragma once
+
+#include "base/farray.hpp"
+#include "tracers/tracer_store.hpp"
+
+namespace orv {
+
+// dmin, dmax: depth range (below the surface) of the layer erupted in this
+// step per column; dcrust: depth of the base of the crust per column (layer
+// layout). Does nothing unless eruption is on. New crustal tracers whose
+// depth falls below this process's vertical range are kept and delivered by
+// vertical exchanges. A full store on any process stops every process after
+// the pass. Collective.
+void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FView<const double, 3>& dmax,
+                   const FView<const double, 3>& dcrust, int nx, int ny, int nz, int nb);
+
+// The gathering alone: every lower process of a column sends its erupting
+// tracers (type 4 to 5) to the top process of the column and marks them
+// deleted. Room is checked before anything is received; records that do not
+// fit are received into scratch space and dropped. Returns whether this
+// process's store overflowed. Collective within each column.
+bool gather_erupting_tracers(TracerStore& ts);
+
+// Intrusion (when on), eruption (when on), then the position checks of the
+// sub-block and of the domain. Collective.
+void erupt_intrude_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FView<const double, 3>& dmax,
+                           const FView<const double, 3>& dcrust, const FView<const double, 3>& zlo,
+                           const FView<const double, 3>& zhi, const FView<const double, 4>& uz, int nx, int ny,
+                           int nz, int nb);
+
+// With tracers_timemelt: one more melting event at model time `time` on
+// record i of local block ib. Local.
+void tracer_melttime(TracerStore& ts, int i, int ib, double time);
+
+}  // namespace orv
