@@ -42,12 +42,6 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
     const char* expect;
   };
   const Case cases[] = {
-      {"trace elements",
-       [] {
-         control.tracers = true;
-         tracerstuff.traceelements = true;
-       },
-       "traceelement_*"},
       {"melting", [] { control.melting = true; }, "melting"},
       {"composition", [] { control.composition = true; }, "composition"},
       {"magma conductivity", [] { meltstuff.magma_effective_tcond = true; }, "magma_effective_tcond"},
@@ -62,6 +56,9 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
   refstat.core_cooling = true;
   control.atmosphere = true;
   control.tracers = control.wqn_bm = true;
+  EXPECT_EQ(unavailable_feature(), "");
+  // Trace elements ride on the tracers.
+  tracerstuff.traceelements = tracerstuff.traceelement_water = true;
   EXPECT_EQ(unavailable_feature(), "");
   // Composition and melt fields come from typed tracers, also in oxide
   // mode and with a sticky-air layer.
