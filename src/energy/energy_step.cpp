@@ -13,6 +13,7 @@
 #include "energy/conduction.hpp"
 #include "energy/heating.hpp"
 #include "energy/implicit_conduction.hpp"
+#include "energy/magma_conductivity.hpp"
 #include "energy/temperature_constraints.hpp"
 #include "material/core_evolution.hpp"
 #include "parallel/field_layout.hpp"
@@ -22,6 +23,7 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/meltstuff.hpp"
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
@@ -158,6 +160,16 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
   ORV_CHECK(!tracerstuff.tracers_temperature, routine, "temperature on tracers needs the tracers");
 
   FArray<double, 4> dadt(scalar_layout(gl));
+  // Magma-enhanced conductivity: the shares of the faces rewritten by the
+  // chosen rule and limited by what the columns above can carry, and the
+  // share's conduction of the wet adiabat as a heat sink.
+  FArray<double, 4> div_kdta_dz;
+  if (meltstuff.magma_effective_tcond) {
+    div_kdta_dz.allocate(scalar_layout(gl));
+    calc_fluxbased_tcond_magma(a, c, f, rho, cp, expan, tcond, nx, ny, nz, nb);
+    limit_interior_tcond_magma(tcond, nx, ny, nz, nb);
+    calc_dtadz_divkdtadz(a, c, f, tcond, nx, ny, nz, nb, div_kdta_dz);
+  }
   const bool potential_t_advect = control.compressible && control.phase_changes && !phase_change.effective_cp_alpha;
 
   // The fluxes reported for an explicit step are those of the temperature at its start.
@@ -192,6 +204,7 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
           const double rq = internal_heating(c, f, rho(ix, iy, iz, ib), orhocp, total_time, ix, iy, iz, ib, gl);
           const double td = conduction_term(conduction_weights(L, gl, kc, ix, iy, ib), ac, ix, iy, iz, ib) * orhocp;
           dadt(ix, iy, iz, ib) = (1 - ts.diffusion_beta) * td + vd + ah + rq;
+          if (div_kdta_dz.allocated()) dadt(ix, iy, iz, ib) -= div_kdta_dz(ix, iy, iz, ib) * orhocp;
           if (ts.diffusion_implicit) cwk(ix, iy, iz, ib) = ts.diffusion_beta * orhocp;
           if (vd != 0 && vd * dt > 0.1 * t) vdwarn.cell(ix, iy, iz, ib, vd * dt);
           if (ah != 0 && std::abs(ah * dt) > 0.1 * t) ahwarn.cell(ix, iy, iz, ib, ah * dt);

@@ -4,14 +4,36 @@
 // above it can pass to the surface and by the surface's radiative loss; the
 // horizontal shares follow from the z-face shares around them.
 //
-// The rewriting of the shares from the melt fraction and the adiabatic
-// source term need the wet adiabat of the melting subsystem; start-up
-// refuses magma_effective_tcond until it exists.
+// The share acts on the superadiabatic gradient only: its conduction of the
+// wet adiabat enters as a source term and as wall fluxes.
 #pragma once
 
 #include "base/farray.hpp"
 
 namespace orv {
+
+// Rewrites the shares (components 4..6, and 1..3 by the same amounts) by
+// magma_tcond_mode: "constant" keeps them, "step" drops the z-face share
+// where the layering is stable, "Tgradient" scales the shares by the
+// temperature gradient against a melt-dependent gradient scale, "viscous"
+// and "inviscid" take the z-face share from mixing-length convection of the
+// superadiabatic gradient. Process 0 prints the extremes of the three shares
+// unless quiet. Needs magma_effective_tcond and dimensional units; an
+// unknown mode stops the run. Collective.
+void calc_fluxbased_tcond_magma(const FView<const double, 4>& t, const FView<const double, 5>& c,
+                                const FView<const double, 5>& f, const FView<const double, 4>& rho,
+                                const FView<const double, 4>& cp, const FView<const double, 4>& expan,
+                                const FView<double, 5>& tcond, int nx, int ny, int nz, int nb);
+
+// div_kdta_dz (scalar layout, W/m^3) receives in every owned cell the
+// divergence of the z-face share times the wet adiabat's gradient (zero
+// elsewhere); the wall maps km_dta_dr_cmb and km_dta_dr_surf of bcs receive
+// the share times that gradient at the bottom and top walls, and
+// km_dta_dr_cmb_mean the bottom map's area mean. Needs
+// magma_effective_tcond. Collective.
+void calc_dtadz_divkdtadz(const FView<const double, 4>& t, const FView<const double, 5>& c, const FView<const double, 5>& f,
+                          const FView<const double, 5>& tcond, int nx, int ny, int nz, int nb,
+                          const FView<double, 4>& div_kdta_dz);
 
 // tcond (-1:nx, -1:ny, -1:nz, 1:nb, 1:6), W/(m K). Limits components 6 and 3,
 // then rebuilds 4, 5 and 1, 2 from component 6. Needs whole columns on this
