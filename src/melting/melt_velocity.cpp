@@ -99,6 +99,20 @@ void meltvelocity(FView<const double, 5> f, FView<const double, 5> c, FView<cons
           vs(ix, iy, iz, ib) = segregation_velocity(drho, meltstuff.darcy_coeff, F).vs;
         }
   zero_vs_if_cell_already_segregated(vs, ts, nx, ny, nz, nb);
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iz = 0; iz < nz; ++iz)
+      for (int iy = 0; iy < ny; ++iy)
+        for (int ix = 0; ix < nx; ++ix) {
+          const double v = vs(ix, iy, iz, ib);
+          const double F = rock_melt(f, ix, iy, iz, ib);
+          if (v != 0.0 && F > 0.0) vm(ix, iy, iz, ib) = -v * (1.0 - F) / F;
+        }
+  segregation_velocity_ghosts(f, vm, vs, nx, ny, nz, nb);
+}
+
+void segregation_velocity_ghosts(FView<const double, 5> f, FView<double, 4> vm, FView<double, 4> vs, int nx, int ny,
+                                 int nz, int nb) {
+  const geominfo& g = grid.gl;
   scalar_sidesbcs(vs, g, -1.0);
   for (int ib = 1; ib <= nb; ++ib)
     for (int iy = -1; iy <= ny; ++iy)
@@ -106,13 +120,16 @@ void meltvelocity(FView<const double, 5> f, FView<const double, 5> c, FView<cons
         if (g.bot) vs(ix, iy, -1, ib) = -vs(ix, iy, 0, ib);
         if (g.top) vs(ix, iy, nz, ib) = -vs(ix, iy, nz - 1, ib);
       }
+  // The melt velocity of a ghost follows from its vs and melt fraction.
+  auto ghost = [&](int ix, int iy, int iz) { return ix < 0 || ix >= nx || iy < 0 || iy >= ny || iz < 0 || iz >= nz; };
   for (int ib = 1; ib <= nb; ++ib)
     for (int iz = -1; iz <= nz; ++iz)
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) {
+          if (!ghost(ix, iy, iz)) continue;
           const double v = vs(ix, iy, iz, ib);
           const double F = rock_melt(f, ix, iy, iz, ib);
-          if (v != 0.0 && F > 0.0) vm(ix, iy, iz, ib) = -v * (1.0 - F) / F;
+          vm(ix, iy, iz, ib) = v != 0.0 && F > 0.0 ? -v * (1.0 - F) / F : 0.0;
         }
   // A ghost whose melt fraction is 0 under a non-zero vs has no melt
   // velocity of its own: side ghosts copy their inner neighbour (the rule

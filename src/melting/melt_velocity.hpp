@@ -29,6 +29,12 @@ SegregationVelocity segregation_velocity(double drho, double darcy, double F);
 void meltvelocity(FView<const double, 5> f, FView<const double, 5> c, FView<const double, 4> t, FView<double, 4> vm,
                   FView<double, 4> vs, const TracerStore& ts, int nx, int ny, int nz, int nb);
 
+// Ghost values of vm and vs from the owned cells: vs by the halo update and
+// the wall rule above, vm from each ghost's vs and melt fraction, mirrored
+// or copied where that ghost holds no melt. Collective (one halo update).
+void segregation_velocity_ghosts(FView<const double, 5> f, FView<double, 4> vm, FView<double, 4> vs, int nx, int ny,
+                                 int nz, int nb);
+
 // Sets vs of an owned cell to zero when its tracers show it segregated:
 // with vs < 0 (melt rising) when the lowest molten tracer lies above the
 // highest solid one, with vs > 0 when the lowest solid tracer lies above

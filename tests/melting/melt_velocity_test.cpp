@@ -1,9 +1,13 @@
 // Melt segregation velocities: the Darcy formulas, cells whose tracers show
 // melt and solid already apart, and the wall rules that keep melt from
-// leaving through the top and bottom.
+// leaving through the top and bottom; the Courant limit of the segregation
+// step and its heating by the melt's migration.
 #include <gtest/gtest.h>
 
 #include "melting/melt_velocity.hpp"
+#include "melting/segregation_step.hpp"
+#include "state/comppars.hpp"
+#include "state/control.hpp"
 #include "parallel/field_layout.hpp"
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
@@ -147,6 +151,69 @@ TEST_F(MeltVelocity, OffLeavesZero) {
     EXPECT_EQ(vs.flat(k), 0.0);
     EXPECT_EQ(vm.flat(k), 0.0);
   }
+}
+
+// Melt velocity 1 and solid velocity -1/9 (melt fraction 0.1) in every
+// cell of height 0.25, twice that in cells (1, 1) and (0, top): a step of
+// 0.25 is a Courant number of exactly 1 in most cells and 2 in those two.
+TEST_F(MeltVelocity, CourantLimitHalvesBothAndRefreshesGhosts) {
+  mixed_everywhere();
+  run();
+  for (int iz = 0; iz < nz; ++iz)
+    for (int ix = 0; ix < nx; ++ix) {
+      const double s = (ix == 1 && iz == 1) || (ix == 0 && iz == nz - 1) ? 2.0 : 1.0;
+      vm(ix, 0, iz, 1) = s;
+      vs(ix, 0, iz, 1) = -s / 9;
+    }
+  t.fill(1.0);
+  f(2, 0, 2, 1, 1) = 0.0;  // no melt: left alone
+  vm(2, 0, 2, 1) = 7.0;
+  testing::internal::CaptureStdout();
+  segregation_cell_pass(f, t, c, t, vm, vs, nx, 1, nz, 1, 0.25);
+  const std::string out = testing::internal::GetCapturedStdout();
+  for (int iz = 0; iz < nz; ++iz)
+    for (int ix = 0; ix < nx; ++ix) {
+      if (ix == 2 && iz == 2) continue;
+      EXPECT_DOUBLE_EQ(vm(ix, 0, iz, 1), 1.0) << ix << ' ' << iz;
+      EXPECT_DOUBLE_EQ(vs(ix, 0, iz, 1), -1.0 / 9) << ix << ' ' << iz;
+      EXPECT_EQ(t(ix, 0, iz, 1), 1.0);  // incompressible: no heating
+    }
+  EXPECT_EQ(vm(2, 0, 2, 1), 7.0);
+  // Two warnings, one per reduced cell.
+  const std::string w = "WARNING from TraMeltSeg: Courant number >1:";
+  ASSERT_NE(out.find(w), std::string::npos) << out;
+  EXPECT_NE(out.find(w, out.find(w) + 1), std::string::npos) << out;
+  EXPECT_EQ(out.find(w, out.find(w, out.find(w) + 1) + 1), std::string::npos) << out;
+  // The ghost above the reduced top cell mirrors its new velocities.
+  EXPECT_DOUBLE_EQ(vs(0, 0, nz, 1), 1.0 / 9);
+  EXPECT_DOUBLE_EQ(vm(0, 0, nz, 1), -1.0);
+}
+
+// A compressible dimensional run: the cell gains dt (vm - vs)^2 eta_magma /
+// (k0 rho cp_mix) from the melt's migration (no adiabatic term without a
+// dissipation number); a cell whose melt does not move is not heated.
+TEST_F(MeltVelocity, MigrationDissipationHeats) {
+  mixed_everywhere();
+  run();
+  control.compressible = true;
+  control.dimensional_units = true;
+  refstat.di0 = 0;
+  meltstuff.eta_magma_dimensional = 10;
+  meltstuff.k0_dimensional = 4;
+  meltstuff.cp_melt = 2;
+  comppars.ncompfieldsnonair = 0;  // no solid fields: the melt is the whole cell
+  vm(1, 0, 2, 1) = 0;
+  t.fill(1.0);
+  FArray<double, 4> rho(scalar_layout(grid.gl));
+  rho.fill(3.0);
+  const double dt = 1e6;
+  segregation_cell_pass(f, t, c, rho, vm, vs, nx, 1, nz, 1, dt);
+  const double du = 1.191915e-8 + 1.32435e-9;
+  const double heat = du * du / (3.0 * (0.1 * 2)) * 10 / 4;
+  EXPECT_NEAR(t(2, 0, 1, 1), 1 + dt * heat, 1e-9 * dt * heat);
+  EXPECT_EQ(t(1, 0, 2, 1), 1.0);
+  control.compressible = false;
+  control.dimensional_units = false;
 }
 
 }  // namespace
