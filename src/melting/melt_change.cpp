@@ -11,6 +11,13 @@
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
 #include "melting/melting_temperature.hpp"
+#include "melting/oxide_split.hpp"
+#include "parallel/field_layout.hpp"
+#include "parallel/message.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/tracerstuff.hpp"
+#include "tracers/cell_lists.hpp"
 #include "state/comppars.hpp"
 #include "state/meltstuff.hpp"
 
@@ -166,6 +173,54 @@ void df_hzbs(double t0, double d, double p0, std::span<const double> c0, std::sp
   if (hz) {
     check_plausible(c0[cp.c_harz - 1] - dv[m.m_harz - 1], "solid harz");
     check_plausible(f0[m.m_harz - 1] + dv[m.m_harz - 1], "molten harz");
+  }
+}
+
+void melting_df(FView<const double, 4> t, FView<const double, 5> c, FView<const double, 5> f,
+                FView<const double, 5> u, const geominfo& g, TracerStore& tracers, FView<double, 5> df,
+                FView<double, 4> dt) {
+  const meltstuff_t& m = meltstuff;
+  const comppars_t& cp = comppars;
+  check_layout(t, scalar_layout(g), "melting_df");
+  check_layout(c, multi_layout(g, cp.ncompfields), "melting_df");
+  check_layout(f, multi_layout(g, m.nmeltfields), "melting_df");
+  check_layout(u, vp_layout(g), "melting_df");
+  check_layout(df, multi_layout(g, m.nmeltfields), "melting_df");
+  check_layout(dt, scalar_layout(g), "melting_df");
+  df.fill(0.0);
+  dt.fill(0.0);
+  link_tracers_to_cells(tracers, false);
+
+  std::vector<double> c0(cp.ncompfields), f0(m.nmeltfields), dv(m.nmeltfields);
+  int counts[2] = {0, 0};  // cells that need melting without solid tracers, freezing without molten ones
+  for (int ib = 1; ib <= g.nbpn; ++ib)
+    for (int iz = 0; iz < g.nzpn; ++iz)
+      for (int iy = 0; iy < g.nypn; ++iy)
+        for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy); ++ix) {
+          for (int i = 1; i <= cp.ncompfields; ++i) c0[i - 1] = c(ix, iy, iz, ib, i);
+          for (int i = 1; i <= m.nmeltfields; ++i) f0[i - 1] = f(ix, iy, iz, ib, i);
+          df_hzbs(t(ix, iy, iz, ib), grid.domain_depth - g.z(1, iz), u(ix, iy, iz, ib, 4), c0, f0, dv);
+          if (tracerstuff.oxides_compositions) dfhzbs_to_dfoxides(dv, c0, f0);
+          double r = 0;
+          for (int i = 1; i <= m.nmeltfieldsrock; ++i) r += dv[i - 1];
+          const celltracerinfo& cell = tracers.celltra(ix, iy, iz, ib);
+          if (r > 0 && cell.nsolidbshz == 0) {
+            ++counts[0];
+            continue;
+          }
+          if (r < 0 && cell.nmoltenbshz == 0) {
+            ++counts[1];
+            continue;
+          }
+          for (int i = 1; i <= m.nmeltfields; ++i) df(ix, iy, iz, ib, i) = dv[i - 1];
+          dt(ix, iy, iz, ib) = -r * m.latent_dtmelt;  // melting cools, freezing warms
+        }
+  gisum(counts, 2, g);
+  if (control.me0) {
+    if (counts[0] > 0)
+      print_free("WARNING from melting_df: no solid  tracers in", counts[0], "cells where melting is needed");
+    if (counts[1] > 0)
+      print_free("WARNING from melting_df: no molten tracers in", counts[1], "cells where freezing is needed");
   }
 }
 
