@@ -21,6 +21,7 @@
 #include "stokes/residuals.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "parallel/field_layout.hpp"
+#include "conditions/sidesbcs.hpp"
 
 namespace orv {
 namespace {
@@ -100,6 +101,10 @@ int vee_cycles(const FinestFields& f, SolverData& sd, double resmax, const Visco
   double rms = rhs_scale(f.rhs, f.eta, g0);
   if (!std::isfinite(rms)) fatal_stop(without_newline(free_line("ERROR in vee_cycles: right-hand side scale", rms)));
   std::array<double, 4> rrms{}, rmax{};
+  // The walls' velocities (moving lids, imposed plates) enter through the
+  // ghosts: set them before the initial residual, which would otherwise
+  // miss the flow they drive and make the first cycle look divergent.
+  vp_sidesbcs(f.u, g0);
   calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.scratch);
   // No buoyancy to compare with (a zero right-hand side, flow driven by the
   // walls): the initial residual is the scale.

@@ -8,6 +8,7 @@
 #include "base/format.hpp"
 #include "parallel/fatal_every.hpp"
 #include "conditions/scalar_bcs.hpp"
+#include "conditions/sidesbcs.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "rheology/calc_visc.hpp"
@@ -160,6 +161,9 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
   auto visc_change = [&] { return visc_stencil_change(refresh, u, rho, g, stencils.view()); };
 
   double rms = rhs_scale(rhs, eta, g);
+  // The walls' velocities enter through the ghosts: set them before any
+  // residual, as the multigrid cycles do.
+  vp_sidesbcs(u, g);
   if (rms == 0.0) {
     // Laterally uniform, zero right-hand side: scale by the initial residual.
     calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, sd.scratch);

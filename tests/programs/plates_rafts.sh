@@ -43,13 +43,14 @@ done
 # Plate reconstruction on the smallest Yin-Yang grid: the northern
 # hemisphere rotates east about the north pole, the rest (outside every
 # polygon: the last plate) west; the age starts at 1 and the run ends below
-# 0.9999999.
+# 0.9999999. The conductive start has almost no buoyancy: the plates drive
+# the flow, and the solve must see their velocities from its first residual.
 for np in 0 "${layouts[@]:2:1}"; do
   d="$scratch/vosk$np"; mkdir -p "$d/PlateReconstructionData"
   printf '1000 1\n0 -60\n99 99\n0 0\n90 0\n180 0\n-90 0\n1000 2\n0 10\n99 99\n10 -50\n20 -50\n20 -40\n10 -40\n' > "$d/PlateReconstructionData/topology_platepolygons_001Ma.xy"
   printf '1, 90, 0, 1.0\n2, 90, 0, -1.0\n' > "$d/PlateReconstructionData/equivalent_stage_rotation_tab_001Ma.csv"
   write_par "$d/par" "geometry=shape='yinyang', nxtot=8, nytot=24, nztot=4" "multi=nzmin=2" \
-    "switches=dimensional_units=.false." "t_init=imode_t='lm=21'" "timein=nsteps=5" "ioin=output_file_stem='run'" \
+    "switches=dimensional_units=.false." "t_init=imode_t='conductive'" "timein=nsteps=5" "ioin=output_file_stem='run'" \
     "boundaries=topv_mode='plates:Vosk', platerecon_time_origin=1.0, platerecon_time_end=0.9999999"
   run_in "$d" "$np"
   refused "$d" "reconstruction end, np=$np" "ERROR: End of the run"
