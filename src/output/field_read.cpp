@@ -29,51 +29,11 @@ bool known_magic(std::int64_t m) {
   return m > 0 && v >= 1 && v <= 9 && (k == 0 || k == 1 || k == 3 || k == 4);
 }
 
-std::string text(const std::string& line) {
-  std::string s = line;
-  while (!s.empty() && s.back() == '\n') s.pop_back();
-  return s;
-}
-
 [[noreturn]] void refuse(const RawFile& f, const std::string& why) {
   fatal_stop("ERROR: field file " + why + " : " + f.name);
 }
 
-// Recognises word width and byte order from the first eight bytes and
-// leaves the file at the word after the magic number.
-int read_magic(RawFile& f, const geominfo& g) {
-  unsigned char head[8];
-  gcread(f, head, 8, g);
-  std::int32_t a;
-  std::int64_t w;
-  std::memcpy(&a, head, 4);
-  std::memcpy(&w, head, 8);
-  std::int32_t ra = a;
-  byte_reverse4(1, &ra);
-  std::int64_t rw = w;
-  byte_reverse8(1, &rw);
-  precision.byte_reverse = false;
-  precision.inputilen = 4;
-  int magic = 0;
-  if (known_magic(a)) {
-    magic = a;
-  } else if (known_magic(w - 8000)) {
-    magic = static_cast<int>(w - 8000);
-    precision.inputilen = 8;
-  } else if (known_magic(ra)) {
-    magic = ra;
-    precision.byte_reverse = true;
-  } else if (known_magic(rw - 8000)) {
-    magic = static_cast<int>(rw - 8000);
-    precision.inputilen = 8;
-    precision.byte_reverse = true;
-  } else {
-    fatal_stop(text(free_line("Input file type not recognised", a)) + " : " + f.name);
-  }
-  precision.inputrlen = precision.inputilen;
-  seek_file(f, precision.inputilen);
-  return magic;
-}
+int read_magic(RawFile& f, const geominfo& g) { return read_magic_word(f, known_magic, g); }
 
 int read_int(RawFile& f, const geominfo& g) {
   int v = 0;
@@ -110,7 +70,7 @@ field_header fread_bin_header(const std::string& name, int nval, RawFile& f, con
   h.version = v;
   h.nval = magic > 400 ? 4 : magic > 300 ? 3 : 1;
   h.surface = magic > 100 && magic < 200;
-  if (h.nval > 1 && nval == 1) fatal_stop(text(free_line("Input file has too many fields", h.nval, nval)) + " : " + name);
+  if (h.nval > 1 && nval == 1) fatal_stop(trimmed_line(free_line("Input file has too many fields", h.nval, nval)) + " : " + name);
 
   h.nxtot = read_int(f, g);
   h.nytot = read_int(f, g);

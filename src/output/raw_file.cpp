@@ -126,12 +126,6 @@ void broadcast_bytes(void* buffer, std::int64_t len, const geominfo& g) {
 
 void broadcast_i64(std::int64_t& v, const geominfo& g) { cbroadcast(reinterpret_cast<char*>(&v), 8, g); }
 
-std::string trimmed_line(const std::string& line) {
-  std::string s = line;
-  while (!s.empty() && s.back() == '\n') s.pop_back();
-  return s;
-}
-
 }  // namespace
 
 RawFile open_file(const std::string& name, const geominfo& g) {
@@ -174,6 +168,46 @@ void gcread(RawFile& f, void* buffer, std::int64_t len, const geominfo& g) {
                " : " + f.name);
   f.pos += len;
   broadcast_bytes(buffer, len, g);
+}
+
+std::string trimmed_line(const std::string& line) {
+  std::string s = line;
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
+
+int read_magic_word(RawFile& f, bool (*known)(std::int64_t magic), const geominfo& g) {
+  unsigned char head[8];
+  gcread(f, head, 8, g);
+  std::int32_t a;
+  std::int64_t w;
+  std::memcpy(&a, head, 4);
+  std::memcpy(&w, head, 8);
+  std::int32_t ra = a;
+  byte_reverse4(1, &ra);
+  std::int64_t rw = w;
+  byte_reverse8(1, &rw);
+  precision.byte_reverse = false;
+  precision.inputilen = 4;
+  int magic = 0;
+  if (known(a)) {
+    magic = a;
+  } else if (known(w - 8000)) {
+    magic = static_cast<int>(w - 8000);
+    precision.inputilen = 8;
+  } else if (known(ra)) {
+    magic = ra;
+    precision.byte_reverse = true;
+  } else if (known(rw - 8000)) {
+    magic = static_cast<int>(rw - 8000);
+    precision.inputilen = 8;
+    precision.byte_reverse = true;
+  } else {
+    fatal_stop(trimmed_line(free_line("Input file type not recognised", a)) + " : " + f.name);
+  }
+  precision.inputrlen = precision.inputilen;
+  seek_file(f, precision.inputilen);
+  return magic;
 }
 
 void grread(RawFile& f, double* buffer, std::int64_t nitems, const geominfo& g) {

@@ -81,6 +81,17 @@ void giread(RawFile& f, int* buffer, std::int64_t nitems, const geominfo& g);
 void grread1(RawFile& f, double& value, const geominfo& g);
 void giread1(RawFile& f, int& value, const geominfo& g);
 
+// A printed line without its line end (for messages built from one).
+std::string trimmed_line(const std::string& line);
+
+// Reads a file's magic number and recognises from its first eight bytes
+// the word width and byte order (a 4- or 8-byte word, native or reversed;
+// 8000 is added to the magic of an 8-byte file) for which `known` takes the
+// magic; sets inputilen, inputrlen and byte_reverse and leaves the file at
+// the word after the magic. An unknown magic ends the run on every process
+// with "Input file type not recognised", the value and the file's name.
+int read_magic_word(RawFile& f, bool (*known)(std::int64_t magic), const geominfo& g);
+
 // nitems native reals written as words of width outputrlen.
 void rwrite(OutFile& f, const double* buffer, std::int64_t nitems);
 // nitems native integers written as words of width outputilen.

@@ -1,10 +1,15 @@
 #include "output/tracer_file.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <vector>
 
+#include "base/check.hpp"
 #include "base/fatal.hpp"
+#include "base/text.hpp"
 #include "base/fileout.hpp"
 #include "base/format.hpp"
 #include "output/field_file.hpp"
@@ -16,6 +21,7 @@
 #include "state/precision.hpp"
 #include "state/timing.hpp"
 #include "state/tracerstuff.hpp"
+#include "tracers/tracer_checks.hpp"
 
 namespace orv {
 namespace {
@@ -43,6 +49,40 @@ void write_header(OutFile& f, const TracerStore& ts, int istep, double time) {
   f.write(names.data(), names.size());
   intwrite1(f, t.ntraceelements);
   if (t.ntraceelements > 0) rwrite(f, t.outgassed_amount.data(), t.ntraceelements);
+}
+
+// Magic numbers of tracer files: versions 0 to 2, one or two blocks.
+bool known_tracer_magic(std::int64_t m) { return m > 0 && m % 100 >= 1 && m % 100 <= 2 && m / 100 <= 2; }
+
+// Largest record length and tracer count a header may claim.
+constexpr int max_slots = 1000;
+constexpr std::int64_t max_tracers = std::int64_t(1) << 40;
+
+[[noreturn]] void refuse(const std::string& why, const std::string& name) {
+  const std::size_t k = why.find_first_not_of(' ');
+  fatal_stop("ERROR: tracer file " + (k == std::string::npos ? why : why.substr(k)) + " : " + name);
+}
+
+// A position rounded to single precision just outside [lo, hi] (within
+// 1e-6 of the extent) is put back on the side; others are left alone.
+double onto_side(double v, double lo, double hi) {
+  const double tol = 1e-6 * (hi - lo);
+  if (v < lo && v >= lo - tol) return lo;
+  if (v > hi && v <= hi + tol) return hi;
+  return v;
+}
+
+void print_counts(const char* label, const std::vector<int>& counts) {
+  FmtItems items;
+  items.add(label);
+  for (int n : counts) items.add(n);
+  std::cout << free_line_items(items.items());
+}
+
+// Store of ntrpn_max records per local block, empty.
+void reallocate(TracerStore& ts, int ntrpn_max) {
+  ts.tra.deallocate();
+  allocate_tracer_store(ts, ntrpn_max);
 }
 
 }  // namespace
@@ -109,6 +149,186 @@ void write_tracers(const TracerStore& ts, const std::string& name_stem, int inum
   gsync();
   timing.ti(timing_t::trawrite) += dclock() - t0;
   timing.nt(timing_t::trawrite) += 1;
+}
+
+TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int inum,
+                             const std::array<double, 2>& asp_ratio) {
+  const double t0 = dclock();
+  const geominfo& g = grid.gl;
+  tracerstuff_t& t = tracerstuff;
+  const int nv = t.ntracervar;
+  const bool me0 = g.me == 0;
+  const std::string name = tracer_file_name(name_stem, inum);
+  TracerFileFrame fr;
+  std::int64_t inside = 0;
+  // Every re-read at least doubles the room of the fullest block, so a
+  // store that never fits means a broken count.
+  constexpr int max_reads = 40;
+  for (int pass = 1;; ++pass) {
+    ORV_CHECK(pass <= max_reads, "read_tracers", "the tracer store never fits the file " + name);
+    gsync();
+    if (me0) std::cout << free_line("Reading from file", padded(name, 100));
+    RawFile f = open_file(name, g);
+    const int magic = read_magic_word(f, known_tracer_magic, g);
+    if (me0) {
+      print_free(precision.inputilen == 8 ? "Input file is 64-bit" : "Input file is 32-bit");
+      if (precision.byte_reverse) print_free(" Byte reversing input file !");
+    }
+    const int version = magic / 100, nb_in = magic % 100;
+    if (nb_in != grid.nbtot) {
+      if (me0) std::cout << free_line("ERROR: Input #blocks is different from current #blocks", nb_in, grid.nbtot);
+      gsync();
+      fatal_stop("ERROR: tracer file of another number of blocks : " + name);
+    }
+    grread1(f, fr.asp_in[0], g);
+    grread1(f, fr.asp_in[1], g);
+    giread1(f, fr.istep, g);
+    grread1(f, fr.time, g);
+    int nv_in = 0;
+    giread1(f, nv_in, g);
+    if (nv_in < 3 || nv_in > max_slots) refuse(trimmed_line(free_line("has a bad record length", nv_in)), name);
+    std::vector<int> counts(nb_in);
+    giread(f, counts.data(), nb_in, g);
+    std::int64_t total = 0;
+    for (int n : counts) {
+      if (n < 0) refuse(trimmed_line(free_line("has a negative tracer count", n)), name);
+      total += n;
+    }
+    if (total > max_tracers) refuse("claims too many tracers", name);
+    double mass_in = 0;
+    grread1(f, mass_in, g);
+    if (!(fr.asp_in[0] > 0 && fr.asp_in[1] > 0) || !std::isfinite(mass_in))
+      refuse("has bad aspect ratios or tracer mass", name);
+    t.tracer_ideal_mass = mass_in * (asp_ratio[0] / fr.asp_in[0]) * (asp_ratio[1] / fr.asp_in[1]);
+    if (me0) {
+      print_counts("Number of input tracers : ", counts);
+      std::cout << free_line("Number of tracer var.   : ", nv_in);
+      std::cout << free_line("Tracer ideal mass       : ", t.tracer_ideal_mass);
+      std::cout << free_line("Input aspect ratios     : ", fr.asp_in[0], fr.asp_in[1]);
+    }
+
+    // Room for the tracers of an even share, with a margin.
+    const std::int64_t share = total / g.nnodes;
+    if (ts.ntrpn_max < 2 * share) {
+      const int n = static_cast<int>(std::min<std::int64_t>(3 * share, max_tracers));
+      if (me0) std::cout << free_line("WARNING: Increasing tracer storage per node to", n);
+      reallocate(ts, n);
+    }
+
+    // Slot names (versions 1 and 2) and the source slot of each running slot.
+    std::vector<int> source(nv, -1);
+    if (version >= 1) {
+      int geometry = 0;
+      giread1(f, geometry, g);
+      double rcmb = 0;
+      if (geometry > 0) grread1(f, rcmb, g);
+      if (me0) {
+        if (geometry == 0) print_free("Cartesian input domain");
+        else if (geometry == 1) std::cout << free_line("Cylindrical input domain with r_cmb =", rcmb);
+        else std::cout << free_line("Spherical input domain with r_cmb =", rcmb);
+      }
+      std::string names(static_cast<std::size_t>(16) * nv_in, ' ');
+      gcread(f, names.data(), static_cast<std::int64_t>(names.size()), g);
+      if (me0) {
+        print_free("Each tracer contains:");
+        for (int j = 0; j < nv_in; ++j) std::cout << free_line(j + 1, names.substr(16 * j, 16));
+      }
+      if (nv_in != nv) {
+        if (me0) print_free("WARNING: Number of input tracer variables does NOT match number used");
+        for (int i = 0; i < nv; ++i) {
+          const std::string want = padded(t.tracervarname[i], 16);
+          for (int j = 0; j < nv_in && source[i] < 0; ++j)
+            if (names.compare(16 * j, 16, want) == 0) source[i] = j;
+          if (me0)
+            print_free(" Tracer variable " + trimmed(want) + (source[i] >= 0 ? " matches" : " is NOT in the input file"));
+        }
+      }
+    } else if (nv_in != nv) {
+      // A version-0 file has no names to match slots by.
+      refuse(trimmed_line(free_line("of version 0 has another record length", nv_in, nv)), name);
+    }
+    if (version >= 2) {
+      int nte_in = 0;
+      giread1(f, nte_in, g);
+      if (nte_in != t.ntraceelements) fatal_stop("ERROR: nTraceElements different in input file : " + name);
+      if (nte_in > 0) grread(f, t.outgassed_amount.data(), nte_in, g);
+    }
+    // The records must all be there before any is taken.
+    const std::int64_t need = f.pos + total * nv_in * precision.inputrlen;
+    if (f.size < need)
+      refuse(trimmed_line(free_line("is truncated: it holds", f.size, "bytes, its header announces", need)), name);
+
+    int chunk = std::max(ts.ntrpn_max / 4, 1);
+    gihigh(&chunk, 1, g);
+    ts.ntrl.fill(0);
+    int overflow = 0;
+    inside = 0;
+    std::vector<double> buf;
+    std::vector<double> rec(nv);
+    const double w1 = grid.domain_width(1), w2 = grid.domain_width(2);
+    const double zb = grid.zg(0, 0), zt = grid.zg(0, grid.nztot);
+    for (int b = 1; b <= nb_in; ++b) {
+      for (std::int64_t left = counts[b - 1]; left > 0;) {
+        const int n = static_cast<int>(std::min<std::int64_t>(left, chunk));
+        if (me0) {
+          std::cout << free_line("Reading ", n, " tracers from ", left);
+          std::cout.flush();
+        }
+        buf.resize(static_cast<std::size_t>(n) * nv_in);
+        grread(f, buf.data(), static_cast<std::int64_t>(n) * nv_in, g);
+        for (int k = 0; k < n; ++k) {
+          const double* in = &buf[static_cast<std::size_t>(k) * nv_in];
+          if (nv_in == nv) {
+            std::copy(in, in + nv, rec.begin());
+          } else {
+            for (int i = 0; i < nv; ++i) rec[i] = source[i] >= 0 ? in[source[i]] : t.tra_default(i + 1);
+          }
+          rec[0] = onto_side(rec[0], 0, w1);
+          rec[1] = onto_side(rec[1], 0, w2);
+          rec[2] = onto_side(rec[2], zb, zt);
+          if (tracer_point_in_domain(rec[0], rec[1], rec[2])) ++inside;
+          overflow = std::max(overflow, add_oldtracer(ts, rec.data(), b));
+        }
+        left -= n;
+      }
+    }
+    gsyncs_start();
+    {
+      FmtItems items;
+      items.add("  node");
+      items.add(g.me);
+      items.add("- Tracers read - ntrl=");
+      for (int b = 1; b <= g.nbpn; ++b) items.add(ts.ntrl(b));
+      items.add("; overflow=");
+      items.add(overflow);
+      std::cout << free_line_items(items.items());
+      std::cout.flush();
+    }
+    gsyncs_end();
+    close_file(f);
+    gisum(&overflow, 1, g);
+    if (overflow <= 0) break;
+    int m = 0;
+    for (int b = 1; b <= g.nbpn; ++b) m = std::max(m, ts.ntrl(b));
+    gihigh(&m, 1, g);
+    if (me0) {
+      std::cout << free_line("WARNING: nodal tracer storage overflowed:", m);
+      std::cout << free_line(" - Increasing ntrpn_max from", ts.ntrpn_max, " to ", 2 * m);
+      print_free("     and re-reading tracers");
+    }
+    reallocate(ts, 2 * m);
+  }
+  update_ntrg(ts);
+  std::int64_t kept = 0;
+  for (int b = 1; b <= grid.nbtot; ++b) kept += ts.ntrg(b);
+  if (kept != inside)
+    fatal_stop(trimmed_line(free_line("ERROR: tracers lost in reading: kept", kept, "of", inside,
+                                 "inside the domain")) + " : " + name);
+  if (me0) print_counts(" Total number of tracers initialized =", std::vector<int>(ts.ntrg.data(), ts.ntrg.data() + grid.nbtot));
+  count_tracer_types(ts);
+  timing.ti(timing_t::traread) += dclock() - t0;
+  timing.nt(timing_t::traread) += 1;
+  return fr;
 }
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include "base/fatal.hpp"
 #include "base/text.hpp"
 #include "material/density.hpp"
+#include "output/tracer_file.hpp"
 #include "material/material_messages.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
@@ -263,9 +264,10 @@ void init_tracers(TracerStore& ts) {
   if (read) {
     // Tracer files are read only once the input layer is chosen (check_io);
     // before that (the post-processor's order) no tracer is read or placed.
-    // The simulation refuses reading tracers at start-up until the reader
-    // exists.
-    if (io.use_old_input) fatal_stop("ERROR: imode_tra='read': reading tracer files is not available in this build");
+    // The ideal mass is the file's, scaled to the running domain: the
+    // tracers keep the masses they were written with.
+    if (io.use_old_input)
+      read_tracers(ts, trimmed(io.input_file), io.input_frame, {grid.aspect_ratio(1), grid.aspect_ratio(2)});
   } else if (mode.substr(0, 6) == "random") {
     place_random(ts, p, tmpl);
     int total = 0;
@@ -284,7 +286,7 @@ void init_tracers(TracerStore& ts) {
     fatal_stop("Unrecognized imode_tra: " + mode);
   }
 
-  if (t.masspos > 0)
+  if (t.masspos > 0 && !read)
     for (int ib = 1; ib <= g.nbpn; ++ib)
       for (int i = 1; i <= ts.ntrpn_max; ++i) ts.tra(t.masspos, i, ib) = t.tracer_ideal_mass;
 
@@ -300,7 +302,7 @@ void init_tracers(TracerStore& ts) {
       fprint_text(free_line_items(items.items()));
     }
   }
-  if (control.yinyang) t.tracer_ideal_mass *= grid.yy_areacorrection;
+  if (control.yinyang && !read) t.tracer_ideal_mass *= grid.yy_areacorrection;
   gflush();
   check_int_tracers(ts);
 }

@@ -12,7 +12,10 @@ namespace orv {
 
 // v: the finest-grid velocity-pressure field with its local extents; dt the
 // time step. Collective (exchange); charged to the tracer-advection timing
-// slot. The multi-sweep mode is refused at start-up until it exists.
+// slot. With tracers_distantparallel_advection the tracers move in sweeps,
+// each stopping a tracer just beyond its sub-block's face and handing it to
+// the next owner with the rest of its time, until every tracer has moved
+// for the whole step.
 void advect_tracers(TracerStore& ts, const FView<const double, 5>& v, int nx, int ny, int nz, int nb, double dt);
 
 // The move of one tracer at p over dt in block b (local), without exchange:

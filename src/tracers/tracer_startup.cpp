@@ -19,14 +19,10 @@ std::string tracer_unavailable_feature() {
   // Tracer temperatures need the temperature field from tracers.
   if (t.tracers_temperature)
     return not_available("tracers_temperature: the temperature field from tracers is");
-  if (t.tracers_distantparallel_advection)
-    return not_available("alpha_adv > 1 with more than one process: tracer advection in several sweeps per step is");
   if (t.tracers_surfage) return not_available("tracers_surfage: surface ages on tracers are");
   if (plotpars.tra_plot) return not_available("tra_plot: the tracer image is");
   if (plotpars.trapercell_plot) return not_available("trapercell_plot: the tracer count field is");
   if (io.morbprof_write) return not_available("morbprof_write: the basalt depth profile is");
-  if (trimmed(t.imode_tra).substr(0, 4) == "read")
-    return not_available("imode_tra='read': reading tracer files is");
   return "";
 }
 

@@ -43,6 +43,15 @@ bool tracer_point_is_mine(double x, double y, double z, int ib) {
   return g.top ? z <= zt : z < zt;
 }
 
+bool tracer_point_in_domain(double x, double y, double z) {
+  const geominfo& g = grid.gl;
+  const int ic = global_tracer_cell(x, grid.dx, grid.nxtot, grid.domain_width(1));
+  const int jc = global_tracer_cell(y, grid.dy, grid.nytot, grid.domain_width(2));
+  if (ic < 0 || ic >= grid.nxtot || jc < 0 || jc >= grid.nytot) return false;
+  if (ic < g.yy_ixgmin(jc) || ic > g.yy_ixgmax(jc) || jc < g.yy_iygmin(ic) || jc > g.yy_iygmax(ic)) return false;
+  return z >= grid.zg(0, 0) && z <= grid.zg(0, grid.nztot);
+}
+
 void add_tracer(TracerStore& ts, double x, double y, double z, int ib, const double* colours, const double* strain,
                 int contnr) {
   if (!tracer_point_is_mine(x, y, z, ib)) return;

@@ -70,6 +70,10 @@ void allocate_tracer_store(TracerStore& ts, int ntrpn_max);
 // wall to the topmost process.
 bool tracer_point_is_mine(double x, double y, double z, int ib);
 
+// Whether the point (grid coordinates) belongs to some process of its
+// block: the union of tracer_point_is_mine over all processes.
+bool tracer_point_in_domain(double x, double y, double z);
+
 // Appends a new tracer at (x, y, z) of global block ib when the point is
 // this process's: colours is the template laid out like the record from
 // typepos to xxnpos, strain the nine deformation values, contnr the

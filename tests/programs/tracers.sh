@@ -109,7 +109,6 @@ grep -q '^   Tracers track 40K, 36Ar & 40Ar' "$d/log" || fail "trace elements: l
 # Switches that need parts of the tracer system this build does not have.
 stops=(
   "tracersin=ingas_water=.true.|ERROR: ingas_water needs traceelement_water (the water slot of the tracers)"
-  "tracersin=imode_tra='read'|ERROR: imode_tra='read': reading tracer files is not available in this build"
 )
 for c in "${stops[@]}"; do
   IFS='|' read -r setting message <<< "$c"

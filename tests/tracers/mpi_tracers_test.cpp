@@ -6,7 +6,9 @@
 // the ideal mass of every tracer and the records of each process in node
 // order; a point on a sub-block face belongs to the upper process; and an
 // exchange that would overflow a store stops the run without corrupting it;
-// on the Yin-Yang shell a tracer entering the overlap gets one copy.
+// on the Yin-Yang shell a tracer entering the overlap gets one copy; with a
+// time step beyond the advective limit the tracers move in sweeps across
+// several sub-blocks and end where one move would take them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "parallel/yinyang_tables.hpp"
 #include "tracer_file_reader.hpp"
 #include "tracer_test_run.hpp"
+#include "state/timestep.hpp"
 #include "tracers/tracer_advection.hpp"
 #include "tracers/tracer_diagnostics.hpp"
 #include "tracers/tracer_exchange.hpp"
@@ -33,11 +36,11 @@ namespace {
 
 constexpr double ux = 0.37, uy = -0.23, uz = 0.011, dt = 0.05;
 
-FArray<double, 5> uniform_flow() {
+FArray<double, 5> uniform_flow(double wx = ux, double wy = uy, double wz = uz) {
   FArray<double, 5> u(vp_layout(grid.gl));
   u.fill(0.0);
   const FView<double, 5> v = u.view();
-  const double w[3] = {ux, uy, uz};
+  const double w[3] = {wx, wy, wz};
   for (int c = 1; c <= 3; ++c) component(v, c).fill(w[c - 1]);
   return u;
 }
@@ -142,6 +145,42 @@ TEST(MpiTracers, UniformFlowKeepsEveryTracerOnEveryLayout) {
           offset += counts[rank];
         }
     gsync();
+  }
+}
+
+TEST(MpiTracers, LongStepsMoveInSweepsAcrossSubBlocks) {
+  // A step of 1.5 in a flow of (0.37, -0.23, 0.004): more than a whole
+  // sub-block of 2, 4 and 8 processes in x, several in y.
+  constexpr double wx = 0.37, wy = -0.23, wz = 0.004, step = 1.5;
+  for (int order : {1, 2, 4}) {
+    TracerStore ts;
+    tracertest::start(tracertest::Box{}, ts, [order] {
+      tracerstuff.imode_tra = "even";
+      tracerstuff.ntracers = 1000;
+      tracerstuff.tracers_recstartpos = true;
+      tracerstuff.tracers_advord = order;
+      timestep.alpha_adv = 4.0;
+    });
+    const geominfo& g = grid.gl;
+    const tracerstuff_t& t = tracerstuff;
+    ASSERT_EQ(t.tracers_distantparallel_advection, g.nnodes > 1);
+    ASSERT_EQ(total_tracers(ts), 729);
+    const FArray<double, 5> u = uniform_flow(wx, wy, wz);
+    for (int n = 1; n <= 2; ++n) {
+      testing::internal::CaptureStdout();
+      advect_tracers(ts, u, g.nxpn, g.nypn, g.nzpn, g.nbpn, step);
+      testing::internal::GetCapturedStdout();
+      ASSERT_EQ(total_tracers(ts), 729) << "order " << order << ", step " << n;
+      for (int i = 1; i <= ts.ntrl(1); ++i) {
+        const double* r = ts.record(i, 1);
+        const double* s = r + t.startpos - 1;
+        EXPECT_LT(periodic_gap(r[0], s[0] + n * step * wx, 1.0), 1e-12) << "order " << order << ", step " << n;
+        EXPECT_LT(periodic_gap(r[1], s[1] + n * step * wy, 1.0), 1e-12);
+        EXPECT_NEAR(r[2], std::min(s[2] + n * step * wz, 1.0), 1e-12);
+        EXPECT_TRUE(tracer_point_is_mine(r[0], r[1], r[2], 1));
+        if (t.tracers_distantparallel_advection) EXPECT_EQ(r[t.remaindtpos - 1], 0.0);
+      }
+    }
   }
 }
 
