@@ -176,9 +176,9 @@ void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FV
     s_to_t(s, temp, c, f, nx, ny, nz, nb);
   }
   t_sidesbcs(temp, grid.gl);
-  // Air cells are reset to the surface temperature here and tracer
-  // temperatures made consistent with the grid; start-up refuses the air
-  // layer and tracers until they exist.
+  // Air cells are reset to the surface temperature here (start-up refuses
+  // the air layer until it exists); tracers that carry temperature take it
+  // from this field in the caller, which owns them.
 }
 
 }  // namespace orv

@@ -26,6 +26,7 @@
 #include "state/tracerstuff.hpp"
 #include "tracers/init_tracers.hpp"
 #include "tracers/tracers_to_fields.hpp"
+#include "tracers/tracer_temperature.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv {
@@ -95,6 +96,12 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
   // The initial temperature; a frame read returns the stored step, time and
   // bottom temperature.
   init_temp(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, rs.istep_in, rs.time_in, rs.bott_in);
+  // Tracers that carry temperature take it from the new field (tracers read
+  // from a file bring their own), and the field is rebuilt from them.
+  if (tracerstuff.tracers_temperature) {
+    if (!tracerstuff.imode_tra.starts_with("read")) set_tracer_t(ts, f.temp, nx, ny, nz, nb);
+    tracers_to_t(ts, f.temp, nx, ny, nz, nb, tracerstuff.ttr_lininterp);
+  }
   if (init.imode_t.starts_with("read")) {
     if (rs.bott_in != bcs.bott_val) {
       bcs.bott_val = rs.bott_in;

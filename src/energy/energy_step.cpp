@@ -29,6 +29,7 @@
 #include "state/timestep.hpp"
 #include "state/timing.hpp"
 #include "state/tracerstuff.hpp"
+#include "tracers/tracer_temperature.hpp"
 
 namespace orv {
 namespace {
@@ -131,19 +132,12 @@ void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, con
 
 }  // namespace
 
-std::string energy_unavailable_feature() {
-  auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
-  if (tracerstuff.tracers_temperature)
-    return not_available("tracers_temperature: temperature carried on tracers needs the tracers, which are");
-  return "";
-}
-
 void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho,
                         const FView<const double, 5>& eta, const FView<const double, 5>& c,
                         const FView<const double, 5>& f, double /*akappa*/, const FView<double, 5>& tcond,
                         const FView<const double, 4>& cp, const FView<const double, 4>& expan, bool tfield, int nx,
                         int ny, int nz, int nb, double /*outside_val*/, double& dt, double total_time,
-                        const FView<double, 2>& enprof, double& ftop, double& fbot) {
+                        const FView<double, 2>& enprof, double& ftop, double& fbot, TracerStore& tracers) {
   const double t0 = dclock();
   const geominfo& gl = grid.gl;
   const timestep_t& ts = timestep;
@@ -156,10 +150,17 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
   check_layout(u, vp_layout(gl), routine);
   ORV_CHECK(enprof.lbound(1) == 1 && enprof.ubound(1) == 6 && enprof.lbound(2) == 0 && enprof.ubound(2) >= grid.nztot,
             routine, "heat-budget profile must be (1:6, 0:nztot)");
-  // Temperature on the tracers is refused at start-up until the tracers exist.
-  ORV_CHECK(!tracerstuff.tracers_temperature, routine, "temperature on tracers needs the tracers");
 
   FArray<double, 4> dadt(scalar_layout(gl));
+  // With temperature on the tracers the step starts from the field built
+  // from them; the change of the step goes back onto them at the end.
+  const bool on_tracers = tracerstuff.tracers_temperature;
+  FArray<double, 4> tstart;
+  if (on_tracers) {
+    tstart.allocate(scalar_layout(gl));
+    tracers_to_t(tracers, tstart, nx, ny, nz, nb, tracerstuff.ttr_lininterp);
+    std::copy(tstart.begin(), tstart.end(), a.begin());
+  }
   // Magma-enhanced conductivity: the shares of the faces rewritten by the
   // chosen rule and limited by what the columns above can carry, and the
   // share's conduction of the wet adiabat as a heat sink.
@@ -170,7 +171,8 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
     limit_interior_tcond_magma(tcond, nx, ny, nz, nb);
     calc_dtadz_divkdtadz(a, c, f, tcond, nx, ny, nz, nb, div_kdta_dz);
   }
-  const bool potential_t_advect = control.compressible && control.phase_changes && !phase_change.effective_cp_alpha;
+  const bool potential_t_advect =
+      !on_tracers && control.compressible && control.phase_changes && !phase_change.effective_cp_alpha;
 
   // The fluxes reported for an explicit step are those of the temperature at its start.
   if (!ts.diffusion_implicit) topbotflux(a, tcond, nx, ny, nz, nb, ftop, fbot, false);
@@ -273,6 +275,12 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
   t_sidesbcs(a, gl);
   if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb);
   if (ts.diffusion_implicit) topbotflux(a, tcond, nx, ny, nz, nb, ftop, fbot, false);
+
+  if (on_tracers) {
+    for (std::size_t k = 0; k < a.size(); ++k) dadt.flat(k) = a.flat(k) - tstart.flat(k);
+    adjust_tracer_t(tracers, dadt, nx, ny, nz, nb, tracerstuff.ttr_lininterp, false);
+    smooth_tracer_t(tracers, a, c, rho, tcond, cp, nx, ny, nz, nb, dt);
+  }
 
   timing_add(timing_t::advdift, t0);
 }

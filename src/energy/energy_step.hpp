@@ -5,9 +5,8 @@
 // the wall heat fluxes and the heat-budget profile.
 #pragma once
 
-#include <string>
-
 #include "base/farray.hpp"
+#include "tracers/tracer_store.hpp"
 
 namespace orv {
 
@@ -20,16 +19,14 @@ namespace orv {
 // the model time at the start of the step. enprof (1:6, 0:nztot): rows 2..6
 // receive the layer means of conduction, internal heating, dissipation,
 // adiabatic heating and heat production. ftop, fbot: mean wall heat fluxes.
-// Collective over the finest mesh.
+// With tracers_temperature the step starts from the temperature built from
+// the tracers and hands its change back to them, followed by their sub-grid
+// diffusion (which rebuilds a from them). Collective over the finest mesh.
 void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho,
                         const FView<const double, 5>& eta, const FView<const double, 5>& c,
                         const FView<const double, 5>& f, double akappa, const FView<double, 5>& tcond,
                         const FView<const double, 4>& cp, const FView<const double, 4>& expan, bool tfield, int nx,
                         int ny, int nz, int nb, double outside_val, double& dt, double total_time,
-                        const FView<double, 2>& enprof, double& ftop, double& fbot);
-
-// The start-up refusal of energy-equation switches whose subsystems this
-// build lacks: the message, or "" when every chosen switch is served.
-std::string energy_unavailable_feature();
+                        const FView<double, 2>& enprof, double& ftop, double& fbot, TracerStore& tracers);
 
 }  // namespace orv

@@ -3,7 +3,11 @@
 // all agree on who owns a point and which cell holds it.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+
+#include "parallel/utilities.hpp"
+#include "state/grid.hpp"
 
 namespace orv {
 
@@ -75,5 +79,21 @@ void for_each_corner(const LinearStencil& s, bool twod_xz, bool twod_yz, F&& f) 
         for (int a = 0; a < 2; ++a) f(jx[a], jy[b], jz[c], wx[a] * wy[b] * wz[c]);
   }
 }
+
+// Local cell of a horizontal position within this process's sub-block:
+// floor((x - x0) / d), limited to 0..n-1 (a tracer on the domain's far side
+// belongs to the last cell).
+inline int local_tracer_cell(double x, double x0, double d, int n) {
+  return std::clamp(floor_cell(x - x0, d), 0, n - 1);
+}
+
+// Local layer that holds height z: the largest k in 0..nz-1 whose lower
+// wall lies below z, 0 at or below the bottom wall.
+inline int tracer_layer(double z, int nz) { return justbelow(z, nz, &grid.zl(0, 0), 2); }
+
+// Upper member j of the pair of layer centres (j-1, j) around height z:
+// zl(1, j-1) < z <= zl(1, j), 0 at or below the centre of the lower ghost
+// layer, nz above the centre of the top layer.
+inline int tracer_centre_pair(double z, int nz) { return std::min(justbelow(z, nz + 1, &grid.zl(1, -1), 2), nz); }
 
 }  // namespace orv
