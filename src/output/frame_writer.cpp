@@ -30,6 +30,7 @@
 #include "tracers/tracer_count.hpp"
 #include "stokes/residuals.hpp"
 #include "stokes/tor_pol.hpp"
+#include "tracers/tracer_diagnostics.hpp"
 
 namespace orv {
 namespace {
@@ -268,6 +269,7 @@ void write_frame(const frame_fields& f, int istep, double total_time) {
     tracers_per_cell(*f.tracers, wk.view(), nx, ny, nz, nb);
     scalar("_tpc", cview(wk));
   }
+  if (o.morbprof_write && f.tracers != nullptr) write_basalt_profile(*f.tracers, name, inum, total_time);
 
   // Temperature last: as held in dimensional runs, otherwise the advected
   // variable.

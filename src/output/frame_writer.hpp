@@ -4,7 +4,7 @@
 // is complete; that is what the continuation search looks for.
 //
 // Outputs whose producing routine is not part of this build (vorticity and
-// divergence and the basalt profile) have no step here; start-up refuses
+// divergence) have no step here; start-up refuses
 // their switches.
 #pragma once
 

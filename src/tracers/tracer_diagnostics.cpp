@@ -1,17 +1,219 @@
 #include "tracers/tracer_diagnostics.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <vector>
 
 #include "base/fatal.hpp"
+#include "base/fileout.hpp"
 #include "base/format.hpp"
+#include "base/text.hpp"
+#include "conditions/sidesbcs.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
+#include "parallel/timing_table.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/refstat.hpp"
+#include "state/timing.hpp"
 #include "state/tracerstuff.hpp"
+#include "tracers/tracer_cells.hpp"
 
 namespace orv {
+namespace {
+
+// Weight of a tracer in a grid average.
+double weight_of(const double* r) { return r[tracerstuff.masspos - 1] / tracerstuff.tracer_ideal_mass; }
+
+bool basalt_harzburgite_type(double type) { return (type >= 0 && type <= 1) || (type >= 2 && type <= 3); }
+
+void melting_statistics(const TracerStore& ts, bool make_fields, double total_time, const FView<double, 4>& age,
+                        const FView<double, 4>& nmelt, int nx, int ny, int nz, int nb) {
+  const tracerstuff_t& t = tracerstuff;
+  const geominfo& g = grid.gl;
+  FArray<double, 4> wk;
+  if (make_fields) {
+    check_layout(age, scalar_layout(g), "tracers_to_age");
+    check_layout(nmelt, scalar_layout(g), "tracers_to_age");
+    age.fill(0.0);
+    nmelt.fill(0.0);
+    wk.allocate(scalar_layout(g));
+    wk.fill(0.0);
+  }
+  // basalt weight, once melted, repeatedly melted, age sum, retained 40Ar
+  double sums[5] = {0, 0, 0, 0, 0};
+  std::int64_t count = 0;
+  const double lambda = t.k40lambda;
+  for (int b = 1; b <= nb; ++b)
+    for (int i = 1; i <= ts.ntrl(b); ++i) {
+      const double* r = ts.record(i, b);
+      const double wt = weight_of(r);
+      const double tm = r[t.timepos - 1];
+      const int n = static_cast<int>(std::lround(r[t.nmeltpos - 1]));
+      const double agetra = total_time - tm;
+      if (basalt_harzburgite_type(r[t.typepos - 1])) {
+        sums[0] += wt;
+        if (n == 1) sums[1] += wt;
+        if (n > 1) sums[2] += wt;
+        count += n;
+        sums[3] += agetra * wt;
+        sums[4] += total_time <= 0 ? wt
+                                   : wt * (std::exp(-lambda * tm) - std::exp(-lambda * total_time)) /
+                                         (1 - std::exp(-lambda * total_time));
+      }
+      if (make_fields) {
+        const int ix = local_tracer_cell(r[0], g.x0, grid.dx, nx), iy = local_tracer_cell(r[1], g.y0, grid.dy, ny);
+        const int iz = tracer_layer(r[2], nz);
+        age(ix, iy, iz, b) += agetra * wt;
+        nmelt(ix, iy, iz, b) += n * wt;
+        wk(ix, iy, iz, b) += wt;
+      }
+    }
+  grsum(sums, 5, g);
+  gi8sum(&count, 1, g);
+  if (make_fields) {
+    for (int b = 1; b <= nb; ++b)
+      for (int iz = 0; iz < nz; ++iz)
+        for (int iy = 0; iy < ny; ++iy)
+          for (int ix = 0; ix < nx; ++ix) {
+            const double w = wk(ix, iy, iz, b);
+            age(ix, iy, iz, b) = w > 0 ? age(ix, iy, iz, b) / w : 0.0;
+            nmelt(ix, iy, iz, b) = w > 0 ? nmelt(ix, iy, iz, b) / w : 0.0;
+          }
+    scalar_sidesbcs(age, g, 0.0);
+    scalar_sidesbcs(nmelt, g, 0.0);
+  }
+  if (!control.me0 || control.quiet) return;
+  const double bw = sums[0];
+  const double melted = (sums[1] + sums[2]) / bw * 100, multiple = sums[2] / bw * 100;
+  const double mean_count = static_cast<double>(count) / bw, mean_age = sums[3] / bw;
+  if (control.dimensional_units)
+    fprint("(a,f5.1,a,f5.1,a,f6.2,a,1pe8.1,a)", "     Material    melted:", melted, "%; multiple *s", multiple,
+           "%; <#times>=", mean_count, "; <age>=", mean_age / refstat.seconds_in_year, " yr");
+  else
+    fprint("(a,f5.1,a,f5.1,a,f6.2,a,1pe8.1)", "     Material melted:", melted, "%; multiple *s", multiple,
+           "%; <#times>=", mean_count, "; <age>=", mean_age);
+  if (!t.traceelement_k_ar) fprint("(a,f5.1,a)", "     Estimated 40Ar retained :", sums[4] / bw * 100, "%");
+}
+
+void surface_ages(TracerStore& ts, bool make_fields, double total_time, const FView<double, 3>& ages, int nx,
+                  int ny, int nz, int nb) {
+  const tracerstuff_t& t = tracerstuff;
+  const geominfo& g = grid.gl;
+  FArray<double, 3> wk2;
+  if (make_fields) {
+    check_layout(ages, layer_layout(g), "tracers_to_age");
+    ages.fill(0.0);
+    wk2.allocate(layer_layout(g));
+    wk2.fill(0.0);
+  }
+  // at the surface, new, old, gone
+  int counts[4] = {0, 0, 0, 0};
+  double amin = 1e10, amax = 0;
+  if (g.top)
+    for (int b = 1; b <= nb; ++b)
+      for (int i = 1; i <= ts.ntrl(b); ++i) {
+        double* r = ts.record(i, b);
+        const int izn = tracer_layer(r[2], nz), izp = tracer_layer(r[t.prevpos - 1], nz);
+        double& entered = r[t.agepos - 1];
+        if (izn >= nz - 1) {
+          ++counts[0];
+          if (izp < nz - 1) {
+            entered = total_time;
+            ++counts[1];
+          } else {
+            ++counts[2];
+          }
+          const double a = total_time - entered;
+          amin = std::min(amin, a);
+          amax = std::max(amax, a);
+          if (make_fields) {
+            const int ix = local_tracer_cell(r[0], g.x0, grid.dx, nx);
+            const int iy = local_tracer_cell(r[1], g.y0, grid.dy, ny);
+            const double wt = weight_of(r);
+            wk2(ix, iy, b) += wt;
+            ages(ix, iy, b) += a * wt;
+          }
+        } else if (izp >= nz - 1) {
+          ++counts[3];
+          entered = total_time + 1;
+        }
+      }
+  gisum(counts, 4, g);
+  // The counts are global, so every process takes this decision alike.
+  if (counts[1] + counts[2] != counts[0]) fatal_stop("Something is wrong in surfage age tracking!");
+  grlow(&amin, 1, g);
+  grhigh(&amax, 1, g);
+  int empty = 0;
+  if (make_fields) {
+    for (int b = 1; b <= nb; ++b)
+      for (int iy = 0; iy < ny; ++iy)
+        for (int ix = 0; ix < nx; ++ix) {
+          const double w = wk2(ix, iy, b);
+          ages(ix, iy, b) = w > 0 ? ages(ix, iy, b) / w : 0.0;
+          if (w <= 0 && g.top && ix >= g.yy_ixmin(iy) && ix <= g.yy_ixmax(iy)) ++empty;
+        }
+    // Every process of a column takes the top process's values.
+    grzmax(ages.data(), static_cast<int>(ages.size()), g);
+    gisum(&empty, 1, g);
+  }
+  if (!control.me0) return;
+  const double yr = refstat.seconds_in_year;
+  std::cout << "     \n" << free_line("--- TRACER-BASED SURFACE AGES ---");
+  if (control.dimensional_units)
+    fprint("(a20,1pe10.3,a,1pe10.3,a6)", "   (abs) Ages range:", amin / yr * 1e-6, "-", amax / yr * 1e-6, " [Myr]");
+  else
+    fprint("(a20,1pe10.3,a,1pe10.3,a6)", "   (abs) Ages range:", amin, "-", amax, " [---]");
+  fprint("(a20,f5.1,a,f5.1,a1)", "   (rel) to total t:", 100 * amin / total_time, "-", 100 * amax / total_time, "%");
+  std::cout << free_line("   #Tracers: (sur),(new),(old)", counts[0], counts[1], counts[2])
+            << free_line("   #Empty cells at surface:", empty) << "     \n";
+}
+
+}  // namespace
+
+void tracers_to_age(TracerStore& ts, bool make_fields, double total_time, const FView<double, 4>& age,
+                    const FView<double, 4>& nmelt, const FView<double, 3>& ages, int nx, int ny, int nz, int nb) {
+  const tracerstuff_t& t = tracerstuff;
+  if (!t.tracers_timemelt && !t.tracers_surfage) return;
+  const double t0 = dclock();
+  if (t.tracers_timemelt) melting_statistics(ts, make_fields, total_time, age, nmelt, nx, ny, nz, nb);
+  if (t.tracers_surfage) surface_ages(ts, make_fields, total_time, ages, nx, ny, nz, nb);
+  timing_add(timing_t::tra2c, t0);
+}
+
+void write_basalt_profile(const TracerStore& ts, const std::string& file_stem, int iframe, double time) {
+  const tracerstuff_t& t = tracerstuff;
+  if (!control.tracers || !t.tracers_everywhere) return;
+  const geominfo& g = grid.gl;
+  const int nzt = grid.nztot;
+  std::vector<int> ncell(static_cast<std::size_t>(nzt) + 1, 0);
+  const double h = grid.domain_depth / nzt;
+  for (int b = 1; b <= g.nbpn; ++b)
+    for (int i = 1; i <= ts.ntrl(b); ++i) {
+      const double* r = ts.record(i, b);
+      if (r[t.typepos - 1] != 1.0) continue;
+      const double f = std::floor(r[2] / h);
+      if (!(f >= 0 && f <= nzt)) fatal_abort("ERROR in vertical coordinate");
+      ++ncell[static_cast<std::size_t>(f)];
+    }
+  gisum(ncell.data(), nzt + 1, g);
+  if (!control.me0) return;
+  double total = 0;
+  for (int n : ncell) total += n;
+  FmtItems items;
+  items.add(iframe);
+  items.add(time);
+  // Without any basalt tracer every fraction is 0.
+  for (int n : ncell) items.add(total > 0 ? n / total : 0.0);
+  // One line per frame, however many layers.
+  const std::string fmt = "(i10," + std::to_string(nzt + 2) + "es14.6)";
+  // The name is held in 100 characters: longer names are cut there.
+  OutFile out(trimmed(padded(trimmed(file_stem) + "_BasaltDepthTime.dat", 100)), OutFile::Mode::append);
+  out.write(fformat_items(fmt, items.items()));
+  out.close();
+}
 
 double entrainment(const TracerStore& ts, double d) {
   if (!control.tracers) return 0.0;
