@@ -122,7 +122,8 @@ void print_banner(std::ostream& out, int ncores) {
 std::string unavailable_feature() {
   auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
   const control_t& c = control;
-  if (c.cont_tracers) return not_available("cont_tracers: continents on tracers are");
+  if (c.cont_tracers && contstuff.imode_cont.starts_with("Earth"))
+    return not_available("imode_cont='Earth': the continent polygons of tracer continents are");
   if (std::string tracer = tracer_unavailable_feature(); !tracer.empty()) return tracer;
   if (c.melting) return not_available("melting: melting and magmatism are");
   if (meltstuff.magma_effective_tcond)
@@ -145,7 +146,6 @@ std::string unavailable_feature() {
     return not_available("track_grainsize: the grain-size field from tracers (tracers_to_cf) is");
   if (bcs.free_surface_duretz)
     return not_available("free_surface_duretz: the free-surface height of the melting subsystem is");
-  if (std::string energy = energy_unavailable_feature(); !energy.empty()) return energy;
   return "";
 }
 

@@ -45,6 +45,7 @@
 #include "tracers/tracer_diagnostics.hpp"
 #include "tracers/tracers_to_fields.hpp"
 #include "tracers/water_exchange.hpp"
+#include "tracers/tracer_temperature.hpp"
 
 namespace orv {
 namespace {
@@ -106,7 +107,7 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
     std::copy(f.temp.begin(), f.temp.end(), f.temp_old.begin());
     f.enprof.fill(0.0);
     diffusion_rq_vd_ah(f.temp, f.u, f.rho, f.eta, f.comp, f.fmelt, 1.0, f.conductivity, f.heatcap, f.expan, true, nx,
-                       ny, nz, nb, bcs.outt_val, timestep.dt, rs.total_time, f.enprof, rs.ftop, rs.fbot);
+                       ny, nz, nb, bcs.outt_val, timestep.dt, rs.total_time, f.enprof, rs.ftop, rs.fbot, ts);
     // Cooling heat loss: the enthalpy the step removed, as a flux through the surface.
     FArray<double, 4> change(f.temp.bounds());
     for (std::size_t k = 0; k < change.size(); ++k) change.flat(k) = f.temp_old.flat(k) - f.temp.flat(k);
@@ -179,14 +180,16 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
 
   if (control.me0 && !control.quiet) std::cout << fformat("(a,$)", "for RHS - ");
 
-  // Composition and melt come from the tracers (with tracer temperatures
-  // the temperature would follow here; start-up refuses them), except in
-  // the tracer benchmark, whose one massless tracer moves in an analytic
-  // flow; with felsic-source tracking the source cells are marked here.
+  // Composition and melt come from the tracers, and with tracer
+  // temperatures the temperature, except in the tracer benchmark, whose one
+  // massless tracer moves in an analytic flow; with felsic-source tracking
+  // the source cells are marked here.
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   if (control.tracers && !control.wqn_bm)
     tracers_to_cf(ts, f.comp, f.fmelt, f.rho, nx, ny, nz, nb, tracerstuff.ctr_lininterp,
                   tracerstuff.traceelement_cell_mass, f.cont_nrc);
+  if (control.tracers && tracerstuff.tracers_temperature)
+    tracers_to_t(ts, f.temp, nx, ny, nz, nb, tracerstuff.ttr_lininterp);
 
   // Densities: rho from temperature, composition and melt, rho4rhs with the
   // phase-change buoyancy; the solver takes rho, or the full density with an
@@ -241,6 +244,8 @@ void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
     const time_row_state row{rs.r_ic, rs.psurf, rs.fw, rs.mh2o_total, rs.mh2o_mantle, rs.mh2o_crust, rs.dmh2o};
     record_step(rs.diag, rs.istep, rs.istep0, rs.total_time, rs.first, rs.h_cool, row, rs.files.time_name,
                 rs.files.cont_name);
+    if (tracerstuff.tracers_timemelt || tracerstuff.tracers_surfage)
+      tracers_to_age(ts, true, rs.total_time, f.age, f.nmelt, f.agesurf, gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);
     check_traceelement_conservation(ts, f.rho4solver, gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);
     close_step_diagnostics(rs.step_clock);
 

@@ -23,6 +23,7 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_checks.hpp"
+#include "tracers/tracer_continents.hpp"
 #include "tracers/tracer_layout.hpp"
 #include "tracers/tracer_types.hpp"
 
@@ -118,9 +119,12 @@ void mean_compositions(double m_total) {
     t.c_mass = tramasstotal(w1, w2, zt - zb, 0, zb) * phase_change.basalt_frac_ref;
   }
   cp.basalt_mean = t.c_mass / m_total;
-  // The continental-crust mean of tracer continents comes with them;
-  // start-up refuses them until they exist.
   cp.ccrust_mean = 0;
+  if (control.cont_tracers && contstuff.cont_crust) {
+    cp.ccrust_mean = cont_crust_masstotal() / m_total;
+    if (control.spherical) say0("CAUTION: Check crustal mean carefully!");
+    say0("Ccrust_mean =", cp.ccrust_mean, " Total tracer mass = ", m_total);
+  }
 }
 
 struct Placement {
@@ -243,6 +247,10 @@ void init_tracers(TracerStore& ts) {
   build_buoyancy_ratios();
   announce_materials();
   build_tracer_layout();
+  // The melting record and the surface-age slots exist only on typed
+  // tracers (tracers_everywhere).
+  if (t.tracers_timemelt && t.nmeltpos == 0) fatal_stop("ERROR: tracers_timemelt needs tracers_everywhere=.true.");
+  if (t.tracers_surfage && t.agepos == 0) fatal_stop("ERROR: tracers_surfage needs tracers_everywhere=.true.");
 
   const double w1 = grid.domain_width(1), w2 = grid.domain_width(2);
   const double d_region = t.tracers_everywhere ? grid.domain_depth : t.d_crust;
@@ -276,8 +284,8 @@ void init_tracers(TracerStore& ts) {
   } else if (mode.substr(0, 4) == "even") {
     place_lattice(ts, p, m_total, tmpl);
   } else if (mode.substr(0, 10) == "continents") {
-    // Continent placement needs tracer continents, which start-up refuses.
-    fatal_stop("Switch on cont_tracers for tracer continents!");
+    announce_continents();
+    place_lattice(ts, p, m_total, tmpl);
   } else if (mode.substr(0, 6) == "wqn_bm") {
     TracerTemplate zero{};
     static constexpr double unit_strain[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};

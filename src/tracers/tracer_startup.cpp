@@ -16,13 +16,8 @@ std::string tracer_unavailable_feature() {
   // gives the tracers.
   if (t.ingas_water && !t.traceelement_water)
     return "ERROR: ingas_water needs traceelement_water (the water slot of the tracers)";
-  // Tracer temperatures need the temperature field from tracers.
-  if (t.tracers_temperature)
-    return not_available("tracers_temperature: the temperature field from tracers is");
-  if (t.tracers_surfage) return not_available("tracers_surfage: surface ages on tracers are");
   if (plotpars.tra_plot) return not_available("tra_plot: the tracer image is");
   if (plotpars.trapercell_plot) return not_available("trapercell_plot: the tracer count field is");
-  if (io.morbprof_write) return not_available("morbprof_write: the basalt depth profile is");
   return "";
 }
 

@@ -20,6 +20,7 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
+#include "tracers/tracer_continents.hpp"
 
 namespace orv {
 namespace {
@@ -140,7 +141,7 @@ void determine_type_and_add_tracer(TracerStore& ts, double x, double y, double z
   const double depth = depth_of(z);
   double& type = tmpl[0];
   type = h;
-  const int contnr = 0;
+  int contnr = 0;
   auto store = [&]() { add_tracer(ts, x, y, z, ib, tmpl.data(), unit_strain, contnr); };
   auto store_with = [&](double ty, const std::array<double, 4>& ox) {
     type = ty;
@@ -167,8 +168,10 @@ void determine_type_and_add_tracer(TracerStore& ts, double x, double y, double z
     store();
     return;
   }
-  // Continent codes of tracer continents come before the air rules here;
-  // start-up refuses tracer continents until they exist.
+  // The continent code of tracer continents, used below the air, weak,
+  // primordial and continental-crust rules.
+  const int cont_code =
+      control.cont_tracers && t.imode_tra.substr(0, 10) == "continents" ? cont_init_tr(x, y, z, ib) : 0;
   if (bcs.air_layer) {
     if (comppars.imode_comp.substr(0, 12) == "Benchmark_fs") {
       const std::string fcase = comppars.imode_comp.substr(12, 6);
@@ -202,6 +205,12 @@ void determine_type_and_add_tracer(TracerStore& ts, double x, double y, double z
   if (t.primordial_layer && prim_init(x, y, z)) return store_with(7, oxides(t.oxides_prim));
   if (t.continental_crust && !contstuff.cont_crust && continent_init(x, y, z, ib))
     return store_with(8, oxides(t.oxides_ccrust));
+  if (cont_code > 1000) {
+    type = cont_code % 1000;
+    contnr = cont_code / 1000;
+    store();
+    return;
+  }
   if (t.metal && metal_init(x, y, z, ib)) {
     type = m;
     store();

@@ -2,7 +2,8 @@
 # Tracers in the real programs: a run with tracers creates them, moves and
 # counts them every step and writes a tracer file with every frame, alike on
 # every layout; the tracer-advection benchmark reports its final position;
-# composition comes from typed tracers every step; the tracer switches this
+# composition comes from typed tracers every step; tracers carry temperature
+# and surface ages and feed the basalt profile; the tracer switches this
 # build cannot serve are refused at start-up.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -40,6 +41,29 @@ if [ "${#layouts[@]}" -gt 1 ]; then
     cmp -s <(head -c 200 "$scratch/run0/run_tra00000") <(head -c 200 "$scratch/run$np/run_tra00000") ||
       fail "np=$np: tracer file header differs from one process"
   done
+fi
+
+# Tracers that carry temperature, surface ages, continents and the basalt profile: the
+# temperature is rebuilt from the tracers at the start and every step, the
+# surface ages are reported every step, and every frame appends one record
+# of 2 + 17 columns to the basalt profile.
+d="$scratch/carry"; mkdir -p "$d"
+write_small_par "$d/par" "switches=tracers=.true., cont_tracers=.true., dimensional_units=.false." \
+  "timein=nsteps=3, nwrite=2" "t_init=imode_t='bmB4'" "ioin=morbprof_write=.true." \
+  "continents=ncont=1, cont_radius=0.3" \
+  "tracersin=ntracers=1000, imode_tra='continents', tracers_temperature=.true., tracers_surfage=.true., d_archean=0.2"
+run_in "$d" 0
+if [ "$status" = 0 ]; then
+  in_order "$d/log" "  Tracers treat temperature" " Continents." "  Continental margins are vertical." \
+    "  Tracers: #masses/cell(raw,lin)=" \
+    "--- TRACER-BASED SURFACE AGES ---" "**********************Time step :" "  Tracers: #masses/cell(raw,lin)=" ||
+    fail "carry: lines"
+  [ "$(grep -c -- '--- TRACER-BASED SURFACE AGES ---' "$d/log")" = 4 ] || fail "carry: surface ages every step"
+  f="$d/run_BasaltDepthTime.dat"
+  [ -f "$f" ] && [ "$(wc -l < "$f")" = 2 ] && [ "$(awk '{ print NF }' "$f" | sort -u)" = 19 ] ||
+    fail "carry: basalt profile records"
+else
+  fail "carry: status $status"; cat "$d/log"
 fi
 
 # The tracer-advection benchmark: one tracer in the analytic cell flow.
@@ -109,6 +133,7 @@ grep -q '^   Tracers track 40K, 36Ar & 40Ar' "$d/log" || fail "trace elements: l
 # Switches that need parts of the tracer system this build does not have.
 stops=(
   "tracersin=ingas_water=.true.|ERROR: ingas_water needs traceelement_water (the water slot of the tracers)"
+  "tracersin=tracers_surfage=.true., tracers_everywhere=.false.|ERROR: tracers_surfage needs tracers_everywhere=.true."
 )
 for c in "${stops[@]}"; do
   IFS='|' read -r setting message <<< "$c"
