@@ -2,8 +2,8 @@
 # A run with tracers continued from its last frame: the continued run, on
 # another process count, reads the tracer file back and holds the very
 # tracers that were written (start positions, positions, masses, every slot
-# to the single precision of the file); a tracer file cut short is refused
-# with its name.
+# to the single precision of the file) and the composition field built
+# from them; a tracer file cut short is refused with its name.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
@@ -46,6 +46,45 @@ n1=$(records "$d/run_tra00001" | wc -l)
 [ "$n1" -gt 0 ] || fail "no tracer records in frame 1"
 cmp -s <(records "$d/run_tra00001") <(records "$d/run_tra00002") ||
   fail "the continued run holds other tracers than it read ($n1 written)"
+
+# The composition of a continued run: a primordial layer stopped on one
+# process count and continued on the other gives the composition field of
+# a continuation on the first count (both built from the same stored
+# records) to the rounding of the field file, and that of the frame it
+# continued from to the single precision of the records. The fields are read
+# with the program's own field-file reader.
+: "${ORVANE_TOOL_FIELD_DIFF:?}"
+# Largest difference of two "_prm" frames, after the reader found the
+# running grid in both files.
+prm_diff() {
+  local out; out=$("$ORVANE_TOOL_FIELD_DIFF" 16 1 16 _prm "$1" "$2" "$3" "$4") || { echo "reader failed"; return; }
+  [ "$(grep -c '^ *Identical input grid' <<< "$out")" = 2 ] || { echo "grid interpolated"; return; }
+  awk '/^cells / { if ($2 != 256 || $4 < 0.1) print "empty field"; else print $6 }' <<< "$out"
+}
+within() { awk -v d="$1" -v l="$2" 'BEGIN { exit !(d ~ /^[0-9.eE+-]+$/ && d + 0 <= l) }'; }
+if [ "$np_second" != 0 ]; then
+  for pair in "0 4" "4 0"; do
+    read -r np_a np_b <<< "$pair"
+    p="$scratch/prm$np_a"; mkdir -p "$p"
+    write_tracer_par "$p/par" "timein=nsteps=2, nwrite=2" "ioin=primordial_write=.true." \
+      "tracersin=primordial_layer=.true., d_primordial=0.3"
+    run_in "$p" "$np_a"
+    [ "$status" = 0 ] || { fail "primordial, np=$np_a: status $status"; cat "$p/log"; continue; }
+    cp -r "$p" "$p.same"
+    for run in "$p $np_b" "$p.same $np_a"; do
+      read -r dir np <<< "$run"
+      write_tracer_par "$dir/par" "timein=nsteps=4, nwrite=2" "ioin=primordial_write=.true." \
+        "tracersin=primordial_layer=.true., d_primordial=0.3" "switches=try_continue=.true."
+      run_in "$dir" "$np"
+      [ "$status" = 0 ] || { fail "primordial continued on np=$np: status $status"; cat "$dir/log"; }
+    done
+    d_same=$(prm_diff "$p/run" 2 "$p.same/run" 2)
+    within "$d_same" 1e-6 || fail "np=$np_a to $np_b: composition differs from the same records read on np=$np_a: $d_same"
+    d_frame=$(prm_diff "$p/run" 2 "$p/run" 1)
+    within "$d_frame" 2e-6 || fail "np=$np_a to $np_b: composition differs from the frame continued from: $d_frame"
+    echo "primordial np=$np_a to $np_b: $d_same (same records), $d_frame (frame 1)"
+  done
+fi
 
 # A tracer file cut short in its records.
 c="$scratch/cut"
