@@ -57,6 +57,10 @@ void check_refstate() {
     if (r.drho_surf == 1.0 || r.drho_cmb == 1.0)
       stop_all("ERROR: set drho_surf & drho_cmb to sensible dimensional values");
   } else {
+    // The buoyancy, pressure and dissipation scales of a non-dimensional run
+    // divide by these two: 0 would turn the first step into NaN.
+    if (r.ra0 == 0.0) stop_all("ERROR: ra0 must not be 0 in a non-dimensional run");
+    if (r.drho_thermal == 0.0) stop_all("ERROR: drho_thermal must not be 0 in a non-dimensional run");
     say0("********** NON-dimensional units");
     r.expan_s.fill(1.0);
     r.cp_s.fill(1.0);

@@ -111,6 +111,8 @@ struct Refusal {
   const char* message;
   double tref_surf = 0.64;
   double gr_s_1_2 = 1.3;  // Grueneisen parameter of layer 1, system 2
+  double ra0 = 1e5;
+  double drho_thermal = 0.125;
 };
 
 class UnitsRefusal : public Units, public ::testing::WithParamInterface<Refusal> {};
@@ -123,6 +125,8 @@ TEST_P(UnitsRefusal, StopsWithMessage) {
   refstat.drho_cmb = c.drho_cmb;
   refstat.tref_surf = c.tref_surf;
   refstat.gr_s(1, 2) = c.gr_s_1_2;
+  refstat.ra0 = c.ra0;
+  refstat.drho_thermal = c.drho_thermal;
   control.dens_strat = true;
   EXPECT_ENDS_RUN(check_refstate(), literal(std::string(" ") + c.message + "\n"));
 }
@@ -136,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"CmbContrastOne", true, 1, 3000, 1,
                               "ERROR: set drho_surf & drho_cmb to sensible dimensional values"},
                       Refusal{"SurfaceTemperatureZero", false, 1, 3000, 4337, "ERROR: tref_surf must not be 0", 0.0},
-                      Refusal{"GrueneisenZero", true, 1, 3000, 4337, "ERROR: gr_s(1,2) must be > 0", 0.64, 0.0}),
+                      Refusal{"GrueneisenZero", true, 1, 3000, 4337, "ERROR: gr_s(1,2) must be > 0", 0.64, 0.0},
+                      Refusal{"RayleighZeroNonDim", false, 1, 3000, 4337,
+                              "ERROR: ra0 must not be 0 in a non-dimensional run", 0.64, 1.3, 0.0},
+                      Refusal{"ThermalContrastZeroNonDim", false, 1, 3000, 4337,
+                              "ERROR: drho_thermal must not be 0 in a non-dimensional run", 0.64, 1.3, 1e5, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
