@@ -237,6 +237,16 @@ double entrainment(const TracerStore& ts, double d) {
   return e;
 }
 
+namespace {
+// Per-cent change relative to the new value; a quantity that is 0 now
+// (an element the run never held, no basalt) reports 0 when it was 0
+// before and -100 when all of it went, never 0/0.
+double percent_change(double now, double before) {
+  if (now != 0.0) return 100 * (now - before) / now;
+  return before == 0.0 ? 0.0 : -100.0;
+}
+}  // namespace
+
 void check_traceelement_conservation(TracerStore& ts, const FView<const double, 4>& rho, int nx, int ny, int nz,
                                      int nb) {
   if (!control.tracers) return;
@@ -290,12 +300,12 @@ void check_traceelement_conservation(TracerStore& ts, const FView<const double, 
     if (say) {
       std::cout << free_line(" ----%CHANGE since last time");
       std::cout << free_line("  total tracer mass : ", 100 * (mt - c.mass_old[0]) / mt);
-      if (t.basalt_harzburgite) std::cout << free_line("  basalt mass       : ", 100 * (mb - c.mass_old[1]) / mb);
+      if (t.basalt_harzburgite) std::cout << free_line("  basalt mass       : ", percent_change(mb, c.mass_old[1]));
       std::cout << free_line("  total cell mass   : ", 100 * (mg - c.mass_old[2]) / mg);
       if (nte > 0) {
         FmtItems items;
         items.add("  trael conc.       : ");
-        for (int k = 0; k < nte; ++k) items.add(100 * (conc[k] - c.conc_old(k + 1)) / conc[k]);
+        for (int k = 0; k < nte; ++k) items.add(percent_change(conc[k], c.conc_old(k + 1)));
         std::cout << free_line_items(items.items());
       }
     }

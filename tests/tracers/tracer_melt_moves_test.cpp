@@ -21,6 +21,7 @@
 #include "tracers/intrude_tracers.hpp"
 #include "tracers/merge_tracers.hpp"
 #include "tracers/trace_element_decay.hpp"
+#include "tracers/tracer_diagnostics.hpp"
 #include "tracers/tracer_store.hpp"
 #include "tracers/velocity_interp.hpp"
 #include "tracers/water_exchange.hpp"
@@ -463,4 +464,32 @@ TEST(TracerWater, AbsorbedWaterGoesToTheCrust) {
 }
 
 }  // namespace
+TEST(TracerConservationCheck, ElementOfZeroConcentrationReportsNoNaN) {
+  TracerStore ts;
+  empty_box(ts, [] { tracerstuff.traceelement_water = true; });
+  const geominfo& g = grid.gl;
+  const tracerstuff_t& t = tracerstuff;
+  put(ts, 0.3, 0.6, 0.5, 0.5, t.tracer_ideal_mass);
+  ts.tra(t.h2opos, 1, 1) = 0;
+  FArray<double, 4> rho(scalar_layout(g));
+  rho.fill(1.0);
+  auto check = [&] {
+    testing::internal::CaptureStdout();
+    check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+    return testing::internal::GetCapturedStdout();
+  };
+  check();
+  // 0 before and 0 now: no change; all of it gone: -100 per cent.
+  const std::string unchanged = check();
+  ts.tra(t.h2opos, 1, 1) = 2;
+  check();
+  ts.tra(t.h2opos, 1, 1) = 0;
+  const std::string gone = check();
+  for (const std::string& out : {unchanged, gone}) {
+    EXPECT_EQ(out.find("NaN"), std::string::npos) << out;
+    EXPECT_NE(out.find("trael conc."), std::string::npos) << out;
+  }
+  EXPECT_NE(gone.find("-100."), std::string::npos) << gone;
+}
+
 }  // namespace orv
