@@ -140,10 +140,6 @@ std::string unavailable_feature() {
       return "ERROR: fourier_coeff: the temperature-continent correlation needs continents on tracers (cont_tracers)";
   }
   if (meltstuff.trackttgsource) return not_available("trackttgsource: felsic-source tracking is");
-  // Grain size grows on the tracers, but the viscosity reads it from the
-  // grain-size composition field, which comes from the tracers.
-  if (tracerstuff.track_grainsize)
-    return not_available("track_grainsize: the grain-size field from tracers (tracers_to_cf) is");
   if (bcs.free_surface_duretz)
     return not_available("free_surface_duretz: the free-surface height of the melting subsystem is");
   return "";

@@ -141,6 +141,14 @@ std::string grainsize_setting_error() {
            "kelvin, J/mol)";
   if (!tracerstuff.tracers_temperature)
     return "ERROR: track_grainsize needs tracers_temperature: grains grow at each tracer's own temperature";
+  // The dislocation share of the damage work divides the diffusion
+  // prefactor by the dislocation one: with the default 0 both give 0/0, every
+  // grain becomes not a number and is clamped to the largest size. The
+  // calibration sets both itself.
+  const viscostuff_t& v = viscostuff;
+  if (!grainsizeparameters.renormrheoparstoanticipategs && !(v.rheopref(1, 4, 1) > 0 && v.rheopref(2, 4, 1) > 0))
+    return "ERROR: track_grainsize needs positive strain-rate prefactors rheopref(1,4,1) and rheopref(2,4,1) "
+           "(the dislocation share of the damage work), or renormrheoparstoanticipategs";
   return "";
 }
 

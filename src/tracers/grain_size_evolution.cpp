@@ -12,6 +12,7 @@
 #include "rheology/dissipation.hpp"
 #include "rheology/grain_growth.hpp"
 #include "rheology/strain_rate.hpp"
+#include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grainsizeparameters.hpp"
 #include "state/grid.hpp"
@@ -25,9 +26,17 @@ namespace {
 // Cell index and weight of a horizontal coordinate: the cell centre at or
 // below it and the distance beyond that centre, in cells, clamped to [0, 1]
 // (a weight that is not a number counts as 0). A position that is not a
-// number takes the first cell.
-void horizontal_weight(double x, double x0, double dx, int n, int& j, double& w) {
+// number takes the first cell. Below the first cell centre a wall side
+// gives that cell's value; any other side (another sub-block, a periodic
+// side, the other Yin-Yang block) interpolates from the ghost cell below,
+// which holds the neighbour's value, as one sub-block spanning both would.
+void horizontal_weight(double x, double x0, double dx, int n, bool lower_wall, int& j, double& w) {
   const double xg = (x - x0) / dx - 0.5;
+  if (!lower_wall && xg < 0.0) {
+    j = -1;
+    w = std::max(xg + 1.0, 0.0);
+    return;
+  }
   j = std::isfinite(xg) ? std::clamp(static_cast<int>(std::trunc(xg)), 0, n - 1) : 0;
   w = xg - j;
   if (!(w >= 0.0)) w = 0.0;
@@ -47,12 +56,12 @@ double damage_share(FView<const double, 5> eta, int ix, int iy, int iz, int ib) 
   return v.diffusion_creep ? 0.0 : 1.0;
 }
 
-void extrapolate_y_ghosts(FView<double, 4> a, int nx, int ny, int nz, int nb) {
+void extrapolate_y_ghosts(FView<double, 4> a, int nx, int ny, int nz, int nb, bool minus_wall, bool plus_wall) {
   for (int ib = 1; ib <= nb; ++ib)
     for (int iz = 0; iz < nz; ++iz)
       for (int ix = 0; ix < nx; ++ix) {
-        a(ix, -1, iz, ib) = geometric_ghost(a(ix, 0, iz, ib), a(ix, 1, iz, ib));
-        a(ix, ny, iz, ib) = geometric_ghost(a(ix, ny - 1, iz, ib), a(ix, ny - 2, iz, ib));
+        if (minus_wall) a(ix, -1, iz, ib) = geometric_ghost(a(ix, 0, iz, ib), a(ix, 1, iz, ib));
+        if (plus_wall) a(ix, ny, iz, ib) = geometric_ghost(a(ix, ny - 1, iz, ib), a(ix, ny - 2, iz, ib));
       }
 }
 
@@ -81,8 +90,13 @@ void gsevolution(TracerStore& ts, double dt, FView<double, 5> u, FView<const dou
     for (int iz = -1; iz <= nz; ++iz)
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) diss(ix, iy, iz, ib) *= damage_share(eta, ix, iy, iz, ib);
-  extrapolate_y_ghosts(diss, nx, ny, nz, nb);
-  extrapolate_y_ghosts(stresswk, nx, ny, nz, nb);
+  // Only the ghosts at the domain's y walls are extrapolated: a ghost that
+  // faces another sub-block, a periodic side or the other Yin-Yang block
+  // keeps the value the exchange brought, so a tracer sees the same field
+  // whatever the process layout.
+  const bool xwalls = !bcs.x_periodic && !control.yinyang, ywalls = !bcs.y_periodic && !control.yinyang;
+  extrapolate_y_ghosts(diss, nx, ny, nz, nb, ywalls && g.ymside, ywalls && g.ypside);
+  extrapolate_y_ghosts(stresswk, nx, ny, nz, nb, ywalls && g.ymside, ywalls && g.ypside);
 
   const FArray<double, 2>& zl = grid.zl;
   for (int ib = 1; ib <= nb; ++ib)
@@ -91,8 +105,8 @@ void gsevolution(TracerStore& ts, double dt, FView<double, 5> u, FView<const dou
       const double x = rec[0], y = rec[1], z = rec[2];
       int jx = 0, jy = 0;
       double wx = 0.0, wy = 0.0;
-      if (!control.twod_yz) horizontal_weight(x, g.x0, g.dx, nx, jx, wx);
-      if (!control.twod_xz) horizontal_weight(y, g.y0, g.dy, ny, jy, wy);
+      if (!control.twod_yz) horizontal_weight(x, g.x0, g.dx, nx, xwalls && g.xmside, jx, wx);
+      if (!control.twod_xz) horizontal_weight(y, g.y0, g.dy, ny, ywalls && g.ymside, jy, wy);
       const int jz = justbelow(z, nz + 1, &zl(1, -1), 2) - 1;
       double wz = (z - zl(1, jz)) / (zl(1, jz + 1) - zl(1, jz));
       if (!(wz >= 0.0)) wz = 0.0;

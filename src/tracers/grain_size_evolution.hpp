@@ -15,8 +15,8 @@ namespace orv {
 // ghost layers are refreshed here); eta: the viscosity field with its slots.
 // On return stresswk holds the stress second invariant and diss the damage
 // work (the viscous dissipation times the dislocation-and-plastic share),
-// both with refreshed ghost layers and their y ghosts extrapolated
-// geometrically from the interior. Reads each tracer's temperature slot,
+// both with refreshed ghost layers, their y ghosts at the domain's y walls
+// extrapolated geometrically from the interior. Reads each tracer's temperature slot,
 // which must exist. Collective (halo updates, the dissipation and stress
 // routines).
 void gsevolution(TracerStore& ts, double dt, FView<double, 5> u, FView<const double, 5> eta,
@@ -27,9 +27,11 @@ void gsevolution(TracerStore& ts, double dt, FView<double, 5> u, FView<const dou
 // otherwise 1 without diffusion creep and 0 with diffusion creep alone.
 double damage_share(FView<const double, 5> eta, int ix, int iy, int iz, int ib);
 
-// Replaces both y ghosts of every interior (x, z) position of a by a
-// geometric extrapolation from the two nearest values inward; where either
-// of those is not positive, by the nearest value (a zero-gradient copy).
-void extrapolate_y_ghosts(FView<double, 4> a, int nx, int ny, int nz, int nb);
+// Replaces the y ghosts of every interior (x, z) position of a, the lower
+// one when minus_wall and the upper one when plus_wall, by a geometric
+// extrapolation from the two nearest values inward; where either of those
+// is not positive, by the nearest value (a zero-gradient copy). Ghosts that
+// are not replaced keep their values.
+void extrapolate_y_ghosts(FView<double, 4> a, int nx, int ny, int nz, int nb, bool minus_wall, bool plus_wall);
 
 }  // namespace orv

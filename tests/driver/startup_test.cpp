@@ -45,7 +45,6 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
       {"melting", [] { control.melting = true; }, "melting"},
       {"composition", [] { control.composition = true; }, "composition"},
       {"magma conductivity", [] { meltstuff.magma_effective_tcond = true; }, "magma_effective_tcond"},
-      {"grain size", [] { tracerstuff.track_grainsize = true; }, "track_grainsize"},
       {"free surface", [] { bcs.free_surface_duretz = true; }, "free_surface_duretz"},
       {"felsic sources", [] { meltstuff.trackttgsource = true; }, "trackttgsource"},
   };
@@ -57,8 +56,8 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
   control.atmosphere = true;
   control.tracers = control.wqn_bm = true;
   EXPECT_EQ(unavailable_feature(), "");
-  // Trace elements ride on the tracers.
-  tracerstuff.traceelements = tracerstuff.traceelement_water = true;
+  // Trace elements and grain size ride on the tracers.
+  tracerstuff.traceelements = tracerstuff.traceelement_water = tracerstuff.track_grainsize = true;
   EXPECT_EQ(unavailable_feature(), "");
   // Composition and melt fields come from typed tracers, also in oxide
   // mode and with a sticky-air layer.

@@ -130,10 +130,32 @@ run_in "$d" "${layouts[-1]}"
 grep -q '^   Tracers track 40K, 36Ar & 40Ar' "$d/log" || fail "trace elements: layout line"
 [ "$(grep -c '^ CHECKING MASS & TRACE ELEMENT CONSERVATION:' "$d/log")" = 4 ] || fail "trace elements: conservation checks"
 
-# Switches that need parts of the tracer system this build does not have.
+# Grain size grows on tracers at their own temperature in a dimensional
+# run, and the viscosity reads it from the grain-size field (ln of the size,
+# 4.605 for the initial 100) that every step rebuilds from the tracers.
+d="$scratch/grain"; mkdir -p "$d"
+write_small_par "$d/par" "switches=tracers=.true." "timein=nsteps=3, nwrite=10" \
+  "viscosity=ietalaw=0, eta0=1e21, eta_max=1e25, eta_min=1e18, rheopref=80*1e-12" \
+  "tracersin=ntracers=2000, tracers_temperature=.true., track_grainsize=.true."
+run_in "$d" 0
+if [ "$status" = 0 ]; then
+  in_order "$d/log" "  Tracers track grain size" "   Tracers: #masses/cell(wtd,lin)=   5.3 -   10.7; C1= 4.605 - 4.605" \
+    " Grain Size Evolution" "for RHS -    Tracers: #masses/cell(wtd,lin)=" || fail "grain size: lines"
+  [ "$(grep -c '^ Grain Size Evolution$' "$d/log")" = 3 ] || fail "grain size: not evolved every step"
+  # The sizes grew from 100 and stay within [1, 1e7]: ln between 4.605 and 16.118.
+  grep '^for RHS -    Tracers: #masses/cell(wtd,lin)=' "$d/log" | tail -n +2 |
+    awk -F'C1=' '{ split($2, v, "-"); if (!(v[1] + 0 > 4.605 && v[2] + 0 <= 16.119)) exit 1 } END { if (NR != 3) exit 1 }' ||
+    fail "grain size: field out of range"
+else
+  fail "grain size: status $status"; cat "$d/log"
+fi
+
+# Switches that need parts of the tracer system this build does not have,
+# and grain-size settings it cannot serve.
 stops=(
   "tracersin=ingas_water=.true.|ERROR: ingas_water needs traceelement_water (the water slot of the tracers)"
   "tracersin=tracers_surfage=.true., tracers_everywhere=.false.|ERROR: tracers_surfage needs tracers_everywhere=.true."
+  "tracersin=tracers_temperature=.true., track_grainsize=.true.|ERROR: track_grainsize needs positive strain-rate prefactors rheopref(1,4,1) and rheopref(2,4,1) (the dislocation share of the damage work), or renormrheoparstoanticipategs"
 )
 for c in "${stops[@]}"; do
   IFS='|' read -r setting message <<< "$c"

@@ -101,7 +101,18 @@ TEST(GrainGrowth, SettingsThatCannotTrackGrainSizeAreNamed) {
   control.dimensional_units = true;
   EXPECT_NE(grainsize_setting_error().find("track_grainsize needs tracers_temperature"), std::string::npos);
   tracerstuff.tracers_temperature = true;
+  // The dislocation share needs both prefactors of the layer it reads (the
+  // default 0 would make it 0/0), unless the calibration sets them.
+  const std::string prefactors = "track_grainsize needs positive strain-rate prefactors";
+  EXPECT_NE(grainsize_setting_error().find(prefactors), std::string::npos);
+  viscostuff.rheopref(1, 4, 1) = 1e-12;
+  EXPECT_NE(grainsize_setting_error().find(prefactors), std::string::npos);
+  viscostuff.rheopref(2, 4, 1) = 1e-12;
   EXPECT_EQ(grainsize_setting_error(), "");
+  viscostuff.rheopref(1, 4, 1) = 0;
+  grainsizeparameters.renormrheoparstoanticipategs = true;
+  EXPECT_EQ(grainsize_setting_error(), "");
+  params::assign_defaults();
 }
 
 }  // namespace

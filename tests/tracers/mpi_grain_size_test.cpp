@@ -3,7 +3,8 @@
 // grows by the single-phase law at its own temperature with the damage work
 // and stress of the flow, except those that crossed a transition height
 // during the step, which are reset; the damage work is the dissipation times
-// the dislocation share of the rheology.
+// the dislocation share of the rheology; a tracer sees the same damage work
+// and stress on every process layout.
 // mpi-procs: 1 2 4
 #include <gtest/gtest.h>
 
@@ -144,6 +145,69 @@ TEST(MpiGrainSize, TracersGrowWithTheFlowsDamageOrResetAtTransitions) {
   gisum(counts, 2, g);
   EXPECT_GT(counts[0], 100);
   EXPECT_GT(counts[1], 10);
+}
+
+// With y walls and a periodic x, a uniform shear through a viscosity that
+// rises linearly along y makes the damage work and the stress linear in y:
+// every tracer between the first and the last cell centre in y then sees
+// the same values on every process layout (the box splits along y on 2 and
+// 4 processes), also in the half cells next to another sub-block.
+TEST(MpiGrainSize, TracersSeeTheSameFieldsOnEveryLayoutSplitInY) {
+  TracerStore ts;
+  tracertest::Box box;
+  box.nx = 4;
+  box.ny = 16;
+  box.nz = 8;
+  tracertest::start(box, ts, [] {
+    control.dimensional_units = true;
+    bcs.topt_val = 300.0;
+    bcs.y_bc = "rr";
+    tracerstuff.ntracers = 2000;
+    tracerstuff.tracers_temperature = true;
+    tracerstuff.track_grainsize = true;
+  });
+  control.quiet = true;
+  const geominfo& g = grid.gl;
+  const tracerstuff_t& t = tracerstuff;
+  ASSERT_FALSE(bcs.y_periodic);
+  ASSERT_EQ(g.nny, numnodes_global());
+  viscostuff.rheopref.fill(1e-12);
+  for (int ib = 1; ib <= g.nbpn; ++ib)
+    for (int i = 1; i <= ts.ntrl(ib); ++i) ts.record(i, ib)[t.temppos - 1] = 1600.0;
+
+  Flow f = make_flow(true, true);
+  const auto eta_of_row = [](double row) { return 1e21 * (1.0 + 0.5 * row); };
+  for (int s = 1; s <= viscostuff.nviscpoints; ++s) {
+    if (s == viscostuff.eratio) continue;
+    for (int ib = 1; ib <= g.nbpn; ++ib)
+      for (int k = -1; k <= g.nzpn; ++k)
+        for (int j = -1; j <= g.nypn; ++j)
+          for (int i = -1; i <= g.nxpn; ++i) f.eta(i, j, k, ib, s) = eta_of_row(g.iy0 + j);
+  }
+  for (int ib = 1; ib <= g.nbpn; ++ib)
+    for (int k = -1; k <= g.nzpn; ++k)
+      for (int j = -1; j <= g.nypn + 1; ++j)
+        for (int i = -1; i <= g.nxpn + 1; ++i) f.u(i, j, k, ib, 3) = 0.0;  // no vertical flow: no crossing
+  gsevolution(ts, dt, f.u.view(), f.eta.view(), f.stress.view(), f.diss.view(), g);
+  // Damage work and stress per unit viscosity, the same in every cell away
+  // from the top and bottom (every process holds all levels).
+  const double di = f.diss(0, 0, 1, 1) / eta_of_row(g.iy0), si = f.stress(0, 0, 1, 1) / eta_of_row(g.iy0);
+  ASSERT_GT(di, 0.0);
+  ASSERT_GT(si, 0.0);
+  int checked = 0, bad = 0;
+  for (int ib = 1; ib <= g.nbpn; ++ib)
+    for (int i = 1; i <= ts.ntrl(ib); ++i) {
+      const double* r = ts.record(i, ib);
+      const double y = r[1] / g.dy - 0.5, z = r[2];
+      if (y < 0.0 || y > grid.nytot - 1 || z < grid.zg(1, 1) || z > grid.zg(1, grid.nztot - 2)) continue;
+      const double eta = eta_of_row(y);
+      const double expect = grow_single_phase(100.0, dt, 1600.0, 0.0, si * eta, di * eta);
+      ++checked;
+      if (!(std::abs(r[t.gspos - 1] - expect) <= 1e-10 * expect) && bad++ < 5)
+        ADD_FAILURE() << "tracer at y " << r[1] << ", height " << z << ": " << r[t.gspos - 1] << " vs " << expect;
+    }
+  gisum(&checked, 1, g);
+  EXPECT_GT(checked, 1000);
 }
 
 }  // namespace
