@@ -122,8 +122,6 @@ void print_banner(std::ostream& out, int ncores) {
 std::string unavailable_feature() {
   auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
   const control_t& c = control;
-  if (c.cont_tracers && contstuff.imode_cont.starts_with("Earth"))
-    return not_available("imode_cont='Earth': the continent polygons of tracer continents are");
   if (std::string tracer = tracer_unavailable_feature(); !tracer.empty()) return tracer;
   if (c.melting) return not_available("melting: melting and magmatism are");
   if (meltstuff.magma_effective_tcond)

@@ -59,6 +59,10 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
   // Trace elements and grain size ride on the tracers.
   tracerstuff.traceelements = tracerstuff.traceelement_water = tracerstuff.track_grainsize = true;
   EXPECT_EQ(unavailable_feature(), "");
+  // So do continents, also from a file of continent polygons.
+  control.cont_tracers = true;
+  contstuff.imode_cont = "Earth";
+  EXPECT_EQ(unavailable_feature(), "");
   // Composition and melt fields come from typed tracers, also in oxide
   // mode and with a sticky-air layer.
   tracerstuff.basalt_harzburgite = tracerstuff.primordial_layer = tracerstuff.continental_crust = true;
