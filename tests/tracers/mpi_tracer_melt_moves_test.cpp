@@ -34,22 +34,7 @@ void empty_column_box(TracerStore& ts, const std::function<void()>& keys) {
   ts.ntrl.fill(0);
 }
 
-// One tracer of type `type` and `mass` at height z in the centre of every
-// global column, stored by the process that owns it.
-void one_per_column(TracerStore& ts, double z, double type, double mass) {
-  const tracerstuff_t& t = tracerstuff;
-  std::vector<double> r(static_cast<std::size_t>(t.ntracervar));
-  for (int s = 1; s <= t.ntracervar; ++s) r[s - 1] = t.tra_default(s);
-  for (int j = 0; j < grid.nytot; ++j)
-    for (int i = 0; i < grid.nxtot; ++i) {
-      r[0] = (i + 0.5) * grid.dx;
-      r[1] = (j + 0.5) * grid.dy;
-      r[2] = z;
-      r[t.typepos - 1] = type;
-      r[t.masspos - 1] = mass;
-      ASSERT_EQ(add_oldtracer(ts, r.data(), 1), 0);
-    }
-}
+using tracertest::one_per_column;
 
 struct Totals {
   int count = 0;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "parallel/grid_setup_fixture.hpp"
 #include "conditions/check_bcs.hpp"
@@ -80,6 +81,46 @@ inline std::string start(const Box& b, TracerStore& ts, const std::function<void
   setup_refstate(dir.file("run_refstat.dat"));
   init_tracers(ts);
   return testing::internal::GetCapturedStdout();
+}
+
+// A tracer record with every slot at its default.
+inline std::vector<double> default_record() {
+  const tracerstuff_t& t = tracerstuff;
+  std::vector<double> r(static_cast<std::size_t>(t.ntracervar));
+  for (int s = 1; s <= t.ntracervar; ++s) r[s - 1] = t.tra_default(s);
+  return r;
+}
+
+// One tracer of type `type` and `mass` at height z in the centre of every
+// global column, stored by the process that owns it.
+inline void one_per_column(TracerStore& ts, double z, double type, double mass) {
+  const tracerstuff_t& t = tracerstuff;
+  std::vector<double> r = default_record();
+  for (int j = 0; j < grid.nytot; ++j)
+    for (int i = 0; i < grid.nxtot; ++i) {
+      r[0] = (i + 0.5) * grid.dx;
+      r[1] = (j + 0.5) * grid.dy;
+      r[2] = z;
+      r[t.typepos - 1] = type;
+      r[t.masspos - 1] = mass;
+      ASSERT_EQ(add_oldtracer(ts, r.data(), 1), 0);
+    }
+}
+
+// The start-up of box b with melting on basalt-harzburgite tracers (a
+// linear solidus), then an empty store for hand-placed tracers. Collective.
+inline void start_melting(const Box& b, TracerStore& ts, const std::function<void()>& keys = [] {}) {
+  start(b, ts, [&] {
+    tracerstuff.imode_tra = "even";
+    tracerstuff.ntracers = 8 * b.nx * b.ny * b.nz;
+    tracerstuff.basalt_harzburgite = true;
+    control.melting = true;
+    meltstuff.solidus_function = "linear";
+    meltstuff.tsol0 = 1.0;
+    meltstuff.latent_heat = 1.0;
+    keys();
+  });
+  ts.ntrl.fill(0);
 }
 
 }  // namespace orv::tracertest

@@ -1,0 +1,430 @@
+// Melting and freezing on tracers in one cell of a small box: mass moves
+// from the giving tracers to zero-mass copies and the cell keeps its tracer
+// mass (except where the change exceeds the solid, where the copies still
+// receive the cell mass times the change); cells without the giving group
+// drop their change; trace elements move with the mass. Then the
+// transport tracers of a cell that loses melt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/format.hpp"
+#include "melting/tracer_melting.hpp"
+#include "melting/transport_tracers.hpp"
+#include "parallel/field_layout.hpp"
+#include "support/death_test_output.hpp"
+#include "tracers/cell_lists.hpp"
+#include "tracers/tracer_test_run.hpp"
+#include "tracers/tracers_to_fields.hpp"
+
+namespace orv {
+namespace {
+
+// A 4x4x4 unit box with melting on tracers and an empty store.
+void melting_box(TracerStore& ts, const std::function<void()>& keys = [] {}, tracertest::Box box = {4, 4, 4, true}) {
+  tracertest::start_melting(box, ts, keys);
+}
+
+// Appends a tracer with default slots at the centre of cell (ix, iy, iz)
+// shifted by dx in x; returns its record number.
+int put(TracerStore& ts, int ix, int iy, int iz, double type, double mass, double dx = 0) {
+  const tracerstuff_t& t = tracerstuff;
+  std::vector<double> r = tracertest::default_record();
+  r[0] = (ix + 0.5) * grid.dx + dx;
+  r[1] = (iy + 0.5) * grid.dy;
+  r[2] = grid.zl(1, iz);
+  r[t.typepos - 1] = type;
+  r[t.masspos - 1] = mass;
+  EXPECT_EQ(append_tracer_record(ts, r.data(), 1), 0);
+  return ts.ntrl(1);
+}
+
+// Composition and melt from the tracers, and the other arguments.
+struct Fields {
+  FArray<double, 5> c, f, df;
+  FArray<double, 4> dt, rho, nrc;
+};
+
+Fields fields(TracerStore& ts) {
+  const geominfo& g = grid.gl;
+  Fields a;
+  a.c.allocate(multi_layout(g, comppars.ncompfields));
+  a.f.allocate(multi_layout(g, meltstuff.nmeltfields));
+  a.df.allocate(multi_layout(g, meltstuff.nmeltfields));
+  for (FArray<double, 4>* s : {&a.dt, &a.rho, &a.nrc}) s->allocate(scalar_layout(g));
+  a.c.fill(0.0);
+  a.f.fill(0.0);
+  a.df.fill(0.0);
+  a.dt.fill(0.0);
+  a.rho.fill(1.0);
+  a.nrc.fill(0.0);
+  testing::internal::CaptureStdout();
+  tracers_to_cf(ts, a.c, a.f, a.rho, g.nxpn, g.nypn, g.nzpn, g.nbpn, false, false, a.nrc);
+  testing::internal::GetCapturedStdout();
+  return a;
+}
+
+std::string run_melt_freeze(TracerStore& ts, Fields& a) {
+  const geominfo& g = grid.gl;
+  testing::internal::CaptureStdout();
+  melt_freeze_continuous_tracers(ts, 7.0, a.c, a.f, a.df, a.dt, a.rho, g.nxpn, g.nypn, g.nzpn, g.nbpn, a.nrc);
+  return testing::internal::GetCapturedStdout();
+}
+
+// (type, mass) of the tracers of cell (ix, iy, iz), sorted.
+struct Tracer {
+  double type, mass;
+  bool operator<(const Tracer& o) const { return type < o.type || (type == o.type && mass < o.mass); }
+};
+std::vector<Tracer> cell_tracers(TracerStore& ts, int ix, int iy, int iz) {
+  testing::internal::CaptureStdout();
+  link_tracers_to_cells(ts, false);
+  testing::internal::GetCapturedStdout();
+  const celltracerinfo& cell = ts.celltra(ix, iy, iz, 1);
+  std::vector<Tracer> v;
+  for (int k = 1; k <= cell.n; ++k) {
+    const double* r = ts.record(cell.tranum(k), 1);
+    v.push_back({r[tracerstuff.typepos - 1], r[tracerstuff.masspos - 1]});
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// A formatted piece without its line end, to be found inside a line.
+std::string piece(std::string s) {
+  if (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
+
+double total_mass(const std::vector<Tracer>& v) {
+  double s = 0;
+  for (const Tracer& t : v) s += t.mass;
+  return s;
+}
+
+TEST(TracerMelting, MassMovesFromGiversToCopies) {
+  struct Case {
+    const char* name;
+    bool harzburgite_melts;
+    std::vector<Tracer> before;  // tracers of the cell
+    double df_basalt, df_harz;
+    std::vector<Tracer> after;   // sorted by type, then mass
+  };
+  const double b49 = 0.8 / 1.8;
+  const std::vector<Case> cases = {
+      {"three pure basalt tracers melt", false, {{1, 1}, {1, 2}, {1, 3}}, 0.1, 0,
+       {{1, 0.9}, {1, 1.8}, {1, 2.7}, {3, 0.2}, {3, 0.2}, {3, 0.2}}},
+      {"half basalt tracer melts basalt", true, {{0.5, 2}}, 0.1, 0, {{b49, 1.8}, {3, 0.2}}},
+      // Only the copy receives, not the molten tracer already there.
+      {"melting next to melt", false, {{1, 1}, {3, 1}}, 0.1, 0, {{1, 0.8}, {3, 0.2}, {3, 1}}},
+      // 0.6 of basalt melts where the cell holds 0.5: the solid gives all its
+      // basalt, the copy still receives 2 x 0.6.
+      {"change above the solid", false, {{0.5, 2}}, 0.6, 0, {{0, 1.0}, {3, 1.2}}},
+      {"harzburgite melts too", true, {{0.5, 2}}, 0.1, 0.05, {{0.8 / 1.7, 1.7}, {2 + 0.2 / 0.3, 0.3}}},
+      // Freezing 0.1 of a melt fraction of 0.25: the molten tracer gives 40 %.
+      {"melt freezes", false, {{0, 3}, {3, 1}}, -0.1, 0, {{0, 3}, {1, 0.4}, {3, 0.6}}},
+      // Practically all melt freezes: the remainder below 1e-7 freezes too.
+      {"all melt freezes", false, {{0, 3}, {3, 1}}, -0.25 * (1 - 1e-8), 0, {{0, 3}, {1, 1 - 1e-8}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TracerStore ts;
+    melting_box(ts, [&] { meltstuff.harzburgite_melts = k.harzburgite_melts; });
+    put(ts, 0, 0, 0, 0.5, 1);  // a neighbour cell, untouched
+    for (const Tracer& t : k.before) put(ts, 2, 1, 3, t.type, t.mass);
+    Fields a = fields(ts);
+    a.df(2, 1, 3, 1, meltstuff.m_basalt) = k.df_basalt;
+    if (k.harzburgite_melts) a.df(2, 1, 3, 1, meltstuff.m_harz) = k.df_harz;
+    a.dt(2, 1, 3, 1) = -0.5;
+    const double mass0 = total_mass(k.before);
+    const std::string out = run_melt_freeze(ts, a);
+    const std::vector<Tracer> after = cell_tracers(ts, 2, 1, 3);
+    ASSERT_EQ(after.size(), k.after.size()) << out;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      EXPECT_NEAR(after[i].type, k.after[i].type, 1e-12) << i;
+      EXPECT_NEAR(after[i].mass, k.after[i].mass, 1e-12) << i;
+    }
+    const double moved = std::abs(k.df_basalt + k.df_harz) * mass0;
+    if (std::string(k.name) == "change above the solid")
+      EXPECT_NEAR(total_mass(after), 2.2, 1e-12);
+    else
+      EXPECT_NEAR(total_mass(after), mass0, 1e-7);
+    // The fields are rebuilt from the tracers: the melt fraction is the
+    // molten mass over the cell mass.
+    double molten = 0;
+    for (const Tracer& t : after)
+      if (t.type >= 2) molten += t.mass;
+    EXPECT_NEAR(a.f(2, 1, 3, 1, meltstuff.m_basalt) + (k.harzburgite_melts ? a.f(2, 1, 3, 1, meltstuff.m_harz) : 0),
+                molten / total_mass(after), 1e-12);
+    EXPECT_EQ(a.dt(2, 1, 3, 1), -0.5);  // kept where the change is carried out
+    EXPECT_EQ(cell_tracers(ts, 0, 0, 0).size(), 1u);
+    EXPECT_NE(out.find(k.df_basalt > 0 ? "   Added: " : "solid tracers"), std::string::npos);
+    EXPECT_NE(out.find("  ********end of melt_freeze_continuous_tracers"), std::string::npos);
+    const std::string stats = k.df_basalt > 0 ? "   Melting  fraction (in cells w/melting) : mean = "
+                                              : "   Freezing fraction (in cells w/freezing): mean = ";
+    EXPECT_NE(out.find(stats + piece(fformat("(1pg8.2)", 100 * moved / mass0))), std::string::npos) << out;
+  }
+}
+
+TEST(TracerMelting, CellsWithoutGiversOrWithTinyChanges) {
+  TracerStore ts;
+  melting_box(ts);
+  put(ts, 0, 0, 0, 3, 1);    // melting cell with only molten tracers
+  put(ts, 1, 0, 0, 0.5, 1);  // freezing cell with only solid tracers
+  put(ts, 2, 0, 0, 1, 1);    // change below 1e-7
+  put(ts, 3, 0, 0, 1, 1);    // no change
+  Fields a = fields(ts);
+  const int mb = meltstuff.m_basalt;
+  a.df(0, 0, 0, 1, mb) = 0.1;
+  a.df(1, 0, 0, 1, mb) = -0.1;
+  a.df(2, 0, 0, 1, mb) = 5e-8;
+  for (int ix = 0; ix < 3; ++ix) a.dt(ix, 0, 0, 1) = 0.3;
+  const std::string out = run_melt_freeze(ts, a);
+  EXPECT_EQ(a.df(0, 0, 0, 1, mb), 0.0);
+  EXPECT_EQ(a.df(1, 0, 0, 1, mb), 0.0);
+  EXPECT_EQ(a.dt(0, 0, 0, 1), 0.0);
+  EXPECT_EQ(a.dt(1, 0, 0, 1), 0.0);
+  EXPECT_EQ(a.dt(2, 0, 0, 1), 0.3);
+  // The tiny change made one copy, which received nothing and is deleted.
+  EXPECT_NE(out.find(fformat("(a,i8,a,i8,a)", "   Added: ", 1, " molten and", 0, " solid tracers")), std::string::npos)
+      << out;
+  EXPECT_NE(out.find(fformat("(a,i8,a,i8,a)", "   Deleted ", 1, " empty and ", 0, " ultra-low mass tracers")),
+            std::string::npos);
+  EXPECT_NE(out.find(free_line("WARNING: no solid  tracers in", 1, "cells with melting")), std::string::npos);
+  EXPECT_NE(out.find(free_line("WARNING: no molten tracers in", 1, "cells with freezing")), std::string::npos);
+  EXPECT_EQ(ts.ntrl(1), 4);
+  for (int ix = 0; ix < 4; ++ix) EXPECT_EQ(cell_tracers(ts, ix, 0, 0)[0].mass, 1.0) << ix;
+  // Neither cell counts in the statistics.
+  EXPECT_NE(out.find("   Melting  fraction (in cells w/melting) : mean = " + piece(fformat("(1pg8.2)", 0.0))),
+            std::string::npos)
+      << out;
+}
+
+TEST(TracerMelting, MeltingCountsAndStrainOfTheCell) {
+  TracerStore ts;
+  melting_box(ts, [] { tracerstuff.tracers_timemelt = tracerstuff.tracers_strain = true; });
+  const tracerstuff_t& t = tracerstuff;
+  const int solid = put(ts, 1, 1, 1, 1, 1);
+  const int other = put(ts, 1, 1, 1, 3, 1);  // molten: marked as well
+  for (int i : {solid, other})
+    for (int s = 0; s < 9; ++s) ts.tra(t.defpos + s, i, 1) = 2.0;
+  Fields a = fields(ts);
+  a.df(1, 1, 1, 1, meltstuff.m_basalt) = 0.1;
+  run_melt_freeze(ts, a);
+  // Every tracer of the melting cell, the copy included, is marked.
+  ASSERT_EQ(ts.ntrl(1), 3);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(ts.tra(t.nmeltpos, i, 1), 1.0) << i;
+    EXPECT_EQ(ts.tra(t.timepos, i, 1), 7.0);
+    EXPECT_EQ(ts.tra(t.defpos, i, 1), 1.0);
+    EXPECT_EQ(ts.tra(t.defpos + 1, i, 1), 0.0);
+  }
+}
+
+TEST(TracerMelting, TraceElementsMoveWithTheMass) {
+  // Melting 0.2 of a pure basalt tracer: batch partitioning with D = 0.1
+  // gives the melt 1 / (0.1 x 0.8 + 0.2) = 3.5714 and leaves 0.35714 in the
+  // solid; D = 0 empties the solid and the melt takes C / F = 5; D = 1
+  // changes nothing; without fractional partitioning the melt takes C.
+  struct Case {
+    bool fractional;
+    double d, solid, melt;
+  };
+  const Case cases[] = {{true, 0.1, 0.1 / 0.28, 1 / 0.28}, {true, 0.0, 0.0, 5.0}, {true, 1.0, 1.0, 1.0},
+                        {false, 0.1, 1.0, 1.0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.d);
+    TracerStore ts;
+    melting_box(ts, [&] {
+      tracerstuff.traceelement_water = true;
+      meltstuff.fractional_xtallisation_n_melting = k.fractional;
+    });
+    tracerstuff.dpartition(1) = k.d;
+    const int te = tracerstuff.te1pos;
+    const int solid = put(ts, 1, 1, 1, 1, 1);
+    ts.tra(te, solid, 1) = 1.0;
+    Fields a = fields(ts);
+    a.df(1, 1, 1, 1, meltstuff.m_basalt) = 0.2;
+    run_melt_freeze(ts, a);
+    ASSERT_EQ(ts.ntrl(1), 2);
+    EXPECT_NEAR(ts.tra(te, 1, 1), k.solid, 1e-9);
+    EXPECT_NEAR(ts.tra(te, 2, 1), k.melt, 1e-8);  // the moved amount over the moved mass (+1e-10)
+    // The element mass is kept.
+    EXPECT_NEAR(0.8 * ts.tra(te, 1, 1) + 0.2 * ts.tra(te, 2, 1), 1.0, 1e-8);
+  }
+}
+
+TEST(TracerMelting, TraceElementsOfATracerThatFreezesEntirely) {
+  // D = 0: the melt would keep the element, but none is left; the element
+  // goes with the frozen mass (concentration 1 / (1 + 1e-6) for the guard).
+  TracerStore ts;
+  melting_box(ts, [] {
+    tracerstuff.traceelement_water = true;
+    meltstuff.fractional_xtallisation_n_melting = true;
+  });
+  tracerstuff.dpartition(1) = 0.0;
+  const int te = tracerstuff.te1pos;
+  put(ts, 1, 1, 1, 0, 1);
+  const int molten = put(ts, 1, 1, 1, 3, 1);
+  ts.tra(te, molten, 1) = 2.0;
+  Fields a = fields(ts);
+  a.df(1, 1, 1, 1, meltstuff.m_basalt) = -0.5;
+  run_melt_freeze(ts, a);
+  ASSERT_EQ(ts.ntrl(1), 2);  // the emptied molten tracer is gone
+  EXPECT_NEAR(ts.tra(te, 2, 1), 2.0 / (1 + 1e-6), 1e-12);
+  EXPECT_EQ(ts.tra(tracerstuff.typepos, 2, 1), 1.0);
+}
+
+TEST(TracerMelting, MoltenCountsOfTheCells) {
+  TracerStore ts;
+  melting_box(ts);
+  put(ts, 1, 2, 3, 3, 1);
+  put(ts, 1, 2, 3, 2.5, 1);
+  put(ts, 1, 2, 3, 0.5, 1);
+  put(ts, 0, 0, 0, 3, 1);
+  testing::internal::CaptureStdout();
+  link_tracers_to_cells(ts, false);
+  testing::internal::GetCapturedStdout();
+  FArray<int, 4> n(scalar_layout(grid.gl));
+  n.fill(-1);
+  molten_tracer_counts(ts, n);
+  EXPECT_EQ(n(1, 2, 3, 1), 2);
+  EXPECT_EQ(n(0, 0, 0, 1), 1);
+  EXPECT_EQ(n(2, 2, 2, 1), 0);
+  EXPECT_EQ(n(-1, 0, 0, 1), 0);
+}
+
+// Transport tracers: a 2x2x2 box, so that x = 0.1 and x = 0.3 share cell 0.
+struct TransportRun {
+  TracerStore ts;
+  FArray<double, 4> ftot;
+  FArray<double, 5> df_ei;
+};
+
+void transport_box(TransportRun& run, bool eruption, bool intrusion) {
+  melting_box(
+      run.ts,
+      [&] {
+        meltstuff.eruption = eruption;
+        meltstuff.intrusion = intrusion;
+        meltstuff.erupt_fraction = meltstuff.intrude_fraction = 0.5;
+        tracerstuff.traceelement_water = true;
+      },
+      {2, 2, 2, true});
+  run.ftot.allocate(scalar_layout(grid.gl));
+  run.df_ei.allocate(multi_layout(grid.gl, 2));
+  run.ftot.fill(0.0);
+  run.df_ei.fill(0.0);
+}
+
+std::string remove_erupta(TransportRun& run) {
+  const geominfo& g = grid.gl;
+  testing::internal::CaptureStdout();
+  remove_erupta_intruda_continuoustra(run.ts, run.ftot, run.df_ei, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST(TransportTracers, MoltenTracersShareOutTheLeavingMelt) {
+  struct Case {
+    const char* name;
+    bool eruption, intrusion;
+    double de, di;
+    std::vector<Tracer> after;  // sorted by type
+  };
+  const std::vector<Case> cases = {
+      {"both", true, true, -0.05, -0.03, {{2.4, 0.6}, {2.8, 1.8}, {4.7, 1.0}, {9.7, 0.6}}},
+      // Intrusion alone: the molten tracers still lose both shares.
+      {"intrusion only", false, true, -0.05, -0.03, {{2.4, 0.6}, {2.8, 1.8}, {9.7, 0.6}}},
+      // Shares above 1: the molten tracers are emptied and deleted, each
+      // transport tracer takes 0.8 of the molten mass.
+      {"shares above 1", true, true, -0.16, -0.16, {{4.7, 3.2}, {9.7, 3.2}}},
+      {"melt stays", true, true, 0.05, -0.05, {{2.4, 1.0}, {2.8, 3.0}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TransportRun run;
+    transport_box(run, k.eruption, k.intrusion);
+    const int a = put(run.ts, 0, 0, 0, 2.4, 1, 0.1 - 0.25);
+    const int b = put(run.ts, 0, 0, 0, 2.8, 3, 0.3 - 0.25);
+    put(run.ts, 0, 0, 0, 0.5, 5);  // solid: not involved
+    const int te = tracerstuff.te1pos;
+    run.ts.tra(te, a, 1) = 1.0;
+    run.ts.tra(te, b, 1) = 2.0;
+    run.ftot(0, 0, 0, 1) = 0.2;
+    run.df_ei(0, 0, 0, 1, 1) = k.de;
+    run.df_ei(0, 0, 0, 1, 2) = k.di;
+    const std::string out = remove_erupta(run);
+    std::vector<Tracer> v;
+    for (int i = 1; i <= run.ts.ntrl(1); ++i) {
+      const double* r = run.ts.record(i, 1);
+      const double type = r[tracerstuff.typepos - 1];
+      if (type == 0.5) continue;
+      v.push_back({type, r[tracerstuff.masspos - 1]});
+      if (type >= 4) {
+        EXPECT_NEAR(r[0], 0.25, 1e-15);  // mass centre
+        EXPECT_NEAR(r[te - 1], 1.75, 1e-15);
+      }
+    }
+    std::sort(v.begin(), v.end());
+    ASSERT_EQ(v.size(), k.after.size()) << out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      EXPECT_NEAR(v[i].type, k.after[i].type, 1e-12) << i;
+      EXPECT_NEAR(v[i].mass, k.after[i].mass, 1e-14) << i;
+    }
+    const int made = (k.eruption ? 1 : 0) + (k.intrusion ? 1 : 0);
+    if (k.de + k.di < 0)
+      EXPECT_NE(out.find(piece(fformat("(a,i6,a)", "   Generated", made, " erupting/intruding transport tracers"))),
+                std::string::npos)
+          << out;
+    else
+      EXPECT_EQ(out.find("Generated"), std::string::npos);
+  }
+}
+
+TEST(TransportTracers, SummaryOfMasses) {
+  TransportRun run;
+  transport_box(run, true, true);
+  put(run.ts, 0, 0, 0, 2.5, 4);
+  put(run.ts, 1, 1, 1, 2.5, 2);
+  run.ftot.fill(0.5);
+  for (int m : {1, 2}) {
+    run.df_ei(0, 0, 0, 1, m) = -0.1;
+    run.df_ei(1, 1, 1, 1, m) = -0.2;
+  }
+  const std::string out = remove_erupta(run);
+  // Masses 0.8, 0.8, 0.8, 0.8.
+  const double ideal = tracerstuff.tracer_ideal_mass;
+  EXPECT_NE(out.find(fformat("(a,i6,a,es8.2,a,es8.2,a,es8.2)", "   Generated", 4,
+                             " erupting/intruding transport tracers; mass/ideal=", 0.8 / ideal, " to ", 0.8 / ideal,
+                             ", mean=", 0.8 / ideal)),
+            std::string::npos)
+      << out;
+}
+
+TEST(TransportTracers, CellWithoutMoltenMassIsSkipped) {
+  TransportRun run;
+  transport_box(run, true, true);
+  put(run.ts, 0, 0, 0, 0.5, 1);
+  run.ftot(0, 0, 0, 1) = 0.2;
+  run.df_ei(0, 0, 0, 1, 1) = -0.1;
+  const std::string out = remove_erupta(run);
+  EXPECT_NE(out.find("WARNING: melt leaves a cell without molten tracer mass; cell skipped:"), std::string::npos);
+  EXPECT_EQ(out.find("Generated"), std::string::npos);
+  EXPECT_EQ(run.ts.ntrl(1), 1);
+}
+
+TEST(TransportTracersDeathTest, MeltLeavesACellWithoutMelt) {
+  TransportRun run;
+  transport_box(run, true, true);
+  put(run.ts, 0, 0, 0, 2.5, 1);
+  run.df_ei(0, 0, 0, 1, 1) = -0.1;
+  const geominfo& g = grid.gl;
+  EXPECT_ENDS_RUN(remove_erupta_intruda_continuoustra(run.ts, run.ftot, run.df_ei, g.nxpn, g.nypn, g.nzpn, g.nbpn),
+                  testsupport::literal("ERROR: erupting but ftot=0"));
+}
+
+}  // namespace
+}  // namespace orv
