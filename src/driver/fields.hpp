@@ -65,7 +65,6 @@ struct FieldArrays {
   FArray<double, 4> age, nmelt;  // tracer age and melting count
   FArray<double, 3> agesurf;     // surface age
 
-  FArray<double, 1> w{Range{1, 1}};  // placeholder of the poloidal potential
 
   // What the image driver keeps between frames (palettes, last temperature).
   ImageState images;

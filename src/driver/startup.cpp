@@ -229,7 +229,6 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   }
   if (const std::string bad = io_option_error(); !bad.empty()) fatal_stop(bad);
   check_io();
-  if (const std::string missing = unavailable_output(); !missing.empty()) fatal_stop(missing);
 
   random_init();
   setup_precision();

@@ -229,7 +229,6 @@ void write_frame(const frame_fields& f, int istep, double total_time) {
   if (o.nmelt_write && control.melting) scalar("_nm", f.nmelt);
   if (o.edot_write) scalar("_ed", f.edot);
   if (o.stress_write) scalar("_str", f.stress);
-  if (o.w_write) scalar("_w", f.w);
   if (o.tcond_write) scalar("_k", component(f.tcond, 3));
   if (o.stress_axis_write) {
     FArray<double, 5> sp(vp_layout(g));

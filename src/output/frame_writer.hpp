@@ -27,7 +27,7 @@ struct frame_fields {
   FView<const double, 5> vmelt;  // column 1: melt velocity
   FView<const double, 4> age;
   FView<const double, 3> agesurf;
-  FView<const double, 4> nmelt, stress, edot, w;
+  FView<const double, 4> nmelt, stress, edot;
   FView<const double, 5> ut, up;
   const TracerStore* tracers = nullptr;  // the run's tracers (with tracers on)
 };

@@ -58,24 +58,12 @@ void check_io() {
   keep(o.pvel_write, refstat.perplex_properties);
   keep(o.bvel_write, refstat.perplex_properties);
   keep(o.cont_write, c.cont_tracers);
+  // The poloidal potential would come from a Poisson solve that no run
+  // performs, so its switch is always cleared and no "_w" file is written.
+  o.w_write = false;
   const viscostuff_t& v = viscostuff;
   keep(o.rheo_write, v.diffusion_creep && (v.dislocation_creep || v.plasticity));
   o.topo_write = o.topo_write || o.g_write;
-}
-
-std::string unavailable_output() {
-  const io_t& o = io;
-  struct missing {
-    bool on;
-    const char* key;
-    const char* what;
-  };
-  const missing table[] = {
-      {o.w_write, "w_write", "the poloidal potential of the toroidal-poloidal split is"},
-  };
-  for (const missing& m : table)
-    if (m.on) return std::string("ERROR: ") + m.key + ": " + m.what + " not available in this build";
-  return "";
 }
 
 std::string io_option_error() {

@@ -19,11 +19,6 @@ bool hdf_present();
 // changes nothing unless a switch it tests has changed.
 void check_io();
 
-// The first output switch that is on although the routine producing its
-// field is not part of this build, as the error that ends the run at
-// start-up; empty when there is none. Call after check_io.
-std::string unavailable_output();
-
 // An output key whose value cannot work ("save_file_framestep" 0, the
 // divisor of the rule that spares every n-th frame from deletion), as the
 // error that ends the run at start-up; empty when all are sound.
