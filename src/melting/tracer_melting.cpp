@@ -1,9 +1,11 @@
 #include "melting/tracer_melting.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iostream>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/check.hpp"
@@ -187,6 +189,199 @@ struct TraceWork {
   }
 };
 
+// Oxide mode: the tracers carry SiO2 (in the type code), MgO and FeO
+// fractions; XO is the rest. The solid (melting) or the melt (freezing) of
+// a cell keeps a common composition: every giver takes the composition of
+// what stays and keeps the same share of its mass; every copy of a cell
+// receives the same oxide masses.
+constexpr double oxide_bound = 1e-6;  // tolerance of the SiO2 range of the end members
+
+class OxideWork {
+ public:
+  OxideWork(FView<const double, 5> c, FView<const double, 5> f, FView<const double, 5> df) : c_(c), f_(f), df_(df) {}
+
+  void at(int ix, int iy, int iz, int ib, double dfc) {
+    ix_ = ix;
+    iy_ = iy;
+    iz_ = iz;
+    ib_ = ib;
+    df_cell_ = dfc;
+  }
+
+  // The solid left in a melting cell.
+  void start_melting() {
+    const comppars_t& cp = comppars;
+    double s = 0, solid = 0;
+    for (int j = 0; j < 4; ++j) {
+      fnew_[j] = cval(cp.c_sio2 + j) - dfval(m_oxide(j));
+      s += fnew_[j];
+      solid += cval(cp.c_sio2 + j);
+    }
+    left_ = s / solid;
+    if (left_ < 1e-7) {
+      left_ = 0;
+      changed_ = 1;
+      for (int j = 0; j < 4; ++j) fnew_[j] = dfval(m_oxide(j));
+    } else {
+      changed_ = 1 - left_;
+      if (left_ > 0)
+        for (double& v : fnew_) v /= s;
+    }
+  }
+
+  // The melt left in a freezing cell.
+  void start_freezing() {
+    double s = 0, melt = 0;
+    for (int j = 0; j < 4; ++j) {
+      fnew_[j] = fval(m_oxide(j)) + dfval(m_oxide(j));
+      s += fnew_[j];
+      melt += fval(m_oxide(j));
+    }
+    left_ = s / melt;
+    if (!(left_ >= 1e-7)) {
+      left_ = 0;
+      changed_ = 1;
+    } else {
+      for (double& v : fnew_) v /= s;
+      changed_ = 1 - left_;
+    }
+  }
+
+  // Share of each giver's mass that moves: melted or frozen.
+  double changed() const { return changed_; }
+
+  // A giver keeps the share left with the composition of what stays;
+  // returns the mass given.
+  double give(double* r, bool molten) const {
+    const tracerstuff_t& t = tracerstuff;
+    const double tm = r[t.masspos - 1];
+    r[t.masspos - 1] = tm * left_;
+    r[t.typepos - 1] = (molten ? 2 : 0) + fnew_[0];
+    r[t.mgopos - 1] = fnew_[1];
+    r[t.feopos - 1] = fnew_[2];
+    return tm * changed_;
+  }
+
+  // Range checks of the solid left after melting.
+  void check_solid_left() const {
+    if (!(left_ > 0)) return;
+    if (fnew_[0] < harz_sio2() - oxide_bound)
+      stop(free_line("ERROR in melt_freeze1..: solid fSiO2<harz after melting", fnew_[0]) +
+           free_line("fraction left:", left_) + free_line("foxide    ", old_) + free_line("foxide_new", fnew_) +
+           free_line("mass_oxide_new:", mass_new_));
+    if (fnew_[0] > basalt_sio2() + oxide_bound)
+      stop(free_line("ERROR in melt_freeze2..: solid fSiO2>basalt after melting", fnew_[0]));
+  }
+
+  // Checks of the melt left after freezing.
+  void check_melt_left() {
+    if (*std::min_element(fnew_.begin(), fnew_.end()) < 0) stop(free_line("ERROR: oxide value <0"));
+    if (!(left_ > 0)) return;
+    if (fnew_[0] < harz_sio2() - oxide_bound) stop(free_line("ERROR in melt_freeze..: melt fSiO2<harz after freezing"));
+    if (fnew_[0] > basalt_sio2() + oxide_bound) {
+      const int nmf = meltstuff.nmeltfields;
+      double fsum = 0, dfsum = 0, fdf = 0;
+      for (int j = 0; j < 4; ++j) {
+        fsum += fval(m_oxide(j));
+        dfsum += dfval(m_oxide(j));
+        fdf += fval(m_oxide(j)) + dfval(m_oxide(j));
+      }
+      std::vector<double> fr(static_cast<std::size_t>(nmf)), dfr(static_cast<std::size_t>(nmf));
+      for (int m = 1; m <= nmf; ++m) {
+        fr[m - 1] = fval(m) / fsum;
+        dfr[m - 1] = dfval(m) / dfsum;
+      }
+      const int ms = meltstuff.m_sio2;
+      stop(free_line("ERROR in melt_freeze..: melt fSiO2>basalt after freezing", fnew_[0], basalt_sio2()) +
+           free_line("old foxide:", old_) + free_line("new foxide:", fnew_) +
+           free_line("mass oxide new:", mass_new_) + free_line("tmass", tmass_) + free_line("cell f ", fr) +
+           free_line("cell df", dfr) + free_line("cell fSiO2_new", (fval(ms) + dfval(ms)) / fdf));
+    }
+  }
+
+  // A receiving copy takes the oxide masses x(m_sio2..m_xo); first and
+  // current are list positions of the receiving range (diagnostics).
+  // Returns the copy's mass before.
+  double receive(double* r, std::span<const double> x, bool molten, int first, int current) {
+    const tracerstuff_t& t = tracerstuff;
+    tmass_ = r[t.masspos - 1];
+    const double x1 = r[t.typepos - 1] - (molten ? 2 : 0), x2 = r[t.mgopos - 1], x3 = r[t.feopos - 1];
+    const double xs[4] = {x1, x2, x3, 1 - x1 - x2 - x3};
+    double total = 0;
+    for (int j = 0; j < 4; ++j) {
+      old_[j] = !(xs[j] <= 1) ? 1.0 : xs[j] > 0 ? xs[j] : 0.0;
+      const double m = tmass_ * old_[j] + x[static_cast<std::size_t>(m_oxide(j) - 1)];
+      mass_new_[j] = m > 0 ? m : 0.0;
+      total += mass_new_[j];
+    }
+    fnew_received_.fill(0.0);
+    if (total > 0)
+      for (int j = 0; j < 4; ++j) fnew_received_[j] = mass_new_[j] / total;
+    const double sio2 = fnew_received_[0];
+    r[t.mgopos - 1] = fnew_received_[1];
+    r[t.feopos - 1] = fnew_received_[2];
+    if (molten) {
+      if (sio2 < harz_sio2() - oxide_bound) {
+        std::vector<double> d(4);
+        for (int j = 0; j < 4; ++j) d[static_cast<std::size_t>(j)] = dfval(m_oxide(j));
+        stop(free_line("ERROR in melt_freeze..: melt fSiO2<harz after melting", sio2, harz_sio2()) +
+             free_line("df_cell ", df_cell_) + free_line("df:", d) + free_line("tmass old&new", tmass_, total) +
+             free_line("old foxide:", old_) + free_line("new foxide:", fnew_received_));
+      }
+      if (sio2 > basalt_sio2() + oxide_bound)
+        stop(free_line("ERROR in melt_freeze..: melt fSiO2>basalt after melting", sio2, basalt_sio2()));
+      r[t.typepos - 1] = total > 0 ? clamp_or(2 + sio2, 2, 3, 3) : 2.0;
+    } else {
+      if (sio2 < harz_sio2() - oxide_bound)
+        stop(free_line("ERROR in melt_freeze..:tra solid fSiO2<harz after freezing", sio2, harz_sio2()) +
+             free_line(true, first, current) + free_line(ix_, iy_, iz_, ib_) +
+             free_line("old tra oxides :", old_) + cell_df_line() + free_line(" frac left     :", left_) +
+             received_lines(x) + free_line("new tra oxides :", fnew_received_));
+      if (sio2 > basalt_sio2() + oxide_bound)
+        stop(free_line("ERROR in melt_freeze..:solid fSiO2>basalt after freezing") +
+             free_line("  basalt fSiO2 :", basalt_sio2()) + free_line("new tra oxides :", fnew_received_) +
+             free_line("old tra oxides :", old_) + cell_df_line() + free_line(" frac left     :", left_) +
+             received_lines(x));
+      r[t.typepos - 1] = total > 0 ? clamp_or(sio2, 0, 1, 1) : 0.0;
+    }
+    r[t.masspos - 1] = total;
+    return tmass_;
+  }
+
+ private:
+  static int m_oxide(int j) { return meltstuff.m_sio2 + j; }
+  static double harz_sio2() { return tracerstuff.oxides_harz(1); }
+  static double basalt_sio2() { return tracerstuff.oxides_basalt(1); }
+  double cval(int k) const { return c_(ix_, iy_, iz_, ib_, k); }
+  double fval(int m) const { return f_(ix_, iy_, iz_, ib_, m); }
+  double dfval(int m) const { return df_(ix_, iy_, iz_, ib_, m); }
+
+  std::string cell_df_line() const {
+    std::vector<double> d(static_cast<std::size_t>(meltstuff.nmeltfields));
+    for (int m = 1; m <= meltstuff.nmeltfields; ++m) d[static_cast<std::size_t>(m - 1)] = dfval(m);
+    return free_line("  df           :", d);
+  }
+  // The copy's mass before and after, and the shares of the received oxides.
+  std::string received_lines(std::span<const double> x) const {
+    double s = 0;
+    for (int j = 0; j < 4; ++j) s += x[static_cast<std::size_t>(m_oxide(j) - 1)];
+    std::vector<double> share(4);
+    for (int j = 0; j < 4; ++j) share[static_cast<std::size_t>(j)] = x[static_cast<std::size_t>(m_oxide(j) - 1)] / s;
+    return free_line("old & new tmass:", tmass_, tmass_ + s) + free_line("new mass oxides:", share);
+  }
+  // This process prints the diagnostic and takes every process down.
+  [[noreturn]] static void stop(const std::string& text) {
+    std::cout << text << std::flush;
+    abort_run(1);
+  }
+
+  FView<const double, 5> c_, f_, df_;
+  int ix_ = 0, iy_ = 0, iz_ = 0, ib_ = 1;
+  double df_cell_ = 0;
+  double left_ = 0, changed_ = 0, tmass_ = 0;
+  std::array<double, 4> fnew_{}, fnew_received_{}, old_{}, mass_new_{};
+};
+
 double rock_change(FView<const double, 5> df, int ix, int iy, int iz, int ib) {
   double s = 0;
   for (int m = 1; m <= meltstuff.nmeltfieldsrock; ++m) s += df(ix, iy, iz, ib, m);
@@ -256,6 +451,8 @@ void move_mass(TracerStore& ts, double total_time, FView<const double, 5> c, FVi
   te.fractional = ms.fractional_xtallisation_n_melting;
   te.moved.assign(static_cast<std::size_t>(tr.traceelements ? std::max(tr.ntraceelements, 0) : 0), 0.0);
   const int mp = tr.masspos - 1;
+  const bool ox = tr.oxides_compositions;
+  OxideWork oxw(c, f, df);
 
   for (int ib = 1; ib <= nb; ++ib)
     for (int iz = 0; iz < nz; ++iz)
@@ -280,18 +477,23 @@ void move_mass(TracerStore& ts, double total_time, FView<const double, 5> c, FVi
             st.v[0] += 1;
             st.v[1] += dfc;
             st.v[4] = std::max(st.v[4], dfc);
-            const Fractions fr = melting_fractions(c, df, ix, iy, iz, ib);
+            const Fractions fr = ox ? Fractions{} : melting_fractions(c, df, ix, iy, iz, ib);
+            if (ox) {
+              oxw.at(ix, iy, iz, ib, dfc);
+              oxw.start_melting();
+            }
             for (int k = 1; k <= nsolid; ++k) {
               double* r = ts.record(cell.tranum(k), ib);
               const double tm = r[mp];
-              const double g = give_bshz(r, fr, false, false);
+              const double g = ox ? oxw.give(r, false) : give_bshz(r, fr, false, false);
               mass_sum += g;
-              te.melt(r, g, tm, tm > 0 ? g / tm : 0.0);
+              te.melt(r, g, tm, ox ? oxw.changed() : tm > 0 ? g / tm : 0.0);
             }
+            if (ox) oxw.check_solid_left();
             te.normalise(mass_sum, 1e-10);
             for (int k = nmolten + 1; k <= nmolten + nsolid; ++k) {
               double* r = ts.record(cell.tranum(k), ib);
-              const double tm = receive_bshz(r, x, true);
+              const double tm = ox ? oxw.receive(r, x, true, nmolten + 1, k) : receive_bshz(r, x, true);
               te.mix(r, tm, r[mp]);
             }
           } else {
@@ -300,18 +502,24 @@ void move_mass(TracerStore& ts, double total_time, FView<const double, 5> c, FVi
             st.v[2] += 1;
             st.v[3] -= dfc;
             st.v[5] = std::max(st.v[5], -dfc);
-            const Fractions fr = freezing_fractions(f, df, ix, iy, iz, ib);
+            const Fractions fr = ox ? Fractions{} : freezing_fractions(f, df, ix, iy, iz, ib);
+            if (ox) {
+              oxw.at(ix, iy, iz, ib, dfc);
+              oxw.start_freezing();
+            }
             for (int k = nsolid + 1; k <= nsolid + nmolten; ++k) {
               double* r = ts.record(cell.tranum(k), ib);
               const double tm = r[mp];
-              const double g = give_bshz(r, fr, true, true);
+              const double g = ox ? oxw.give(r, true) : give_bshz(r, fr, true, true);
               mass_sum += g;
-              te.freeze(r, g, tm > 0 ? g / tm : 0.0);
+              te.freeze(r, g, ox ? oxw.changed() : tm > 0 ? g / tm : 0.0);
             }
+            if (ox) oxw.check_melt_left();
             te.normalise(mass_sum, 1e-6);
-            for (int k = nsolid - nmolten + 1; k <= nsolid; ++k) {
+            const int first = nsolid - nmolten + 1;
+            for (int k = first; k <= nsolid; ++k) {
               double* r = ts.record(cell.tranum(k), ib);
-              const double tm = receive_bshz(r, x, false);
+              const double tm = ox ? oxw.receive(r, x, false, first, k) : receive_bshz(r, x, false);
               te.mix(r, tm, r[mp]);
             }
           }
@@ -351,8 +559,6 @@ void melt_freeze_continuous_tracers(TracerStore& ts, double total_time, FView<do
   check_layout(rho, scalar_layout(g), routine);
   ORV_CHECK(nx == g.nxpn && ny == g.nypn && nz == g.nzpn && nb == g.nbpn, routine,
             "local sizes are not those of the finest grid");
-  if (tracerstuff.oxides_compositions)
-    fatal_stop("ERROR: melting and freezing on tracers in oxide mode is not available yet");
 
   // Step 1 and pass A.
   link_tracers_to_cells(ts, false);

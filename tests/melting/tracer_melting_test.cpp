@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -295,6 +296,118 @@ TEST(TracerMelting, MoltenCountsOfTheCells) {
   EXPECT_EQ(n(0, 0, 0, 1), 1);
   EXPECT_EQ(n(2, 2, 2, 1), 0);
   EXPECT_EQ(n(-1, 0, 0, 1), 0);
+}
+
+// Oxide mode: a 4x4x4 box whose end members have SiO2 fractions 0.4
+// (harzburgite) and 0.5 (basalt).
+void oxide_box(TracerStore& ts) {
+  melting_box(ts, [] { tracerstuff.oxides_compositions = true; });
+  tracerstuff.oxides_harz(1) = 0.4;
+  tracerstuff.oxides_basalt(1) = 0.5;
+}
+
+// Appends an oxide tracer (SiO2, MgO, FeO) to cell (1, 1, 1).
+int put_oxide(TracerStore& ts, bool molten, std::array<double, 3> ox, double mass) {
+  const int i = put(ts, 1, 1, 1, (molten ? 2 : 0) + ox[0], mass);
+  ts.tra(tracerstuff.mgopos, i, 1) = ox[1];
+  ts.tra(tracerstuff.feopos, i, 1) = ox[2];
+  return i;
+}
+
+void set_oxide_change(Fields& a, std::array<double, 4> d) {
+  for (int j = 0; j < 4; ++j) a.df(1, 1, 1, 1, meltstuff.m_sio2 + j) = d[j];
+}
+
+// (mass, SiO2, MgO, FeO) of every tracer, sorted.
+std::vector<std::array<double, 4>> oxide_tracers(const TracerStore& ts) {
+  const tracerstuff_t& t = tracerstuff;
+  std::vector<std::array<double, 4>> v;
+  for (int i = 1; i <= ts.ntrl(1); ++i) {
+    const double type = ts.tra(t.typepos, i, 1);
+    v.push_back({ts.tra(t.masspos, i, 1), type >= 2 ? type - 2 : type, ts.tra(t.mgopos, i, 1), ts.tra(t.feopos, i, 1)});
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(TracerMeltingOxides, CellsKeepTheirOxideBalance) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<bool, std::array<double, 4>>> before;  // molten?, (mass, SiO2, MgO, FeO)
+    std::array<double, 4> df;
+    std::vector<std::array<double, 4>> after;  // sorted (mass, SiO2, MgO, FeO)
+  };
+  const std::vector<Case> cases = {
+      // The solid keeps 90 % with the composition (0.40, 0.37, 0.07) / 0.9;
+      // the copy receives 2 x df.
+      {"melting",
+       {{false, {2, 0.45, 0.38, 0.08}}},
+       {0.05, 0.01, 0.01, 0.03},
+       {{0.2, 0.5, 0.1, 0.1}, {1.8, 0.4 / 0.9, 0.37 / 0.9, 0.07 / 0.9}}},
+      // The melt keeps 80 % with the composition (0.5, 0.1, 0.1).
+      {"freezing",
+       {{false, {1.6, 0.45, 0.38, 0.08}}, {true, {0.4, 0.5, 0.1, 0.1}}},
+       {-0.02, -0.004, -0.004, -0.012},
+       {{0.08, 0.5, 0.1, 0.1}, {0.32, 0.5, 0.1, 0.1}, {1.6, 0.45, 0.38, 0.08}}},
+      // All solid melts: the solid tracer is emptied and deleted, the copy
+      // takes everything.
+      {"whole solid melts", {{false, {2, 0.45, 0.38, 0.08}}}, {0.45, 0.38, 0.08, 0.09}, {{2, 0.45, 0.38, 0.08}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TracerStore ts;
+    oxide_box(ts);
+    double mass0 = 0;
+    for (const auto& [molten, t] : k.before) {
+      put_oxide(ts, molten, {t[1], t[2], t[3]}, t[0]);
+      mass0 += t[0];
+    }
+    Fields a = fields(ts);
+    set_oxide_change(a, k.df);
+    const std::string out = run_melt_freeze(ts, a);
+    const auto after = oxide_tracers(ts);
+    ASSERT_EQ(after.size(), k.after.size()) << out;
+    double mass = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      for (int q = 0; q < 4; ++q) EXPECT_NEAR(after[i][q], k.after[i][q], 1e-12) << i << " " << q;
+      mass += after[i][0];
+    }
+    EXPECT_NEAR(mass, mass0, 1e-12);
+  }
+}
+
+TEST(TracerMeltingOxidesDeathTest, CompositionsOutsideTheEndMembers) {
+  struct Case {
+    const char* name;
+    double basalt_sio2;
+    std::vector<std::pair<bool, std::array<double, 4>>> before;
+    std::array<double, 4> df;
+    const char* message;  // empty: passes
+  };
+  const std::vector<Case> cases = {
+      {"melt above basalt", 0.5 - 2e-6, {{false, {2, 0.45, 0.38, 0.08}}}, {0.05, 0.01, 0.01, 0.03},
+       "ERROR in melt_freeze..: melt fSiO2>basalt after melting"},
+      {"melt just above basalt", 0.5 - 1e-7, {{false, {2, 0.45, 0.38, 0.08}}}, {0.05, 0.01, 0.01, 0.03}, ""},
+      {"negative oxide left", 0.5, {{false, {1.6, 0.45, 0.38, 0.08}}, {true, {0.4, 0.5, 0.1, 0.1}}},
+       {-0.02, -0.03, 0, 0}, "ERROR: oxide value <0"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TracerStore ts;
+    oxide_box(ts);
+    for (const auto& [molten, t] : k.before) put_oxide(ts, molten, {t[1], t[2], t[3]}, t[0]);
+    Fields a = fields(ts);
+    set_oxide_change(a, k.df);
+    tracerstuff.oxides_basalt(1) = k.basalt_sio2;
+    const geominfo& g = grid.gl;
+    auto run = [&] {
+      melt_freeze_continuous_tracers(ts, 0.0, a.c, a.f, a.df, a.dt, a.rho, g.nxpn, g.nypn, g.nzpn, g.nbpn, a.nrc);
+    };
+    if (*k.message)
+      EXPECT_ENDS_RUN(run(), testsupport::literal(k.message));
+    else
+      run_melt_freeze(ts, a);
+  }
 }
 
 // Transport tracers: a 2x2x2 box, so that x = 0.1 and x = 0.3 share cell 0.
