@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
+#include <string>
 
+#include "base/format.hpp"
 #include "parallel/utilities.hpp"
 #include "state/grid.hpp"
 
@@ -66,6 +69,13 @@ LinearStencil linear_stencil(const double* r) {
   s.plausible = s.xint >= -1e-5 && s.xint <= 1.00001 && s.yint >= -1e-5 && s.yint <= 1.00001 && s.zint >= 0 &&
                 s.zint <= 1;
   return s;
+}
+
+void report_implausible_stencil(const char* who, int i, const double* r, const LinearStencil& s) {
+  std::cout << free_line(std::string(who) + " interp error, tracer:", i)
+            << free_line("    tracer position =", r[0], r[1], r[2])
+            << free_line("    jx0,jx1,jy0,jy1,jz0,jz1", s.jx0, s.jx1, s.jy0, s.jy1, s.jz0, s.jz1)
+            << free_line("    xint,yint,zint:", s.xint, s.yint, s.zint);
 }
 
 }  // namespace orv

@@ -60,6 +60,10 @@ struct LinearStencil {
 };
 LinearStencil linear_stencil(const double* r);
 
+// Prints the stencil of tracer i (record r) that failed the plausibility
+// test, under the label of the calling routine (`who` interp error).
+void report_implausible_stencil(const char* who, int i, const double* r, const LinearStencil& s);
+
 // Calls f(jx, jy, jz, weight) for each corner of the stencil: eight in
 // 3-D, four in a 2-D x-z or y-z grid (the other index 0), in the order of
 // the z pair outermost, then y, then x (lower index first).

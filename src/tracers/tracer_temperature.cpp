@@ -20,6 +20,7 @@
 #include "state/grid.hpp"
 #include "state/timing.hpp"
 #include "state/tracerstuff.hpp"
+#include "tracers/empty_cells.hpp"
 #include "tracers/tracer_cells.hpp"
 
 namespace orv {
@@ -68,104 +69,6 @@ void centre_pair(double v, int n, int& j, double& w) {
   if (!std::isfinite(w)) w = 0;
 }
 
-// Deposits of one tracers_to_t call: the sum of weights s and of weight
-// times temperature sn per cell.
-struct Deposit {
-  FArray<double, 4> s, sn;
-};
-
-void deposit_linear(Deposit& d, int i, int b, const double* r, double wt, double ttr, int nx, int ny, int nz) {
-  const geominfo& g = grid.gl;
-  const FArray<double, 2>& zl = grid.zl;
-  const double xindex = xindex_of(r[0]), yindex = yindex_of(r[1]), z = r[2];
-  int jx0 = floor_within(xindex - 0.5, -1, nx - 1), jx1 = jx0 + 1;
-  int jy0 = floor_within(yindex - 0.5, -1, ny - 1), jy1 = jy0 + 1;
-  const int j = tracer_centre_pair(z, nz);
-  int jz0 = j - 1, jz1 = j;
-  const double xint = xindex - (jx0 + 0.5), yint = yindex - (jy0 + 0.5);
-  const double zint = (z - zl(1, jz0)) / (zl(1, jz1) - zl(1, jz0));
-  // Only cells of the active region take weight: near a side (and on the
-  // Yin-Yang boundary) the horizontal weight lands on the tracer's column.
-  if (jx0 < std::max(g.yy_ixmin(jy0), g.yy_ixmin(jy1)) || jx1 > std::min(g.yy_ixmax(jy0), g.yy_ixmax(jy1)) ||
-      jy0 < std::max(g.yy_iymin(jx0), g.yy_iymin(jx1)) || jy1 > std::min(g.yy_iymax(jx0), g.yy_iymax(jx1))) {
-    jx0 = jx1 = local_tracer_cell(r[0], g.x0, grid.dx, nx);
-    jy0 = jy1 = local_tracer_cell(r[1], g.y0, grid.dy, ny);
-  }
-  jz0 = std::max(jz0, 0);
-  jz1 = std::min(jz1, nz - 1);
-  if (xint < -1e-5 || xint > 1.00001 || yint < -1e-5 || yint > 1.00001 || !(zint >= 0 && zint <= 1)) {
-    std::cout << free_line("tr_to_T interp error, tracer:", i)
-              << free_line("    tracer position =", r[0], r[1], r[2])
-              << free_line("    jx0,jx1,jy0,jy1,jz0,jz1", jx0, jx1, jy0, jy1, jz0, jz1)
-              << free_line("    xint,yint,zint:", xint, yint, zint);
-  }
-  const double fx[2] = {1 - xint, xint}, fy[2] = {1 - yint, yint}, fz[2] = {1 - zint, zint};
-  const int jx[2] = {jx0, jx1}, jy[2] = {jy0, jy1}, jz[2] = {jz0, jz1};
-  auto add = [&](int cx, int cy, int cz, double w) {
-    d.s(cx, cy, cz, b) += w * wt;
-    d.sn(cx, cy, cz, b) += w * wt * ttr;
-  };
-  for (int k = 0; k < 2; ++k) {
-    if (control.twod_xz) {
-      for (int a = 0; a < 2; ++a) add(jx[a], 0, jz[k], fx[a] * fz[k]);
-    } else if (control.twod_yz) {
-      for (int a = 0; a < 2; ++a) add(0, jy[a], jz[k], fy[a] * fz[k]);
-    } else {
-      for (int c = 0; c < 2; ++c)
-        for (int a = 0; a < 2; ++a) add(jx[a], jy[c], jz[k], fx[a] * fy[c] * fz[k]);
-    }
-  }
-}
-
-// Fills every interior active cell without tracer mass with the sums of the
-// smallest box around it that has some; returns the count of cells filled.
-int fill_empty_cells(Deposit& d, int nx, int ny, int nz, int nb, double pmax) {
-  const geominfo& g = grid.gl;
-  struct Filled {
-    int ix, iy, iz, ib;
-    double s, sn;
-  };
-  std::vector<Filled> filled;
-  const int gmax = std::max({nx, ny, nz});
-  for (int ib = 1; ib <= nb; ++ib)
-    for (int iz = 0; iz < nz; ++iz)
-      for (int iy = 0; iy < ny; ++iy)
-        for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy); ++ix) {
-          if (d.s(ix, iy, iz, ib) != 0) continue;
-          double bs = 0, bsn = 0;
-          int gw = 0;
-          while (bs == 0) {
-            ++gw;
-            if (gw > gmax) fatal_abort("ERROR: Tracer averaging distance > number of points");
-            bs = bsn = 0;
-            for (int kz = std::max(iz - gw, 0); kz <= std::min(iz + gw, nz - 1); ++kz)
-              for (int ky = std::max(iy - gw, 0); ky <= std::min(iy + gw, ny - 1); ++ky)
-                for (int kx = std::max(ix - gw, 0); kx <= std::min(ix + gw, nx - 1); ++kx) {
-                  bs += d.s(kx, ky, kz, ib);
-                  bsn += d.sn(kx, ky, kz, ib);
-                }
-          }
-          const double side = 2.0 * gw + 1;
-          if (bs > side * side * side * pmax) {
-            FmtItems items;
-            items.add("LARGE N/CELL:");
-            items.add(bs);
-            for (int kz = std::max(iz - gw, 0); kz <= std::min(iz + gw, nz - 1); ++kz)
-              for (int ky = std::max(iy - gw, 0); ky <= std::min(iy + gw, ny - 1); ++ky)
-                for (int kx = std::max(ix - gw, 0); kx <= std::min(ix + gw, nx - 1); ++kx)
-                  items.add(d.s(kx, ky, kz, ib));
-            std::cout << free_line_items(items.items());
-          }
-          filled.push_back({ix, iy, iz, ib, bs, bsn});
-        }
-  // Stored after the scan, so that a filled cell never feeds another's box.
-  for (const Filled& f : filled) {
-    d.s(f.ix, f.iy, f.iz, f.ib) = f.s;
-    d.sn(f.ix, f.iy, f.iz, f.ib) = f.sn;
-  }
-  return static_cast<int>(filled.size());
-}
-
 }  // namespace
 
 void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int ny, int nz, int nb,
@@ -176,11 +79,13 @@ void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int 
   check_layout(t, scalar_layout(g), "tracers_to_t");
   if (!tr.tracers_everywhere) fatal_stop("ERROR: need tracers_everywhere=.true. to treat temperature");
 
-  Deposit d;
-  d.s.allocate(scalar_layout(g));
-  d.sn.allocate(scalar_layout(g));
-  d.s.fill(0.0);
-  d.sn.fill(0.0);
+  ORV_CHECK(nx == g.nxpn && ny == g.nypn && nz == g.nzpn && nb == g.nbpn, "tracers_to_t",
+            "local sizes differ from the finest grid");
+
+  // Sum of weights s and of weight times temperature sn per cell.
+  FArray<double, 4> s(scalar_layout(g)), sn(scalar_layout(g));
+  s.fill(0.0);
+  sn.fill(0.0);
   // Tracer extremes start from the widest range, so that an empty store
   // (or stale values above its records) never shows up in them.
   double trtmin = std::numeric_limits<double>::infinity(), trtmax = -trtmin;
@@ -191,64 +96,48 @@ void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int 
       const double ttr = r[tr.temppos - 1];
       trtmin = std::min(trtmin, ttr);
       trtmax = std::max(trtmax, ttr);
+      auto add = [&](int cx, int cy, int cz, double w) {
+        s(cx, cy, cz, b) += w;
+        sn(cx, cy, cz, b) += w * ttr;
+      };
       if (linear_interpolation) {
-        deposit_linear(d, i, b, r, wt, ttr, nx, ny, nz);
+        const LinearStencil st = linear_stencil(r);
+        if (!st.plausible) report_implausible_stencil("tr_to_T", i, r, st);
+        for_each_corner(st, control.twod_xz, control.twod_yz,
+                        [&](int jx, int jy, int jz, double w) { add(jx, jy, jz, w * wt); });
       } else {
         const Cell c = tracer_cell(r, nx, ny, nz);
-        d.s(c.ix, c.iy, c.iz, b) += wt;
-        d.sn(c.ix, c.iy, c.iz, b) += wt * ttr;
+        add(c.ix, c.iy, c.iz, wt);
       }
     }
 
-  // Extremes of the weights and the empty cells by class: bottom, top,
-  // xy-edge, internal.
-  double pmin = 10000, pmax = 0;
-  int n0cell[4] = {0, 0, 0, 0};
-  for (int ib = 1; ib <= nb; ++ib)
-    for (int iz = 0; iz < nz; ++iz)
-      for (int iy = 0; iy < ny; ++iy)
-        for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy); ++ix) {
-          const double s = d.s(ix, iy, iz, ib);
-          pmin = std::min(pmin, s);
-          pmax = std::max(pmax, s);
-          if (s != 0) continue;
-          if (iz == 0 && g.bot) {
-            ++n0cell[0];
-          } else if (iz == nz - 1 && g.top) {
-            ++n0cell[1];
-          } else if ((ix != g.yy_ixmin(iy) && ix != g.yy_ixmax(iy)) || control.twod_yz) {
-            if ((iy != g.yy_iymin(ix) && iy != g.yy_iymax(ix)) || control.twod_xz)
-              ++n0cell[3];
-            else
-              ++n0cell[2];
-          } else {
-            ++n0cell[2];
-          }
-        }
-  const int nempty = n0cell[0] + n0cell[1] + n0cell[2] + n0cell[3];
-  if (nempty != 0 && fill_empty_cells(d, nx, ny, nz, nb, pmax) != nempty)
-    fatal_abort("ERROR in counting non-zero cells");
+  // Extremes of the weights and the empty cells by kind; the empty cells
+  // take the sums of the nearest box that has tracer mass.
+  const CellCensus census = census_cells(s);
+  if (census.empty() > 0) fill_empty_cells(s, {sn}, census.pmax, census.empty());
+  const double pmin = census.pmin, pmax = census.pmax;
+  std::array<int, 4> n0cell = census.n0cell;
 
   t.fill(0.0);
   double tmin = 10000, tmax = 0;
-  for (int ib = 1; ib <= nb; ++ib)
-    for (int iz = 0; iz < nz; ++iz)
-      for (int iy = 0; iy < ny; ++iy)
-        for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy); ++ix) {
-          const double v = d.sn(ix, iy, iz, ib) / d.s(ix, iy, iz, ib);
-          t(ix, iy, iz, ib) = v;
-          tmin = std::min(tmin, v);
-          tmax = std::max(tmax, v);
-        }
+  each_owned_cell(g, [&](int ix, int iy, int iz, int ib) {
+    const double v = sn(ix, iy, iz, ib) / s(ix, iy, iz, ib);
+    t(ix, iy, iz, ib) = v;
+    tmin = std::min(tmin, v);
+    tmax = std::max(tmax, v);
+  });
   t_sidesbcs(t, g);
 
-  gisum(n0cell, 4, g);
+  gisum(n0cell.data(), 4, g);
   const bool say = control.me0 && !control.quiet;
   if (say) {
-    const int order[4] = {1, 0, 2, 3};
-    const char* const cls[4] = {" bottom cells", " top cells", " xy-edge cells", " internal cells"};
-    for (int k : order)
-      if (n0cell[k] > 0) std::cout << free_line("WARNING: 0 tracers in", n0cell[k], cls[k]);
+    const struct {
+      int kind;
+      const char* label;
+    } kinds[] = {{n0_top, " top cells"}, {n0_bot, " bottom cells"}, {n0_edge, " xy-edge cells"},
+                 {n0_internal, " internal cells"}};
+    for (const auto& k : kinds)
+      if (n0cell[k.kind] > 0) std::cout << free_line("WARNING: 0 tracers in", n0cell[k.kind], k.label);
   }
   double lows[3] = {pmin, tmin, trtmin}, highs[3] = {pmax, tmax, trtmax};
   grlow(lows, 3, g);

@@ -66,10 +66,7 @@ void deposit_tracer(Deposit& d, const double* r, int i, int ib) {
     nt = 1;
   } else {
     const LinearStencil st = linear_stencil(r);
-    if (!st.plausible)
-      std::cout << free_line("tr_to_C interp error, tracer:", i) << free_line("    tracer position = ", r[0], r[1], r[2])
-                << free_line("    jx0,jx1,jy0,jy1,jz0,jz1", st.jx0, st.jx1, st.jy0, st.jy1, st.jz0, st.jz1)
-                << free_line("    xint,yint,zint:", st.xint, st.yint, st.zint);
+    if (!st.plausible) report_implausible_stencil("tr_to_C", i, r, st);
     for_each_corner(st, control.twod_xz, control.twod_yz,
                     [&](int jx, int jy, int jz, double wt) { tg[static_cast<std::size_t>(nt++)] = {jx, jy, jz, wt * w}; });
   }
