@@ -27,12 +27,10 @@ void check_length(const char* routine, int got, int expected) {
             "received " + std::to_string(got) + " bytes, expected " + std::to_string(expected));
 }
 
-// Message buffers, kept from call to call: the exchange runs inside every
-// multigrid sweep, so once the largest plane has been seen it allocates
-// nothing. A buffer only grows; room() hands out its first n values without
-// clearing them, since every value is written before it is read.
-std::vector<double> sendwkm, recvwkm, sendwkp, recvwkp;
-
+// Message buffers live in the level record (geominfo::halo): the exchange
+// runs inside every multigrid sweep, so once the largest plane has been seen
+// it allocates nothing. room() hands out the first n values of a buffer
+// without clearing them, since every value is written before it is read.
 double* room(std::vector<double>& buf, std::size_t n) {
   if (buf.size() < n) buf.resize(n);
   return buf.data();
@@ -113,10 +111,10 @@ void exchange_direction(const geominfo& g, const Plane& pl, int n, int nproc, in
     const bool explus = !pside || wraps;
     const std::size_t nval = pl.size();
     const int nbytes = nbytes_of(nval);
-    double* const sendm = exminus ? room(sendwkm, nval) : nullptr;
-    double* const recvm = exminus ? room(recvwkm, nval) : nullptr;
-    double* const sendp = explus ? room(sendwkp, nval) : nullptr;
-    double* const recvp = explus ? room(recvwkp, nval) : nullptr;
+    double* const sendm = exminus ? room(g.halo.sendm, nval) : nullptr;
+    double* const recvm = exminus ? room(g.halo.recvm, nval) : nullptr;
+    double* const sendp = explus ? room(g.halo.sendp, nval) : nullptr;
+    double* const recvp = explus ? room(g.halo.recvp, nval) : nullptr;
     int nnm = -1, nnp = -1, reqm = -1, reqp = -1;
     if (exminus) {
       pl.pack(0, sendm);
@@ -234,11 +232,11 @@ void exchange_plus_plane(const char* routine, int base, const geominfo& g, const
     const int nbytes = nbytes_of(nval);
     const bool sends = !mside || wraps;
     const bool receives = !pside || wraps;
-    double* const recv = receives ? room(recvwkp, nval) : nullptr;
+    double* const recv = receives ? room(g.halo.recvp, nval) : nullptr;
     int req = -1;
     if (receives) req = irecv(neighbour((myc + 1) % nproc) + base, recv, nbytes, g);
     if (sends) {
-      double* const send = room(sendwkm, nval);
+      double* const send = room(g.halo.sendm, nval);
       pl.pack(0, send);
       csend(g.me + base, send, nbytes, neighbour((myc - 1 + nproc) % nproc), g);
     }
@@ -265,12 +263,12 @@ void exchange_z_plane(const char* routine, int base, const FView<double, 5>& a, 
   const std::size_t nval = pl.size();
   const int nbytes = nbytes_of(nval);
   auto send_to = [&](int layer, int dest) {
-    double* const send = room(sendwkm, nval);
+    double* const send = room(g.halo.sendm, nval);
     pl.pack(layer, send);
     csend(g.me + base, send, nbytes, dest, g);
   };
   auto receive_from = [&](int source, int layer) {
-    double* const recv = room(recvwkm, nval);
+    double* const recv = room(g.halo.recvm, nval);
     check_length(routine, crecv(source + base, recv, nbytes, g), nbytes);
     pl.unpack(layer, recv);
   };
