@@ -10,6 +10,7 @@
 #include "state/viscostuff.hpp"
 #include "stokes/continuity_residual.hpp"
 #include "stokes/momentum_residuals.hpp"
+#include "stokes/momentum_sweep.hpp"
 
 namespace orv {
 namespace {
@@ -17,48 +18,19 @@ namespace {
 using ResidualRoutine = void (*)(const CView5&, const CView4&, const CView5&, const CView4&, const geominfo&,
                                  const View4&, int, int, int, int, double&, double&, int, StokesScratch&);
 
-struct MomSweep {
-  int comp;  // velocity component relaxed
-  ResidualRoutine residual;
-  int diag_slot;
-  int relax_slot, comm_slot;  // timing
-};
-
-void momentum_sweep(const MomSweep& m, const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
-                    const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
-                    StokesScratch& scratch) {
-  const double t0 = dclock();
+// The sweep of one equation, with the residual of the viscosities and the
+// diagonal from viscosity slot diag_slot.
+void sweep(const MomentumEquation& e, ResidualRoutine residual, int diag_slot, const View5& u, const CView4& rho,
+           const CView5& eta, const CView4& rhs, const geominfo& g, int nx, int ny, int nz, int nb, double& rsq,
+           double& rmax, StokesScratch& scratch) {
   const View4 res = scratch.view(ScratchUse::mom_res, vp_component_layout(nx, ny, nz, nb));
-  const View4 v = component(u, m.comp);
-  const double alpha = iterpars.alpha_mom;
-  const int npass = iterpars.redblack ? 2 : 1;
-  // Update set of the sweep: the x-faces ixmin4xmom..ixmax4xmom of every
-  // row, the y-faces iymin4ymom..iymax4ymom, the z-faces izmin4zmom..nz-1.
-  const int i0 = m.comp == 1 ? g.ixmin4xmom : 0, i1 = m.comp == 1 ? g.ixmax4xmom : nx - 1;
-  const int j0 = m.comp == 2 ? g.iymin4ymom : 0, j1 = m.comp == 2 ? g.iymax4ymom : ny - 1;
-  const int k0 = m.comp == 3 ? g.izmin4zmom : 0;
-  for (int irb = 0; irb < npass; ++irb) {
-    m.residual(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch);
-    const bool colour = iterpars.redblack;
-    for (int b = 1; b <= nb; ++b)
-      for (int k = k0; k < nz; ++k)
-        for (int j = j0; j <= j1; ++j) {
-          const RowSpan s = row_span(i0, i1, g, j, k, colour, irb);
-          double* vr = &v(0, j, k, b);
-          const double* rr = &res(0, j, k, b);
-          const double* d = &eta(0, j, k, b, m.diag_slot);
-          for (int i = s.first; i <= s.last; i += s.step) {
-            if (d[i] != 0)  // a NaN diagonal counts as non-zero
-              vr[i] -= rr[i] * alpha / d[i];
-            else
-              vr[i] = 0;
-          }
-        }
-    const double t1 = dclock();
-    v_sidesbcs(u, g, m.comp);
-    timing_add(m.comm_slot, t1);
-  }
-  timing_add(m.relax_slot, t0);
+  momentum_sweep(
+      e, u, res, g, nx, ny, nz, nb,
+      [&](int irb) { residual(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch); },
+      [&](int j, int k, int b) {
+        const double* d = &eta(0, j, k, b, diag_slot);
+        return [d](int i) { return d[i]; };
+      });
 }
 
 }  // namespace
@@ -66,22 +38,22 @@ void momentum_sweep(const MomSweep& m, const View5& u, const CView4& rho, const 
 void relax_xmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, StokesScratch& scratch) {
   if (control.twod_yz) return;
-  momentum_sweep({1, res_xmom_oldstyle, viscostuff.exmom, timing_t::xmomt, timing_t::xmomcom}, u, rho, eta, rhs, g,
-                 nx, ny, nz, nb, rsq, rmax, scratch);
+  sweep({1, timing_t::xmomt, timing_t::xmomcom}, res_xmom_oldstyle, viscostuff.exmom, u, rho, eta, rhs, g, nx, ny,
+        nz, nb, rsq, rmax, scratch);
 }
 
 void relax_ymom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, StokesScratch& scratch) {
   if (control.twod_xz) return;
   if (control.cylindrical) fatal_stop("ERROR: cylindrical must be 2-D");
-  momentum_sweep({2, res_ymom_oldstyle, viscostuff.eymom, timing_t::ymomt, timing_t::ymomcom}, u, rho, eta, rhs, g,
-                 nx, ny, nz, nb, rsq, rmax, scratch);
+  sweep({2, timing_t::ymomt, timing_t::ymomcom}, res_ymom_oldstyle, viscostuff.eymom, u, rho, eta, rhs, g, nx, ny,
+        nz, nb, rsq, rmax, scratch);
 }
 
 void relax_zmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, StokesScratch& scratch) {
-  momentum_sweep({3, res_zmom_oldstyle, viscostuff.ezmom, timing_t::zmomt, timing_t::zmomcom}, u, rho, eta, rhs, g,
-                 nx, ny, nz, nb, rsq, rmax, scratch);
+  sweep({3, timing_t::zmomt, timing_t::zmomcom}, res_zmom_oldstyle, viscostuff.ezmom, u, rho, eta, rhs, g, nx, ny,
+        nz, nb, rsq, rmax, scratch);
 }
 
 void relax_cont_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs,

@@ -10,6 +10,7 @@
 #include "state/control.hpp"
 #include "state/iterpars.hpp"
 #include "state/viscostuff.hpp"
+#include "stokes/momentum_sweep.hpp"
 #include "stokes/stencil_residuals.hpp"
 
 namespace orv {
@@ -18,48 +19,20 @@ namespace {
 using StencilResidual = void (*)(const CView5&, const CView4&, const CStencil&, const geominfo&, const View4&, int,
                                  int, int, int, double&, double&, int);
 
-struct MomSweep {
-  int eq;  // equation and velocity component relaxed
-  StencilResidual residual;
-  int diag_slot;
-  int relax_slot, comm_slot;  // timing
-};
-
-void momentum_sweep(const MomSweep& m, const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a,
-                    const View4& res, const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
-  const double t0 = dclock();
-  const View4 v = component(u, m.eq);
-  const double alpha = iterpars.alpha_mom;
+// The sweep of one equation, with the residual of the stored stencils and
+// the diagonal from viscosity slot diag_slot, or from the stencils with a
+// kernel whose name has 'a' in its eighth place.
+void sweep(const MomentumEquation& e, StencilResidual residual, int diag_slot, const View5& u, const CView4& rhs,
+           const CView5& eta, const CStencil& a, const View4& res, const geominfo& g, int nx, int ny, int nz, int nb,
+           double& rsq, double& rmax) {
   const bool stored_diag = iterpars.relax_kernel.size() > 7 && iterpars.relax_kernel[7] == 'a';
-  const int npass = iterpars.redblack ? 2 : 1;
-  // Update set: the x-faces ixmin4xmom..ixmax4xmom of every row, the y-faces
-  // iymin4ymom..iymax4ymom, the z-faces izmin4zmom..nz-1.
-  const int i0 = m.eq == 1 ? g.ixmin4xmom : 0, i1 = m.eq == 1 ? g.ixmax4xmom : nx - 1;
-  const int j0 = m.eq == 2 ? g.iymin4ymom : 0, j1 = m.eq == 2 ? g.iymax4ymom : ny - 1;
-  const int k0 = m.eq == 3 ? g.izmin4zmom : 0;
-  for (int irb = 0; irb < npass; ++irb) {
-    m.residual(u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb);
-    for (int b = 1; b <= nb; ++b)
-      for (int k = k0; k < nz; ++k)
-        for (int j = j0; j <= j1; ++j) {
-          const RowSpan s = row_span(i0, i1, g, j, k, iterpars.redblack, irb);
-          double* vr = &v(0, j, k, b);
-          const double* rr = &res(0, j, k, b);
-          const double* slot = &eta(0, j, k, b, m.diag_slot);
-          const double* ar = &a(3, 0, j, k, b, m.eq);
-          for (int i = s.first; i <= s.last; i += s.step) {
-            const double d = stored_diag ? ar[17 * static_cast<std::ptrdiff_t>(i)] : slot[i];
-            if (d != 0)  // a NaN diagonal counts as non-zero
-              vr[i] -= rr[i] * alpha / d;
-            else
-              vr[i] = 0;
-          }
-        }
-    const double t1 = dclock();
-    v_sidesbcs(u, g, m.eq);
-    timing_add(m.comm_slot, t1);
-  }
-  timing_add(m.relax_slot, t0);
+  momentum_sweep(
+      e, u, res, g, nx, ny, nz, nb, [&](int irb) { residual(u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb); },
+      [&](int j, int k, int b) {
+        const double* slot = &eta(0, j, k, b, diag_slot);
+        const double* ar = &a(3, 0, j, k, b, e.comp);
+        return [=](int i) { return stored_diag ? ar[17 * static_cast<std::ptrdiff_t>(i)] : slot[i]; };
+      });
 }
 
 }  // namespace
@@ -67,22 +40,22 @@ void momentum_sweep(const MomSweep& m, const View5& u, const CView4& rhs, const 
 void relax_xmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
                         const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
   if (control.twod_yz) return;
-  momentum_sweep({1, xmom_residue_stencil, viscostuff.exmom, timing_t::xmomt, timing_t::xmomcom}, u, rhs, eta, a, res,
-                 g, nx, ny, nz, nb, rsq, rmax);
+  sweep({1, timing_t::xmomt, timing_t::xmomcom}, xmom_residue_stencil, viscostuff.exmom, u, rhs, eta, a, res, g, nx,
+        ny, nz, nb, rsq, rmax);
 }
 
 void relax_ymom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
                         const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
   if (control.twod_xz) return;
   if (control.cylindrical) fatal_stop("ERROR: cylindrical must be 2-D");
-  momentum_sweep({2, ymom_residue_stencil, viscostuff.eymom, timing_t::ymomt, timing_t::ymomcom}, u, rhs, eta, a, res,
-                 g, nx, ny, nz, nb, rsq, rmax);
+  sweep({2, timing_t::ymomt, timing_t::ymomcom}, ymom_residue_stencil, viscostuff.eymom, u, rhs, eta, a, res, g, nx,
+        ny, nz, nb, rsq, rmax);
 }
 
 void relax_zmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
                         const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
-  momentum_sweep({3, zmom_residue_stencil, viscostuff.ezmom, timing_t::zmomt, timing_t::zmomcom}, u, rhs, eta, a, res,
-                 g, nx, ny, nz, nb, rsq, rmax);
+  sweep({3, timing_t::zmomt, timing_t::zmomcom}, zmom_residue_stencil, viscostuff.ezmom, u, rhs, eta, a, res, g, nx,
+        ny, nz, nb, rsq, rmax);
 }
 
 void relax_cont_stencil(const View5& u, const CView4& rhs, const CStencil& a, const View4& res, const geominfo& g,
