@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -138,14 +140,16 @@ void calc_visc(FView<const double, 4> temp, FView<const double, 5> comp, FView<c
   const double t0 = dclock();
   const viscostuff_t& v = viscostuff;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  require_bounds<5>(eta.bounds(), visc_field_bounds(nx, ny, nz, nb), "calc_visc");
-  require_bounds<4>(temp.bounds(), cell_field_bounds(nx, ny, nz, nb), "calc_visc");
-  require_bounds<5>(u.bounds(), vp_field_bounds(nx, ny, nz, nb), "calc_visc");
+  check_layout(eta, visc_field_bounds(nx, ny, nz, nb), "calc_visc");
+  check_layout(temp, scalar_layout(nx, ny, nz, nb), "calc_visc");
+  check_layout(u, vp_layout(nx, ny, nz, nb), "calc_visc");
   const int nc = comppars.ncompfields, nf = meltstuff.nmeltfields;
-  if (nc > 0 && comp.extent(5) < nc) bounds_mismatch("calc_visc", 5, comp.range(5), Range{1, nc});
-  if (nf > 0 && fmelt.extent(5) < nf) bounds_mismatch("calc_visc", 5, fmelt.range(5), Range{1, nf});
+  ORV_CHECK(nc <= 0 || comp.extent(5) >= nc, "calc_visc",
+            "composition field of " + std::to_string(comp.extent(5)) + " components, expected " + std::to_string(nc));
+  ORV_CHECK(nf <= 0 || fmelt.extent(5) >= nf, "calc_visc",
+            "melt field of " + std::to_string(fmelt.extent(5)) + " components, expected " + std::to_string(nf));
 
-  FArray<double, 4> edotwk(cell_field_bounds(nx, ny, nz, nb)), stresswk(cell_field_bounds(nx, ny, nz, nb));
+  FArray<double, 4> edotwk(scalar_layout(nx, ny, nz, nb)), stresswk(scalar_layout(nx, ny, nz, nb));
   if (v.dislocation_creep || v.plasticity) calc_stress_edot(u, eta, stresswk, edotwk, g);
   eta.fill(1.0);
 
@@ -196,8 +200,8 @@ void calc_visc_change(FView<const double, 4> temp, FView<const double, 5> comp, 
                       double& change) {
   const viscostuff_t& vs = viscostuff;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn, exx = vs.exx;
-  require_bounds<5>(eta.bounds(), visc_field_bounds(nx, ny, nz, nb), "calc_visc_change");
-  FArray<double, 4> oldeta(cell_field_bounds(nx, ny, nz, nb));
+  check_layout(eta, visc_field_bounds(nx, ny, nz, nb), "calc_visc_change");
+  FArray<double, 4> oldeta(scalar_layout(nx, ny, nz, nb));
   for (int ib = 1; ib <= nb; ++ib)
     for (int k = -1; k <= nz; ++k)
       for (int j = -1; j <= ny; ++j)

@@ -11,6 +11,8 @@
 // velocity faces vel(j) at the bottom of layer j, vel(401) the plate.
 #pragma once
 
+#include <numbers>
+
 #include "base/farray.hpp"
 
 namespace orv {
@@ -27,7 +29,7 @@ inline constexpr double cp = 1200.0;                        // heat capacity, J/
 inline constexpr double nu = 13.914814814814815;            // Nusselt number
 // Power dissipated in every layer, W/m^3.
 inline constexpr double di = (1.0 - 1.0 / nu) * alpha * g * flux / cp;
-inline constexpr double pi = 3.141592653589793;
+inline constexpr double pi = std::numbers::pi;
 inline constexpr double max_time = 3.15576e16;  // 10^9 years, s
 }  // namespace column
 

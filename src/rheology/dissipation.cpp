@@ -10,6 +10,7 @@
 #include "base/mat3x3.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/global_grid.hpp"
 #include "rheology/strain_rate.hpp"
 #include "rheology/viscosity_slots.hpp"
@@ -20,8 +21,8 @@ namespace orv {
 
 void visc_diss(FView<const double, 5> u, FView<const double, 5> eta, FView<double, 4> diss, const geominfo& g) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  require_bounds<4>(diss.bounds(), cell_field_bounds(nx, ny, nz, nb), "visc_diss");
-  require_bounds<5>(eta.bounds(), visc_field_bounds(nx, ny, nz, nb), "visc_diss");
+  check_layout(diss, scalar_layout(nx, ny, nz, nb), "visc_diss");
+  check_layout(eta, visc_field_bounds(nx, ny, nz, nb), "visc_diss");
   const viscostuff_t& v = viscostuff;
   FArray<double, 5> e(tensor_field_bounds(nx, ny, nz, nb));
   calc_edot_tensor(u, e, g);
@@ -59,7 +60,7 @@ void visc_diss(FView<const double, 5> u, FView<const double, 5> eta, FView<doubl
 void calc_princ_stress(FView<const double, 5> u, FView<const double, 5> eta, FView<double, 5> sp,
                        const geominfo& g) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  require_bounds<5>(sp.bounds(), vp_field_bounds(nx, ny, nz, nb), "calc_princ_stress");
+  check_layout(sp, vp_layout(nx, ny, nz, nb), "calc_princ_stress");
   FArray<double, 5> s(tensor_field_bounds(nx, ny, nz, nb));
   calc_stress_tensor1(u, eta, s, g);
   sp.fill(0.0);

@@ -6,6 +6,7 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/global_grid.hpp"
 #include "parallel/message.hpp"
 #include "rheology/visc_means.hpp"
@@ -268,8 +269,8 @@ void diagonals_spherical(FView<double, 5> eta, FView<const double, 4> rho, const
 
 void interp_visc(FView<double, 5> eta, FView<const double, 4> rho, const geominfo& g, bool all) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  require_bounds<5>(eta.bounds(), visc_field_bounds(nx, ny, nz, nb), "interp_visc");
-  if (refstat.density_mode != 0) require_bounds<4>(rho.bounds(), cell_field_bounds(nx, ny, nz, nb), "interp_visc");
+  check_layout(eta, visc_field_bounds(nx, ny, nz, nb), "interp_visc");
+  if (refstat.density_mode != 0) check_layout(rho, scalar_layout(nx, ny, nz, nb), "interp_visc");
   if (all) edges_from_centres(eta, g, nx, ny, nz, nb);
   if (control.cylindrical) fatal_stop("store_weights_eta: cylindrical not yet implemented");
   if (control.spherical)

@@ -17,7 +17,7 @@ namespace orv {
 namespace {
 
 void check_u(FView<const double, 5> u, const geominfo& g, const char* routine) {
-  require_bounds<5>(u.bounds(), vp_field_bounds(g.nxpn, g.nypn, g.nzpn, g.nbpn), routine);
+  check_layout(u, vp_layout(g), routine);
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ void check_u(FView<const double, 5> u, const geominfo& g, const char* routine) {
 void calc_edot_tensor(FView<const double, 5> u, FView<double, 5> e, const geominfo& g) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   check_u(u, g, "calc_edot_tensor");
-  require_bounds<5>(e.bounds(), tensor_field_bounds(nx, ny, nz, nb), "calc_edot_tensor");
+  check_layout(e, tensor_field_bounds(nx, ny, nz, nb), "calc_edot_tensor");
   if (control.cylindrical && !control.twod_xz) fatal_stop("calc_edot - cylindrical must be 2D");
   e.fill(0.0);
   double ath, aph, ar;
@@ -132,8 +132,8 @@ void calc_velgradient(FView<const double, 5> u, FView<double, 6> dv, const geomi
 
 void tensor_2nd_invariant(FView<const double, 5> t, FView<double, 4> t2nd, const geominfo& g) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  require_bounds<5>(t.bounds(), tensor_field_bounds(nx, ny, nz, nb), "tensor_2nd_invariant");
-  require_bounds<4>(t2nd.bounds(), cell_field_bounds(nx, ny, nz, nb), "tensor_2nd_invariant");
+  check_layout(t, tensor_field_bounds(nx, ny, nz, nb), "tensor_2nd_invariant");
+  check_layout(t2nd, scalar_layout(nx, ny, nz, nb), "tensor_2nd_invariant");
   double cx, cy, cz;
   anti_squeeze_divv_coeffs(cx, cy, cz);
   for (int ib = 1; ib <= nb; ++ib)
@@ -167,7 +167,7 @@ void tensor_2nd_invariant(FView<const double, 5> t, FView<double, 4> t2nd, const
 
 void edot_to_stress(FView<double, 5> t, FView<const double, 5> eta, const geominfo& g) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  require_bounds<5>(eta.bounds(), visc_field_bounds(nx, ny, nz, nb), "edot_to_stress");
+  check_layout(eta, visc_field_bounds(nx, ny, nz, nb), "edot_to_stress");
   const viscostuff_t& v = viscostuff;
   double cx, cy, cz;
   anti_squeeze_divv_coeffs(cx, cy, cz);
@@ -222,8 +222,7 @@ void calc_exx_exz_wxz(FView<const double, 5> u, FView<double, 5> e, const geomin
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   if (!control.twod_xz) fatal_stop("Error: calc_exx_exy_wxy is 2D-XZ ONLY");
   check_u(u, g, "calc_exx_exz_wxz");
-  require_bounds<5>(e.bounds(), {Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 3}},
-                    "calc_exx_exz_wxz");
+  check_layout(e, halo_layout(g, 0, 3), "calc_exx_exz_wxz");
   const bool cyl = control.cylindrical;
   const double f = cyl ? 0.5 : 0.0, dx = g.dx;
   for (int ib = 1; ib <= nb; ++ib)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fatal.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/global_grid.hpp"
 #include "parallel/halo_exchange.hpp"
 #include "rheology/viscosity_slots.hpp"
@@ -47,15 +48,15 @@ void anelastic_divergence(FView<const double, 5> u, FView<const double, 4> rho, 
 void calc_stress_tensor4res(FView<const double, 5> u, FView<const double, 4> rho, FView<const double, 5> eta,
                             FView<double, 5> s, const geominfo& g) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  require_bounds<5>(u.bounds(), vp_field_bounds(nx, ny, nz, nb), "calc_stress_tensor4res");
-  require_bounds<5>(eta.bounds(), visc_field_bounds(nx, ny, nz, nb), "calc_stress_tensor4res");
-  require_bounds<5>(s.bounds(), tensor_field_bounds(nx, ny, nz, nb), "calc_stress_tensor4res");
+  check_layout(u, vp_layout(nx, ny, nz, nb), "calc_stress_tensor4res");
+  check_layout(eta, visc_field_bounds(nx, ny, nz, nb), "calc_stress_tensor4res");
+  check_layout(s, tensor_field_bounds(nx, ny, nz, nb), "calc_stress_tensor4res");
   if (control.cylindrical && !control.twod_xz) fatal_stop("calc_edot - cylindrical must be 2D");
 
-  FArray<double, 4> divv(cell_field_bounds(nx, ny, nz, nb));  // zero: incompressible, and at outer walls
+  FArray<double, 4> divv(scalar_layout(nx, ny, nz, nb));  // zero: incompressible, and at outer walls
   if (control.compressible) {
     if (control.cylindrical) fatal_stop("calc_stress_tensor: cylindrical not implemented");
-    require_bounds<4>(rho.bounds(), cell_field_bounds(nx, ny, nz, nb), "calc_stress_tensor4res");
+    check_layout(rho, scalar_layout(nx, ny, nz, nb), "calc_stress_tensor4res");
     anelastic_divergence(u, rho, divv.view(), g);
   }
   double astc, aspc, asrc, adtc, adpc, adrc;

@@ -24,8 +24,8 @@ Sizes fine_sizes(FView<const double, 5> ef) { return {ef.ubound(1), ef.ubound(2)
 
 void check_pair(FView<const double, 5> ef, FView<double, 5> ec, const geominfo& gc, const char* routine) {
   const Sizes f = fine_sizes(ef);
-  require_bounds<5>(ef.bounds(), visc_field_bounds(f.nx, f.ny, f.nz, f.nb), routine);
-  require_bounds<5>(ec.bounds(), visc_field_bounds(gc.nxpn, gc.nypn, gc.nzpn, f.nb), routine);
+  check_layout(ef, visc_field_bounds(f.nx, f.ny, f.nz, f.nb), routine);
+  check_layout(ec, visc_field_bounds(gc.nxpn, gc.nypn, gc.nzpn, f.nb), routine);
 }
 
 }  // namespace
@@ -167,7 +167,7 @@ void visc_to_coarse_tharne(FView<const double, 5> ef, FView<const double, 4> rho
 
 void refresh_shear_ghosts(FView<double, 5> ef, const geominfo& gf) {
   const viscostuff_t& s = viscostuff;
-  require_bounds<5>(ef.bounds(), visc_field_bounds(gf.nxpn, gf.nypn, gf.nzpn, gf.nbpn), "refresh_shear_ghosts");
+  check_layout(ef, visc_field_bounds(gf.nxpn, gf.nypn, gf.nzpn, gf.nbpn), "refresh_shear_ghosts");
   const int shear[] = {s.exy, s.eyx, s.exz, s.ezx, s.eyz, s.ezy};
   bool done[16] = {};
   for (int slot : shear) {
@@ -193,7 +193,7 @@ void visc_to_coarse(FView<double, 5> ef, const geominfo& gf0, const geominfo& gf
     visc_to_coarse_nnsame(ef, gf0, rhoc, ec, gc);
     return;
   }
-  require_bounds<5>(ef.bounds(), visc_field_bounds(gf0.nxpn, gf0.nypn, gf0.nzpn, gf0.nbpn), "visc_to_coarse");
+  check_layout(ef, visc_field_bounds(gf0.nxpn, gf0.nypn, gf0.nzpn, gf0.nbpn), "visc_to_coarse");
   if (viscostuff.aniso_visc_shear) refresh_shear_ghosts(ef, gf0);
   FArray<double, 5> etmp(visc_field_bounds(gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn));
   field_to_fewer_cpus(ef, 0, gf0, etmp, gf1);

@@ -65,16 +65,6 @@ std::array<Range, 5> visc_field_bounds(int nx, int ny, int nz, int nb) {
   return halo_layout(nx, ny, nz, nb, 0, viscostuff.nviscpoints);
 }
 
-std::array<Range, 4> cell_field_bounds(int nx, int ny, int nz, int nb) { return scalar_layout(nx, ny, nz, nb); }
-
 std::array<Range, 5> tensor_field_bounds(int nx, int ny, int nz, int nb) { return halo_layout(nx, ny, nz, nb, 0, 9); }
-
-std::array<Range, 5> vp_field_bounds(int nx, int ny, int nz, int nb) { return vp_layout(nx, ny, nz, nb); }
-
-void bounds_mismatch(const char* routine, int dim, Range have, Range want) {
-  fatal_abort(std::string("ERROR in ") + routine + ": field bounds " + std::to_string(have.lo) + ":" +
-              std::to_string(have.hi) + " in dimension " + std::to_string(dim) + ", expected " +
-              std::to_string(want.lo) + ":" + std::to_string(want.hi));
-}
 
 }  // namespace orv

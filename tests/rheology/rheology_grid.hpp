@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "base/farray.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/halo_test_grid.hpp"
 #include "rheology/viscosity_slots.hpp"
 #include "state/geominfo.hpp"
@@ -34,7 +35,7 @@ inline FArray<double, 5> visc_field(const geominfo& g, double v = 1.0) {
 }
 
 inline FArray<double, 4> cell_field(const geominfo& g, double v = 1.0) {
-  FArray<double, 4> a(cell_field_bounds(g.nxpn, g.nypn, g.nzpn, g.nbpn));
+  FArray<double, 4> a(scalar_layout(g));
   a.fill(v);
   return a;
 }
@@ -55,5 +56,5 @@ inline void fill_global(FView<double, 5> e, int slot, const geominfo& g, int nxg
 }  // namespace orv::rheotest
 
 namespace orv::rheotest {
-inline std::array<Range, 5> vp_bounds_of(const geominfo& g) { return vp_field_bounds(g.nxpn, g.nypn, g.nzpn, g.nbpn); }
+inline std::array<Range, 5> vp_bounds_of(const geominfo& g) { return vp_layout(g); }
 }  // namespace orv::rheotest
