@@ -110,19 +110,7 @@ void mpdata_weighted(const FView<double, 4>& a, const FView<const double, 5>& u,
     asave2.allocate(scalar_layout(gl));
     std::copy(a.begin(), a.end(), asave2.begin());
     rsqmax = control.spherical ? grid.r_surf * grid.r_surf : grid.r_surf;
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int iz = -1; iz <= nz; ++iz)
-        for (int iy = -1; iy <= ny + 1; ++iy) {
-          if (control.spherical) {
-            for (int ix = -1; ix <= nx; ++ix) {
-              uwk(ix, iy, iz, ib, 1) *= gl.rad(1, iz) * gl.sinth(0, ix) / rsqmax;
-              uwk(ix, iy, iz, ib, 2) *= gl.rad(1, iz) / rsqmax;
-              uwk(ix, iy, iz, ib, 3) *= gl.rad(0, iz) * gl.rad(0, iz) * gl.sinth(1, ix) / rsqmax;
-            }
-          } else {
-            for (int ix = -1; ix <= nx + 1; ++ix) uwk(ix, iy, iz, ib, 3) *= gl.rad(0, iz) / rsqmax;
-          }
-        }
+    scale_by_face_metric(uwk, gl, nx, ny, nz, nb, rsqmax);
   }
   mpdata_3d(a, uwk, nx, ny, nz, nb, dt, iordin, tfield, outside_val);
   if (curved) {

@@ -1,6 +1,7 @@
 #include "energy/heating.hpp"
 
 #include <cmath>
+#include <numbers>
 
 #include "base/fatal.hpp"
 #include "parallel/yinyang_tables.hpp"
@@ -13,7 +14,7 @@
 
 namespace orv {
 namespace {
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 constexpr double ln2 = 0.6931471805599453;
 // Heat production per unit mass per unit of each element's field.
 constexpr double h_k40 = 1.9086311305991526e-27;

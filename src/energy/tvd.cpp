@@ -51,21 +51,7 @@ void u_to_facemassflux(const FView<const double, 5>& u, const FView<const double
                                     (dzl(1, iz - 1) + dzl(0, iz)) * u(ix, iy, iz, ib, 3);
         }
   v_sidesbcs(flux, gl, 5);
-  if (control.spherical || control.cylindrical) {
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int iz = -1; iz <= nz; ++iz)
-        for (int iy = -1; iy <= ny + 1; ++iy) {
-          if (control.spherical) {
-            for (int ix = -1; ix <= nx; ++ix) {
-              flux(ix, iy, iz, ib, 1) *= gl.rad(1, iz) * gl.sinth(0, ix);
-              flux(ix, iy, iz, ib, 2) *= gl.rad(1, iz);
-              flux(ix, iy, iz, ib, 3) *= gl.rad(0, iz) * gl.rad(0, iz) * gl.sinth(1, ix);
-            }
-          } else {
-            for (int ix = -1; ix <= nx + 1; ++ix) flux(ix, iy, iz, ib, 3) *= gl.rad(0, iz);
-          }
-        }
-  }
+  if (control.spherical || control.cylindrical) scale_by_face_metric(flux, gl, nx, ny, nz, nb, 1.0);
   if (xareas) {
     for (int ib = 1; ib <= nb; ++ib)
       for (int iz = -1; iz <= nz; ++iz) {
@@ -78,6 +64,23 @@ void u_to_facemassflux(const FView<const double, 5>& u, const FView<const double
           }
       }
   }
+}
+
+void scale_by_face_metric(const FView<double, 5>& f, const geominfo& gl, int nx, int ny, int nz, int nb,
+                          double divisor) {
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iz = -1; iz <= nz; ++iz)
+      for (int iy = -1; iy <= ny + 1; ++iy) {
+        if (control.spherical) {
+          for (int ix = -1; ix <= nx; ++ix) {
+            f(ix, iy, iz, ib, 1) *= gl.rad(1, iz) * gl.sinth(0, ix) / divisor;
+            f(ix, iy, iz, ib, 2) *= gl.rad(1, iz) / divisor;
+            f(ix, iy, iz, ib, 3) *= gl.rad(0, iz) * gl.rad(0, iz) * gl.sinth(1, ix) / divisor;
+          }
+        } else {
+          for (int ix = -1; ix <= nx + 1; ++ix) f(ix, iy, iz, ib, 3) *= gl.rad(0, iz) / divisor;
+        }
+      }
 }
 
 double limiter_function(double r) {

@@ -11,6 +11,13 @@
 
 namespace orv {
 
+// Multiplies the face components 1..3 of f (velocity-pressure layout of
+// level gl, ghosts included) by the metric factor of their face over
+// divisor: spherical r sin(theta), r and r^2 sin(theta); cylindrical r on
+// the radial faces only. Call in curved geometries only.
+void scale_by_face_metric(const FView<double, 5>& f, const geominfo& gl, int nx, int ny, int nz, int nb,
+                          double divisor);
+
 // Mass flux through every face of the finest grid: face density times
 // normal velocity (times the face area when xareas), in every geometry.
 // u velocity-pressure, rho density with current ghosts; flux receives the
