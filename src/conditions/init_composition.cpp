@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <numbers>
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
@@ -155,7 +156,7 @@ void init_melt(const FView<double, 4>& fmelt, const FView<double, 4>& comp, cons
                int ny, int nz, int nb, const std::string& mode, double amp) {
   if (control.tracers) return;
   const geominfo& g = grid.gl;
-  constexpr double pi = 3.141592653589793;
+  constexpr double pi = std::numbers::pi;
   if (control.me0) std::cout << free_line("   melt: ", padded(mode, 12), amp);
   meltstuff.erupta_total = 0;
   const double xc = (control.axisymmetric || (!bcs.x_bc.empty() && bcs.x_bc[0] == 'r')) ? 0.0 : 0.5;

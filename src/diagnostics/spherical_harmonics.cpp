@@ -1,6 +1,7 @@
 #include "diagnostics/spherical_harmonics.hpp"
 
 #include <cmath>
+#include <numbers>
 
 #include "base/fatal.hpp"
 #include "parallel/field_layout.hpp"
@@ -12,7 +13,7 @@
 namespace orv {
 namespace {
 
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 
 // The complex array as the pairs of reals the reductions take.
 double* as_reals(cplx* c) { return reinterpret_cast<double*>(c); }

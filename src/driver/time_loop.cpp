@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <numbers>
 
 #include "base/format.hpp"
 #include "conditions/continental_rafts.hpp"
@@ -111,7 +112,7 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
     // Cooling heat loss: the enthalpy the step removed, as a flux through the surface.
     FArray<double, 4> change(f.temp.bounds());
     for (std::size_t k = 0; k < change.size(); ++k) change.flat(k) = f.temp_old.flat(k) - f.temp.flat(k);
-    rs.h_cool = total_enthalpy(change, f.rho, f.heatcap, nx, ny, nz, nb, grid.gl) * 4 * 3.141592653589793 /
+    rs.h_cool = total_enthalpy(change, f.rho, f.heatcap, nx, ny, nz, nb, grid.gl) * 4 * std::numbers::pi /
                 (grid.gl.garea * timestep.dt);
   }
 

@@ -1,6 +1,7 @@
 #include "material/core_buffett.hpp"
 
 #include <cmath>
+#include <numbers>
 
 #include "material/core_rk4.hpp"
 #include "state/refstat.hpp"
@@ -10,7 +11,7 @@ namespace orv {
 using namespace buffett;
 
 namespace {
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 constexpr int kBisectionSteps = 40;
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <numbers>
 
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
@@ -12,7 +13,7 @@
 namespace orv {
 namespace {
 
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 constexpr double sqrt_pi = 1.7724538509055159;
 constexpr int kRelaxSteps = 1000;
 

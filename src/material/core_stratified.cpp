@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 namespace orv {
 namespace {
 
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 constexpr double rc = 3486000.0;
 constexpr double L = labrosse::L;
 constexpr double thin_layer = 3000.0;  // a layer this thin counts as absent for the heat budget

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +24,7 @@
 namespace orv {
 namespace {
 
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 constexpr int archean = 13, proterozoic = 14, phanerozoic = 15, crust = 8;
 
 bool manual() { return trimmed(contstuff.distribution_mode) == "manual"; }

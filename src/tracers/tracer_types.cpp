@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "base/fatal.hpp"
@@ -25,7 +26,7 @@
 namespace orv {
 namespace {
 
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 constexpr double tan30 = 0.5773502691896257;
 constexpr double unit_strain[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
