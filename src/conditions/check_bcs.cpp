@@ -203,10 +203,10 @@ void setup_bcs(int nx, int ny, int nb) {
   if (b.tsurf.allocated() || b.tsurfm.allocated() || b.km_dta_dr_cmb.allocated() || b.km_dta_dr_surf.allocated())
     stop_with("ERROR: setup_bcs: surface temperature maps are already allocated");
 
-  // The radiative top needs its per-step surface balance, which this build lacks.
-  if (b.topt_mode.starts_with("radiative"))
-    stop_with("ERROR: topT_mode='radiative' needs the radiative surface balance set_tsurf_radiative,"
-              " which is not built yet");
+  // The radiative balance works in kelvin and watts: refuse it before the
+  // first step rather than at it.
+  if (b.topt_mode.starts_with("radiative") && !control.dimensional_units)
+    stop_with("radiative surface requires DIMensional units");
 
   const Range rx{-1, nx}, ry{-1, ny}, rb{1, nb};
   b.tsurf.allocate(rx, ry, rb);

@@ -25,6 +25,8 @@
 #include "state/init.hpp"
 #include "state/io.hpp"
 #include "state/refstat.hpp"
+#include "tracers/tracer_continents.hpp"
+#include "parallel/yinyang_tables.hpp"
 
 namespace orv {
 namespace {
@@ -73,19 +75,44 @@ void read_frame_temperature(const FView<double, 4>& temp, int nx, int ny, int nz
       const double v = prof[3 * static_cast<std::size_t>(iz + g.iz0)] + noise(ix, iy, iz, ib);
       t = v > 0 ? v : 0.0;
     });
+  } else if (mode.starts_with("read+perturbe")) {
+    // The centre's coordinate across a slice plays no part: set it to 0.
+    if (control.twod_xz) init.perturbe_xy(2) = 0;
+    if (control.twod_yz) init.perturbe_xy(1) = 0;
+    each_cell([&](double& t, int ix, int iy, int iz, int ib) {
+      const double x = grid.aspect_ratio(1) * (ix + g.ix0 + 0.5) / grid.nxtot;
+      const double y = grid.aspect_ratio(2) * (iy + g.iy0 + 0.5) / grid.nytot;
+      if (in_perturbation_region(x, y, g.z(1, iz), ib + g.ib0)) t += init.perturbe_scale;
+    });
   }
 }
 
 }  // namespace
 
+bool in_perturbation_region(double x, double y, double z, int ib_global) {
+  const init_t& in = init;
+  if (!(z > in.perturbe_height(1) && z <= in.perturbe_height(2))) return false;
+  const double px = in.perturbe_xy(1), py = in.perturbe_xy(2), r = in.perturbe_rad;
+  const bool in_x = x > px - r && x <= px + r, in_y = y > py - r && y <= py + r;
+  if (control.twod_xz) return in_x;
+  if (control.twod_yz) return in_y;
+  if (control.yinyang) {
+    if (ib_global == 2) {
+      // The centre is given in the first block's frame.
+      double theta = 0, phi = 0;
+      yintoyang(grid.theta0 + x, grid.phi0 + y, theta, phi);
+      x = theta - grid.theta0;
+      y = phi - grid.phi0;
+    }
+    return dot_prod_sph_surf(x, y, z, px, py) <= r;
+  }
+  return in_x && in_y;
+}
+
 std::string initial_temperature_problem() {
   const std::string& mode = init.imode_t;
   const std::string named = "imode_t='" + mode + "'";
-  if (mode.starts_with("read")) {
-    if (mode.starts_with("read+perturbe"))
-      return "ERROR: " + named + ": the perturbation after reading is not available in this build";
-    return "";
-  }
+  if (mode.starts_with("read")) return "";
   const tpat p = temperature_pattern_id(mode);
   if (p == tpat::none) return "Temperature init mode not recognised";
   int l = 0, m = 0;

@@ -15,8 +15,7 @@ namespace orv {
 // text of a keyword that cannot run (unknown pattern, a harmonic whose
 // degree and order are not numbers or whose order exceeds its degree, a
 // pattern that needs colatitude and longitude outside a spherical domain, a
-// plate pattern without a spreading velocity, a reading mode whose reader
-// is missing: the perturbation after reading), or "" when it can.
+// plate pattern without a spreading velocity), or "" when it can.
 std::string initial_temperature_problem();
 
 // Pattern values plus noise in every interior cell of `temp` (scalar
@@ -30,7 +29,7 @@ void fill_temperature_pattern(const FView<double, 4>& temp, const geominfo& g, i
 // The initial temperature of the finest grid: the pattern of imode_t,
 // rescaled (non-dimensional runs), or a field read from the tomography
 // model (read_Darsel, taken as temperature), a plate-identity grid or a frame ("_t" of input_file, input_frame; changed after
-// reading by read+ran, read+const, read+bm1b or read_havg); converted from
+// reading by read+ran, read+const, read+bm1b, read_havg or read+perturbe); converted from
 // the advected variable with the composition c and melt f (a frame only in
 // non-dimensional runs), then halos and walls. A frame returns its step,
 // time and bottom temperature in istep, time and bott_in; every other mode
@@ -38,6 +37,16 @@ void fill_temperature_pattern(const FView<double, 4>& temp, const geominfo& g, i
 // Collective.
 void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FView<double, 5>& f, int nx, int ny,
                int nz, int nb, int& istep, double& time, double& bott_in);
+
+// Whether the cell centre at (x, y) (aspect_ratio times the global cell
+// position over the global count) and height z of global block ib_global
+// lies in the region read+perturbe heats by perturbe_scale: perturbe_height(1)
+// < z <= perturbe_height(2), and within perturbe_rad of perturbe_xy along x
+// in x-z slices, along y in y-z slices, along both in other boxes, or, on the
+// Yin-Yang shell, within the angle perturbe_rad (the centre in the first
+// block's frame). Both bounds of each range are half-open: lower excluded,
+// upper included.
+bool in_perturbation_region(double x, double y, double z, int ib_global);
 
 // Non-dimensional runs: maps the pattern range onto the wall temperatures
 // (offset by topt_val, or scaled between topt_val and the bottom

@@ -8,6 +8,7 @@
 #include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "conditions/radiative_surface.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "conditions/wall_heat_flux.hpp"
 #include "energy/conduction.hpp"
@@ -258,8 +259,8 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
     t_sidesbcs(a, gl);
   }
 
-  // Radiative surface temperatures are refused at start-up until their
-  // surface balance exists.
+  // The radiative surface follows the new temperature.
+  if (bcs.topt_mode.starts_with("radiative")) set_tsurf_radiative(a, tcond, nx, ny, nz, nb, gl);
   if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb);
 
   // Heat-budget rows 2..6 as area-weighted layer means.

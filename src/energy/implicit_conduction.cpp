@@ -9,6 +9,7 @@
 #include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "conditions/radiative_surface.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "energy/conduction.hpp"
 #include "parallel/field_layout.hpp"
@@ -19,6 +20,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/iterpars.hpp"
+#include "state/meltstuff.hpp"
 #include "state/multig.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
@@ -267,13 +269,28 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
     const double lower = bottom ? (begins(bcs.bott_mode, "iso") ? 2.0 : 0.0) : 1.0;
     double upper = 1.0;
     if (top) upper = begins(bcs.topt_mode, "iso") || begins(bcs.topt_mode, "TidallyLocked") ? 2.0 : 0.0;
+    const bool radiative = top && begins(bcs.topt_mode, "radiative");
     for (int iy = 0; iy < ny; ++iy)
       for (int ix = 0; ix < nx; ++ix) {
         const int row = p(ix, iy, iz);
         const double cc = c(ix, iy, iz, 1);
         const ConductionWeights w = conduction_weights(L, g, tcond, ix, iy, 1, false);
         double e = cc * w.xp, wv = cc * w.xm, no = cc * w.yp, so = cc * w.ym;
-        const double u = upper * cc * w.zp, b = lower * cc * w.zm;
+        // A radiative top: the balance linearised about the current surface
+        // temperature makes the wall temperature f T + bt of the cell's T.
+        double o = upper, bt = 0;
+        if (radiative) {
+          const double hlf = bcs.atmosphere_heatloss_factor, ts = bcs.tsurf(ix, iy, 1);
+          const double sigma = stefan_boltzmann / hlf, tau = meltstuff.magma_toptbl_const / hlf;
+          const double ra = 4 * sigma * ts * ts * ts / (3 * tau * ts * ts + 1);
+          const double koh = tcond(ix, iy, iz + 1, 1, 3) / g.dz(1, iz);
+          const double fraction = koh / (koh + ra);
+          bt = (ra * (ts + tau * ts * ts * ts) - sigma * (std::pow(ts, 4) - std::pow(bcs.tsurf_eqm, 4)) +
+                bcs.km_dta_dr_surf(ix, iy, 1)) /
+               (koh + ra);
+          o = 2 * (1 - fraction);
+        }
+        const double u = o * cc * w.zp, b = lower * cc * w.zm;
         auto neighbour = [&](double& weight, int col, bool exists) {
           if (!exists) {
             weight = 0;
@@ -294,6 +311,8 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
             rv += u * bcs.topt_val;
           else if (begins(bcs.topt_mode, "TidallyLocked"))
             rv += u * bcs.tsurf(ix, iy, 1);
+          else if (radiative)
+            rv += 2 * cc * w.zp * bt;  // u bt / (1 - f), without dividing by a vanishing 1 - f
           else
             fatal_stop("ERROR in diffusion_direct_solve: unrecognised topT_mode");
         }
@@ -350,7 +369,10 @@ void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tc
                      const FView<const double, 4>& r, double e_core, int nx, int ny, int nz, int nb,
                      const geominfo& g) {
   check_t_out_of_range(t, nx, ny, nz, nb, "initial");
-  // A radiative top is refused at start-up until its surface balance exists.
+  if (begins(bcs.topt_mode, "radiative"))
+    set_tsurf_radiative(t, tcond, nx, ny, nz, nb, g);
+  else if (control.me0 && meltstuff.magma_effective_tcond)
+    print_free("  INFO: using non-radiative topT_mode for a magma ocean might cause excessive heat flux!");
   if (iterpars.relax_kernel.rfind("direct", 0) == 0)
     diffusion_direct_solve(t, tcond, c, r, e_core, nx, ny, nz, nb, g);
   else

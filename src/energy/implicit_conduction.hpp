@@ -19,7 +19,9 @@ namespace orv {
 
 // Solves the system on the finest grid; t enters with the start temperature
 // and returns the solution with its ghost layer. Checks the temperature
-// before and after. Collective.
+// before and after; a radiative top first brings its surface temperatures
+// up to date (the dense solve linearises the radiative balance about them,
+// the multigrid solve refuses it). Collective.
 void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond, const FView<const double, 4>& c,
                      const FView<const double, 4>& r, double e_core, int nx, int ny, int nz, int nb,
                      const geominfo& g);

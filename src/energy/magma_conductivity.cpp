@@ -8,6 +8,7 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "conditions/radiative_surface.hpp"
 #include "material/conductivity.hpp"
 #include "melting/wet_adiabat.hpp"
 #include "parallel/field_layout.hpp"
@@ -168,7 +169,7 @@ void limit_interior_tcond_magma(const FView<double, 5>& tcond, int nx, int ny, i
   if (grid.gl.nnz > 1) fatal_stop("limit_interior_tcond_magma not parallelised for >1 core vertically");
   if (nb > 1) fatal_stop("limit_interior_tcond_magma only does single block");
   const double kint = std::min(meltstuff.magma_tcond_max, 1e8);
-  const double sigma = 5.670366816083269e-8;
+  const double sigma = stefan_boltzmann;
   FArray<double, 1> hm(Range{0, nz});
   for (int iy = -1; iy <= ny; ++iy)
     for (int ix = -1; ix <= nx; ++ix) {

@@ -33,16 +33,6 @@
 
 namespace orv {
 
-std::string postpro_unavailable_feature() {
-  // Continents on tracers need the continent polygons (get_continentsid),
-  // the random suture numbers (get_sutureid) and the continent placement of
-  // the tracers.
-  if (control.cont_tracers)
-    return "ERROR: cont_tracers: continents on tracers (continent and suture numbers, continent tracers) are "
-           "not available in this build";
-  return "";
-}
-
 void postpro_continuation_settings() {
   init.continue_run = false;
   if (!control.try_continue) return;
@@ -66,7 +56,6 @@ void postpro_setup(FArray<double, 5>& grav, TracerStore& ts) {
 
   // The simulation's checks; check_io comes after the tracers.
   option_checks();
-  if (const std::string missing = postpro_unavailable_feature(); !missing.empty()) fatal_stop(missing);
 
   random_init();
   setup_precision();

@@ -11,11 +11,6 @@
 
 namespace orv {
 
-// The message that ends the post-processor when a switch asks for a part
-// of its start-up that this build does not have, or an empty text. Reads
-// the records after the option checks.
-std::string postpro_unavailable_feature();
-
 // Continuation mode (with try_continue; otherwise only continue_run is
 // cleared): every start mode reads frame 0 of the run's own output stem
 // (temperature, composition, melt unless eruption is immediate, tracers

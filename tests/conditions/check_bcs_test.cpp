@@ -434,9 +434,16 @@ TEST_F(SetupBcs, TidallyLockedYangBlockUsesYinFrame) {
   EXPECT_NEAR(bcs.tsurf(0, 0, 2), 200 + 100 * std::pow(std::sqrt(3.0) / 2, 0.25), 1e-9);
 }
 
-TEST_F(SetupBcs, RadiativeTopIsRefused) {
+// A radiative top works only in kelvin; it starts from topt_val, or from the
+// equilibrium temperature with the magma-ocean conductivity.
+TEST_F(SetupBcs, RadiativeTop) {
   bcs.topt_mode = "radiative";
-  EXPECT_ENDS_RUN(setup_bcs(2, 2, 1), "set_tsurf_radiative");
+  control.dimensional_units = false;
+  EXPECT_ENDS_RUN(setup_bcs(2, 2, 1), "radiative surface requires DIMensional units");
+  control.dimensional_units = true;
+  bcs.topt_val = 280;
+  setup_bcs(2, 2, 1);
+  for (double v : bcs.tsurfm) EXPECT_EQ(v, 280);
 }
 
 TEST_F(SetupBcs, SecondCallIsRefused) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "diagnostics/spherical_harmonics.hpp"
 #include "parallel/utilities.hpp"
 #include "state/bcs.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
 #include "state/init.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
@@ -315,18 +318,67 @@ TEST(TemperaturePatternTable, StartupRefusals) {
       {"spreading", 0, "v_spread is 0"},
       {"plategen", 0, "v_spread is 0"},
       {"slab@surf", 0, "v_spread is 0"},
-      {"read+perturbe", 1, "imode_t='read+perturbe': the perturbation after reading is not available"},
   };
   for (const R& r : rs) {
     init.imode_t = r.mode;
     bcs.v_spread = r.v_spread;
     EXPECT_NE(initial_temperature_problem().find(r.text), std::string::npos) << r.mode;
   }
-  for (const char* mode : {"slab", "read", "read_Darsel", "read+ran", "read_havg"}) {
+  for (const char* mode : {"slab", "read", "read_Darsel", "read+ran", "read_havg", "read+perturbe"}) {
     init.imode_t = mode;
     bcs.v_spread = 0;
     EXPECT_EQ(initial_temperature_problem(), "") << mode;
   }
+}
+
+// The region read+perturbe heats: heights in (h1, h2], a half-open band
+// (px - R, px + R] along x in x-z slices, along y in y-z slices, a square of
+// both in other boxes, and a cap of angular radius R on the Yin-Yang shell,
+// where a point of the second block is compared in the first block's frame.
+TEST(PerturbationRegion, Cases) {
+  gridtest::reset();
+  const double pi = std::numbers::pi;
+  enum Geo { xz, yz, box, yy };
+  struct C {
+    Geo geo;
+    double x, y, z;
+    int ib;
+    bool in;
+  };
+  // Centre (0.5, 0.5), R = 0.25, heights (0, 0.1]; on the Yin-Yang shell
+  // the frame starts at colatitude pi/4, longitude -3pi/4 and the centre
+  // lies 0.1 rad from the first block's pole.
+  const double t0 = pi / 4, p0 = -3 * pi / 4;
+  const C cs[] = {
+      {xz, 0.75, 5.0, 0.05, 1, true},   {xz, 0.25, 0.5, 0.05, 1, false}, {xz, 0.5, 0.5, 0.1, 1, true},
+      {xz, 0.5, 0.5, 0.0, 1, false},    {xz, 0.5, 0.5, 0.11, 1, false}, {yz, 5.0, 0.75, 0.05, 1, true},
+      {yz, 0.5, 0.25, 0.05, 1, false},  {box, 0.75, 0.75, 0.05, 1, true}, {box, 0.75, 0.8, 0.05, 1, false},
+      {box, 0.2, 0.5, 0.05, 1, false},
+      // The point (colatitude pi/2, longitude pi/2) of the second block is
+      // the first block's pole; of the first block it lies pi/2 away.
+      {yy, pi / 2 - t0, pi / 2 - p0, 0.05, 2, true},  {yy, pi / 2 - t0, pi / 2 - p0, 0.05, 1, false},
+      {yy, pi / 2 - t0, pi / 2 - p0, 0.2, 2, false},
+  };
+  for (const C& c : cs) {
+    control.twod_xz = c.geo == xz;
+    control.twod_yz = c.geo == yz;
+    control.yinyang = c.geo == yy;
+    grid.theta0 = c.geo == yy ? t0 : 0;
+    grid.phi0 = c.geo == yy ? p0 : 0;
+    grid.r_cmb = 1.2;
+    init.perturbe_height(1) = 0;
+    init.perturbe_height(2) = 0.1;
+    init.perturbe_rad = c.geo == yy ? 0.1 + 1e-9 : 0.25;
+    init.perturbe_xy(1) = c.geo == yy ? 0.1 - t0 : 0.5;
+    init.perturbe_xy(2) = c.geo == yy ? -p0 : 0.5;
+    EXPECT_EQ(in_perturbation_region(c.x, c.y, c.z, c.ib), c.in) << c.geo << " " << c.x << " " << c.y << " " << c.z;
+    if (c.geo == yy && c.in) {
+      init.perturbe_rad = 0.1 - 1e-9;
+      EXPECT_FALSE(in_perturbation_region(c.x, c.y, c.z, c.ib));
+    }
+  }
+  control.twod_xz = control.twod_yz = control.yinyang = false;
+  grid.theta0 = grid.phi0 = 0;
 }
 
 TEST(SlabGeometry, Cases) {

@@ -296,7 +296,19 @@ TEST(FieldFile, ReadModesOfTheInitialTemperature) {
   FArray<double, 5> f = c;
   // Layer means of the stored field (x and y parts average out exactly).
   auto layer_mean = [](int gz) { return static_cast<double>(0.001 * 3.5 + 0.01 * 1.5 + 0.1 * gz + 1); };
-  for (const char* mode : {"read", "read+const", "read+bm1b", "read+ran", "read_havg"}) {
+  // read+perturbe heats a square column of the box between two heights.
+  init.perturbe_scale = 0.125;
+  init.perturbe_rad = 0.25;
+  init.perturbe_xy(1) = 0.5;
+  init.perturbe_xy(2) = 0.5 * grid.aspect_ratio(2);
+  init.perturbe_height(1) = 0.25;
+  init.perturbe_height(2) = 0.625;
+  auto heated = [&](int gx, int gy, double z) {
+    const double x = grid.aspect_ratio(1) * (gx + 0.5) / grid.nxtot, y = grid.aspect_ratio(2) * (gy + 0.5) / grid.nytot;
+    return z > 0.25 && z <= 0.625 && std::abs(x - 0.5) < 0.25 &&
+           std::abs(y - init.perturbe_xy(2)) < 0.25;
+  };
+  for (const char* mode : {"read", "read+const", "read+bm1b", "read+ran", "read_havg", "read+perturbe"}) {
     SCOPED_TRACE(mode);
     init.imode_t = mode;
     FArray<double, 4> t(Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{-1, g.nzpn}, Range{1, g.nbpn});
@@ -321,6 +333,8 @@ TEST(FieldFile, ReadModesOfTheInitialTemperature) {
           } else if (m == "read+bm1b") {
             const double pi = std::numbers::pi;
             ASSERT_NEAR(got, v + 0.01 * std::cos(pi * (g.iy0 + y + 0.5) / 4) * std::sin(pi * g.z(1, z)), 1e-15);
+          } else if (m == "read+perturbe") {
+            ASSERT_EQ(got, heated(g.ix0 + x, g.iy0 + y, g.z(1, z)) ? v + 0.125 : v) << g.ix0 + x << " " << g.iy0 + y;
           } else if (m == "read+ran") {
             ASSERT_LE(std::abs(got - v), 0.15 + 1e-12);
             ASSERT_LE(got, std::max(v, 1.0));
@@ -332,6 +346,12 @@ TEST(FieldFile, ReadModesOfTheInitialTemperature) {
     // read+ran keeps a value of 1 or more from growing: only draws below 0 change it.
     if (m == "read+ran") EXPECT_GT(changed, 0);
     if (m == "read_havg") EXPECT_GT(changed, g.nxpn * g.nypn * g.nzpn / 2);
+    if (m == "read+perturbe") {
+      int total = changed;
+      gisum(&total, 1, g);
+      EXPECT_GT(total, 0);
+      EXPECT_LT(total, grid.nxtot * grid.nytot * grid.nztot / 4);
+    }
   }
   control.dimensional_units = false;
   io.use_old_input = false;

@@ -54,4 +54,42 @@ for c in "0|classic" "4|classic" "0|direct"; do
   grep -q "requires diffusion_implicit" "$d/log" && fail "implicit $kernel, np=$np: explicit warning"
 done
 
+# A radiative top: each step reports the surface balance (five lines) after
+# its conduction, explicit on every layout and implicit by the dense solve;
+# the surface lies between the equilibrium temperature and the top cell,
+# the same on every layout. Non-dimensional units are refused at start-up.
+# A weak loss (atmosphere_heatloss_factor) and a thin boundary layer put the
+# surface well inside the bracket.
+rad_keys=("boundaries=topT_mode='radiative', topT_val=1500.0, tsurf_eqm=1400.0, atmosphere_heatloss_factor=1e7"
+  "melt=magma_toptbl_const=1e-9")
+for c in "0|explicit" "${layouts[-1]}|explicit" "0|direct"; do
+  IFS='|' read -r np kind <<< "$c"
+  d="$scratch/radiative$np$kind"; mkdir -p "$d"
+  extra=("timein=nsteps=3, nwrite=10")
+  [ "$kind" = direct ] && extra=("timein=nsteps=3, nwrite=10, diffusion_implicit=.true." "iteration=relax_kernel='direct'")
+  write_small_par "$d/par" "${extra[@]}" "${rad_keys[@]}"
+  run_in "$d" "$np"
+  [ "$status" = 0 ] || { fail "radiative $kind, np=$np: status $status"; tail -20 "$d/log"; continue; }
+  [ "$(grep -c '^   Radiative surface temperature   (K) : min = ' "$d/log")" -ge 3 ] ||
+    fail "radiative $kind, np=$np: surface lines"
+  for label in "& T drop over surface TBL (K)" "& T drop from grid point  (K)" "& internal heat flux (W/m2)" \
+    "&  kcond_tot (W/m-K)"; do
+    [ "$(grep -cF -- "$label" "$d/log")" = "$(grep -c 'Radiative surface temperature' "$d/log")" ] ||
+      fail "radiative $kind, np=$np: '$label' lines"
+  done
+  # min <= mean <= max, between the equilibrium 1400 K and the top cell 1500 K.
+  grep 'Radiative surface temperature' "$d/log" | sed 's/.*min = //; s/, mean = / /; s/, max = / /' |
+    awk '{ if (!($1 > 1400 && $1 <= $2 && $2 <= $3 && $3 < 1500)) exit 1 }' ||
+    fail "radiative $kind, np=$np: surface temperatures"
+done
+if [ "${#layouts[@]}" = 2 ]; then
+  diff <(grep -A4 'Radiative surface' "$scratch/radiative0explicit/log") \
+    <(grep -A4 'Radiative surface' "$scratch/radiative${layouts[-1]}explicit/log") > /dev/null ||
+    fail "radiative: reports differ between layouts"
+fi
+d="$scratch/radnondim"; mkdir -p "$d"
+write_small_par "$d/par" "timein=nsteps=1" "${rad_keys[@]}" "switches=dimensional_units=.false."
+run_in "$d" 0
+refused "$d" "radiative non-dimensional" "radiative surface requires DIMensional units"
+
 finish energy_loop

@@ -3,7 +3,8 @@
 # lines in order, the reference-state table (the same as the simulation's)
 # as its only file, a normal end without a finish message, on one process
 # and on two; verbose announcements and echo; the continuation settings with
-# tracers, which read no tracer file; and the faults that end it.
+# tracers, which read no tracer file; continents on tracers from polygons;
+# and the faults that end it.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
@@ -64,6 +65,27 @@ in_order "$d/log" "**********Initialising fields***********" "Searching for cont
   "Initializing tracers : read" "Initialized" || fail "continue: lines"
 [ "$(awk '/Initialized/ { print $2 }' "$d/log")" = 0 ] || fail "continue: tracers were placed or read"
 
+# Continents on tracers from continent polygons, with random suture numbers,
+# on the Yin-Yang shell: the continent map is read and the tracers are
+# placed on the continents alike on every layout; still only the table is
+# written.
+for np in "${layouts[@]}"; do
+  d="$scratch/cont$np"; mkdir -p "$d"
+  printf '1 1000\n50 10\n55 10\n30 -40\n30 60\n75 60\n75 -40\n1002 1000\n-40 200\n-35 200\n-60 170\n-60 230\n-20 230\n-20 170\n' \
+    > "$d/continents.xy"
+  write_par "$d/par" "geometry=shape='yinyang', nxtot=8, nytot=24, nztot=4" "multi=nzmin=2" \
+    "switches=tracers=.true., cont_tracers=.true., dimensional_units=.false." "ioin=output_file_stem='run'" \
+    "continents=imode_cont='Earth', polygon_name='continents.xy', proterozoic_sutures=.true., random_sutures=.true." \
+    "tracersin=ntracers=20000, imode_tra='continents', d_archean=0.3, d_proterozoic=0.3"
+  run_postpro_in "$d" "$np"
+  [ "$status" = 0 ] || { fail "continents, np=$np: status $status"; tail -20 "$d/log"; continue; }
+  in_order "$d/log" "WARNING: setting tracers to represent continents" "**********Initialising fields***********" \
+    "Initializing tracers : continents" "  Using Earth-like continent polygons!" "Initialized" ||
+    fail "continents, np=$np: lines"
+  [ "$(awk '/Initialized/ { print $NF }' "$d/log")" = 17080 ] || fail "continents, np=$np: tracers placed"
+  [ "$(ls "$d" | tr '\n' ' ')" = "continents.xy log par run_refstat.dat " ] || fail "continents, np=$np: files: $(ls "$d")"
+done
+
 # Faults: each stops with a non-zero status and its message.
 d="$scratch/nopar"; mkdir -p "$d"
 run_postpro_in "$d" 0
@@ -77,10 +99,6 @@ awk '/^&postprocessing/ { hold = 1 } hold { buf = buf $0 "\n" } !hold { print }
 run_postpro_in "$d" "$np"
 refused "$d" "geometry before postprocessing" "ERROR namelist geometry not found after namelist postprocessing" 1
 
-d="$scratch/conttracers"; mkdir -p "$d"
-write_small_par "$d/par" "switches=tracers=.true., cont_tracers=.true."
-run_postpro_in "$d" 0
-refused "$d" "cont_tracers" "ERROR: cont_tracers: continents on tracers"
 
 d="$scratch/corr"; mkdir -p "$d"
 write_par "$d/par" "geometry=shape='cartesian', nxtot=1, nytot=16, nztot=16, aspect_ratio=1.0,1.0" \
