@@ -11,7 +11,7 @@
 
 namespace orv {
 
-void frame_images(FieldArrays& f) {
+void frame_images(FieldArrays& f, const TracerStore& ts) {
   if (control.me0) std::cout << free_line("    ...plotting") << std::flush;
   // The images follow continent 1 when it is a fixed raft drawn at its
   // current place.
@@ -34,6 +34,7 @@ void frame_images(FieldArrays& f) {
   fr.c = f.comp;
   fr.f = f.fmelt;
   fr.rhs = f.rhs;
+  fr.tracers = &ts;
   plot_frame(f.images, fr, plotpars.plot_file_stem, io.inum, cxo, cyo, cvxo, cvyo);
 }
 

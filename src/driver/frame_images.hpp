@@ -3,11 +3,13 @@
 #pragma once
 
 #include "driver/fields.hpp"
+#include "tracers/tracer_store.hpp"
 
 namespace orv {
 
 // Renders the images of frame io.inum on every process (the caller skips
-// it on the Yin-Yang shell). Collective.
-void frame_images(FieldArrays& f);
+// it on the Yin-Yang shell); the tracer images show the tracers of ts.
+// Collective.
+void frame_images(FieldArrays& f, const TracerStore& ts);
 
 }  // namespace orv

@@ -237,7 +237,7 @@ void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts) {
   check_io();
   // The images of the frame are rendered here ("    ...plotting"; not on
   // the Yin-Yang shell).
-  if (!control.yinyang) frame_images(f);
+  if (!control.yinyang) frame_images(f, ts);
   // The stress and strain-rate invariants and the viscous dissipation of
   // this frame, in three scratch fields that live for the frame only.
   const std::array<Range, 4> cells = scalar_layout(gl);

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <vector>
 
+#include "base/check.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
 #include "diagnostics/lyapunov.hpp"
@@ -21,6 +22,7 @@
 #include "state/plotpars.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/residuals.hpp"
+#include "tracers/tracer_count.hpp"
 
 namespace orv {
 namespace {
@@ -43,6 +45,12 @@ struct ImageJob {
             double fmin = 0, double fmax = 0) const {
     plot_pxm_slices(a, v, plotpars.z_xyslice, pix, plotpars.dots, plotpars.v_plot, autoscale, fmin, fmax,
                     pal[p - 1], stem, cen, inum, off);
+  }
+  // Field a in the fixed range 0 to 1 with palette 3, without grid dots
+  // and arrows, with the dots of the tracers.
+  void draw_tracers(FView<const double, 4> a, const char* cen, FView<const double, 5> v,
+                    const TracerStore& tracers) const {
+    plot_pxm_slices(a, v, plotpars.z_xyslice, pix, false, false, false, 0, 1, pal[2], stem, cen, inum, off, &tracers);
   }
 };
 
@@ -120,6 +128,14 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
       for (std::size_t k = 0; k < work.size(); ++k) work.flat(k) = fr.temp.flat(k) - st.temp_last.flat(k);
       job.draw(work.view(), "_dT  ", 2, v, pp.auto_t_scale, bcs.topt_val, bcs.bott_val);
       for (std::size_t k = 0; k < work.size(); ++k) st.temp_last.flat(k) = fr.temp.flat(k);
+    }
+  }
+  if (control.tracers && (pp.tra_plot || pp.trapercell_plot)) {
+    ORV_CHECK(fr.tracers != nullptr, "plot_frame", "tracer images without the tracer store");
+    if (pp.tra_plot) job.draw_tracers(fr.temp, "_tra ", v, *fr.tracers);
+    if (pp.trapercell_plot) {
+      tracers_per_cell(*fr.tracers, work.view(), nx, ny, nz, nb);
+      job.draw(work.view(), "_tpc ", 3, v);
     }
   }
   if (pp.p_plot) {

@@ -9,6 +9,7 @@
 #include "base/farray.hpp"
 #include "images/palettes.hpp"
 #include "images/slices.hpp"
+#include "tracers/tracer_store.hpp"
 
 namespace orv {
 
@@ -26,6 +27,7 @@ struct FrameFields {
   FView<const double, 5> c;      // composition fields
   FView<const double, 5> f;      // melt fractions
   FView<const double, 5> rhs;    // Stokes right-hand side
+  const TracerStore* tracers = nullptr;  // the run's tracers (with tracers on)
 };
 
 // What the image driver keeps from frame to frame for the whole run.

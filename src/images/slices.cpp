@@ -211,17 +211,10 @@ void xy_slice(FView<const double, 4> a, double amin, double amax, int iz, const 
 }
 
 void cyl_slice(const VerticalPlane& p, double amin, double amax, const PixWindow& w, bool dots, bool arrows,
-               double vmax, FView<const double, 2> zc, double dangle) {
+               bool cont, double vmax, FView<const double, 2> zc, double dangle) {
   const double alpha = dangle / 2;
-  double z0, width;
-  if (dangle <= pi) {
-    z0 = grid.r_cmb * std::cos(alpha);
-    width = 2 * grid.r_surf * std::sin(alpha);
-  } else {
-    z0 = grid.r_surf * std::cos(alpha);
-    width = 2 * grid.r_surf;
-  }
-  const double j = std::min(w.nhp / width, w.nvp / (grid.r_surf - z0));
+  const AnnulusFrame af = annulus_frame(dangle, w.nhp, w.nvp);
+  const double z0 = af.z0, j = af.j;
   const double dphi = dangle / p.ntot;
   for (int r = 0; r < w.nvp; ++r)
     for (int c = 0; c < w.nhp; ++c) {
@@ -243,33 +236,35 @@ void cyl_slice(const VerticalPlane& p, double amin, double amax, const PixWindow
       w.set(c, r, static_cast<std::uint8_t>(colour_index(bilinear(p, l, k, f, s, zk0, zk1), amin, amax)));
     }
   annulus_overlay(p, w, dots, arrows, vmax, zc, dangle, j, z0);
+  if (cont) plot_cyl_cont(w, z0 * j, dangle, j);
 }
 
 void xz_cyl_slice(FView<const double, 4> a, double amin, double amax, int iy, const PixWindow& w, bool dots,
-                  bool arrows, FView<const double, 5> v, double vmax, FView<const double, 2> zc) {
+                  bool arrows, bool cont, FView<const double, 5> v, double vmax, FView<const double, 2> zc) {
   const int iy0 = grid.gl.iy0, ny = a.ubound(2);
   if (iy < iy0 || iy >= iy0 + ny) {
     w.fill(0);
     return;
   }
-  cyl_slice(xz_plane(a, arrows ? v : no_velocity(), iy - iy0), amin, amax, w, dots, arrows, vmax, zc,
+  cyl_slice(xz_plane(a, arrows ? v : no_velocity(), iy - iy0), amin, amax, w, dots, arrows, cont, vmax, zc,
             grid.domain_width(1));
 }
 
 void yz_cyl_slice(FView<const double, 4> a, double amin, double amax, int ix, const PixWindow& w, bool dots,
-                  bool arrows, FView<const double, 5> v, double vmax, FView<const double, 2> zc) {
+                  bool arrows, bool cont, FView<const double, 5> v, double vmax, FView<const double, 2> zc) {
   const int ix0 = grid.gl.ix0, nx = a.ubound(1);
   if (ix < ix0 || ix >= ix0 + nx) {
     w.fill(0);
     return;
   }
-  cyl_slice(yz_plane(a, arrows ? v : no_velocity(), ix - ix0), amin, amax, w, dots, arrows, vmax, zc,
+  cyl_slice(yz_plane(a, arrows ? v : no_velocity(), ix - ix0), amin, amax, w, dots, arrows, cont, vmax, zc,
             grid.domain_width(2));
 }
 
 ImageSize plot_3slices(FView<const double, 4> a, double xlen, double ylen, FView<const double, 2> zc,
                        const std::vector<double>& zxy, std::span<std::uint8_t> pix, bool arrows,
-                       FView<const double, 5> v, bool autoscale, double fmin, double fmax) {
+                       FView<const double, 5> v, bool autoscale, double fmin, double fmax, const TracerStore* tracers,
+                       bool cont) {
   const int nx = a.ubound(1), ny = a.ubound(2), nz = a.ubound(3), nb = a.ubound(4);
   double amin = fmin, amax = fmax;
   if (autoscale) gfield_minmax(a, amin, amax);
@@ -292,15 +287,20 @@ ImageSize plot_3slices(FView<const double, 4> a, double xlen, double ylen, FView
 
   // The sections pass through the middle of the box and through the
   // global level nearest each requested height, whatever the process layout.
-  xz_slice(a, amin, amax, grid.nytot / 2, whole.sub(0, 0, xp, d), dots, arrows, v, vmax, zc);
+  const PixWindow xz = whole.sub(0, 0, xp, d);
+  xz_slice(a, amin, amax, grid.nytot / 2, xz, dots, arrows, v, vmax, zc);
+  if (tracers != nullptr) plot_xz_tracers(*tracers, xz, 0);
+  if (cont) plot_xz_cont(xz);
   std::vector<double> zg(grid.nztot);
   for (int k = 0; k < grid.nztot; ++k) zg[k] = grid.zg(1, k) / grid.domain_depth;
   for (int i = 0; i < nxy; ++i) {
     const int iz = iclosest(zxy[i], grid.nztot, zg.data(), 1);
     xy_slice(a, amin, amax, iz, whole.sub(1, i * yp + ((3 + i) * d) / 2 - 1, xp, yp), dots, arrows, v, vmax);
   }
-  yz_slice(a, amin, amax, grid.nxtot / 2, whole.sub(1, (d * (nxy + 3)) / 2 + nxy * yp - 1, yp, d), dots, arrows, v,
-           vmax, zc);
+  const PixWindow yz = whole.sub(1, (d * (nxy + 3)) / 2 + nxy * yp - 1, yp, d);
+  yz_slice(a, amin, amax, grid.nxtot / 2, yz, dots, arrows, v, vmax, zc);
+  if (tracers != nullptr) plot_yz_tracers(*tracers, yz, 0);
+  if (cont) plot_yz_cont(yz);
   return s;
 }
 
@@ -334,7 +334,8 @@ void offset(FView<const double, 5> a, FView<double, 5> b, double ax, double ay, 
 
 void plot_pxm_slices(FView<const double, 4> a, FView<const double, 5> v, double z_xyslice, std::span<std::uint8_t> pix,
                      bool dots, bool arrows, bool autoscale, double fmin, double fmax, const Palette& pal,
-                     const std::string& file, const std::string& cen, int inum, const ImageOffsets& off) {
+                     const std::string& file, const std::string& cen, int inum, const ImageOffsets& off,
+                     const TracerStore* tracers) {
   const control_t& ctl = control;
   const double ax = grid.domain_width(1), ay = grid.domain_width(2);
   std::fill(pix.begin(), pix.end(), std::uint8_t{255});
@@ -373,15 +374,18 @@ void plot_pxm_slices(FView<const double, 4> a, FView<const double, 5> v, double 
     const PixWindow w = whole_raster(pix, size.nhp, size.nvp);
     if (annulus) {
       if (xz)
-        xz_cyl_slice(awk, amin, amax, 0, w, dots, arrows, vwk, vmax, grid.gl.z);
+        xz_cyl_slice(awk, amin, amax, 0, w, dots, arrows, ctl.cont_rafts, vwk, vmax, grid.gl.z);
       else
-        yz_cyl_slice(awk, amin, amax, 0, w, dots, arrows, vwk, vmax, grid.gl.z);
+        yz_cyl_slice(awk, amin, amax, 0, w, dots, arrows, ctl.cont_rafts, vwk, vmax, grid.gl.z);
     } else {
       if (xz)
         xz_slice(awk, amin, amax, 0, w, dots, arrows, vwk, vmax, zn);
       else
         yz_slice(awk, amin, amax, 0, w, dots, arrows, vwk, vmax, zn);
+      if (ctl.cont_rafts) xz ? plot_xz_cont(w) : plot_yz_cont(w);
     }
+    // Tracer dots lie over everything else, shifted as the field is.
+    if (tracers != nullptr) xz ? plot_xz_tracers(*tracers, w, off.x) : plot_yz_tracers(*tracers, w, off.y);
   } else {
     // Horizontal extents in depths; a spherical patch measures them at the core radius.
     double xlen = grid.aspect_ratio(1), ylen = grid.aspect_ratio(2);
@@ -389,7 +393,8 @@ void plot_pxm_slices(FView<const double, 4> a, FView<const double, 5> v, double 
       xlen *= grid.r_cmb / grid.domain_depth;
       ylen *= grid.r_cmb / grid.domain_depth;
     }
-    size = plot_3slices(awk, xlen, ylen, zn, {z_xyslice}, pix, arrows, vwk, autoscale, fmin, fmax);
+    size = plot_3slices(awk, xlen, ylen, zn, {z_xyslice}, pix, arrows, vwk, autoscale, fmin, fmax, tracers,
+                        ctl.cont_rafts);
   }
 
   gbor(pix.data(), size.nhp * size.nvp, grid.gl);

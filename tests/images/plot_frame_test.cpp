@@ -1,6 +1,6 @@
 // The image driver: which images a frame writes for which switches, the
-// palettes built once, the temperature-change image, and the switches that
-// this build refuses at start-up.
+// palettes built once, the temperature-change image, the tracer image, and
+// the switches that this build refuses at start-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "image_test_support.hpp"
 #include "images/plot_frame.hpp"
 #include "state/bcs.hpp"
+#include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "support/refstate_setup.hpp"
 #include "support/scratch_files.hpp"
@@ -118,6 +119,31 @@ TEST_F(PlotFrame, WhichImagesForWhichSwitches) {
   control.total_pressure = true;
   frame(4);
   EXPECT_TRUE(std::filesystem::exists(dir.file("image_pd00004.png")));
+}
+
+TEST_F(PlotFrame, TracerDotsOverTheFixedRange) {
+  tracerstuff.ntracervar = 3;
+  TracerStore ts;
+  allocate_tracer_store(ts, 2);
+  const double at[2][3] = {{1.0, 0, 0.5}, {3.0, 0, 0.25}};
+  for (int i = 0; i < 2; ++i)
+    for (int k = 0; k < 3; ++k) ts.tra(k + 1, i + 1, 1) = at[i][k];
+  ts.ntrl(1) = 2;
+  fr.tracers = &ts;
+  plotpars.tra_plot = true;
+  frame(0);  // no image without tracers
+  EXPECT_TRUE(files().empty());
+  control.tracers = true;
+  frame(1);
+  control.tracers = false;
+  ASSERT_EQ(files(), (std::vector<std::string>{"image_tra00001.png"}));
+  // 892 x 223 pixels; the dots at column x*892/4, row (1-z)*223 are the
+  // only background pixels; the temperature 0.1x + z saturates at 1.
+  const std::vector<int> e = entries("image_tra00001.png");
+  EXPECT_EQ(std::count(e.begin(), e.end(), 255), 2);
+  EXPECT_EQ(e[111 * 892 + 223], 255);
+  EXPECT_EQ(e[167 * 892 + 669], 255);
+  EXPECT_EQ(e[10 * 892 + 800], 252);
 }
 
 TEST_F(PlotFrame, SwitchesRefusedAtStartUp) {
