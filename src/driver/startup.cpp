@@ -138,8 +138,6 @@ std::string unavailable_feature() {
       return "ERROR: fourier_coeff: the temperature-continent correlation needs continents on tracers (cont_tracers)";
   }
   if (meltstuff.trackttgsource) return not_available("trackttgsource: felsic-source tracking is");
-  if (bcs.free_surface_duretz)
-    return not_available("free_surface_duretz: the free-surface height of the melting subsystem is");
   return "";
 }
 

@@ -40,6 +40,7 @@
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/stokes_solve.hpp"
+#include "tracers/air_tracers.hpp"
 #include "tracers/tracer_advection.hpp"
 #include "tracers/trace_element_decay.hpp"
 #include "tracers/tracer_strain.hpp"
@@ -128,14 +129,18 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
   advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, true, nx, ny, nz, nb, bcs.outt_val, timestep.dt, timestep.iord,
                   f.enprof, comppars.lenardic_filter);
   // With tracers: advection; decay of the trace elements, water uptake and
-  // grain size; finite strain (free-surface tracers would follow here;
-  // start-up refuses them); weak faults; melt segregation and eruption
-  // (refused with melting). Without them the first composition field is
-  // advected.
+  // grain size; finite strain; air and rock tracers put back on their sides
+  // of a free surface and the air tracers per cell evened out; weak faults;
+  // melt segregation and eruption (refused with melting). Without them the
+  // first composition field is advected.
   if (control.tracers) {
     advect_tracers(ts, f.u, nx, ny, nz, nb, timestep.dt);
     timestep_traceelements_grainsize(ts, timestep.dt, f.u, f.eta, f.stressgs, f.vdissgs);
     if (tracerstuff.tracers_strain) shear_tracers(ts, timestep.dt, f.u, nx, ny, nz, nb, grid.gl);
+    if (bcs.free_surface_duretz) {
+      free_surface_unmix(ts, f.comp);
+      air_ntracers_equalise(ts, f.comp);
+    }
     if (tracerstuff.tracers_weakfault && bcs.plates_pannor) reinsert_pannorweakfault(ts, rs.total_time, rs.plate_files);
   } else if (control.composition) {
     const FView<double, 4> c1(f.comp.data(), f.temp.bounds());

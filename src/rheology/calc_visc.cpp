@@ -10,6 +10,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "melting/free_surface.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"
@@ -133,6 +134,25 @@ void layer_means_only(FView<double, 5> eta, const geominfo& g) {
     }
 }
 
+// Zero-viscosity air: every cell whose centre lies above the free surface
+// of its column, the ghost columns and rows included, gets viscosity 0 in
+// the cell-centre and continuity slots, which leaves its points out of the
+// Stokes solve.
+void zero_viscosity_air(FView<const double, 5> comp, FView<double, 5> eta, const geominfo& g) {
+  const viscostuff_t& v = viscostuff;
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  FArray<double, 3> zsurface(Range{-1, nx}, Range{-1, ny}, Range{1, nb});
+  free_surface_topography(comp, g, zsurface.view());
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int k = 0; k < nz; ++k)
+      for (int j = -1; j <= ny; ++j)
+        for (int i = g.yy_ixmin(j) - 1; i <= g.yy_ixmax(j) + 1; ++i)
+          if (grid.zl(1, k) > zsurface(i, j, ib)) {
+            eta(i, j, k, ib, v.exx) = 0.0;
+            eta(i, j, k, ib, v.econt) = 0.0;
+          }
+}
+
 }  // namespace
 
 void calc_visc(FView<const double, 4> temp, FView<const double, 5> comp, FView<const double, 5> fmelt,
@@ -184,9 +204,7 @@ void calc_visc(FView<const double, 4> temp, FView<const double, 5> comp, FView<c
   if (v.weak_line) weak_zones(eta, g);
   if (v.strong_cont_rafts && control.cont_rafts) strong_rafts(eta, g);
   if (v.vertonly_eta || v.horzonly_eta) layer_means_only(eta, g);
-  // Zero-viscosity air needs the free-surface height of the melting
-  // subsystem; the start-up refuses free_surface_duretz until it exists.
-  if (bcs.free_surface_duretz) fatal_stop("ERROR: free_surface_duretz: the free-surface height is not available in this build");
+  if (bcs.free_surface_duretz) zero_viscosity_air(comp, eta, g);
 
   scalar_sidesbcs(component(eta, 1), g, -1.0);
   interp_visc(eta, rho, g, true);

@@ -1,7 +1,8 @@
 // The viscosity field on which the Stokes solver works: the law of every
 // owned cell of the finest grid, the imposed weak and strong zones, the
-// vertical-only or horizontal-only options, then the ghost layer and every
-// other slot; and its under-relaxed update inside the non-linear iteration.
+// vertical-only or horizontal-only options, zero viscosity in the air above
+// a free surface, then the ghost layer and every other slot; and its
+// under-relaxed update inside the non-linear iteration.
 #pragma once
 
 #include "base/farray.hpp"

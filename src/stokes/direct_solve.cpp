@@ -13,6 +13,7 @@
 #include "parallel/utilities.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
+#include "stokes/air_velocities.hpp"
 #include "stokes/cycle_control.hpp"
 #include "stokes/dense_lu.hpp"
 #include "stokes/stencils.hpp"
@@ -111,11 +112,6 @@ void refuse(const geominfo& g) {
   auto permeable = [](const std::string& s) { return s.find('p') != std::string::npos; };
   if (permeable(bcs.x_bc.substr(0, 2)) || permeable(bcs.y_bc.substr(0, 2)) || bcs.top_permeable || bcs.bot_permeable)
     fatal_stop("ERROR: permeable sides not implemented in direct_solver");
-  // The air velocities above a free surface come from the tracer
-  // subsystem, which is not built.
-  if (bcs.free_surface_duretz)
-    fatal_stop("ERROR: direct_solver: the free surface needs the air velocities of the tracers, which are not "
-               "available in this build");
 }
 
 }  // namespace
@@ -220,6 +216,8 @@ void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const dou
       for (int ix = 0; ix < (num.missing(0) ? 1 : nx); ++ix)
         for (int c = 1; c <= 4; ++c)
           u(ix, iy, iz, 1, c) = num.has(c) ? mr(num.pos(c, ix, iy, iz)) : 0.0;
+  // The inactive air points above a free surface take the surface velocity.
+  fill_air_velocities(u, a, g, nx, ny, nz, nb);
   v_sidesbcs(u, g, 5);
 }
 

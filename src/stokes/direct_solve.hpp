@@ -18,12 +18,13 @@ namespace orv {
 // Unknowns are numbered cell by cell (x fastest, then y, then z), three per
 // cell in the 2-D grids (the in-plane velocities and the pressure), four in
 // 3-D. Faces on a wall, inactive points and the pressure of the last cell
-// are fixed to zero; with a periodic side direction and free-slip top and
+// are fixed to zero (with a free surface the air points above it then take
+// the velocity of the surface below them); with a periodic side direction and free-slip top and
 // bottom, which leave a uniform flow along it free, so is the first face of
 // that direction in the bottom layer.
 //
 // Refused (the run stops): Yin-Yang grids, several processes, permeable
-// sides, top or bottom, a free surface, and a matrix that would not fit in
+// sides, top or bottom, and a matrix that would not fit in
 // memory (before it is allocated). A system whose condition estimate is
 // below the rounding level is singular in all but rounding and ends the
 // run ("ERROR: matrix is singular!").

@@ -45,7 +45,6 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
       {"melting", [] { control.melting = true; }, "melting"},
       {"composition", [] { control.composition = true; }, "composition"},
       {"magma conductivity", [] { meltstuff.magma_effective_tcond = true; }, "magma_effective_tcond"},
-      {"free surface", [] { bcs.free_surface_duretz = true; }, "free_surface_duretz"},
       {"felsic sources", [] { meltstuff.trackttgsource = true; }, "trackttgsource"},
   };
   defaults();
@@ -67,6 +66,9 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
   // mode and with a sticky-air layer.
   tracerstuff.basalt_harzburgite = tracerstuff.primordial_layer = tracerstuff.continental_crust = true;
   tracerstuff.metal = tracerstuff.oxides_compositions = bcs.air_layer = true;
+  EXPECT_EQ(unavailable_feature(), "");
+  // A free surface over zero-viscosity air.
+  bcs.free_surface_duretz = true;
   EXPECT_EQ(unavailable_feature(), "");
   defaults();
   // A continued run and a plain read of a temperature frame are served.

@@ -43,14 +43,7 @@ void empty_box(TracerStore& ts, const std::function<void()>& keys = [] {}) {
 
 // Appends a tracer with the default slots; returns its record number.
 int put(TracerStore& ts, double x, double y, double z, double type, double mass) {
-  const tracerstuff_t& t = tracerstuff;
-  std::vector<double> r(static_cast<std::size_t>(t.ntracervar));
-  for (int s = 1; s <= t.ntracervar; ++s) r[s - 1] = t.tra_default(s);
-  r[0] = x;
-  r[1] = y;
-  r[2] = z;
-  r[t.typepos - 1] = type;
-  r[t.masspos - 1] = mass;
+  const std::vector<double> r = tracertest::tracer_record(x, y, z, type, mass);
   EXPECT_EQ(append_tracer_record(ts, r.data(), 1), 0);
   return ts.ntrl(1);
 }

@@ -123,4 +123,17 @@ inline void start_melting(const Box& b, TracerStore& ts, const std::function<voi
   ts.ntrl.fill(0);
 }
 
+// A record with every slot at its default, at (x, y, z) with the given type
+// and mass.
+inline std::vector<double> tracer_record(double x, double y, double z, double type, double mass) {
+  const tracerstuff_t& t = tracerstuff;
+  std::vector<double> r = default_record();
+  r[0] = x;
+  r[1] = y;
+  r[2] = z;
+  r[t.typepos - 1] = type;
+  r[t.masspos - 1] = mass;
+  return r;
+}
+
 }  // namespace orv::tracertest

@@ -1,0 +1,162 @@
+#include "tracers/air_tracers.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/check.hpp"
+#include "base/fatal.hpp"
+#include "base/format.hpp"
+#include "melting/free_surface.hpp"
+#include "parallel/message.hpp"
+#include "parallel/utilities.hpp"
+#include "state/bcs.hpp"
+#include "state/comppars.hpp"
+#include "state/control.hpp"
+#include "state/grid.hpp"
+#include "state/refstat.hpp"
+#include "state/tracerstuff.hpp"
+#include "tracers/cell_lists.hpp"
+
+namespace orv {
+
+namespace {
+
+bool air_tracers_on() { return control.tracers && bcs.air_layer; }
+
+// Free-surface height of every column of the finest grid, ghost columns
+// included. Collective.
+FArray<double, 3> surface_heights(FView<const double, 5> c) {
+  const geominfo& g = grid.gl;
+  FArray<double, 3> zfs(Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{1, g.nbpn});
+  free_surface_topography(c, g, zfs.view());
+  return zfs;
+}
+
+// The first air record of any local block, copied; empty when there is none.
+std::vector<double> air_template(const TracerStore& ts) {
+  const int tp = tracerstuff.typepos, nv = tracerstuff.ntracervar;
+  for (int b = 1; b <= grid.gl.nbpn; ++b)
+    for (int i = 1; i <= ts.ntrl(b); ++i)
+      if (ts.tra(tp, i, b) == air_tracer_type) return std::vector<double>(ts.record(i, b), ts.record(i, b) + nv);
+  return {};
+}
+
+}  // namespace
+
+void free_surface_unmix(TracerStore& ts, FView<const double, 5> c) {
+  if (!air_tracers_on()) return;
+  const geominfo& g = grid.gl;
+  const FArray<double, 3> zfs = surface_heights(c);
+  const int tp = tracerstuff.typepos;
+  int n[2] = {0, 0};  // air tracers below the surface, rock tracers above it
+  for (int b = 1; b <= g.nbpn; ++b)
+    for (int i = 1; i <= ts.ntrl(b); ++i) {
+      const double type = ts.tra(tp, i, b);
+      if (type == deleted_tracer) continue;
+      // Truncation towards zero, as the column of a tracer on the sub-block
+      // is defined; a tracer on the far face takes the ghost column.
+      const int ix = std::clamp(static_cast<int>((ts.tra(1, i, b) - g.x0) / g.dx), -1, g.nxpn);
+      const int iy = std::clamp(static_cast<int>((ts.tra(2, i, b) - g.y0) / g.dy), -1, g.nypn);
+      const double zs = zfs(ix, iy, b);
+      double& z = ts.tra(3, i, b);
+      if (type == air_tracer_type) {
+        if (z < zs) {
+          ++n[0];
+          if (z < 0.999 * zs) z = 1.001 * zs;
+        }
+      } else if (z > zs) {
+        ++n[1];
+        if (z > 1.001 * zs) z = 0.999 * zs;
+      }
+    }
+  gisum(n, 2, g);
+  if (control.me0 && !control.quiet)
+    print_free(" #Air tracers below surface: ", n[0], "; #Rock tracers above surface: ", n[1]);
+}
+
+void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c) {
+  if (!air_tracers_on()) return;
+  const geominfo& g = grid.gl;
+  link_tracers_to_cells(ts, false);
+  const FArray<double, 3> zfs = surface_heights(c);
+  const int tp = tracerstuff.typepos;
+  const double ideal = tracerstuff.tracer_ideal_mass;
+  std::vector<double> templ;
+  bool found_template = false, overflow = false;
+  int counts[2] = {0, 0};  // cells with too many, with too few air tracers
+
+  for (int b = 1; b <= g.nbpn && !overflow; ++b)
+    for (int iz = 0; iz < g.nzpn && !overflow; ++iz) {
+      const double z_bot = g.z(0, iz), z_top = g.z(0, iz + 1);
+      for (int iy = 0; iy < g.nypn && !overflow; ++iy)
+        for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy) && !overflow; ++ix) {
+          const double z_surf = zfs(ix, iy, b);
+          if (z_surf >= z_top) continue;  // entirely below the surface
+          const celltracerinfo& cell = ts.celltra(ix, iy, iz, b);
+          int n_air = 0, n_air_present = 0;
+          for (int k = 1; k <= cell.n; ++k)
+            if (ts.tra(tp, cell.tranum(k), b) == air_tracer_type) ++n_air_present;
+          double air_fraction = 1;
+          if (c(ix, iy, iz, b, comppars.c_air) == 1.0) {
+            n_air = cell.n;
+          } else {
+            air_fraction = std::min(1.0, (z_top - z_surf) / (z_top - z_bot));
+            n_air = n_air_present;
+          }
+          double ideal_count = g.dvol(ix, iy, iz) * refstat.density0 / ideal;
+          if (!(ideal_count >= 5)) ideal_count = 5;  // not a number counts as below 5
+          const double target = ideal_count * air_fraction;
+
+          if (n_air > 1.5 * target) {
+            ++counts[0];
+            // A cell counted as all air may list rock tracers too: never
+            // delete more air tracers than it holds.
+            const int want = std::min(n_air - static_cast<int>(target), n_air_present);
+            const long limit = 1000L * cell.n + 1000;
+            long draws = 0;
+            for (int done = 0; done < want;) {
+              ORV_CHECK(++draws <= limit, "air_ntracers_equalise",
+                        "no air tracer found to delete after " + std::to_string(limit) + " draws");
+              const int k = static_cast<int>(std::lround(randrange(1.0, cell.n)));
+              double& type = ts.tra(tp, cell.tranum(k), b);
+              if (type == air_tracer_type) {
+                type = deleted_tracer;
+                ++done;
+              }
+            }
+          } else if (n_air < std::ceil(0.5 * target)) {
+            ++counts[1];
+            if (!found_template) {
+              templ = air_template(ts);
+              if (templ.empty()) fatal_abort("ERROR: no air tracer in cell");
+              found_template = true;
+            }
+            std::vector<double> rec = templ;
+            const int add = static_cast<int>(std::lround(target)) - n_air;
+            for (int a = 0; a < add; ++a) {
+              if (!control.twod_yz) rec[0] = (ix + g.ix0 + randrange(0.0, 1.0)) * g.dx;
+              if (!control.twod_xz) rec[1] = (iy + g.iy0 + randrange(0.0, 1.0)) * g.dy;
+              rec[2] = randrange(std::max(z_surf, z_bot), z_top);
+              if (control.yinyang) rec[tracerstuff.overlappos - 1] = yinyang_overlap_flag(rec[0], rec[1]);
+              if (add_oldtracer(ts, rec.data(), b + g.ib0) == 1) {
+                // The count was raised past the store; take it back.
+                ts.ntrl(b) = ts.ntrpn_max;
+                overflow = true;
+                break;
+              }
+            }
+          }
+        }
+    }
+
+  glor(&overflow, 1, g);
+  if (overflow) fatal_stop("ERROR: Tracer storage full while adding air tracers");
+  gisum(counts, 2, g);
+  if (control.me0 && !control.quiet && counts[0] + counts[1] > 0)
+    print_free(" Air #tracers/cell: deleted tracers in", counts[0], " cells; added tracers in", counts[1], " cells");
+  if (counts[0] > 0) consolidate_tracers(ts);
+}
+
+}  // namespace orv
