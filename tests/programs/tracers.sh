@@ -76,17 +76,20 @@ run_in "$d" 0
 
 i=0
 # Composition from typed tracers: every step rebuilds the fields from the
-# tracers; without melting 100 steps of convection (10 on four processes,
-# which are slow on a loaded machine) keep the tracer count, the tracer mass
-# and the basalt mass, and the time series carries the composition mass
-# error.
+# tracers; without melting 100 steps of convection keep the tracer count,
+# the tracer mass and the basalt mass, every type (basalt-harzburgite,
+# primordial, metal) keeps its tracers and their masses, and the time
+# series carries the
+# composition mass error (its reference is the layer from the top of the
+# primordial layer to d_crust, which must lie above it for a non-zero one).
 convection="switches=tracers=.true., dimensional_units=.false., dens_actual=.false., dens_strat=.false.|refstate=ra0=1.0e4, di0=0.0|boundaries=topt_val=0.0, bott_val=1.0, x_bc='rr'|viscosity=ietalaw=0|t_init=imode_t='bmB4'"
 IFS='|' read -r -a convection <<< "$convection"
 for np in "${layouts[@]}"; do
   d="$scratch/comp$np"; mkdir -p "$d"
-  steps=100; [ "$np" = 0 ] || steps=10
-  write_small_par "$d/par" "${convection[@]}" "timein=nsteps=$steps, nwrite=1000" \
-    "tracersin=ntracers=2000, imode_tra='even', basalt_harzburgite=.true., metal=.true., d_metal=0.1, b_basalt=0.2, b_metal=1.0"
+  steps=100
+  write_small_par "$d/par" "${convection[@]}" "timein=nsteps=$steps, nwrite=$steps" \
+    "ioin=output_file_stem='run', tra_write=.true., delete_old_trafiles=.false." \
+    "tracersin=ntracers=2000, imode_tra='even', basalt_harzburgite=.true., metal=.true., d_metal=0.1, b_basalt=0.2, b_metal=1.0, primordial_layer=.true., d_primordial=0.2, d_crust=0.3"
   run_in "$d" "$np"
   [ "$status" = 0 ] || { fail "composition, np=$np: status $status"; cat "$d/log"; continue; }
   [ "$(grep -c '^   Tracers: #masses/cell(wtd,lin)=' "$d/log")" = 1 ] || fail "np=$np: start-up fields"
@@ -101,6 +104,23 @@ for np in "${layouts[@]}"; do
       grep -F -- "$what" "$d/log" | awk -v l="$limit" '{ v = $NF + 0; if (v > l || -v > l) exit 1 }' ||
       fail "np=$np: $what not kept"
   done
+  # The tracer files of the first and the last frame hold the same
+  # (type, mass) pairs: each type keeps its count and its mass exactly.
+  type_col=$(awk '$2 == "Type" { print $1; exit }' "$d/log")
+  mass_col=$(awk '$2 == "Mass" { print $1; exit }' "$d/log")
+  [ -n "$type_col" ] && [ -n "$mass_col" ] || fail "np=$np: no type or mass slot"
+  type_mass() {
+    local f="$1" nb nvar total
+    nb=$(( $(od -A n -t d4 -N 4 "$f") % 100 ))
+    nvar=$(od -A n -t d4 -j 20 -N 4 "$f")
+    total=$(od -A n -t d4 -j 24 -N $((4 * nb)) "$f" | awk '{ for (i = 1; i <= NF; i++) s += $i } END { print s }')
+    od -A n -v -t f4 -j $(( $(stat -c %s "$f") - 4 * nvar * total )) -w$((4 * nvar)) "$f" |
+      awk -v t="$type_col" -v m="$mass_col" '{ print $t, $m }' | sort -g
+  }
+  first="$(type_mass "$d/run_tra00000")"
+  [ "$(awk '{ print $1 }' <<< "$first" | sort -u | wc -l)" = 3 ] || fail "np=$np: not three tracer types"
+  [ "$first" = "$(type_mass "$d/run_tra00001")" ] || fail "np=$np: a type's tracers or masses changed"
+  awk '{ n[$1]++; m[$1] += $2 } END { for (t in n) printf "np='"$np"': type %s: %d tracers, mass %.9g\n", t, n[t], m[t] }' <<< "$first"
   awk 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "Cmass_error") k = i; if (!k) exit 1; next }
        { if ($k !~ /^-?[0-9]\.[0-9]+E[-+][0-9]+$/) exit 1; if ($k + 0 != 0) nonzero = 1 }
        END { if (!nonzero) exit 1 }' "$d/run_time.dat" || fail "np=$np: Cmass_error column"
