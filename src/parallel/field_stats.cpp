@@ -9,6 +9,7 @@
 #include "base/farray.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
+#include "parallel/owned_cells.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 
@@ -28,16 +29,6 @@ inline void fold_max(double& cur, double s) {
   if (std::isnan(cur) || s > cur) cur = s;
 }
 
-
-// Calls f(ix, iy, iz, ib) for every owned cell of layers iz0..iz1.
-template <class F>
-void each_owned(const geominfo& g, int ny, int nb, int iz0, int iz1, F&& f) {
-  for (int ib = 1; ib <= nb; ++ib)
-    for (int iz = iz0; iz <= iz1; ++iz)
-      for (int iy = 0; iy < ny; ++iy)
-        for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy); ++ix) f(ix, iy, iz, ib);
-}
-
 // Squared speed at the centre of cell (ix, iy, iz) of a velocity field
 // (components 1, 2, 3 on the faces); without the vertical part for `horiz`.
 inline double speed2(const FView<const double, 5>& v, int ix, int iy, int iz, int ib, bool horiz) {
@@ -54,11 +45,11 @@ inline double speed2(const FView<const double, 5>& v, int ix, int iy, int iz, in
 // Volume mean over the owned cells of the value cell(ix, iy, iz, ib), and its
 // global extremes lo, hi (a NaN value is skipped by the extremes).
 template <class F>
-double volume_mean_extremes(const geominfo& g, int ny, int nz, int nb, double& lo, double& hi, F&& cell) {
+double volume_mean_extremes(const geominfo& g, double& lo, double& hi, F&& cell) {
   double s = 0;
   lo = huge;
   hi = -huge;
-  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
+  each_owned_cell(g, [&](int ix, int iy, int iz, int ib) {
     const double v = cell(ix, iy, iz, ib);
     s += g.dvol(ix, iy, iz) * v;
     fold_min(lo, v);
@@ -75,7 +66,7 @@ double volume_mean_extremes(const geominfo& g, int ny, int nz, int nb, double& l
 void gfield_zprof(FView<const double, 5> a, int xyghost, const geominfo& g, std::span<double> rprof,
                   const std::string& fn) {
   check_layout(a, halo_layout(g, xyghost, a.ubound(5)), "gfield_zprof");
-  const int ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  const int nz = g.nzpn;
   const std::string f4 = fn.substr(0, 4);
   const bool vec = fn.starts_with("vec");
   const bool hvec = (f4 == "hvec");
@@ -91,7 +82,7 @@ void gfield_zprof(FView<const double, 5> a, int xyghost, const geominfo& g, std:
   ORV_CHECK(!speed || a.ubound(5) >= 3, "gfield_zprof", "a speed profile needs the three velocity components");
 
   std::vector<double> sum(nlayers, 0.0), mn(nlayers, huge), mx(nlayers, -huge);
-  each_owned(g, ny, nb, 0, iztop, [&](int ix, int iy, int iz, int ib) {
+  each_owned_cell(g, 0, iztop, [&](int ix, int iy, int iz, int ib) {
     double s;
     if (speed) {
       s = speed2(a, ix, iy, iz, ib, hvec);
@@ -135,7 +126,7 @@ void gfield_zprof(FView<const double, 4> a, const geominfo& g, std::span<double>
 
 double gfield_volmean(FView<const double, 4> a, const geominfo& g, double& amin, double& amax) {
   check_layout(a, scalar_layout(g), "gfield_volmean");
-  return volume_mean_extremes(g, g.nypn, g.nzpn, g.nbpn, amin, amax,
+  return volume_mean_extremes(g, amin, amax,
                               [&](int ix, int iy, int iz, int ib) { return a(ix, iy, iz, ib); });
 }
 
@@ -143,11 +134,11 @@ double gfield_massmean(FView<const double, 4> a, FView<const double, 4> dens, co
                        double& amax) {
   check_layout(a, scalar_layout(g), "gfield_massmean");
   check_layout(dens, scalar_layout(g), "gfield_massmean");
-  const int ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  const int nz = g.nzpn;
   double s[2] = {0, 0};
   amin = huge;
   amax = -huge;
-  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
+  each_owned_cell(g, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
     const double v = a(ix, iy, iz, ib);
     const double m = g.dvol(ix, iy, iz) * dens(ix, iy, iz, ib);
     s[0] += m * v;
@@ -163,9 +154,9 @@ double gfield_massmean(FView<const double, 4> a, FView<const double, 4> dens, co
 
 double gfield_rms(FView<const double, 4> a, const geominfo& g, bool vol_avg) {
   check_layout(a, scalar_layout(g), "gfield_rms");
-  const int ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  const int nz = g.nzpn;
   double s[2] = {0, 0};  // sum, and the number of owned cells
-  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
+  each_owned_cell(g, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
     const double v = a(ix, iy, iz, ib);
     s[0] += (vol_avg ? g.dvol(ix, iy, iz) : 1.0) * v * v;
     s[1] += 1;
@@ -181,12 +172,12 @@ double gfield_rms(FView<const double, 4> a, const geominfo& g, bool vol_avg) {
 double rhsratio_rms(FView<const double, 4> a, FView<const double, 4> b, const geominfo& g, bool ratio) {
   check_layout(a, scalar_layout(g), "rhsratio_rms");
   if (ratio) check_layout(b, scalar_layout(g), "rhsratio_rms");
-  const int ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  const int nz = g.nzpn;
   const int nzt = g.nnz * nz;
   std::vector<double> prof(3 * (nzt + 1));
   gfield_zprof(a, g, prof, "mean");
   double s = 0;
-  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
+  each_owned_cell(g, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
     double d = a(ix, iy, iz, ib) - prof[3 * (iz + nz * g.myzc)];
     if (ratio) {
       const double bs = b(ix, iy, iz, ib) + b(ix, iy, iz - 1, ib);
@@ -201,9 +192,8 @@ double rhsratio_rms(FView<const double, 4> a, FView<const double, 4> b, const ge
 
 double gvec_rmsminmax(FView<const double, 5> v, const geominfo& g, double& vmin, double& vmax) {
   check_layout(v, vp_layout(g), "gvec_rmsminmax");
-  const int ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   // Mean and extremes of the squared speed, then their square roots.
-  const double mean2 = volume_mean_extremes(g, ny, nz, nb, vmin, vmax, [&](int ix, int iy, int iz, int ib) {
+  const double mean2 = volume_mean_extremes(g, vmin, vmax, [&](int ix, int iy, int iz, int ib) {
     return speed2(v, ix, iy, iz, ib, false);
   });
   vmin = std::sqrt(vmin);
@@ -255,9 +245,9 @@ void gfield_minmax(FView<const double, 4> a, double& amin, double& amax) {
 
 void field_minmax(FView<const double, 5> a, int xyghost, const geominfo& g, double& amin, double& amax) {
   check_layout(a, halo_layout(g, xyghost, a.ubound(5)), "field_minmax");
-  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
   amin = amax = a(nx / 2, ny / 2, nz / 2, 1, 1);
-  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
+  each_owned_cell(g, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
     const double v = a(ix, iy, iz, ib, 1);
     fold_min(amin, v);
     fold_max(amax, v);
@@ -293,7 +283,7 @@ double radial_bloc(FView<const double, 4> a, FView<const double, 4> ed, const ge
                    double& amax, double depthmin, double depthmax, const std::string& fn, const char* routine) {
   check_layout(a, scalar_layout(g), routine);
   if (ed.data() != nullptr) check_layout(ed, scalar_layout(g), routine);
-  const int ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  const int nz = g.nzpn;
   const std::string f4 = fn.substr(0, 4);
   const bool mlog = (f4 == "mlog");
   const bool rms = fn.starts_with("rms");
@@ -318,7 +308,7 @@ double radial_bloc(FView<const double, 4> a, FView<const double, 4> ed, const ge
   double s[2] = {0, 0};
   amin = huge;
   amax = -huge;
-  each_owned(g, ny, nb, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
+  each_owned_cell(g, 0, nz - 1, [&](int ix, int iy, int iz, int ib) {
     const double v = a(ix, iy, iz, ib);
     fold_min(amin, v);
     fold_max(amax, v);

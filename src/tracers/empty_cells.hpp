@@ -7,19 +7,10 @@
 #include <vector>
 
 #include "base/farray.hpp"
+#include "parallel/owned_cells.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
-
-// Calls f(ix, iy, iz, ib) for every owned cell of the level g, in the order
-// block, layer, row, cell.
-template <class F>
-void each_owned_cell(const geominfo& g, F&& f) {
-  for (int ib = 1; ib <= g.nbpn; ++ib)
-    for (int iz = 0; iz < g.nzpn; ++iz)
-      for (int iy = 0; iy < g.nypn; ++iy)
-        for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy); ++ix) f(ix, iy, iz, ib);
-}
 
 // Kinds of empty cells, indices into CellCensus::n0cell.
 inline constexpr int n0_bot = 0;       // lowest layer of a sub-block at the bottom boundary
