@@ -4,6 +4,7 @@
 
 #include "base/format.hpp"
 #include "conditions/continental_rafts.hpp"
+#include "conditions/init_composition.hpp"
 #include "conditions/init_temp.hpp"
 #include "conditions/init_vp.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -128,9 +129,12 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
 
   init_vp(f.u, nx, ny, nz, nb);
 
-  // With composition the first composition field is initialised here
-  // (init_comp, with the buoyancy ratio of that field to the thermal one);
-  // start-up refuses composition until the composition registry exists.
+  // Composition fields without tracers: the first field by imode_comp,
+  // with the buoyancy ratio of that field to the thermal one.
+  if (control.composition) {
+    const FView<double, 4> c1(f.comp.data(), f.temp.bounds());
+    init_comp(c1, f.temp, f.rho, nx, ny, nz, nb, comppars.ra_comp(1) / refstat.ra0);
+  }
 
   // With melting (on fresh tracers) the initial melt distribution is
   // iterated here.

@@ -11,6 +11,7 @@
 #include "base/format.hpp"
 #include "conditions/check_bcs.hpp"
 #include "conditions/continents_settings.hpp"
+#include "conditions/init_composition.hpp"
 #include "conditions/init_temp.hpp"
 #include "driver/initial_fields.hpp"
 #include "driver/relax_kernel.hpp"
@@ -126,7 +127,6 @@ std::string unavailable_feature() {
   if (c.melting) return not_available("melting: melting and magmatism are");
   if (meltstuff.magma_effective_tcond)
     return not_available("magma_effective_tcond: the magma-ocean conductivity needs melting, which is");
-  if (c.composition) return not_available("composition: composition fields are");
   // Without continents the correlation is refused later with its own
   // message, before anything would need it. The continent mask reads the
   // Archean field, which only continents on tracers fill; the coefficients
@@ -225,6 +225,12 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
     if (problem == "Temperature init mode not recognised") fatal_stop_every(problem);
     fatal_stop(problem);
   }
+  // Likewise the keyword of composition fields without tracers.
+  if (control.composition)
+    if (const std::string problem = initial_composition_problem(); !problem.empty()) {
+      if (problem == "Comp init mode not recognised") fatal_stop_every(problem);
+      fatal_stop(problem);
+    }
   if (const std::string bad = io_option_error(); !bad.empty()) fatal_stop(bad);
   check_io();
 

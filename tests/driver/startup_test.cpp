@@ -43,7 +43,6 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
   };
   const Case cases[] = {
       {"melting", [] { control.melting = true; }, "melting"},
-      {"composition", [] { control.composition = true; }, "composition"},
       {"magma conductivity", [] { meltstuff.magma_effective_tcond = true; }, "magma_effective_tcond"},
       {"felsic sources", [] { meltstuff.trackttgsource = true; }, "trackttgsource"},
   };

@@ -2,7 +2,8 @@
 # Initial fields of the real programs: the benchmark field announces itself
 # and its rescaling; the conductive profile gives the analytic wall heat
 # flux in a box and in a spherical patch; noise gives the same field on
-# every process layout; keywords that cannot run end the run at start-up.
+# every process layout; keywords that cannot run end the run at start-up;
+# composition fields without tracers give buoyancy.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
@@ -85,5 +86,27 @@ for np in "${layouts[@]}"; do
     [ -e "$d/run_time.dat" ] && fail "$setting, np=$np: a time series was started"
   done
 done
+
+# Composition fields without tracers: a dense sphere of composition in a
+# conductive, motionless temperature field drives flow only when the
+# composition has buoyancy (ra_comp), on every layout; an unknown keyword
+# stops every process at start-up.
+for c in "0|0.0|0" "0|2e4|1" "${layouts[-1]}|2e4|1"; do
+  IFS='|' read -r np rc moving <<< "$c"
+  d="$scratch/comp$np$rc"; mkdir -p "$d"
+  write_small_par "$d/par" "${nondim[@]}" "switches=composition=.true., dimensional_units=.false." \
+    "t_init=imode_t='conductive'" "compin=imode_comp='sphere', zcomp=0.5, dzcomp=0.3, ra_comp=$rc"
+  run_in "$d" "$np"
+  [ "$status" = 0 ] || { fail "composition $rc, np=$np: status $status"; tail -20 "$d/log"; continue; }
+  grep -q '^ *comp: sphere' "$d/log" || fail "composition $rc, np=$np: no initialisation line"
+  vmax=$(awk '/^ *vel : min =/ { print $NF; exit }' "$d/log")
+  awk -v v="$vmax" -v m="$moving" 'BEGIN { exit !((m == 1) == (v + 0 > 1)) }' ||
+    fail "composition $rc, np=$np: largest velocity $vmax"
+done
+d="$scratch/compbad"; mkdir -p "$d"
+write_small_par "$d/par" "${nondim[@]}" "switches=composition=.true., dimensional_units=.false." \
+  "compin=imode_comp='marble'"
+run_in "$d" "${layouts[-1]}"
+refused "$d" "composition keyword" "Comp init mode not recognised" "$([ "${layouts[-1]}" = 0 ] && echo 1 || echo 4)"
 
 finish initial_fields
