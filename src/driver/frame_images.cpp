@@ -32,7 +32,11 @@ void frame_images(FieldArrays& f, const TracerStore& ts) {
   fr.cp = f.heatcap;
   fr.expan = f.expan;
   fr.c = f.comp;
+  fr.cont_nrc = f.cont_nrc;
   fr.f = f.fmelt;
+  fr.vmelt = f.vmelt;
+  fr.age = f.age;
+  fr.nmelt = f.nmelt;
   fr.rhs = f.rhs;
   fr.tracers = &ts;
   plot_frame(f.images, fr, plotpars.plot_file_stem, io.inum, cxo, cyo, cvxo, cvyo);

@@ -11,15 +11,19 @@
 #include "images/image_files.hpp"
 #include "material/effective_properties.hpp"
 #include "material/temperature_entropy.hpp"
+#include "melting/free_surface.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/halo_exchange.hpp"
 #include "rheology/strain_rate.hpp"
 #include "state/bcs.hpp"
+#include "state/comppars.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/io.hpp"
+#include "state/meltstuff.hpp"
 #include "state/plotpars.hpp"
+#include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/residuals.hpp"
 #include "tracers/tracer_count.hpp"
@@ -69,6 +73,149 @@ void take_component(FView<const double, 5> a, int comp, FArray<double, 4>& work)
 template <class F>
 void transform(FArray<double, 4>& work, F&& fn) {
   for (double& x : work) x = fn(x);
+}
+
+// work(ix, iy, iz, ib) := fn(ix, iy, iz, ib) over the scalar layout, ghost
+// layers included.
+template <class F>
+void fill_cells(FArray<double, 4>& work, F&& fn) {
+  const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iz = -1; iz <= nz; ++iz)
+      for (int iy = -1; iy <= ny; ++iy)
+        for (int ix = -1; ix <= nx; ++ix) work(ix, iy, iz, ib) = fn(ix, iy, iz, ib);
+}
+
+// work := a(feo)/(a(mgo) + a(feo) + 1e-20), the iron share of the
+// magnesium and iron oxides of field set a.
+void iron_ratio(FView<const double, 5> a, int mgo, int feo, FArray<double, 4>& work) {
+  fill_cells(work, [&](int ix, int iy, int iz, int ib) {
+    const double fe = a(ix, iy, iz, ib, feo);
+    return fe / (a(ix, iy, iz, ib, mgo) + fe + 1e-20);
+  });
+}
+
+// The images of the composition fields: the composite, the single
+// fractions, the vacuum above a free surface, the oxides and the trace
+// elements, in this order.
+void composition_images(const ImageJob& job, const FrameFields& fr, FView<const double, 5> v, FArray<double, 4>& work) {
+  const plotpars_t& pp = plotpars;
+  const comppars_t& cp = comppars;
+  const tracerstuff_t& ts = tracerstuff;
+  const geominfo& g = grid.gl;
+  if (pp.c_plot && cp.ncompfields > 0) {
+    // Each bulk fraction weighted by its field number, so that every
+    // material gets its own colour; relative to the solid in melting runs.
+    const int first = ts.oxides_compositions ? cp.c_basalt : 1;
+    const int nrock = control.melting ? meltstuff.nmeltfieldsrock : 0;
+    fill_cells(work, [&](int ix, int iy, int iz, int ib) {
+      double sum = 0;
+      for (int i = first; i <= cp.ncompfieldsbulk; ++i) sum += i * fr.c(ix, iy, iz, ib, i);
+      double s = 0;
+      for (int k = 1; k <= nrock; ++k) s += fr.f(ix, iy, iz, ib, k);
+      return nrock > 0 && s != 1 ? sum / (1 - s) : sum;
+    });
+    job.draw(work.view(), "_c   ", 2, v);
+  }
+  auto field = [&](int n, const char* cen, int p) {
+    take_component(fr.c, n, work);
+    job.draw(work.view(), cen, p, v);
+  };
+  if (pp.bs_plot && ts.basalt_harzburgite) field(cp.c_basalt, "_bs  ", 2);
+  if (pp.hz_plot && ts.basalt_harzburgite) field(cp.c_harz, "_hz  ", 2);
+  if (pp.cc_plot && ts.continental_crust) field(cp.c_ccrust, "_cc  ", 2);
+  if (pp.nrc_plot && control.cont_tracers) job.draw(fr.cont_nrc, "_nrc ", 2, v);
+  if (pp.air_plot && bcs.air_layer) field(cp.c_air, "_air ", 2);
+  if (pp.vacuum_plot && bcs.air_layer && bcs.free_surface_duretz) {
+    FArray<double, 3> zfs(layer_layout(g));
+    free_surface_topography(fr.c, g, zfs.view());
+    flag_vacuum_cells(zfs.view(), g, work.view());
+    job.draw(work.view(), "_vac ", 2, v);
+  }
+  if (pp.primordial_plot && ts.primordial_layer) field(cp.c_prim, "_prm ", 2);
+  if (pp.grainsize_plot && ts.track_grainsize) field(cp.c_gs, "_grs ", 2);
+  if (ts.oxides_compositions && pp.oxides_plot) {
+    field(cp.c_sio2, "_SiO2", 3);
+    field(cp.c_mgo, "_MgO ", 3);
+    field(cp.c_feo, "_FeO ", 3);
+    field(cp.c_xo, "_XO  ", 3);
+    iron_ratio(fr.c, cp.c_mgo, cp.c_feo, work);
+    job.draw(work.view(), "_FeR ", 3, v);
+  }
+  // The trace elements, each shown when its switch and its element are on.
+  const bool hpe = pp.hpe_plot && ts.traceelement_hpe, wtr = pp.water_plot && ts.traceelement_water;
+  const bool crb = pp.carbon_plot && ts.traceelement_carbon, ntg = pp.nitrogen_plot && ts.traceelement_nitrogen;
+  const bool kar = pp.k_ar_plot && ts.traceelement_k_ar, smnd = pp.sm_nd_plot && ts.traceelement_sm_nd;
+  const bool uthpb = pp.u_th_pb_he_plot && ts.traceelement_u_th_pb_he;
+  const struct {
+    bool on;
+    int n;
+    const char* cen;
+  } elements[] = {{hpe, cp.c_hpe, "_hpe "},     {wtr, cp.c_h2o, "_wtr "},     {crb, cp.c_co2, "_crb "},
+                  {ntg, cp.c_n2, "_ntg "},      {kar, cp.c_k40, "_40K "},     {kar, cp.c_ar40, "_40Ar"},
+                  {kar, cp.c_ar36, "_36Ar"},    {smnd, cp.c_sm147, "_47Sm"},  {smnd, cp.c_nd144, "_44Nd"},
+                  {smnd, cp.c_nd143, "_43Nd"},  {uthpb, cp.c_u238, "_238U"},  {uthpb, cp.c_u235, "_235U"},
+                  {uthpb, cp.c_th232, "_32Th"}, {uthpb, cp.c_pb208, "_08Pb"}, {uthpb, cp.c_pb207, "_07Pb"},
+                  {uthpb, cp.c_pb206, "_06Pb"}, {uthpb, cp.c_pb204, "_04Pb"}, {uthpb, cp.c_he4, "_4He "},
+                  {uthpb, cp.c_he3, "_3He "}};
+  for (const auto& e : elements)
+    if (e.on) field(e.n, e.cen, 3);
+}
+
+// The images of the melt: melt velocity, total melt, the melt's oxides or
+// basalt share, tracer age and melting count, with arrows from the melt
+// velocity (the solid velocity with the vertical melt velocity added).
+void melt_images(const ImageJob& job, const FrameFields& fr, FView<const double, 5> v, FArray<double, 4>& work) {
+  const plotpars_t& pp = plotpars;
+  const meltstuff_t& ms = meltstuff;
+  const bool oxides = tracerstuff.oxides_compositions;
+  const bool timemelt = control.tracers && tracerstuff.tracers_timemelt;
+  if (!(pp.vm_plot && ms.melt_segregation) && !pp.f_plot && !(timemelt && (pp.age_plot || pp.nmelt_plot))) return;
+  const geominfo& g = grid.gl;
+  FArray<double, 5> vmv(vp_layout(g));
+  for (std::size_t k = 0; k < vmv.size(); ++k) vmv.flat(k) = v.flat(k);
+  for (int ib = 1; ib <= g.nbpn; ++ib)
+    for (int iz = -1; iz <= g.nzpn; ++iz)
+      for (int iy = -1; iy <= g.nypn; ++iy)
+        for (int ix = -1; ix <= g.nxpn; ++ix) vmv(ix, iy, iz, ib, 3) += fr.vmelt(ix, iy, iz, ib, 1);
+  const FView<const double, 5> vm = vmv.view();
+
+  if (pp.vm_plot && ms.melt_segregation) {
+    take_component(fr.vmelt, 1, work);
+    job.draw(work.view(), "_vm  ", 3, vm);
+  }
+  if (pp.f_plot) {
+    auto total = [&](int ix, int iy, int iz, int ib) {
+      auto f = [&](int m) { return fr.f(ix, iy, iz, ib, m); };
+      if (oxides) return f(ms.m_sio2) + f(ms.m_mgo) + f(ms.m_feo) + f(ms.m_xo);
+      return ms.harzburgite_melts ? f(1) + f(2) : f(1);
+    };
+    fill_cells(work, total);
+    job.draw(work.view(), "_f   ", 1, vm);
+    if (oxides && pp.oxides_plot) {
+      const struct {
+        int m;
+        const char* cen;
+      } parts[] = {{ms.m_sio2, "_fSiO"}, {ms.m_mgo, "_fMgO"}, {ms.m_feo, "_fFeO"}, {ms.m_xo, "_fXO "}};
+      for (const auto& e : parts) {
+        fill_cells(work, [&](int ix, int iy, int iz, int ib) {
+          return fr.f(ix, iy, iz, ib, e.m) / (total(ix, iy, iz, ib) + 1e-20);
+        });
+        job.draw(work.view(), e.cen, 3, vm);
+      }
+      iron_ratio(fr.f, ms.m_mgo, ms.m_feo, work);
+      job.draw(work.view(), "_fFeR", 3, vm);
+    }
+    if (!oxides && ms.harzburgite_melts) {
+      fill_cells(work, [&](int ix, int iy, int iz, int ib) {
+        const double f1 = fr.f(ix, iy, iz, ib, 1);
+        return f1 / (f1 + fr.f(ix, iy, iz, ib, 2) + 1e-20);
+      });
+      job.draw(work.view(), "_fc  ", 1, vm);
+    }
+  }
+  if (timemelt && pp.age_plot) job.draw(fr.age, "_age ", 3, vm);
+  if (timemelt && pp.nmelt_plot) job.draw(fr.nmelt, "_nm  ", 3, vm);
 }
 
 
@@ -170,10 +317,12 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
   }
   if (pp.cp_plot) job.draw(fr.cp, "_Cp  ", 3, v);
   if (pp.expan_plot) job.draw(fr.expan, "_ex  ", 3, v);
+  if (control.composition || control.tracers) composition_images(job, fr, v, work);
   if (pp.ph_plot && control.phase_changes) {
     calc_phasefld(work.view(), fr.temp, fr.c, fr.f, nx, ny, nz, nb);
     job.draw(work.view(), "_ph  ", 1, v);
   }
+  if (control.melting) melt_images(job, fr, v, work);
   if (pp.edot_plot || pp.stress_plot || pp.vd_plot) {
     FArray<double, 4> stress = scalar_work(), edot = scalar_work();
     calc_stress_edot(v, fr.eta, stress.view(), edot.view(), g);

@@ -25,7 +25,11 @@ struct FrameFields {
   FView<const double, 4> cp;     // effective heat capacity
   FView<const double, 4> expan;  // effective thermal expansivity
   FView<const double, 5> c;      // composition fields
+  FView<const double, 4> cont_nrc;  // continent number of each cell (continents on tracers)
   FView<const double, 5> f;      // melt fractions
+  FView<const double, 5> vmelt;  // vertical melt velocity (component 1), multi-component layout
+  FView<const double, 4> age;    // tracer age (tracers_timemelt)
+  FView<const double, 4> nmelt;  // melting count (tracers_timemelt)
   FView<const double, 5> rhs;    // Stokes right-hand side
   const TracerStore* tracers = nullptr;  // the run's tracers (with tracers on)
 };

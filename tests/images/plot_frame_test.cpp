@@ -13,6 +13,9 @@
 #include "image_test_support.hpp"
 #include "images/plot_frame.hpp"
 #include "state/bcs.hpp"
+#include "state/comppars.hpp"
+#include "state/io.hpp"
+#include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "support/refstate_setup.hpp"
@@ -144,6 +147,66 @@ TEST_F(PlotFrame, TracerDotsOverTheFixedRange) {
   EXPECT_EQ(e[111 * 892 + 223], 255);
   EXPECT_EQ(e[167 * 892 + 669], 255);
   EXPECT_EQ(e[10 * 892 + 800], 252);
+}
+
+// The composition and melt images: which are written, and that the
+// composite (bulk fractions weighted by their field number, relative to the
+// solid) and the total melt show what they should: each compared pixel by
+// pixel with the expected field drawn directly.
+TEST_F(PlotFrame, CompositionAndMeltImages) {
+  control.composition = control.melting = true;
+  tracerstuff.basalt_harzburgite = true;
+  comppars.ncompfields = comppars.ncompfieldsbulk = 2;
+  comppars.c_basalt = 1;
+  comppars.c_harz = 2;
+  meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = 2;
+  meltstuff.harzburgite_melts = meltstuff.melt_segregation = true;
+  const geominfo& g = grid.gl;
+  FArray<double, 5> c(multi_layout(g, 2)), f(multi_layout(g, 2)), vmelt(multi_layout(g, 2));
+  auto c1 = [](int x, int z) { return x / 16.0 + 0.01 * z; };
+  auto f1 = [](int x, int) { return 0.01 * x; };
+  auto f2 = [](int, int z) { return 0.05 * z * z; };
+  for (int iz = -1; iz <= g.nzpn; ++iz)
+    for (int iy = -1; iy <= g.nypn; ++iy)
+      for (int ix = -1; ix <= g.nxpn; ++ix) {
+        const int x = g.ix0 + ix, z = g.iz0 + iz;
+        c(ix, iy, iz, 1, 1) = c1(x, z);
+        c(ix, iy, iz, 1, 2) = 1 - c1(x, z);
+        f(ix, iy, iz, 1, 1) = f1(x, z);
+        f(ix, iy, iz, 1, 2) = f2(x, z);
+        vmelt(ix, iy, iz, 1, 1) = z;
+      }
+  fr.c = c;
+  fr.f = f;
+  fr.vmelt = vmelt;
+  plotpars.c_plot = plotpars.bs_plot = plotpars.hz_plot = plotpars.f_plot = plotpars.vm_plot = true;
+  plotpars.age_plot = plotpars.nmelt_plot = plotpars.oxides_plot = true;  // no timed melt, no oxides: no image
+  frame(7);
+  EXPECT_EQ(files(), (std::vector<std::string>{"image_bs00007.png", "image_c00007.png", "image_f00007.png",
+                                               "image_fc00007.png", "image_hz00007.png", "image_vm00007.png"}));
+  const FArray<double, 4> composite = imgtest::scalar_field([&](int x, int, int z) {
+    return (c1(x, z) + 2 * (1 - c1(x, z))) / (1 - f1(x, z) - f2(x, z));
+  });
+  const FArray<double, 4> total = imgtest::scalar_field([&](int x, int, int z) { return f1(x, z) + f2(x, z); });
+  plotpars.plot_file_stem = dir.file("want");
+  io.inum = 7;
+  testing::internal::CaptureStdout();
+  plot_debug_slices(composite, "_c");
+  plot_debug_slices(total, "_f");
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(entries("image_c00007.png"), entries("want_c00007.png"));
+  EXPECT_EQ(entries("image_f00007.png"), entries("want_f00007.png"));
+  EXPECT_NE(entries("image_c00007.png"), entries("image_bs00007.png"));
+  // Without melting neither the melt images nor the division by the solid share.
+  control.melting = false;
+  plotpars.bs_plot = plotpars.hz_plot = false;
+  frame(8);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("image_c00008.png")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("image_f00008.png")));
+  control.composition = false;
+  tracerstuff.basalt_harzburgite = false;
+  comppars = comppars_t();
+  meltstuff = meltstuff_t();
 }
 
 TEST_F(PlotFrame, SwitchesRefusedAtStartUp) {

@@ -2,7 +2,9 @@
 # Tracer images in the real programs: a run with tracers, tra_plot and
 # trapercell_plot writes the "_tra" image (the temperature in the range 0 to
 # 1 with a dot on every tracer) and the "_tpc" image (tracers per cell) at
-# every frame, the same on one process and on two.
+# every frame, the same on one process and on two; with basalt and
+# harzburgite on the tracers, c_plot and bs_plot add the "_c" (composite)
+# and "_bs" (basalt fraction) images.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
@@ -18,12 +20,12 @@ black_pixels() {
 for np in "${layouts[@]}"; do
   d="$scratch/run$np"; mkdir -p "$d"
   write_small_par "$d/par" "switches=tracers=.true., dimensional_units=.false." "timein=nsteps=2, nwrite=2" \
-    "t_init=imode_t='bmB4'" "tracersin=ntracers=300, imode_tra='even'" \
-    "plot=plot_file_stem='img', imgtype='ppm', npix=20000, dots=.false., tra_plot=.true., trapercell_plot=.true."
+    "t_init=imode_t='bmB4'" "tracersin=ntracers=300, imode_tra='even', basalt_harzburgite=.true." \
+    "plot=plot_file_stem='img', imgtype='ppm', npix=20000, dots=.false., tra_plot=.true., trapercell_plot=.true., c_plot=.true., bs_plot=.true."
   run_in "$d" "$np"
   [ "$status" = 0 ] || { fail "np=$np: status $status"; cat "$d/log"; continue; }
   for frame in 00000 00001; do
-    for kind in tra tpc; do
+    for kind in tra tpc c bs; do
       [ -f "$d/img_$kind$frame.ppm" ] || fail "np=$np: no _$kind image of frame $frame"
     done
   done
