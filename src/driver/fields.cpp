@@ -98,7 +98,8 @@ void allocate_grid_fields(FieldArrays& f, RunState& rs) {
   allocate_if(control.melting, f.fmelt, multi_layout(gl, meltstuff.nmeltfields), 0.0);
   allocate_if(control.melting, f.vmelt, multi_layout(gl, 2), 0.0);
   allocate_step_diagnostics(rs.diag);
-  allocate_if(control.melting && meltstuff.trackttgsource, f.ttgsource, sb, 0.0);
+  // Felsic sources are classified whether or not the run melts.
+  allocate_if(meltstuff.trackttgsource, f.ttgsource, sb, 0.0);
 
   if (bcs.air_layer) allocate_preset(f.zfs, layer_layout(grid.gl), 0.0);
 

@@ -7,6 +7,7 @@
 #include "diagnostics/correlation.hpp"
 #include "diagnostics/plateness.hpp"
 #include "diagnostics/vorticity_divergence.hpp"
+#include "melting/ttg_source.hpp"
 #include "driver/corr_cont_core_files.hpp"
 #include "driver/frame_images.hpp"
 #include "driver/plates_files.hpp"
@@ -264,6 +265,7 @@ void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts) {
     ff.tracers = &ts;
     write_frame(ff, rs.istep, rs.total_time);
   }
+  if (meltstuff.trackttgsource) record_ttg_ascii(f.ttgsource, f.temp, f.comp, f.u, gl, io.inum);
 
   // Process 0 reports the strain rate of the top layer, the vorticity and
   // the divergence (unless quiet).

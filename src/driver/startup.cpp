@@ -137,7 +137,6 @@ std::string unavailable_feature() {
     if (!c.cont_tracers)
       return "ERROR: fourier_coeff: the temperature-continent correlation needs continents on tracers (cont_tracers)";
   }
-  if (meltstuff.trackttgsource) return not_available("trackttgsource: felsic-source tracking is");
   return "";
 }
 

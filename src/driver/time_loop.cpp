@@ -25,7 +25,11 @@
 #include "material/density.hpp"
 #include "material/effective_properties.hpp"
 #include "material/rayleigh_gravity.hpp"
+#include "melting/melt_velocity.hpp"
+#include "melting/segregation_step.hpp"
+#include "melting/ttg_source.hpp"
 #include "output/tomography.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "rheology/calc_visc.hpp"
 #include "state/bcs.hpp"
@@ -35,6 +39,7 @@
 #include "state/grid.hpp"
 #include "state/io.hpp"
 #include "state/iterpars.hpp"
+#include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
@@ -51,6 +56,13 @@
 
 namespace orv {
 namespace {
+
+// Component k of the melt-velocity field (1 melt, 2 solid) as a scalar
+// field.
+FView<double, 4> vmelt_component(FieldArrays& f, int k) {
+  if (!control.melting) return {};
+  return FView<double, 4>(&f.vmelt(-1, -1, -1, 1, k), scalar_layout(grid.gl));
+}
 
 // The state of a first pass: nothing is advanced, the fluxes come from the
 // initial temperature field.
@@ -97,6 +109,8 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
 
   // With melt segregation the melt and solid velocities are computed here.
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
+  const FView<double, 4> vm = vmelt_component(f, 1), vs = vmelt_component(f, 2);
+  if (control.melting && meltstuff.melt_segregation) meltvelocity(f.fmelt, f.comp, f.temp, vm, vs, ts, nx, ny, nz, nb);
   calc_tcond(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, f.conductivity);
   calc_cp_expan_eff(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, f.heatcap, f.expan);
   timestep.dt = set_timestep(f.u, f.vmelt, f.conductivity, f.rho, f.heatcap, nx, ny, nz, nb, timestep.dt, rs.dt_diff,
@@ -131,7 +145,7 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
   // With tracers: advection; decay of the trace elements, water uptake and
   // grain size; finite strain; air and rock tracers put back on their sides
   // of a free surface and the air tracers per cell evened out; weak faults;
-  // melt segregation and eruption (refused with melting). Without them the
+  // melt segregation, then melting, eruption and intrusion. Without them the
   // first composition field is advected.
   if (control.tracers) {
     advect_tracers(ts, f.u, nx, ny, nz, nb, timestep.dt);
@@ -142,6 +156,12 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
       air_ntracers_equalise(ts, f.comp);
     }
     if (tracerstuff.tracers_weakfault && bcs.plates_pannor) reinsert_pannorweakfault(ts, rs.total_time, rs.plate_files);
+    if (control.melting) {
+      if (meltstuff.melt_segregation)
+        trameltseg(ts, f.fmelt, f.temp, f.comp, f.rho, vm, vs, nx, ny, nz, nb, timestep.dt, f.cont_nrc);
+      // The melting, eruption and intrusion step follows here (start-up
+      // refuses melting until it exists).
+    }
   } else if (control.composition) {
     const FView<double, 4> c1(f.comp.data(), f.temp.bounds());
     advection_field(c1, f.u, f.rho, f.comp, f.fmelt, false, nx, ny, nz, nb, comppars.outc_val, timestep.dt,
@@ -196,6 +216,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
                   tracerstuff.traceelement_cell_mass, f.cont_nrc);
   if (control.tracers && tracerstuff.tracers_temperature)
     tracers_to_t(ts, f.temp, nx, ny, nz, nb, tracerstuff.ttr_lininterp);
+  if (meltstuff.trackttgsource) checkttgformation(f.ttgsource, f.temp, f.comp, f.u, grid.gl);
 
   // Densities: rho from temperature, composition and melt, rho4rhs with the
   // phase-change buoyancy; the solver takes rho, or the full density with an

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "energy/implicit_conduction.hpp"
 #include "energy/magma_conductivity.hpp"
 #include "energy/temperature_constraints.hpp"
+#include "material/conductivity.hpp"
 #include "material/core_evolution.hpp"
+#include "melting/field_melting.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
@@ -57,7 +60,8 @@ struct CellWarnings {
 // turns negative. Every decision uses global values, so every process takes
 // the same branch; the halvings are bounded.
 void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, const FArray<double, 4>& cwk,
-                   const FArray<double, 4>& dadt, int nx, int ny, int nz, int nb, double& dt) {
+                   const FArray<double, 4>& dadt, int nx, int ny, int nz, int nb, double& dt,
+                   const std::function<void()>& after_solve) {
   constexpr int max_cuts = 60;
   const geominfo& gl = grid.gl;
   const double tdim = refstat.deltat_dimensional;
@@ -79,6 +83,7 @@ void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, con
       r.flat(k) = a.flat(k) + dt * dadt.flat(k);
     }
     diffusion_solve(a, tcond, c, r, e_core, nx, ny, nz, nb, gl);
+    if (after_solve) after_solve();
     double intt_change = -1, tmax = -1, tmin = 1e10;
     for (int ib = 1; ib <= nb; ++ib)
       for (int iz = 0; iz < nz; ++iz)
@@ -129,6 +134,39 @@ void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, con
     std::copy(tstart.begin(), tstart.end(), a.begin());
     bcs.bott_val = bott_val_old;
   }
+}
+
+// How much the magma-enhanced conductivity would change if the cells melted
+// or froze to equilibrium at the new temperature a: the conductivities
+// recomputed from a and the composition and melt of instantaneous melting,
+// with the magma rule applied, compared with tcond face by face. Process 0
+// prints the largest decrease and increase as factors. A diagnostic only:
+// tcond is not replaced. Collective.
+void report_magma_tcond_change(const FView<const double, 4>& a, const FView<const double, 5>& u,
+                               const FView<const double, 4>& rho, const FView<const double, 5>& c,
+                               const FView<const double, 5>& f, const FView<const double, 5>& tcond,
+                               const FView<const double, 4>& cp, const FView<const double, 4>& expan, int nx, int ny,
+                               int nz, int nb, TracerStore& tracers) {
+  const geominfo& gl = grid.gl;
+  FArray<double, 4> tnew(scalar_layout(gl));
+  FArray<double, 5> cnew(c.bounds()), fnew(f.bounds()), tcond_new(tcond.bounds());
+  melting_new_tcf(a, c, f, u, gl, tracers, tnew, cnew, fnew);
+  calc_tcond(a, cnew, fnew, nx, ny, nz, nb, tcond_new);
+  calc_fluxbased_tcond_magma(a, cnew, fnew, rho, cp, expan, tcond_new, nx, ny, nz, nb);
+  limit_interior_tcond_magma(tcond_new, nx, ny, nz, nb);
+  double dmax = -1e300, dmin = 1e300;
+  for (int k = 1; k <= 3; ++k)
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = 0; iz < nz; ++iz)
+        for (int iy = 0; iy < ny; ++iy)
+          for (int ix = 0; ix < nx; ++ix) {
+            const double ratio = tcond_new(ix, iy, iz, ib, k) / tcond(ix, iy, iz, ib, k);
+            dmax = std::max(dmax, ratio);
+            dmin = std::min(dmin, ratio);
+          }
+  grhigh(&dmax, 1, gl);
+  grlow(&dmin, 1, gl);
+  if (control.me0 && !control.quiet) std::cout << free_line("TCOND CHANGE:", 1 / dmin, dmax);
 }
 
 }  // namespace
@@ -253,7 +291,10 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
   ORV_CHECK(std::isfinite(dt) && dt > 0, routine, "time step not positive and finite: " + std::to_string(dt));
 
   if (ts.diffusion_implicit) {
-    implicit_step(a, tcond, cwk, dadt, nx, ny, nz, nb, dt);
+    std::function<void()> after_solve;
+    if (meltstuff.magma_effective_tcond)
+      after_solve = [&] { report_magma_tcond_change(a, u, rho, c, f, tcond, cp, expan, nx, ny, nz, nb, tracers); };
+    implicit_step(a, tcond, cwk, dadt, nx, ny, nz, nb, dt, after_solve);
   } else {
     for (std::size_t k = 0; k < a.size(); ++k) a.flat(k) += dt * dadt.flat(k);
     t_sidesbcs(a, gl);

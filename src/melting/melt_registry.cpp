@@ -91,6 +91,9 @@ void check_melting() {
   } else {
     say0("  Solidus dependent on depth (static pressure)");
   }
+  // The source windows are pressures of the whole column, not the dynamic
+  // pressure alone.
+  if (m.trackttgsource && !c.total_pressure) fatal_stop("ERROR: total_pressure must be .true. for trackttgsource");
   if (m.cf_dependent_tmelting) {
     m.c_dependent_solidus = false;
     say0("  Melting T changes with solid & melt composition (new treatment)");

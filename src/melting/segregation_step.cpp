@@ -1,7 +1,9 @@
 #include "melting/segregation_step.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "base/format.hpp"
@@ -9,17 +11,24 @@
 #include "material/effective_properties.hpp"
 #include "material/property_lookups.hpp"
 #include "melting/melt_velocity.hpp"
+#include "parallel/field_layout.hpp"
 #include "state/comppars.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
+#include "state/tracerstuff.hpp"
+#include "tracers/tracer_checks.hpp"
+#include "tracers/tracer_exchange.hpp"
+#include "tracers/tracer_temperature.hpp"
+#include "tracers/tracers_to_fields.hpp"
+#include "tracers/velocity_interp.hpp"
 
 namespace orv {
 
 void segregation_cell_pass(const FView<const double, 5>& f, const FView<double, 4>& t, const FView<const double, 5>& c,
                            const FView<const double, 4>& rho, const FView<double, 4>& vm, const FView<double, 4>& vs,
-                           int nx, int ny, int nz, int nb, double dt) {
+                           int nx, int ny, int nz, int nb, double dt, SegregationHeating* heating) {
   const geominfo& gl = grid.gl;
   const meltstuff_t& m = meltstuff;
   const refstat_t& r = refstat;
@@ -60,7 +69,13 @@ void segregation_cell_pass(const FView<const double, 5>& f, const FView<double, 
           const double ah_tot = ah_m + ah_s;
           const double rhocp = rho(ix, iy, iz, ib) * (F * m.cp_melt + (cellfrac_nonair - F) * c_sol);
           const double vd = (um - us) * (um - us) / rhocp * k_diss;
-          t(ix, iy, iz, ib) = tc + dt * (vd + ah_tot);
+          if (heating) {
+            heating->vda(ix, iy, iz, ib) = vd;
+            heating->aha_m(ix, iy, iz, ib) = ah_m;
+            heating->aha_s(ix, iy, iz, ib) = ah_s;
+          } else {
+            t(ix, iy, iz, ib) = tc + dt * (vd + ah_tot);
+          }
           if (vd != 0 && vd * dt > 0.1 * tc)
             std::cout << free_line("WARNING: high melt migration dissipation", ix, iy, iz, ib, vd * dt);
           if (ah_tot != 0 && std::abs(dt * ah_tot) > 0.1 * tc)
@@ -71,6 +86,69 @@ void segregation_cell_pass(const FView<const double, 5>& f, const FView<double, 
   // The ghosts still hold the velocities before the reduction: a move would
   // read them across process and block boundaries.
   segregation_velocity_ghosts(f, vm, vs, nx, ny, nz, nb);
+}
+
+namespace {
+
+// Ghost values of a heating rate: the halo update with zero-gradient walls,
+// then negated across the bottom and top walls, so that the interpolated
+// heating vanishes there.
+void heating_ghosts(FArray<double, 4>& a, int nz) {
+  const geominfo& gl = grid.gl;
+  scalar_sidesbcs(a, gl, -1.0);
+  for (int ib = a.lbound(4); ib <= a.ubound(4); ++ib)
+    for (int iy = a.lbound(2); iy <= a.ubound(2); ++iy)
+      for (int ix = a.lbound(1); ix <= a.ubound(1); ++ix) {
+        if (gl.bot) a(ix, iy, -1, ib) = -a(ix, iy, 0, ib);
+        if (gl.top) a(ix, iy, nz, ib) = -a(ix, iy, nz - 1, ib);
+      }
+}
+
+}  // namespace
+
+void trameltseg(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView<double, 5> c, FView<const double, 4> rho,
+                FView<double, 4> vm, FView<double, 4> vs, int nx, int ny, int nz, int nb, double dt,
+                FView<double, 4> cont_nrc) {
+  if (!meltstuff.melt_segregation) return;
+  const tracerstuff_t& tr = tracerstuff;
+  if (control.me0 && !control.quiet) std::cout << fformat("(a)", "TraMeltSeg - cell-averaging");
+  tracers_to_cf(ts, c, f, rho, nx, ny, nz, nb, false, false, cont_nrc);
+  std::optional<SegregationHeating> heating;
+  if (tr.tracers_temperature) {
+    tracers_to_t(ts, t, nx, ny, nz, nb, false);
+    if (control.compressible) {
+      heating.emplace();
+      for (FArray<double, 4>* a : {&heating->vda, &heating->aha_m, &heating->aha_s}) {
+        a->allocate(scalar_layout(grid.gl));
+        a->fill(0.0);
+      }
+    }
+  }
+  meltvelocity(f, c, t, vm, vs, ts, nx, ny, nz, nb);
+  segregation_cell_pass(f, t, c, rho, vm, vs, nx, ny, nz, nb, dt, heating ? &*heating : nullptr);
+  if (heating)
+    for (FArray<double, 4>* a : {&heating->vda, &heating->aha_m, &heating->aha_s}) heating_ghosts(*a, nz);
+
+  const FView<const double, 4> vmc(vm), vsc(vs);
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int j = 1; j <= ts.ntrl(ib); ++j) {
+      double* r = ts.record(j, ib);
+      const bool molten = r[tr.typepos - 1] >= 2 && r[tr.typepos - 1] <= 3;
+      if (heating) {
+        const double vd = value_at_tracer(r, heating->vda, ib, nx, ny, nz, true, true);
+        const double ah = value_at_tracer(r, molten ? heating->aha_m : heating->aha_s, ib, nx, ny, nz, true, true);
+        r[tr.temppos - 1] += dt * (vd + ah);
+      }
+      const FView<const double, 4>& v = molten ? vmc : vsc;
+      const double vz0 = v_i_zonly(r[0], r[1], r[2], v, ib, 1, nx, ny, nz);
+      double zhalf = r[2] + 0.5 * dt * vz0;
+      if (!(zhalf >= 0)) zhalf = 0;
+      const double vz1 = v_i_zonly(r[0], r[1], zhalf, v, ib, 1, nx, ny, nz);
+      r[2] = std::max(r[2] + dt * vz1, 0.0);
+    }
+  vertical_exchange_tracers(ts);
+  check_int_tracers(ts);
+  check_tracers(ts);
 }
 
 }  // namespace orv

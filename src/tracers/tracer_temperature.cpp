@@ -151,35 +151,37 @@ void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int 
   timing_add(timing_t::tra2c, t0);
 }
 
-void adjust_tracer_t(TracerStore& ts, const FView<const double, 4>& dt, int nx, int ny, int nz, int nb,
-                     bool linear_interpolation, bool ghost_points_set) {
-  const tracerstuff_t& tr = tracerstuff;
+double value_at_tracer(const double* r, const FView<const double, 4>& a, int b, int nx, int ny, int nz,
+                       bool linear_interpolation, bool ghost_points_set) {
+  if (!linear_interpolation) {
+    const Cell c = tracer_cell(r, nx, ny, nz);
+    return a(c.ix, c.iy, c.iz, b);
+  }
   const geominfo& g = grid.gl;
   const FArray<double, 2>& zl = grid.zl;
-  check_layout(dt, scalar_layout(g), "adjust_tracer_t");
+  int jx = 1, jy = 1;
+  double xi = 0, yi = 0;
+  if (!control.twod_yz) centre_pair(xindex_of(r[0]), nx, jx, xi);
+  if (!control.twod_xz) centre_pair(yindex_of(r[1]), ny, jy, yi);
+  const int jz = tracer_centre_pair(r[2], nz);
+  double zi = (r[2] - zl(1, jz - 1)) / (zl(1, jz) - zl(1, jz - 1));
+  if (!ghost_points_set) {
+    // No weight on a wall ghost: flat below the lowest and above the
+    // highest centre of the domain.
+    if (jz == 0 && g.bot) zi = 1;
+    if (jz == nz && g.top) zi = 0;
+  }
+  return trilinear(a, jx, jy, jz, b, xi, yi, zi);
+}
+
+void adjust_tracer_t(TracerStore& ts, const FView<const double, 4>& dt, int nx, int ny, int nz, int nb,
+                     bool linear_interpolation, bool ghost_points_set) {
+  const int temppos = tracerstuff.temppos;
+  check_layout(dt, scalar_layout(grid.gl), "adjust_tracer_t");
   for (int b = 1; b <= nb; ++b)
     for (int i = 1; i <= ts.ntrl(b); ++i) {
       double* r = ts.record(i, b);
-      double value = 0;
-      if (linear_interpolation) {
-        int jx = 1, jy = 1;
-        double xi = 0, yi = 0;
-        if (!control.twod_yz) centre_pair(xindex_of(r[0]), nx, jx, xi);
-        if (!control.twod_xz) centre_pair(yindex_of(r[1]), ny, jy, yi);
-        const int jz = tracer_centre_pair(r[2], nz);
-        double zi = (r[2] - zl(1, jz - 1)) / (zl(1, jz) - zl(1, jz - 1));
-        if (!ghost_points_set) {
-          // No weight on a wall ghost: flat below the lowest and above the
-          // highest centre of the domain.
-          if (jz == 0 && g.bot) zi = 1;
-          if (jz == nz && g.top) zi = 0;
-        }
-        value = trilinear(dt, jx, jy, jz, b, xi, yi, zi);
-      } else {
-        const Cell c = tracer_cell(r, nx, ny, nz);
-        value = dt(c.ix, c.iy, c.iz, b);
-      }
-      r[tr.temppos - 1] += value;
+      r[temppos - 1] += value_at_tracer(r, dt, b, nx, ny, nz, linear_interpolation, ghost_points_set);
     }
 }
 

@@ -23,6 +23,14 @@ namespace orv {
 void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int ny, int nz, int nb,
                   bool linear_interpolation);
 
+// The value of the scalar field a (finest layout) at tracer record r of
+// local block b: the value of its cell, or with linear_interpolation the
+// trilinear value between the cell centres around it. Without
+// ghost_points_set the weight stays in the interior below the lowest and
+// above the highest centre of the domain. No communication.
+double value_at_tracer(const double* r, const FView<const double, 4>& a, int b, int nx, int ny, int nz,
+                       bool linear_interpolation, bool ghost_points_set);
+
 // Adds the value of dt at each local tracer (its cell, or trilinear between
 // the cell centres) to the tracer's temperature. Without ghost_points_set the
 // weight stays in the interior below the lowest and above the highest centre

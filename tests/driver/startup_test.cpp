@@ -44,7 +44,6 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
   const Case cases[] = {
       {"melting", [] { control.melting = true; }, "melting"},
       {"magma conductivity", [] { meltstuff.magma_effective_tcond = true; }, "magma_effective_tcond"},
-      {"felsic sources", [] { meltstuff.trackttgsource = true; }, "trackttgsource"},
   };
   defaults();
   EXPECT_EQ(unavailable_feature(), "");

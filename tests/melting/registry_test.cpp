@@ -210,6 +210,8 @@ TEST(RegistriesDeathTest, CombinationsThatCannotRun) {
          phase_change.basalt_frac_ref = 1;
        },
        "ERROR: basalt_frac_ref must not be 1 with cf_dependent_tmelting"},
+      // The felsic-source windows are total pressures.
+      {[] { meltstuff.trackttgsource = true; }, "ERROR: total_pressure must be .true. for trackttgsource"},
   };
   for (const Case& c : cases) EXPECT_ENDS_RUN(run_checks(c.keys), c.message);
 }
