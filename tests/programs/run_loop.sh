@@ -108,7 +108,7 @@ done
 stops=(
   "iteration=relax_kernel='jacobi'|   ERROR: unrecognised relax_kerneljacobi  "
   "switches=tracers=.true., melting=.true.|ERROR: need basalt_harzburgite in order to treat melting"
-  "melt=trackttgsource=.true.|ERROR: trackttgsource: felsic-source tracking is not available in this build"
+  "melt=trackttgsource=.true.|ERROR: total_pressure must be .true. for trackttgsource"
   "continents=fourier_coeff=.true., ncont=1|ERROR: fourier_coeff: the temperature-continent correlation is made in two-dimensional y-z runs only"
 )
 for np in 0 "${layouts[@]: -1}"; do
