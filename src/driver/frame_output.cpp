@@ -154,7 +154,9 @@ std::vector<extremes_row> field_extremes(const RunState& rs, const FieldArrays& 
     addm(m.harzburgite_melts, "  hz melt : ", m.m_harz);
     addm(m.metal_melts, "  mt melt : ", m.m_metal);
     add(true, "   melt u : ", one(f.vmelt, 1), 0, cm, &rs.vunits);
-    add(m.magma_effective_tcond, "  tcond_z : ", one(f.conductivity, 4), 0, 1.0, nullptr);
+    // The magma share exists only with magma-enhanced conductivity.
+    add(m.magma_effective_tcond, "  tcond_z : ", m.magma_effective_tcond ? one(f.conductivity, 4) : CView5(), 0, 1.0,
+        nullptr);
   }
 
   // This process's extremes of every row, then one reduction of each table.

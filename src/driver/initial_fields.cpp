@@ -12,6 +12,7 @@
 #include "driver/stop_rules.hpp"
 #include "material/core_evolution.hpp"
 #include "material/density.hpp"
+#include "melting/initial_melt.hpp"
 #include "output/io_settings.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
@@ -136,8 +137,10 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
     init_comp(c1, f.temp, f.rho, nx, ny, nz, nb, comppars.ra_comp(1) / refstat.ra0);
   }
 
-  // With melting (on fresh tracers) the initial melt distribution is
-  // iterated here.
+  // Fresh tracers start out of melting equilibrium: melt and freeze until
+  // the temperature settles. (Melting needs tracers.)
+  if (control.melting && !tracerstuff.imode_tra.starts_with("read"))
+    initial_melt_distribution(ts, f.temp, f.comp, f.fmelt, f.rho, f.u, nx, ny, nz, nb, rs.total_time, f.cont_nrc);
 
   if (control.cont_rafts) init_cont(rs.files.cont_name, rs.total_time);
 

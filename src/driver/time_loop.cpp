@@ -26,6 +26,7 @@
 #include "material/effective_properties.hpp"
 #include "material/rayleigh_gravity.hpp"
 #include "melting/melt_velocity.hpp"
+#include "melting/melting_step.hpp"
 #include "melting/segregation_step.hpp"
 #include "melting/ttg_source.hpp"
 #include "output/tomography.hpp"
@@ -159,8 +160,7 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
     if (control.melting) {
       if (meltstuff.melt_segregation)
         trameltseg(ts, f.fmelt, f.temp, f.comp, f.rho, vm, vs, nx, ny, nz, nb, timestep.dt, f.cont_nrc);
-      // The melting, eruption and intrusion step follows here (start-up
-      // refuses melting until it exists).
+      tramelterupt(ts, f.fmelt, f.temp, f.comp, f.rho, f.u, nx, ny, nz, nb, timestep.dt, rs.total_time, f.cont_nrc);
     }
   } else if (control.composition) {
     const FView<double, 4> c1(f.comp.data(), f.temp.bounds());

@@ -42,8 +42,8 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
     const char* expect;
   };
   const Case cases[] = {
-      {"melting", [] { control.melting = true; }, "melting"},
-      {"magma conductivity", [] { meltstuff.magma_effective_tcond = true; }, "magma_effective_tcond"},
+      {"eruption", [] { control.melting = meltstuff.eruption = true; }, "eruption"},
+      {"intrusion", [] { control.melting = meltstuff.intrusion = true; }, "intrusion"},
   };
   defaults();
   EXPECT_EQ(unavailable_feature(), "");

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Melting in the real programs. Felsic-source tracking classifies the cells
+# Melting in the real programs: melting and freezing every step (below).
+# Felsic-source tracking classifies the cells
 # every step and every process writes its point file with every frame, one
 # line of five values per cell; without the folder for the point files the
 # run ends with an error naming the file.
@@ -30,5 +31,35 @@ d="$scratch/ttg_nodir"; mkdir -p "$d"
 write_small_par "$d/par" "${ttg[@]}"
 run_in "$d" 0
 [ "$status" != 0 ] && grep -q "+hdf5/TTG_points_core00000time00000" "$d/log" || fail "ttg without +hdf5: status $status"
+
+# A run with melting: 100 steps of a 2-D box on one process (10 on four,
+# which are slow on a loaded machine) in which mantle above its solidus
+# melts and melt below it freezes, starting from the initial melt
+# distribution. The tracer mass changes only by the molten remainders below
+# 1e-7 that freezing drops (a few per step, far below 1e-3 per cent), the
+# melt reaches the fields, and the time series carries the eruption columns
+# (zero: eruption and intrusion are refused for now).
+melting="switches=tracers=.true., melting=.true., dimensional_units=.false., dens_actual=.false., dens_strat=.false.|refstate=ra0=1.0e4, di0=0.0|boundaries=topt_val=0.0, bott_val=1.0, x_bc='rr'|viscosity=ietalaw=0|t_init=imode_t='bmB4'|melt=solidus_function='linear', tsol0=0.3, dtsol_dz=0.3, latent_heat=0.5"
+IFS='|' read -r -a melting <<< "$melting"
+for np in "${layouts[@]}"; do
+  d="$scratch/melt$np"; mkdir -p "$d"
+  steps=100; [ "$np" = 0 ] || steps=10
+  write_small_par "$d/par" "${melting[@]}" "timein=nsteps=$steps, nwrite=1000" \
+    "tracersin=ntracers=2000, imode_tra='even', basalt_harzburgite=.true."
+  run_in "$d" "$np"
+  [ "$status" = 0 ] || { fail "melting, np=$np: status $status"; tail -30 "$d/log"; continue; }
+  in_order "$d/log" "Establishing initial melt distribution - starting completely SOLID" "  --------ITERATION " \
+    "  Max  T change:" "**********************Time step :" "TraMeltErupt - cell-averaging" \
+    " Eruption ht flux: LatHt=   0.000; cooling=   0.000; total=   0.000" || fail "melting, np=$np: lines"
+  [ "$(grep -c '^TraMeltErupt - cell-averaging' "$d/log")" = "$steps" ] || fail "melting, np=$np: steps"
+  grep '^  molten basalt : min =' "$d/log" | tail -1 | awk '{ exit !($NF > 0.1) }' || fail "melting, np=$np: no melt"
+  [ "$(grep -cF -- "total tracer mass :" "$d/log")" = "$steps" ] &&
+    grep -F -- "total tracer mass :" "$d/log" | awk '{ v = $NF + 0; if (v > 1e-3 || -v > 1e-3) exit 1 }' ||
+    fail "melting, np=$np: tracer mass"
+  awk 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "erupt_rate" || $i == "erupta" || $i == "erupt_heatflux") k[++n] = i
+                 if (n != 3) exit 1; next }
+       { for (j = 1; j <= 3; j++) if ($k[j] + 0 != 0) exit 1; rows++ }
+       END { if (rows < 1) exit 1 }' "$d/run_time.dat" || fail "melting, np=$np: eruption columns"
+done
 
 finish melting

@@ -1,0 +1,24 @@
+// The melting step of one time step: the mantle melts and freezes on the
+// tracers, melt leaves by eruption and intrusion on transport tracers, the
+// columns compact under the space it leaves and rise over the intrusions,
+// and the step's eruption gives the rate and heat flux of module meltstuff.
+#pragma once
+
+#include "base/farray.hpp"
+#include "tracers/tracer_store.hpp"
+
+namespace orv {
+
+// f, c: melt and composition fields (rebuilt from the tracers at the
+// start, then updated); t: temperature (rebuilt from the tracers when they
+// carry it; otherwise it takes the latent heat, the compaction and the
+// intruded melt's temperature); rho: density; u: velocity-pressure field;
+// dt: time step; total_time: model time; cont_nrc: continent numbers. Sets
+// erupt_rate, erupt_heatflux and adds to erupta_total (meltstuff);
+// process 0 prints the eruption heat flux (unless quiet) and the tracer
+// census. Collective.
+void tramelterupt(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView<double, 5> c,
+                  FView<const double, 4> rho, FView<const double, 5> u, int nx, int ny, int nz, int nb, double dt,
+                  double total_time, FView<double, 4> cont_nrc);
+
+}  // namespace orv
