@@ -157,6 +157,10 @@ void write_frame(const frame_fields& f, int istep, double total_time) {
       }
     }
     scalar("_c", cview(wk));
+  } else if (o.c_write && control.composition && !control.tracers) {
+    // A grid composition field of its own (no material field assigned):
+    // "_c" holds it, so that a continued run reads it back.
+    scalar("_c", component(f.comp, 1));
   }
   if (o.bs_write) comp_field("_bs", cp.c_basalt);
   if (o.hz_write) comp_field("_hz", cp.c_harz);

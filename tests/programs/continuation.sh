@@ -131,4 +131,29 @@ in_order "$k/log" "    found - frame number            1" "Starting step, time, 
   fail "continued after the kill: frame 2 does not hold step 4"
 ls "$k" | grep -q '\.tmp$' && fail "continued after the kill: a temporary file is left"
 
+# A run with a composition field on the grid (no tracers) keeps it in its
+# "_c" frames, so a continued run reads it back: the composition mean of
+# every step equals the uninterrupted run's to the single-precision frame.
+comp_par() {
+  write_par "$1" "geometry=shape='cartesian', nxtot=16, nytot=1, nztot=16, aspect_ratio=1.0,1.0" \
+    "switches=composition=.true., dimensional_units=.false." "boundaries=topt_val=0.0, bott_val=1.0" \
+    "t_init=imode_t='conductive'" "compin=imode_comp='sphere', zcomp=0.5, dzcomp=0.3, ra_comp=2e4" \
+    "ioin=output_file_stem='run', c_write=.true." "${@:2}"
+}
+d="$scratch/compwhole"; mkdir -p "$d"
+comp_par "$d/par" "timein=nsteps=4, nwrite=2"
+run_in "$d" "$np_first"
+[ "$status" = 0 ] || { fail "composition, uninterrupted: status $status"; tail -20 "$d/log"; }
+c="$scratch/compcont"; mkdir -p "$c"
+comp_par "$c/par" "timein=nsteps=2, nwrite=2"
+run_in "$c" "$np_first"
+[ -f "$c/run_c00001" ] || fail "composition: no _c frame written"
+comp_par "$c/par" "timein=nsteps=4, nwrite=2" "switches=try_continue=.true."
+run_in "$c" "$np_second"
+[ "$status" = 0 ] || { fail "composition, continued: status $status"; tail -20 "$c/log"; }
+grep -q "Opening file :run_c00001" "$c/log" || fail "composition, continued: _c frame not read"
+paste <(awk 'NR > 1 { print $1, $18 }' "$d/run_time.dat") <(awk 'NR > 1 { print $1, $18 }' "$c/run_time.dat") |
+  awk '$1 != $3 || ($2 - $4) > 1e-6 * $2 || ($4 - $2) > 1e-6 * $2 { bad = 1 } END { exit bad || NR != 5 }' ||
+  fail "composition, continued: mean composition differs from the uninterrupted run"
+
 finish continuation
