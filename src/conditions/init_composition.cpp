@@ -78,8 +78,11 @@ std::string initial_composition_problem() {
   if (p == cpat::none) return "Comp init mode not recognised";
   if (p == cpat::layered && comppars.zcomp == 0)
     return "ERROR: " + named + ": zcomp = 0 defines no layer; give a positive or negative zcomp";
+  // The residuum divides by the latent temperature change of melting, which
+  // only a melting run sets; melting runs on tracers, and tracers switch the
+  // grid composition off, so the two never meet.
   if (p == cpat::residuum)
-    return "ERROR: " + named + ": the solidus and the latent-heat constant of melting are not available in this build";
+    return "ERROR: " + named + ": the residuum needs latent_dtmelt, which only melting sets, and melting runs on tracers, never with composition fields on the grid";
   return "";
 }
 

@@ -103,7 +103,7 @@ TEST(InitCompCheck, Refusals) {
   comppars.imode_comp = "blobs";
   EXPECT_EQ(initial_composition_problem(), "Comp init mode not recognised");
   comppars.imode_comp = "residuum";
-  EXPECT_NE(initial_composition_problem().find("not available"), std::string::npos);
+  EXPECT_NE(initial_composition_problem().find("needs latent_dtmelt"), std::string::npos);
   comppars.imode_comp = "random";
   EXPECT_EQ(initial_composition_problem(), "");
 }
