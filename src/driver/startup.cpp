@@ -121,15 +121,8 @@ void print_banner(std::ostream& out, int ncores) {
 }
 
 std::string unavailable_feature() {
-  auto not_available = [](const std::string& what) { return "ERROR: " + what + " not available in this build"; };
   const control_t& c = control;
   if (std::string tracer = tracer_unavailable_feature(); !tracer.empty()) return tracer;
-  // The eruption and intrusion shares are taken from the melt change before
-  // it is carried out on the tracers, which can freeze a cell's melt
-  // entirely; the extraction then finds no melt to take and stops the run.
-  if (c.melting && (meltstuff.eruption || meltstuff.intrusion))
-    return not_available(
-        "eruption, intrusion: extraction of melt that freezing on the tracers left behind (erupting but ftot=0) is");
   // Without continents the correlation is refused later with its own
   // message, before anything would need it. The continent mask reads the
   // Archean field, which only continents on tracers fill; the coefficients

@@ -29,7 +29,12 @@ namespace {
 
 constexpr const char* routine = "melt_freeze_continuous_tracers";
 constexpr double df_cut = 1e-7;        // smaller cell changes move no mass
-constexpr double freeze_whole = 1e-7;  // a freezing tracer left lighter than this freezes entirely
+// A freezing tracer left lighter than this many ideal tracer masses freezes
+// entirely. The bound is relative: as an absolute mass it would exceed the
+// whole remainder of every small molten copy in a non-dimensional run
+// (ideal masses near 1/ntracers), freeze out cells that still hold melt,
+// and leave the eruption nothing to take.
+constexpr double freeze_whole = 1e-7;
 
 // x limited to [lo, hi]; not a number becomes nan_value.
 double clamp_or(double x, double lo, double hi, double nan_value) {
@@ -93,7 +98,7 @@ double give_bshz(double* r, const Fractions& fr, bool molten, bool freezing) {
       mb = 0;
     total = mb + mh;
     bnew = total > 0 ? clamp_or(mb / total, 0, 1, 1) : 0;
-    if (freezing && total < freeze_whole) total = 0;
+    if (freezing && total < freeze_whole * t.tracer_ideal_mass) total = 0;
   }
   mass = total;
   type = (molten ? 2 : 0) + bnew;

@@ -35,16 +35,7 @@ void defaults() {
   control.me0 = true;
 }
 
-TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
-  struct Case {
-    const char* name;
-    std::function<void()> set;
-    const char* expect;
-  };
-  const Case cases[] = {
-      {"eruption", [] { control.melting = meltstuff.eruption = true; }, "eruption"},
-      {"intrusion", [] { control.melting = meltstuff.intrusion = true; }, "intrusion"},
-  };
+TEST(Startup, SwitchesAreServedOrStopWithTheirReason) {
   defaults();
   EXPECT_EQ(unavailable_feature(), "");
   // The core model and the atmosphere are served, and so are passive
@@ -67,6 +58,9 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
   EXPECT_EQ(unavailable_feature(), "");
   // A free surface over zero-viscosity air.
   bcs.free_surface_duretz = true;
+  EXPECT_EQ(unavailable_feature(), "");
+  // Melting with eruption and intrusion.
+  control.melting = meltstuff.eruption = meltstuff.intrusion = true;
   EXPECT_EQ(unavailable_feature(), "");
   defaults();
   // A continued run and a plain read of a temperature frame are served.
@@ -91,14 +85,6 @@ TEST(Startup, SwitchesThatNeedAMissingPartStopTheRunWithTheirName) {
   control.tracers = true;
   tracerstuff.ingas_water = true;
   EXPECT_EQ(unavailable_feature(), "ERROR: ingas_water needs traceelement_water (the water slot of the tracers)");
-  for (const Case& c : cases) {
-    defaults();
-    c.set();
-    const std::string text = unavailable_feature();
-    EXPECT_EQ(text.rfind("ERROR: ", 0), 0u) << c.name;
-    EXPECT_NE(text.find(c.expect), std::string::npos) << c.name << ": " << text;
-    EXPECT_NE(text.find("not available in this build"), std::string::npos) << c.name;
-  }
 }
 
 TEST(Startup, FreshRunRefusesAnEarlierTimeSeries) {

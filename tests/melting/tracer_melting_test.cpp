@@ -113,6 +113,7 @@ TEST(TracerMelting, MassMovesFromGiversToCopies) {
     std::vector<Tracer> before;  // tracers of the cell
     double df_basalt, df_harz;
     std::vector<Tracer> after;   // sorted by type, then mass
+    double ideal_mass = 1;       // the unit of the freeze-entirely bound
   };
   const double b49 = 0.8 / 1.8;
   const std::vector<Case> cases = {
@@ -127,13 +128,19 @@ TEST(TracerMelting, MassMovesFromGiversToCopies) {
       {"harzburgite melts too", true, {{0.5, 2}}, 0.1, 0.05, {{0.8 / 1.7, 1.7}, {2 + 0.2 / 0.3, 0.3}}},
       // Freezing 0.1 of a melt fraction of 0.25: the molten tracer gives 40 %.
       {"melt freezes", false, {{0, 3}, {3, 1}}, -0.1, 0, {{0, 3}, {1, 0.4}, {3, 0.6}}},
-      // Practically all melt freezes: the remainder below 1e-7 freezes too.
+      // Practically all melt freezes: the remainder below 1e-7 ideal masses
+      // freezes too.
       {"all melt freezes", false, {{0, 3}, {3, 1}}, -0.25 * (1 - 1e-8), 0, {{0, 3}, {1, 1 - 1e-8}}},
+      // Small tracers of a non-dimensional run: a remainder of 5e-8 is far
+      // above 1e-7 ideal masses and stays molten.
+      {"small molten tracer keeps its remainder", false, {{0, 3e-6}, {3, 1e-6}}, -0.25 * 0.95, 0,
+       {{0, 3e-6}, {1, 0.95e-6}, {3, 0.05e-6}}, 1e-5},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     TracerStore ts;
     melting_box(ts, [&] { meltstuff.harzburgite_melts = k.harzburgite_melts; });
+    tracerstuff.tracer_ideal_mass = k.ideal_mass;
     put(ts, 0, 0, 0, 0.5, 1);  // a neighbour cell, untouched
     for (const Tracer& t : k.before) put(ts, 2, 1, 3, t.type, t.mass);
     Fields a = fields(ts);

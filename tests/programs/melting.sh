@@ -36,9 +36,9 @@ run_in "$d" 0
 # which are slow on a loaded machine) in which mantle above its solidus
 # melts and melt below it freezes, starting from the initial melt
 # distribution. The tracer mass changes only by the molten remainders below
-# 1e-7 that freezing drops (a few per step, far below 1e-3 per cent), the
+# 1e-7 ideal masses that freezing drops (far below 1e-3 per cent), the
 # melt reaches the fields, and the time series carries the eruption columns
-# (zero: eruption and intrusion are refused for now).
+# (zero: this run neither erupts nor intrudes).
 melting="switches=tracers=.true., melting=.true., dimensional_units=.false., dens_actual=.false., dens_strat=.false.|refstate=ra0=1.0e4, di0=0.0|boundaries=topt_val=0.0, bott_val=1.0, x_bc='rr'|viscosity=ietalaw=0|t_init=imode_t='bmB4'|melt=solidus_function='linear', tsol0=0.3, dtsol_dz=0.3, latent_heat=0.5"
 IFS='|' read -r -a melting <<< "$melting"
 for np in "${layouts[@]}"; do
@@ -60,6 +60,25 @@ for np in "${layouts[@]}"; do
                  if (n != 3) exit 1; next }
        { for (j = 1; j <= 3; j++) if ($k[j] + 0 != 0) exit 1; rows++ }
        END { if (rows < 1) exit 1 }' "$d/run_time.dat" || fail "melting, np=$np: eruption columns"
+done
+
+# Eruption and intrusion (a higher solidus, so that the crust stays thin in
+# the small box): 100 steps on one process and on four keep the total tracer
+# mass to rounding, and the time series shows the erupted mass.
+for np in "${layouts[@]}"; do
+  d="$scratch/erupt$np"; mkdir -p "$d"
+  write_small_par "$d/par" "${melting[@]/tsol0=0.3/tsol0=0.7}" "timein=nsteps=100, nwrite=1000" \
+    "tracersin=ntracers=2000, imode_tra='even', basalt_harzburgite=.true." \
+    "melt=eruption=.true., intrusion=.true., erupt_fraction=0.1, intrude_fraction=0.1"
+  run_in "$d" "$np"
+  [ "$status" = 0 ] || { fail "eruption, np=$np: status $status"; tail -30 "$d/log"; continue; }
+  [ "$(grep -c '^TraMeltErupt - cell-averaging' "$d/log")" = 100 ] || fail "eruption, np=$np: steps"
+  grep -q "erupting/intruding transport tracers" "$d/log" || fail "eruption, np=$np: no transport tracers"
+  [ "$(grep -cF -- "total tracer mass :" "$d/log")" = 100 ] &&
+    grep -F -- "total tracer mass :" "$d/log" | awk '{ v = $NF + 0; if (v > 1e-10 || -v > 1e-10) exit 1 }' ||
+    fail "eruption, np=$np: tracer mass"
+  awk 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "erupta") k = i; next } END { exit !(k && $k + 0 > 0) }' \
+    "$d/run_time.dat" || fail "eruption, np=$np: no erupted mass in the time series"
 done
 
 finish melting
