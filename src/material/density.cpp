@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/check.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "material/field_point.hpp"
 #include "material/material_messages.hpp"
@@ -179,16 +180,19 @@ double frhomean(double z0, double z1) {
   return mass / vol;
 }
 
-double z_orhotrans(double zold) {
-  static std::vector<double> orho_int;  // the integral at every half-level, built on the first call
+std::vector<double> orho_integral() {
   const int top = 2 * grid.nztot;
-  if (orho_int.empty()) {
-    orho_int.assign(static_cast<std::size_t>(top + 1), 0.0);
-    for (int k = 1; k <= top; ++k)
-      orho_int[k] = orho_int[k - 1] +
-                    grid.dzg2(k - 1) / (0.5 * (frho_ref((k - 1) / 2, (k - 1) % 2) + frho_ref(k / 2, k % 2)));
-    say0("  set up 1/density integration", orho_int[top]);
-  }
+  std::vector<double> orho_int(static_cast<std::size_t>(top + 1), 0.0);
+  for (int k = 1; k <= top; ++k)
+    orho_int[k] = orho_int[k - 1] +
+                  grid.dzg2(k - 1) / (0.5 * (frho_ref((k - 1) / 2, (k - 1) % 2) + frho_ref(k / 2, k % 2)));
+  say0("  set up 1/density integration", orho_int[top]);
+  return orho_int;
+}
+
+double z_orhotrans(double zold, std::span<const double> orho_int) {
+  const int top = 2 * grid.nztot;
+  ORV_CHECK(static_cast<int>(orho_int.size()) == top + 1, "z_orhotrans", "integral table is not of this grid");
   // The interval holding zold; below the bottom wall the first one, above the top the last one extended.
   int k = 1;
   if (zold > grid.zg2(0)) {
@@ -200,6 +204,8 @@ double z_orhotrans(double zold) {
   return std::min(v, grid.domain_depth);
 }
 
-double z_equal_tr_per_dens(double zold, double zref) { return zref * z_orhotrans(zold) / z_orhotrans(zref); }
+double z_equal_tr_per_dens(double zold, double zref, std::span<const double> orho_int) {
+  return zref * z_orhotrans(zold, orho_int) / z_orhotrans(zref, orho_int);
+}
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "base/farray.hpp"
 
@@ -31,12 +32,17 @@ void calc_normaliseddens(const FView<const double, 4>& rho, int nx, int ny, int 
 // Volume-weighted mean reference density between heights z0 <= z1.
 double frhomean(double z0, double z1);
 
-// Integral of 1/(reference density) from the bottom up to height zold
-// (built once, on the first call, and kept), at most domain_depth.
-double z_orhotrans(double zold);
+// Integral of 1/(reference density) from the bottom wall to every
+// half-level of the grid (2 nztot + 1 values), built by whoever places
+// tracers by density and passed to the two routines below.
+std::vector<double> orho_integral();
+
+// The integral at height zold, interpolated in the table, at most
+// domain_depth.
+double z_orhotrans(double zold, std::span<const double> orho_int);
 
 // zref * z_orhotrans(zold) / z_orhotrans(zref): the height at which a
 // uniformly drawn height zold places a tracer in a compressible run.
-double z_equal_tr_per_dens(double zold, double zref);
+double z_equal_tr_per_dens(double zold, double zref, std::span<const double> orho_int);
 
 }  // namespace orv

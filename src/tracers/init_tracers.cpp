@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/fatal.hpp"
 #include "base/text.hpp"
@@ -128,12 +129,13 @@ void mean_compositions(double m_total) {
 }
 
 struct Placement {
-  double w1, w2, d;  // region in grid coordinates
+  double w1, w2, d;               // region in grid coordinates
+  std::vector<double> orho_int;   // 1/density integral (compressible runs only)
 };
 
 void place(TracerStore& ts, const Placement& p, double x, double y, double z, int ib, TracerTemplate& tmpl) {
   trpos_eqvol_transform(x, 0, p.w1, z, 0, p.d);
-  if (control.compressible) z = z_equal_tr_per_dens(z, p.d);
+  if (control.compressible) z = z_equal_tr_per_dens(z, p.d, p.orho_int);
   determine_type_and_add_tracer(ts, x, y, z, ib, tmpl);
 }
 
@@ -267,7 +269,7 @@ void init_tracers(TracerStore& ts) {
   TracerTemplate tmpl{};
   if (t.tracers_everywhere)
     for (int k = t.typepos; k <= t.xxnpos; ++k) tmpl[k - t.typepos] = t.tra_default(k);
-  const Placement p{w1, w2, d_region};
+  const Placement p{w1, w2, d_region, control.compressible ? orho_integral() : std::vector<double>{}};
   const bool read = mode.substr(0, 4) == "read";
   if (read) {
     // Tracer files are read only once the input layer is chosen (check_io);

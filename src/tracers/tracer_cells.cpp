@@ -15,7 +15,7 @@ namespace {
 int local_x(double x) { return global_tracer_cell(x, grid.dx, grid.nxtot, grid.domain_width(1)) - grid.gl.ix0; }
 int local_y(double y) { return global_tracer_cell(y, grid.dy, grid.nytot, grid.domain_width(2)) - grid.gl.iy0; }
 
-int local_layer(double z) { return justbelow(z, grid.gl.nzpn, &grid.zl(0, 0), 2); }
+int local_layer(double z) { return tracer_layer(z, grid.gl.nzpn); }
 
 }  // namespace
 

@@ -84,13 +84,6 @@ void for_each_corner(const LinearStencil& s, bool twod_xz, bool twod_yz, F&& f) 
   }
 }
 
-// Local cell of a horizontal position within this process's sub-block:
-// floor((x - x0) / d), limited to 0..n-1 (a tracer on the domain's far side
-// belongs to the last cell).
-inline int local_tracer_cell(double x, double x0, double d, int n) {
-  return std::clamp(floor_cell(x - x0, d), 0, n - 1);
-}
-
 // Local layer that holds height z: the largest k in 0..nz-1 whose lower
 // wall lies below z, 0 at or below the bottom wall.
 inline int tracer_layer(double z, int nz) { return justbelow(z, nz, &grid.zl(0, 0), 2); }

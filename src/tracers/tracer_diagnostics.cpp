@@ -64,11 +64,10 @@ void melting_statistics(const TracerStore& ts, bool make_fields, double total_ti
                                          (1 - std::exp(-lambda * total_time));
       }
       if (make_fields) {
-        const int ix = local_tracer_cell(r[0], g.x0, grid.dx, nx), iy = local_tracer_cell(r[1], g.y0, grid.dy, ny);
-        const int iz = tracer_layer(r[2], nz);
-        age(ix, iy, iz, b) += agetra * wt;
-        nmelt(ix, iy, iz, b) += n * wt;
-        wk(ix, iy, iz, b) += wt;
+        const TracerCell c = tracer_cell_interior(r);
+        age(c.ix, c.iy, c.iz, b) += agetra * wt;
+        nmelt(c.ix, c.iy, c.iz, b) += n * wt;
+        wk(c.ix, c.iy, c.iz, b) += wt;
       }
     }
   grsum(sums, 5, g);
@@ -130,11 +129,10 @@ void surface_ages(TracerStore& ts, bool make_fields, double total_time, const FV
           amin = std::min(amin, a);
           amax = std::max(amax, a);
           if (make_fields) {
-            const int ix = local_tracer_cell(r[0], g.x0, grid.dx, nx);
-            const int iy = local_tracer_cell(r[1], g.y0, grid.dy, ny);
+            const TracerCell c = tracer_cell_interior(r);
             const double wt = weight_of(r);
-            wk2(ix, iy, b) += wt;
-            ages(ix, iy, b) += a * wt;
+            wk2(c.ix, c.iy, b) += wt;
+            ages(c.ix, c.iy, b) += a * wt;
           }
         } else if (izp >= nz - 1) {
           ++counts[3];

@@ -38,16 +38,6 @@ int floor_within(double v, int lo, int hi) {
   return f > hi ? hi : static_cast<int>(f);
 }
 
-// The cell a tracer lies in.
-struct Cell {
-  int ix, iy, iz;
-};
-Cell tracer_cell(const double* r, int nx, int ny, int nz) {
-  const geominfo& g = grid.gl;
-  return {local_tracer_cell(r[0], g.x0, grid.dx, nx), local_tracer_cell(r[1], g.y0, grid.dy, ny),
-          tracer_layer(r[2], nz)};
-}
-
 // Trilinear interpolation of a field over the cells (ix-1|ix) x (iy-1|iy) x
 // (iz-1|iz) of block b with the upper weights xi, yi, zi.
 double trilinear(const FView<const double, 4>& a, int ix, int iy, int iz, int b, double xi, double yi, double zi) {
@@ -106,7 +96,7 @@ void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int 
         for_each_corner(st, control.twod_xz, control.twod_yz,
                         [&](int jx, int jy, int jz, double w) { add(jx, jy, jz, w * wt); });
       } else {
-        const Cell c = tracer_cell(r, nx, ny, nz);
+        const TracerCell c = tracer_cell_interior(r);
         add(c.ix, c.iy, c.iz, wt);
       }
     }
@@ -154,7 +144,7 @@ void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int 
 double value_at_tracer(const double* r, const FView<const double, 4>& a, int b, int nx, int ny, int nz,
                        bool linear_interpolation, bool ghost_points_set) {
   if (!linear_interpolation) {
-    const Cell c = tracer_cell(r, nx, ny, nz);
+    const TracerCell c = tracer_cell_interior(r);
     return a(c.ix, c.iy, c.iz, b);
   }
   const geominfo& g = grid.gl;
