@@ -1,8 +1,8 @@
-// mpi-procs: 1 2 4
+// mpi-procs: 1 2 4 8
 // The free-surface height and the crustal thickness of every column on a box
-// split along z over 1, 2 and 4 processes: crossings and crust bases at and
-// between the process boundaries give, on every layout, the values computed
-// from the whole grid's heights.
+// split along z over 1, 2 and 4 processes (along x and z over 8): crossings
+// and crust bases at and between the process boundaries give, on every
+// layout, the values computed from the whole grid's heights.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +25,7 @@ namespace {
 constexpr int nxt = 4, nyt = 2, nzt = 16;
 
 // 4 x 2 columns, 16 layers: on 2 and 4 processes only z is split (8 or 4
-// layers each).
+// layers each), on 8 also x (two columns and four layers each).
 void build_box() {
   testgrid::Shape s;
   s.nxtot = nxt;
@@ -33,9 +33,6 @@ void build_box() {
   s.nztot = nzt;
   testgrid::build(s);
   control.quiet = true;
-  const geominfo& g = grid.gl;
-  ASSERT_EQ(g.nnx * g.nny, 1);
-  ASSERT_EQ(g.nnz, g.nnodes);
 }
 
 // Global column index, ghost columns taken as their neighbours.

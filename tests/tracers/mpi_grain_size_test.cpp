@@ -5,7 +5,7 @@
 // during the step, which are reset; the damage work is the dissipation times
 // the dislocation share of the rheology; a tracer sees the same damage work
 // and stress on every process layout.
-// mpi-procs: 1 2 4
+// mpi-procs: 1 2 4 8
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -151,7 +151,8 @@ TEST(MpiGrainSize, TracersGrowWithTheFlowsDamageOrResetAtTransitions) {
 // rises linearly along y makes the damage work and the stress linear in y:
 // every tracer between the first and the last cell centre in y then sees
 // the same values on every process layout (the box splits along y on 2 and
-// 4 processes), also in the half cells next to another sub-block.
+// 4 processes, along y and z on 8), also in the half cells next to another
+// sub-block.
 TEST(MpiGrainSize, TracersSeeTheSameFieldsOnEveryLayoutSplitInY) {
   TracerStore ts;
   tracertest::Box box;
@@ -170,7 +171,6 @@ TEST(MpiGrainSize, TracersSeeTheSameFieldsOnEveryLayoutSplitInY) {
   const geominfo& g = grid.gl;
   const tracerstuff_t& t = tracerstuff;
   ASSERT_FALSE(bcs.y_periodic);
-  ASSERT_EQ(g.nny, numnodes_global());
   viscostuff.rheopref.fill(1e-12);
   for (int ib = 1; ib <= g.nbpn; ++ib)
     for (int i = 1; i <= ts.ntrl(ib); ++i) ts.record(i, ib)[t.temppos - 1] = 1600.0;
@@ -190,7 +190,7 @@ TEST(MpiGrainSize, TracersSeeTheSameFieldsOnEveryLayoutSplitInY) {
         for (int i = -1; i <= g.nxpn + 1; ++i) f.u(i, j, k, ib, 3) = 0.0;  // no vertical flow: no crossing
   gsevolution(ts, dt, f.u.view(), f.eta.view(), f.stress.view(), f.diss.view(), g);
   // Damage work and stress per unit viscosity, the same in every cell away
-  // from the top and bottom (every process holds all levels).
+  // from the top and bottom (local layer 1 is such a cell on every layout).
   const double di = f.diss(0, 0, 1, 1) / eta_of_row(g.iy0), si = f.stress(0, 0, 1, 1) / eta_of_row(g.iy0);
   ASSERT_GT(di, 0.0);
   ASSERT_GT(si, 0.0);
