@@ -265,7 +265,6 @@ ImageSize plot_3slices(FView<const double, 4> a, double xlen, double ylen, FView
                        const std::vector<double>& zxy, std::span<std::uint8_t> pix, bool arrows,
                        FView<const double, 5> v, bool autoscale, double fmin, double fmax, const TracerStore* tracers,
                        bool cont) {
-  const int nx = a.ubound(1), ny = a.ubound(2), nz = a.ubound(3), nb = a.ubound(4);
   double amin = fmin, amax = fmax;
   if (autoscale) gfield_minmax(a, amin, amax);
   if (amax == amin) {

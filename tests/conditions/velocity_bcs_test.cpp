@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(u(0, iy, iz, 1, 1), 0.0);
                     EXPECT_EQ(u(s.nx, iy, iz, 1, 1), 0.0);
                     EXPECT_EQ(u(-1, iy, iz, 1, 1), -in(1, iy, iz, 1, 1));
-                    if (iz > 0) EXPECT_EQ(u(-1, iy, iz, 1, 3), in(0, iy, iz, 1, 3));  // vz(0) is the bottom wall
+                    if (iz > 0) { EXPECT_EQ(u(-1, iy, iz, 1, 3), in(0, iy, iz, 1, 3)); }  // vz(0) is the bottom wall
                   }
               },
               [](Shape& s) { s.r_cmb = 1.2; }},
@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(u(0, iy, iz, 1, 1), 0.0);
                     EXPECT_EQ(u(-1, iy, iz, 1, 1), -in(1, iy, iz, 1, 1));
                     EXPECT_EQ(u(-1, iy, iz, 1, 2), -in(0, iy, iz, 1, 2));
-                    if (iz > 0) EXPECT_EQ(u(-1, iy, iz, 1, 3), -in(0, iy, iz, 1, 3));
+                    if (iz > 0) { EXPECT_EQ(u(-1, iy, iz, 1, 3), -in(0, iy, iz, 1, 3)); }
                     EXPECT_EQ(u(s.nx, iy, iz, 1, 1), in(s.nx, iy, iz, 1, 1));
                     EXPECT_EQ(u(s.nx, iy, iz, 1, 2), 0.0);
                     EXPECT_EQ(u(s.nx, iy, iz, 1, 3), 0.0);
@@ -389,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(u(-1, iy, iz, 1, 3), 0.0);
                     EXPECT_EQ(u(s.nx, iy, iz, 1, 1), 0.0);
                     EXPECT_EQ(u(s.nx, iy, iz, 1, 2), -in(s.nx - 1, iy, iz, 1, 2));
-                    if (iz > 0) EXPECT_EQ(u(s.nx, iy, iz, 1, 3), -in(s.nx - 1, iy, iz, 1, 3));
+                    if (iz > 0) { EXPECT_EQ(u(s.nx, iy, iz, 1, 3), -in(s.nx - 1, iy, iz, 1, 3)); }
                   }
               }},
         VCase{"XSideInflow",
@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(u(ix, -1, iz, 1, 1), -in(ix, 0, iz, 1, 1));
                     EXPECT_EQ(u(ix, 0, iz, 1, 2), 0.0);
                     EXPECT_EQ(u(ix, -1, iz, 1, 2), -in(ix, 1, iz, 1, 2));
-                    if (iz > 0) EXPECT_EQ(u(ix, -1, iz, 1, 3), -in(ix, 0, iz, 1, 3));
+                    if (iz > 0) { EXPECT_EQ(u(ix, -1, iz, 1, 3), -in(ix, 0, iz, 1, 3)); }
                     EXPECT_EQ(u(ix, s.ny, iz, 1, 1), 0.0);
                     EXPECT_EQ(u(ix, s.ny, iz, 1, 2), in(ix, s.ny, iz, 1, 2));
                     EXPECT_EQ(u(ix, s.ny, iz, 1, 3), 0.0);
@@ -464,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(u(ix, -1, iz, 1, 3), 0.0);
                     EXPECT_EQ(u(ix, s.ny, iz, 1, 1), in(ix, s.ny - 1, iz, 1, 1));
                     EXPECT_EQ(u(ix, s.ny, iz, 1, 2), 0.0);
-                    if (iz > 0) EXPECT_EQ(u(ix, s.ny, iz, 1, 3), in(ix, s.ny - 1, iz, 1, 3));
+                    if (iz > 0) { EXPECT_EQ(u(ix, s.ny, iz, 1, 3), in(ix, s.ny - 1, iz, 1, 3)); }
                   }
               }},
         VCase{"CornersFollowTheSideRule", [] { sides("nn", "ww"); }, true,

@@ -42,7 +42,7 @@ TEST(ExplicitConduction, ThreeDimensionalCheckerboardDoesNotGrow) {
     const double dt =
         mended ? set_timestep(f.u, f.u, f.tcond, f.rho, f.cp, f.nx, f.ny, f.nz, f.nb, 0, dt_diff, dt_adv, first)
                : dt_diff;
-    if (mended) EXPECT_NEAR(dt, h * h / 6, 1e-15);
+    if (mended) { EXPECT_NEAR(dt, h * h / 6, 1e-15); }
     const double dev0 = energytest::stats(f.temp).max - 0.5;
     for (int n = 0; n < 10; ++n) energytest::energy_step(f, dt);
     const energytest::Stats s = energytest::stats(f.temp);

@@ -107,7 +107,7 @@ TEST_P(ImplicitMode, AgreesWithExplicitAsTheStepShrinks) {
     energytest::owned([&](int i, int j, int k, int b) { diff = std::max(diff, std::abs(fe.temp(i, j, k, b) - fi.temp(i, j, k, b))); });
     grhigh(&diff, 1, grid.gl);
     EXPECT_LT(diff, 2 * m.amp * frac * frac) << frac;
-    if (previous > 0) EXPECT_LT(diff, previous / 50);
+    if (previous > 0) { EXPECT_LT(diff, previous / 50); }
     previous = diff;
   }
   timestep.diffusion_implicit = false;

@@ -53,9 +53,10 @@ void expect_steady(const Fields& f, const Column& c, double tol) {
   });
   grhigh(&err, 1, grid.gl);
   EXPECT_LT(err, tol);
-  if (grid.gl.top)
+  if (grid.gl.top) {
     for (int j = 0; j < f.ny; ++j)
       for (int i = 0; i < f.nx; ++i) EXPECT_NEAR(bcs.tsurf(i, j, 1), c.ts, tol) << i << " " << j;
+  }
 }
 
 TEST(RadiativeTop, ExplicitStepsReachTheRadiativeBalance) {

@@ -128,7 +128,7 @@ TEST(FieldMelting, CopiesTakeTheMeltChange) {
   EXPECT_NEAR(cnew(3, 0, 0, 1, cb), 0.5, 1e-14);
   EXPECT_NEAR(tnew(3, 0, 0, 1), 1.0, 1e-14);
   for (int k = 1; k <= comppars.ncompfields; ++k)
-    if (k != cb) EXPECT_EQ(cnew(0, 0, 0, 1, k), c(0, 0, 0, 1, k)) << k;
+    if (k != cb) { EXPECT_EQ(cnew(0, 0, 0, 1, k), c(0, 0, 0, 1, k)) << k; }
   EXPECT_EQ(tnew(1, 0, 0, 1), 1.0);
   EXPECT_EQ(tnew(-1, -1, -1, 1), 1.0);
   EXPECT_EQ(fnew(1, 0, 0, 1, mb), 0.0);

@@ -59,7 +59,7 @@ TEST_F(OxideSplit, BulkAndPartitionRatio) {
           // Basalt melts first: the melt's SiO2 is that of its end-member mix.
           const double mb = std::min(phi, b);
           EXPECT_NEAR(m[0], (mb * bas[0] + (phi - mb) * hz[0]) / phi, 1e-12);
-          if (b == 1.0) EXPECT_NEAR(s[0], bas[0], 1e-12);
+          if (b == 1.0) { EXPECT_NEAR(s[0], bas[0], 1e-12); }
         }
       }
   oxides m{}, s{};

@@ -56,9 +56,10 @@ TEST(AsciiSurface, OneRecordPerPointInOrderWithItsCoordinates) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), nxg * nyg * c.lines_per_record);
     EXPECT_EQ(text.find("-9.99"), std::string::npos);
     // The first record of the 3-D case, as the format writes it.
-    if (c.nval == 4)
+    if (c.nval == 4) {
       EXPECT_EQ(text.substr(0, 86),
                 "   1.25000E-01   1.25000E-01   1.00000E+01   2.00000E+01   3.00000E+01\n   4.00000E+01\n");
+    }
   }
 }
 

@@ -221,8 +221,9 @@ TEST(FieldFile, AnyLayoutWordWidthAndByteOrderReadsTheSame) {
           // The velocity rules own the wall-normal velocity on the walls.
           const int gpos[3] = {g.ix0 + x, g.iy0 + y, g.iz0 + z};
           for (int k = 1; k <= 4; ++k)
-            if (k == 4 || gpos[k - 1] != 0)
+            if (k == 4 || gpos[k - 1] != 0) {
               ASSERT_EQ(u(x, y, z, 1, k), stored(vector_value(k, g.ix0 + x, g.iy0 + y, g.iz0 + z) / 4) * 4);
+            }
         }
     ++frame;
   }
@@ -258,7 +259,7 @@ TEST(FieldFile, CoarserFileInterpolatesOntoTheRunningGrid) {
   testing::internal::CaptureStdout();
   read_scalar_field(s.stem("coarse"), "_c", 1, a, istep, time, bott, -1.0, false);
   const std::string out = testing::internal::GetCapturedStdout();
-  if (mynode_global() == 0) EXPECT_NE(out.find("Different input grid: interpolating"), std::string::npos);
+  if (mynode_global() == 0) { EXPECT_NE(out.find("Different input grid: interpolating"), std::string::npos); }
   for (int z = 0; z < g.nzpn; ++z)
     for (int y = 0; y < g.nypn; ++y)
       for (int x = 0; x < g.nxpn; ++x) {
@@ -344,8 +345,8 @@ TEST(FieldFile, ReadModesOfTheInitialTemperature) {
           changed += got != v;
         }
     // read+ran keeps a value of 1 or more from growing: only draws below 0 change it.
-    if (m == "read+ran") EXPECT_GT(changed, 0);
-    if (m == "read_havg") EXPECT_GT(changed, g.nxpn * g.nypn * g.nzpn / 2);
+    if (m == "read+ran") { EXPECT_GT(changed, 0); }
+    if (m == "read_havg") { EXPECT_GT(changed, g.nxpn * g.nypn * g.nzpn / 2); }
     if (m == "read+perturbe") {
       int total = changed;
       gisum(&total, 1, g);

@@ -84,7 +84,7 @@ TEST(YinYangTables, OwnedRangesAndGhostIndicesOfTheShell) {
       for (int j = 0; j < nyg; ++j) {
         EXPECT_EQ(g.yy_ixgmin(j), g.yy_ixgmin(nyg - 1 - j));
         EXPECT_EQ(g.yy_ixgmax(j) + g.yy_ixgmin(j), nxg - 1);
-        if (j > 0 && j <= nyg / 2) EXPECT_LE(g.yy_ixgmin(j), g.yy_ixgmin(j - 1));
+        if (j > 0 && j <= nyg / 2) { EXPECT_LE(g.yy_ixgmin(j), g.yy_ixgmin(j - 1)); }
       }
       for (int i = 0; i < nxg; ++i) EXPECT_EQ(g.yy_iygmax(i) + g.yy_iygmin(i), nyg - 1);
     }

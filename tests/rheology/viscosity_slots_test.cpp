@@ -59,7 +59,7 @@ TEST(ViscositySlots, LayoutTable) {
     for (int n = 0; n < 15; ++n) EXPECT_EQ(got[n], c.slots[n]) << "case " << (&c - cases) << " entry " << n;
     const int twins[12] = {v.ett, v.etp, v.etr, v.ept, v.epp, v.epr, v.ert, v.erp, v.err, v.etmom, v.epmom, v.ermom};
     for (int n = 0; n < 12; ++n) EXPECT_EQ(twins[n], got[n]);
-    if (c.normal && !c.shear) EXPECT_FALSE(v.aniso_visc_normal);
+    if (c.normal && !c.shear) { EXPECT_FALSE(v.aniso_visc_normal); }
   }
   viscostuff.aniso_visc_shear = viscostuff.aniso_visc_normal = false;
   viscostuff.dislocation_creep = viscostuff.plasticity = false;

@@ -53,7 +53,7 @@ TEST(MeanFlowMpi, BoxDriftAlongPeriodicSidesOnly) {
       for (int j = 0; j < g.nypn; ++j)
         for (int i = 0; i < g.nxpn; ++i) {
           ASSERT_NEAR(u(i, j, k, 1, 1), row.vx_after + std::sin(2 * M_PI * (g.ix0 + i) / grid.nxtot), 1e-12);
-          if (g.iy0 + j >= 1) ASSERT_NEAR(u(i, j, k, 1, 2), row.vy_after, 1e-12);  // the wall face is 0
+          if (g.iy0 + j >= 1) { ASSERT_NEAR(u(i, j, k, 1, 2), row.vy_after, 1e-12); }  // the wall face is 0
         }
     bcs.top_rigid = false;
     bcs.x_periodic = false;

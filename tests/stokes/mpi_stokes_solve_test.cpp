@@ -222,7 +222,7 @@ TEST(StokesSolveMpi, ScaleFallsBackFromLateralToWholeToExact) {
                                                            std::abs(p.u(i, 0, k, 1, 3))});
     grhigh(umax, 1, g);
     // No flow beyond the target: the lateral flow of unit buoyancy is ~0.03.
-    if (std::string(c.name) != "lateral") EXPECT_LT(umax[0], 1e-7) << c.name << ": no flow";
+    if (std::string(c.name) != "lateral") { EXPECT_LT(umax[0], 1e-7) << c.name << ": no flow"; }
     if (mynode_global() != 0) continue;
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << c.name << "\n" << out;
     EXPECT_NE(out.find("  Initial rrms :   0"), std::string::npos) << c.name;

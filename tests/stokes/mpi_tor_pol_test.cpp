@@ -131,7 +131,7 @@ TEST(TorPolMpi, TwoDimensionalFlowIsAllPoloidal) {
   testing::internal::CaptureStdout();
   tor_pol_decompose(s.u.view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn, s.ut.view(), s.up.view());
   const std::string out = testing::internal::GetCapturedStdout();
-  if (mynode_global() == 0) EXPECT_EQ(out, " ----Velocity field is all poloidal in 2D\n");
+  if (mynode_global() == 0) { EXPECT_EQ(out, " ----Velocity field is all poloidal in 2D\n"); }
   for (int c = 1; c <= 4; ++c) {
     EXPECT_EQ(largest(s.ut, c, g), 0.0);
     EXPECT_EQ(largest_difference(s.up, s.u, c, g), 0.0);

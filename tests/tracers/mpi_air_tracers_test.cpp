@@ -92,11 +92,12 @@ TEST(MpiAirTracers, UnmixPutsTracersBackOutsideTheBand) {
   testing::internal::CaptureStdout();
   free_surface_unmix(ts, c.view());
   const std::string out = testing::internal::GetCapturedStdout();
-  if (grid.gl.me == 0)
+  if (grid.gl.me == 0) {
     EXPECT_NE(out.find(free_line(" #Air tracers below surface: ", 2 * nxt * nyt, "; #Rock tracers above surface: ",
                                  2 * nxt * nyt)),
               std::string::npos)
         << out;
+  }
   int n = ts.ntrl(1);
   for (int i = 1; i <= ts.ntrl(1); ++i) {
     const Kind& k = kinds[static_cast<int>(ts.tra(tracerstuff.masspos, i, 1)) - 1];
@@ -196,11 +197,12 @@ TEST(MpiAirTracers, EqualiseKeepsAirTracersPerCellNearTheTarget) {
     testing::internal::CaptureStdout();
     air_ntracers_equalise(ts, c.view());
     const std::string out = testing::internal::GetCapturedStdout();
-    if (grid.gl.me == 0)
+    if (grid.gl.me == 0) {
       EXPECT_NE(out.find(free_line(" Air #tracers/cell: deleted tracers in", cs.deleted_cells,
                                    " cells; added tracers in", cs.added_cells, " cells")),
                 std::string::npos)
           << out;
+    }
     const Census after = census(ts, zs);
     for (int gz = 0; gz < nzt; ++gz)
       for (int gy = 0; gy < nyt; ++gy)

@@ -72,7 +72,7 @@ TEST(MpiTracerMeltMoves, IntrusionDeliversSplitTracersAndCompactionHandsThemBack
   testing::internal::CaptureStdout();
   intrude_tracers(ts, zlo, zhi, uz, g.nxpn, g.nypn, g.nzpn, g.nbpn);
   const std::string out = testing::internal::GetCapturedStdout();
-  if (g.me == 0) EXPECT_NE(out.find("   Intruded     16 tracers, creating    48 new tracers"), std::string::npos) << out;
+  if (g.me == 0) { EXPECT_NE(out.find("   Intruded     16 tracers, creating    48 new tracers"), std::string::npos) << out; }
   Totals s = totals(ts);
   EXPECT_EQ(s.count, 3 * columns);
   EXPECT_NEAR(s.mass, 2.5 * m0 * columns, 1e-12 * s.mass);
@@ -114,10 +114,11 @@ TEST(MpiTracerMeltMoves, EruptingTracersOfAColumnBecomeCrustOnTheRightProcesses)
   testing::internal::CaptureStdout();
   erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn);
   const std::string out = testing::internal::GetCapturedStdout();
-  if (g.me == 0)
+  if (g.me == 0) {
     EXPECT_NE(out.find("   Erupted     16 tracers, merging with      0 existing tracers and creating    48 new"),
               std::string::npos)
         << out;
+  }
   const Totals s = totals(ts);
   EXPECT_EQ(s.count, 3 * columns);
   EXPECT_NEAR(s.mass, 2.5 * m0 * columns, 1e-12 * s.mass);

@@ -86,7 +86,7 @@ TEST(MpiTracerRead, KeepsTracersOnTheSidesAndFillsMissingSlots) {
     EXPECT_TRUE(tracer_point_is_mine(r[0], r[1], r[2], 1));
     EXPECT_FLOAT_EQ(r[t.masspos - 1], mass);
   }
-  if (grid.gl.me == 0) EXPECT_NE(out.find(" Tracer variable x_Start is NOT in the input file"), std::string::npos);
+  if (grid.gl.me == 0) { EXPECT_NE(out.find(" Tracer variable x_Start is NOT in the input file"), std::string::npos); }
 
   // A domain twice as wide: every tracer of the file lies inside it.
   tracertest::Box wide{};

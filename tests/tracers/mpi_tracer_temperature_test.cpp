@@ -81,7 +81,7 @@ TEST(MpiTracerTemperature, LinearFieldComesBackAtTheCentresOfInteriorCells) {
   testing::internal::CaptureStdout();
   tracers_to_t(ts, rebuilt, nx, ny, nz, nb, true);
   const std::string out = testing::internal::GetCapturedStdout();
-  if (mynode_global() == 0) EXPECT_NE(out.find("  Tracers: #masses/cell(raw,lin)="), std::string::npos) << out;
+  if (mynode_global() == 0) { EXPECT_NE(out.find("  Tracers: #masses/cell(raw,lin)="), std::string::npos) << out; }
 
   int checked = 0;
   for (int iz = 1; iz < nz - 1; ++iz)
@@ -93,7 +93,7 @@ TEST(MpiTracerTemperature, LinearFieldComesBackAtTheCentresOfInteriorCells) {
   EXPECT_EQ(checked, (nx - 2) * (ny - 2) * (nz - 2));
   // The bottom row keeps the flat tracer values of the wall side: its
   // rebuilt value lies above the linear centre value (the field rises with z).
-  if (g.bot) EXPECT_GT(rebuilt(1, 1, 0, 1), field(1, 1, 0, 1) + 1e-3);
+  if (g.bot) { EXPECT_GT(rebuilt(1, 1, 0, 1), field(1, 1, 0, 1) + 1e-3); }
 }
 
 TEST(MpiTracerTemperature, EmptyCellTakesTheBoxAroundIt) {

@@ -138,10 +138,11 @@ TEST(MpiTracers, UniformFlowKeepsEveryTracerOnEveryLayout) {
       for (int yc = 0; yc < g.nny; ++yc)
         for (int xc = 0; xc < g.nnx; ++xc) {
           const int rank = g.nodeno(xc, yc, zc, 0);
-          if (rank == g.me)
+          if (rank == g.me) {
             for (int i = 1; i <= ts.ntrl(1); ++i)
               for (int k = 0; k < 8; ++k)
                 EXPECT_EQ(f.records[offset + i - 1][k], static_cast<float>(ts.tra(k + 1, i, 1)));
+          }
           offset += counts[rank];
         }
     gsync();
@@ -178,7 +179,7 @@ TEST(MpiTracers, LongStepsMoveInSweepsAcrossSubBlocks) {
         EXPECT_LT(periodic_gap(r[1], s[1] + n * step * wy, 1.0), 1e-12);
         EXPECT_NEAR(r[2], std::min(s[2] + n * step * wz, 1.0), 1e-12);
         EXPECT_TRUE(tracer_point_is_mine(r[0], r[1], r[2], 1));
-        if (t.tracers_distantparallel_advection) EXPECT_EQ(r[t.remaindtpos - 1], 0.0);
+        if (t.tracers_distantparallel_advection) { EXPECT_EQ(r[t.remaindtpos - 1], 0.0); }
       }
     }
   }

@@ -59,7 +59,7 @@ TEST(TracerAdvection, RigidRotationFollowsTheSchemes) {
         const cplx w = advect(u, order, dt, n, w0);
         EXPECT_NEAR(std::abs(w - std::pow(gfac, n) * w0), 0.0, 1e-12) << order << " " << n;
         const double err = std::abs(w - std::exp(i1 * omega * T) * w0);
-        if (err_prev > 0) EXPECT_NEAR(err_prev / err, std::pow(2.0, order), 0.1 * std::pow(2.0, order)) << order;
+        if (err_prev > 0) { EXPECT_NEAR(err_prev / err, std::pow(2.0, order), 0.1 * std::pow(2.0, order)) << order; }
         err_prev = err;
       }
     }
