@@ -43,6 +43,12 @@ double combined(const std::array<double, 3>& etac) {
 // Absolute temperature of the Arrhenius laws.
 double tabs(double t) { return t + viscostuff.ts_eta - bcs.topt_val; }
 
+// Activation term num/den of a law: zero without activation energy and
+// volume, also where the temperature in the denominator is 0 (the top wall
+// of a non-dimensional run, whose absolute temperature is 0), so that such
+// a law stays uniform there instead of taking 0/0.
+double activation(double num, double den) { return num == 0.0 ? 0.0 : num / den; }
+
 }  // namespace
 
 std::array<double, 2> v_eta_of_p(double p, int phase, int system) {
@@ -63,19 +69,19 @@ void etalaw_tpsg(double t, double d, double p, double stress, double gs, const d
         etac[m] = vs.eta0;
         break;
       case 1:
-        etac[m] = expsafe((p * v[m] + e[m]) / (r * tabs(t)) + a[m]);
+        etac[m] = expsafe(activation(p * v[m] + e[m], r * tabs(t)) + a[m]);
         break;
       case 2:
         etac[m] = expsafe(a[m] - (t - vs.t0_eta) * e[m] + (p - vs.pd0_eta) * v[m]);
         break;
       case 3:
-        etac[m] = expsafe(e[m] * tsolidus(d, p) / t + a[m]);
+        etac[m] = expsafe(activation(e[m] * tsolidus(d, p), t) + a[m]);
         break;
       case 4:
-        etac[m] = expsafe((p - vs.pd0_eta) * v[m] + a[m] + e[m] / (r * tabs(t)));
+        etac[m] = expsafe((p - vs.pd0_eta) * v[m] + a[m] + activation(e[m], r * tabs(t)));
         break;
       case 5:
-        etac[m] = expsafe(e[m] / (t + vs.ts_eta) - e[m] / (vs.ts_eta + 0.5));
+        etac[m] = expsafe(activation(e[m], t + vs.ts_eta) - activation(e[m], vs.ts_eta + 0.5));
         break;
       case 6: {
         const double y = 34.0 * t + 22.0;

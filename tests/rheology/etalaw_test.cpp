@@ -178,6 +178,17 @@ TEST(EtaLaw, EdgeCasesOfTheSteps) {
   EXPECT_DOUBLE_EQ(etac[1], 0.8);
   EXPECT_TRUE(iterpars.outer_eta_iter);
   EXPECT_EQ(viscostuff.eratio, 9);
+  // law 1 without activation energy or volume is uniform, also at the top
+  // temperature of a non-dimensional run, whose absolute temperature is 0,
+  // and below it (an undershoot of the advection)
+  start_up(false, 16, [] {
+    bcs.topt_val = 0.0;
+    viscostuff.ts_eta = -1.0;
+    viscostuff.e_eta.fill(0.0);
+    viscostuff.v_eta.fill(0.0);
+  });
+  for (double t : {0.0, -1e-3, 0.5})
+    EXPECT_DOUBLE_EQ(etalaw(t, t, t, none, none, 0, 0, 0.5, 1, 1, 0.3, etac), 1.0) << t;
   // NaN temperature
   EXPECT_ENDS_RUN(etalaw(std::nan(""), 0.5, 0.5, none, none, 0, 0, 0.5, 1, 1, 0, etac),
                   "ERROR in etalaw: temperature is NaN");
