@@ -70,8 +70,11 @@ void check_depth_scale() {
   if (control.dimensional_units && !(grid.d_dimensional > 0 && std::isfinite(grid.d_dimensional)))
     refuse("d_dimensional", grid.d_dimensional, "must be positive and finite (the domain depth in metres)");
   if (!control.spherical && !control.cylindrical) return;
-  if (!(grid.r_cmb >= 0 && std::isfinite(grid.r_cmb)))
-    refuse("r_cmb", grid.r_cmb, "must be zero or positive and finite");
+  // A zero radius puts the bottom wall on the axis or centre, where the
+  // metric terms of the curvilinear equations divide by zero: the first
+  // Stokes residual would not be finite.
+  if (!(grid.r_cmb > 0 && std::isfinite(grid.r_cmb)))
+    refuse("r_cmb", grid.r_cmb, "must be positive and finite");
   const double depth = control.dimensional_units ? grid.d_dimensional : 1.0;
   if (control.dimensional_units && grid.r_cmb < 0.01 * depth)
     say("WARNING: r_cmb =", grid.r_cmb, "m is below 1 % of the domain depth", depth,

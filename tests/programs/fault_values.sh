@@ -24,7 +24,8 @@ cases=(
   "timein=stoptime='2561'|ERROR: stoptime = '2561' is neither a time of day HHMM (four digits, 0000 to 2359) nor 'hhmm' (no clock stop)"
   "timein=stoptime='12ab'|ERROR: stoptime = '12ab' is neither a time of day HHMM (four digits, 0000 to 2359) nor 'hhmm' (no clock stop)"
   "geometry=r_cmb=1e-400|value 1e-400 for key r_cmb is outside the range of a 64-bit real (parameter file par)"
-  "geometry=shape='spherical', nytot=4, r_cmb=-1.0|ERROR: r_cmb = -1 must be zero or positive and finite"
+  "geometry=shape='spherical', nytot=4, r_cmb=-1.0|ERROR: r_cmb = -1 must be positive and finite"
+  "geometry=shape='spherical', nxtot=1, nytot=4, r_cmb=0.0|ERROR: r_cmb = 0 must be positive and finite"
 )
 for np in "${layouts[@]}"; do
   i=0
