@@ -1,6 +1,7 @@
 #include "parallel/halo_exchange.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -88,6 +89,18 @@ struct Plane {
       else
         for (int k = 0; k < len; ++k) p[k * s] = buf[k];
       buf += len;
+    });
+  }
+  // Adds a message into plane `plane`.
+  void add(int plane, const double* buf) const {
+    rows(plane, [&](double* p, int len, std::ptrdiff_t s) {
+      for (int k = 0; k < len; ++k) p[k * s] += buf[k];
+      buf += len;
+    });
+  }
+  void zero(int plane) const {
+    rows(plane, [&](double* p, int len, std::ptrdiff_t s) {
+      for (int k = 0; k < len; ++k) p[k * s] = 0.0;
     });
   }
   // Plane `from` into plane `to` of the same field.
@@ -208,6 +221,66 @@ void exchange_sides(FView<double, 5> a, const geominfo& g, int xyghost, int whic
                        [&](int c) { return g.nodeno(g.myxc, g.myyc, c, g.mybc); });
   }
 
+  timing_add(timing_t::xside, t0);
+}
+
+namespace {
+
+// One direction of add_ghost_sums: ghost plane -1 goes to the minus-side
+// neighbour, which adds it into its plane n-1; ghost plane n to the
+// plus-side neighbour, into its plane 0. Periodic seams are domain sides.
+template <class Nbr>
+void add_ghost_direction(const geominfo& g, const Plane& pl, int n, int nproc, int myc, bool mside, bool pside,
+                         Nbr&& neighbour) {
+  if (nproc <= 1) return;
+  const std::size_t nval = pl.size();
+  const int nbytes = nbytes_of(nval);
+  double* const sendm = !mside ? room(g.halo.sendm, nval) : nullptr;
+  double* const recvm = !mside ? room(g.halo.recvm, nval) : nullptr;
+  double* const sendp = !pside ? room(g.halo.sendp, nval) : nullptr;
+  double* const recvp = !pside ? room(g.halo.recvp, nval) : nullptr;
+  int nnm = -1, nnp = -1, reqm = -1, reqp = -1;
+  if (!mside) {
+    pl.pack(-1, sendm);
+    nnm = neighbour(myc - 1);
+    reqm = irecv(nnm + it0_ex_mp, recvm, nbytes, g);
+  }
+  if (!pside) {
+    pl.pack(n, sendp);
+    nnp = neighbour(myc + 1);
+    reqp = irecv(nnp + it0_ex_pm, recvp, nbytes, g);
+  }
+  if (!mside) csend(g.me + it0_ex_pm, sendm, nbytes, nnm, g);
+  if (!pside) csend(g.me + it0_ex_mp, sendp, nbytes, nnp, g);
+  if (!mside) {
+    check_length("add_ghost_sums", msgwait(reqm), nbytes);
+    pl.zero(-1);
+    pl.add(0, recvm);
+  }
+  if (!pside) {
+    check_length("add_ghost_sums", msgwait(reqp), nbytes);
+    pl.zero(n);
+    pl.add(n - 1, recvp);
+  }
+}
+
+}  // namespace
+
+void add_ghost_sums(FView<double, 5> a, const geominfo& g) {
+  const double t0 = dclock();
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  const int ic0 = a.lbound(5), ic1 = a.ubound(5);
+  const std::array<Range, 5> b{Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{ic0, ic1}};
+  check_layout(a, b, "add_ghost_sums");
+  const Plane px{a, 0, -1, ny, -1, nz, nb, ic0, ic1};
+  add_ghost_direction(g, px, nx, g.nnx, g.myxc, g.xmside, g.xpside,
+                      [&](int c) { return g.nodeno(c, g.myyc, g.myzc, g.mybc); });
+  const Plane py{a, 1, -1, nx, -1, nz, nb, ic0, ic1};
+  add_ghost_direction(g, py, ny, g.nny, g.myyc, g.ymside, g.ypside,
+                      [&](int c) { return g.nodeno(g.myxc, c, g.myzc, g.mybc); });
+  const Plane pz{a, 2, -1, nx, -1, ny, nb, ic0, ic1};
+  add_ghost_direction(g, pz, nz, g.nnz, g.myzc, g.bot, g.top,
+                      [&](int c) { return g.nodeno(g.myxc, g.myyc, c, g.mybc); });
   timing_add(timing_t::xside, t0);
 }
 

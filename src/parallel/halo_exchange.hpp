@@ -23,8 +23,8 @@ namespace orv {
 
 // Tag bases of the halo messages.
 inline constexpr int it0_ex_pp = 10000;  // general exchange, message to the minus-side neighbour
-inline constexpr int it0_ex_pm = 20000;  // reserved, unused
-inline constexpr int it0_ex_mp = 30000;  // reserved, unused
+inline constexpr int it0_ex_pm = 20000;  // add_ghost_sums, message to the minus-side neighbour
+inline constexpr int it0_ex_mp = 30000;  // add_ghost_sums, message to the plus-side neighbour
 inline constexpr int it0_ex_mm = 40000;  // general exchange, message to the plus-side neighbour
 inline constexpr int it0_yy = 50000;     // Yin-Yang partner exchange of interpolated overlap values
 inline constexpr int it0pp_x = 60000;    // exchange_xpside
@@ -40,6 +40,15 @@ void exchange_sides(FView<double, 5> a, const geominfo& g, int xyghost, int whic
 
 // exchange_sides of a cell-centred scalar field (scalar_layout of g).
 void exchange_sides_scalar(FView<double, 4> a, const geominfo& g);
+
+// The reverse of an exchange, for sums collected per cell (tracer
+// deposits): what a process added into its ghost cells next to a
+// neighbouring process is added into that process's own cells, in x, then
+// y, then z, so that corner sums reach the diagonal neighbour; the ghost
+// layers end at zero. Ghost cells at a side of the domain are left alone.
+// `a` is cell-centred, (-1:nxpn, -1:nypn, -1:nzpn, 1:nbpn, any component
+// range).
+void add_ghost_sums(FView<double, 5> a, const geominfo& g);
 
 // One-sided refresh of a one-component cell-centred field: the x-plus ghost
 // plane, the y-plus ghost plane, the z-plus ghost layer or the z-minus ghost

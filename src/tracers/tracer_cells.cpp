@@ -7,6 +7,7 @@
 
 #include "base/format.hpp"
 #include "parallel/utilities.hpp"
+#include "state/control.hpp"
 #include "state/grid.hpp"
 
 namespace orv {
@@ -54,18 +55,23 @@ LinearStencil linear_stencil(const double* r) {
   auto in_rows = [&](int j) { return j >= -1 && j <= ny; };
   auto in_cols = [&](int j) { return j >= -1 && j <= nx; };
   bool collapse = !in_rows(s.jy0) || !in_rows(s.jy1) || !in_cols(s.jx0) || !in_cols(s.jx1);
-  if (!collapse)
+  if (!collapse && control.yinyang)
     collapse = s.jx0 < std::max(g.yy_ixmin(s.jy0), g.yy_ixmin(s.jy1)) ||
                s.jx1 > std::min(g.yy_ixmax(s.jy0), g.yy_ixmax(s.jy1)) ||
                s.jy0 < std::max(g.yy_iymin(s.jx0), g.yy_iymin(s.jx1)) ||
                s.jy1 > std::min(g.yy_iymax(s.jx0), g.yy_iymax(s.jx1));
+  else if (!collapse)
+    // Only the sides of the domain stop a pair; across a process boundary
+    // the weights go to the ghost cells, which the deposit hands on.
+    collapse = (s.jx0 < 0 && g.xmside) || (s.jx1 > nx - 1 && g.xpside) || (s.jy0 < 0 && g.ymside) ||
+               (s.jy1 > ny - 1 && g.ypside);
   if (collapse) {
     const TracerCell own = tracer_cell(r);
     s.jx0 = s.jx1 = own.ix;
     s.jy0 = s.jy1 = own.iy;
   }
-  s.jz0 = std::max(s.jz0, 0);
-  s.jz1 = std::min(s.jz1, nz - 1);
+  s.jz0 = std::max(s.jz0, g.bot ? 0 : -1);
+  s.jz1 = std::min(s.jz1, g.top ? nz - 1 : nz);
   s.plausible = s.xint >= -1e-5 && s.xint <= 1.00001 && s.yint >= -1e-5 && s.yint <= 1.00001 && s.zint >= 0 &&
                 s.zint <= 1;
   return s;

@@ -47,10 +47,14 @@ TracerCell tracer_cell_interior(const double* r);
 
 // Linear (trilinear) weights of a tracer over the cell centres around it.
 // Horizontally the pair of centres that brackets the position, vertically
-// the pair of layer centres; a pair that leaves the owned cells of the
-// sub-block collapses onto the tracer's own cell (keeping its weights, so
-// they still sum to 1), and the vertical pair is limited to the interior
-// layers. Every corner is therefore an interior cell of this process.
+// the pair of layer centres. A horizontal pair that leaves the domain (on
+// the Yin-Yang shell: the owned cells of the sub-block) collapses onto the
+// tracer's own cell (keeping its weights, so they still sum to 1), and the
+// vertical pair is limited to the layers above the bottom and below the
+// top. A corner may thus lie in the ghost layer next to a neighbouring
+// process: a deposit adds those sums into that process's cells
+// (add_ghost_sums), so that every cell collects the same tracers on any
+// process layout.
 struct LinearStencil {
   int jx0 = 0, jx1 = 0, jy0 = 0, jy1 = 0, jz0 = 0, jz1 = 0;
   double xint = 0, yint = 0, zint = 0;

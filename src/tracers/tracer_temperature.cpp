@@ -13,6 +13,7 @@
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "parallel/field_layout.hpp"
+#include "parallel/halo_exchange.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/bcs.hpp"
@@ -100,6 +101,12 @@ void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int 
         add(c.ix, c.iy, c.iz, wt);
       }
     }
+
+  // Linear weights that reached a neighbouring process's cells go there.
+  if (linear_interpolation) {
+    add_ghost_sums(as_components(s.view()), g);
+    add_ghost_sums(as_components(sn.view()), g);
+  }
 
   // Extremes of the weights and the empty cells by kind; the empty cells
   // take the sums of the nearest box that has tracer mass.

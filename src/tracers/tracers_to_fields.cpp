@@ -13,6 +13,7 @@
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "parallel/field_layout.hpp"
+#include "parallel/halo_exchange.hpp"
 #include "parallel/message.hpp"
 #include "state/comppars.hpp"
 #include "state/contstuff.hpp"
@@ -331,6 +332,14 @@ void tracers_to_cf(const TracerStore& ts, FView<double, 5> c, FView<double, 5> f
 
   for (int ib = 1; ib <= nb; ++ib)
     for (int i = 1; i <= ts.ntrl(ib); ++i) deposit_tracer(d, ts.record(i, ib), i, ib);
+
+  // Linear weights that reached a neighbouring process's cells go there.
+  if (linear_interpolation) {
+    add_ghost_sums(c, g);
+    if (control.melting) add_ghost_sums(f, g);
+    add_ghost_sums(as_components(d.n.view()), g);
+    if (control.cont_tracers) add_ghost_sums(d.nrc.view(), g);
+  }
 
   if (control.cont_tracers) continent_numbers(d, cont_nrc);
 

@@ -66,6 +66,25 @@ else
   fail "carry: status $status"; cat "$d/log"
 fi
 
+# The temperature rebuilt from the tracers by linear weights is the same on
+# one process and on four (split in x and z): the weights that reach a
+# neighbouring process's cells are added there, not dropped or kept on the
+# tracer's own side.
+if mpi_available; then
+  : "${ORVANE_TOOL_FIELD_DIFF:?}"
+  for np in 0 4; do
+    d="$scratch/ttr$np"; mkdir -p "$d"
+    write_small_par "$d/par" "switches=tracers=.true., dimensional_units=.false." "timein=nsteps=0" \
+      "t_init=imode_t='bmB4'" "boundaries=topt_val=0.0, bott_val=1.0" \
+      "tracersin=ntracers=4000, imode_tra='even', tracers_temperature=.true."
+    run_in "$d" "$np"
+    [ "$status" = 0 ] || { fail "tracer temperature, np=$np: status $status"; cat "$d/log"; }
+  done
+  out=$("$ORVANE_TOOL_FIELD_DIFF" 16 1 16 _t "$scratch/ttr0/run" 0 "$scratch/ttr4/run" 0)
+  awk '/^cells / { ok = $2 == 256 && $6 <= 1e-12 } END { exit !ok }' <<< "$out" ||
+    fail "tracer temperature differs between one and four processes: $(tail -1 <<< "$out")"
+fi
+
 # The tracer-advection benchmark: one tracer in the analytic cell flow.
 d="$scratch/wqn"; mkdir -p "$d"
 write_small_par "$d/par" "switches=tracers=.true., wqn_bm=.true., dimensional_units=.false." "timein=nsteps=2" \
