@@ -169,6 +169,9 @@ void set_unit_labels(RunState& rs) {
 }  // namespace
 
 void option_checks() {
+  // First, while the records hold the values read: the checks below turn
+  // some keys into derived settings (a dimensional run sets its scales to 1).
+  if (const std::string bad = params::nan_parameter_fault(); !bad.empty()) fatal_stop(bad);
   check_geom();
   check_refstate();
   check_phase_changes();

@@ -32,9 +32,11 @@ struct stop_clocks {
 // The checks of the timein keys that the stop rules and the frame cadence
 // use, run with the other option checks before any output: a negative
 // nwrite or pbstimerequested, NaN in dt_write, finish_at_time or
-// pbstimerequested, and a stoptime that is neither "hhmm" nor a time of day
-// HHMM. timein_fault returns the message naming the key and its value
-// (empty when all hold); check_timein ends the run with it.
+// pbstimerequested, a Courant factor alpha_adv or alpha_diff that is not
+// positive and finite, a dt_write that is not positive, and a stoptime
+// that is neither "hhmm" nor a time of day HHMM. timein_fault returns the
+// message naming the key and its value (empty when all hold); check_timein
+// ends the run with it.
 std::string timein_fault();
 void check_timein();
 

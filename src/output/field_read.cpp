@@ -302,6 +302,10 @@ void read_field(const std::string& name_stem, const std::string& cen, int inum, 
       for (int yc = 0; yc < h.nny; ++yc)
         for (int xc = 0; xc < h.nnx; ++xc) {
           grread(f, buf.data(), block, g);
+          // A damaged frame is refused by name here, before its values
+          // reach a solver that would stop without naming the file.
+          for (const double x : buf)
+            if (std::isnan(x)) refuse(f, "holds a value that is not a number");
           const int gx0 = xc * nxp, gy0 = yc * nyp, gz0 = zc * nzp;
           for (int ib = 1; ib <= nb; ++ib) {
             const int bf = g.ib0 + ib - 1 - bc * nbp;  // local block within the file block, from 0

@@ -1,5 +1,7 @@
 #include "params/param_table.hpp"
 
+#include <cmath>
+
 #include "base/fatal.hpp"
 
 namespace orv::params {
@@ -30,6 +32,31 @@ const ParamGroup& group_named(const std::string& name) {
   for (const ParamGroup& g : all_groups())
     if (g.name == name) return g;
   fatal_abort("ERROR: no parameter group " + name);
+}
+
+std::string nan_parameter_fault() {
+  for (const ParamGroup& g : all_groups())
+    for (const ParamKey& k : g.keys) {
+      // aspect_ratio has its own rule: a shape that limits it takes the
+      // limit for a value that is not a number (check_geom).
+      if (k.var.type != NlType::Real || k.var.name == "aspect_ratio") continue;
+      const double* v = static_cast<const double*>(k.var.data);
+      const std::size_t n = k.var.count();
+      for (std::size_t e = 0; e < n; ++e) {
+        if (!std::isnan(v[e])) continue;
+        std::string name = k.var.name;
+        // Indices of storage position e, the first index fastest.
+        std::int64_t rest = static_cast<std::int64_t>(e);
+        for (std::size_t d = 0; d < k.var.bounds.size(); ++d) {
+          const Range& r = k.var.bounds[d];
+          name += (d == 0 ? "(" : ",") + std::to_string(r.lo + rest % r.extent());
+          rest /= r.extent();
+        }
+        if (!k.var.bounds.empty()) name += ")";
+        return "ERROR: " + name + " = NaN is not a number";
+      }
+    }
+  return "";
 }
 
 std::vector<NlVar> group_vars(const ParamGroup& g) {

@@ -84,4 +84,11 @@ std::vector<NlVar> group_vars(const ParamGroup& g);
 // Assigns the built-in default of every key of every group.
 void assign_defaults();
 
+// The message that ends the run when a real key of any group holds NaN
+// ("ERROR: key = NaN is not a number", the element's indices after an array
+// key's name); empty when every real value is a number. NaN is no setting
+// of any key (it would only pass every comparison unseen), except
+// aspect_ratio, whose check has its own rule for it.
+std::string nan_parameter_fault();
+
 }  // namespace orv::params

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -239,8 +240,20 @@ void init_tracers(TracerStore& ts) {
   const geominfo& g = grid.gl;
   t.tracers_timemelt = t.tracers_timemelt && control.melting;
   t.cmass_error = 0;
-  if (t.ntracers_per_cell > 0)
-    t.ntracers = t.ntracers_per_cell * grid.nxtot * grid.nytot * grid.nztot * grid.nbtot;
+  // The tracer count in 64 bits: a per-cell count times a large grid, or a
+  // huge ntracers, would leave the 32-bit range of the counts and storage
+  // sizes derived from it; none or a negative count leaves no storage.
+  constexpr std::int64_t max_tracers = std::int64_t{1} << 28;
+  if (t.ntracers_per_cell > 0) {
+    const std::int64_t n = std::int64_t{t.ntracers_per_cell} * grid.nxtot * grid.nytot * grid.nztot * grid.nbtot;
+    if (n > max_tracers)
+      fatal_stop("ERROR: ntracers_per_cell = " + std::to_string(t.ntracers_per_cell) + " gives " +
+                 std::to_string(n) + " tracers, more than " + std::to_string(max_tracers));
+    t.ntracers = static_cast<int>(n);
+  } else if (t.ntracers < 1 || t.ntracers > max_tracers) {
+    fatal_stop("ERROR: ntracers = " + std::to_string(t.ntracers) + " must be at least 1 and at most " +
+               std::to_string(max_tracers));
+  }
   const std::string mode = padded(t.imode_tra, 20);
   say0("Initializing tracers : ", mode, t.ntracers);
 

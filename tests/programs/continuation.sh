@@ -78,16 +78,20 @@ in_order "$f/log" "    found - frame number            2" "Different input grid:
   "Starting step, time, botT :            4" || fail "finer grid: console sequence"
 
 # Damaged last frames: truncated, wrong magic number, a header claiming more
-# than the file holds; refused with the file named, without a hang.
+# than the file holds, a value that is not a number (all bits set in the
+# last 8 bytes); refused with the file named, without a hang.
 damage() {
   local file="$1" how="$2"
   case "$how" in
     truncated) truncate -s -8 "$file" ;;
     magic) printf '\x4d\x00\x00\x00' | dd of="$file" bs=1 seek=0 conv=notrunc status=none ;;
     claims) printf '\x00\x01\x00\x00' | dd of="$file" bs=1 seek=4 conv=notrunc status=none ;;
+    nan) printf '\xff\xff\xff\xff\xff\xff\xff\xff' |
+      dd of="$file" bs=1 seek=$(($(stat -c %s "$file") - 8)) conv=notrunc status=none ;;
   esac
 }
-messages=(truncated="header announces" magic="Input file type not recognised" claims="header announces")
+messages=(truncated="header announces" magic="Input file type not recognised" claims="header announces"
+          nan="holds a value that is not a number")
 for np in 0 "$np_second"; do
   for m in "${messages[@]}"; do
     how="${m%%=*}" text="${m#*=}"

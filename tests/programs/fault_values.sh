@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Values that would silently give a wrong run are refused by the check of
 # their group, before any output file, with a message naming the key and its
-# value; one and four processes.
+# value; NaN in any real key is refused by name; one and four processes.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
@@ -26,6 +26,13 @@ cases=(
   "geometry=r_cmb=1e-400|value 1e-400 for key r_cmb is outside the range of a 64-bit real (parameter file par)"
   "geometry=shape='spherical', nytot=4, r_cmb=-1.0|ERROR: r_cmb = -1 must be positive and finite"
   "geometry=shape='spherical', nxtot=1, nytot=4, r_cmb=0.0|ERROR: r_cmb = 0 must be positive and finite"
+  "timein=alpha_adv=NaN|ERROR: alpha_adv = NaN is not a number"
+  "refstate=gr_s(2,3)=NaN|ERROR: gr_s(2,3) = NaN is not a number"
+  "timein=alpha_diff=0.0|ERROR: alpha_diff = 0 must be positive and finite"
+  "timein=dt_write=-1.0|ERROR: dt_write = -1 must be positive"
+  "phase=basalt_frac_ref=-0.5|ERROR: basalt_frac_ref = -0.5 must lie between 0 and 1"
+  "refstate=dens_dimensional=-1.0|ERROR: dens_dimensional = -1 must be positive and finite"
+  "refstate=tcond_dimensional=-1.0|ERROR: tcond_dimensional = -1 must be zero or positive and finite"
 )
 for np in "${layouts[@]}"; do
   i=0

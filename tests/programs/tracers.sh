@@ -190,10 +190,13 @@ else
 fi
 
 # Switches that need parts of the tracer system this build does not have,
-# and grain-size settings it cannot serve.
+# grain-size settings it cannot serve, and tracer counts that give no
+# storage or leave the 32-bit range.
 stops=(
   "tracersin=ingas_water=.true.|ERROR: ingas_water needs traceelement_water (the water slot of the tracers)"
   "tracersin=tracers_surfage=.true., tracers_everywhere=.false.|ERROR: tracers_surfage needs tracers_everywhere=.true."
+  "tracersin=ntracers=0|ERROR: ntracers = 0 must be at least 1 and at most 268435456"
+  "tracersin=ntracers_per_cell=10000000|ERROR: ntracers_per_cell = 10000000 gives 2560000000 tracers, more than 268435456"
   "tracersin=tracers_temperature=.true., track_grainsize=.true.|ERROR: track_grainsize needs positive strain-rate prefactors rheopref(1,4,1) and rheopref(2,4,1) (the dislocation share of the damage work), or renormrheoparstoanticipategs"
 )
 for c in "${stops[@]}"; do
