@@ -163,6 +163,9 @@ void cart_mom(const Ctx& c, double& rsq, double& rmax) {
         const double* dvm = Comp ? dv - ed : nullptr;
         const RowSpan s = row_span(i0, i1, g, j, k, c.colour, c.irb);
         for (int i = s.first; i <= s.last; i += s.step) {
+          // An inactive point (zero diagonal: the vacuum above a free
+          // surface) has no equation; its residual stays 0.
+          if (dg[i] == 0) continue;
           double val = am * enm[i] * vdm[i] + ap * en[i] * vdp[i] + dg[i] * v[i] + t1m * e1[i] * v1m[i] +
                        t1p * e1p[i] * v1p[i] + t2m * e2[i] * v2m[i] + t2p * e2p[i] * v2p[i] +
                        c1 * (e1p[i] * (w1p[i] - w1pm[i]) - e1[i] * (w1[i] - w1m[i])) +

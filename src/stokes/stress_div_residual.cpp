@@ -72,6 +72,11 @@ void visit_points(const geominfo& g, const CView5& eta, const View5& res, int nx
           if (i == 0 && g.ixmin4xmom == 1) rx = 0;
           if (j == 0 && g.iymin4ymom == 1) ry = 0;
           if (k == 0 && g.izmin4zmom == 1) rz = 0;
+          // An inactive point (zero diagonal: the vacuum above a free
+          // surface) has no equation; its residual stays 0.
+          if (eta(i, j, k, b, v.exmom) == 0) rx = 0;
+          if (eta(i, j, k, b, v.eymom) == 0) ry = 0;
+          if (eta(i, j, k, b, v.ezmom) == 0) rz = 0;
           res(i, j, k, b, 1) = rx;
           res(i, j, k, b, 2) = ry;
           res(i, j, k, b, 3) = rz;
