@@ -24,7 +24,8 @@ if [ -n "${SANITIZE:-}" ]; then
 fi
 
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" "$build" "${opts[@]}"
+# The programs only: no tests and no benchmarks.
+bash "$root/scripts/build.sh" "$build" -DORVANE_TESTS=OFF -DORVANE_BENCHES=OFF "${opts[@]}"
 
 rundir="$build/run/$(basename "$par")"
 mkdir -p "$rundir"

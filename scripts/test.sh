@@ -6,6 +6,6 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" "$root/build-test" -DORVANE_BOUNDS_CHECK=ON
+bash "$root/scripts/build.sh" "$root/build-test" -DORVANE_BOUNDS_CHECK=ON -DORVANE_BENCHES=OFF
 cd "$root/build-test"
 ctest --output-on-failure -j2
