@@ -11,7 +11,7 @@
 
 namespace orv {
 
-void frame_images(FieldArrays& f, const TracerStore& ts) {
+void frame_images(FieldArrays& f, const TracerStore& ts, FrameProducts& prod) {
   if (control.me0) std::cout << free_line("    ...plotting") << std::flush;
   // The images follow continent 1 when it is a fixed raft drawn at its
   // current place.
@@ -39,6 +39,7 @@ void frame_images(FieldArrays& f, const TracerStore& ts) {
   fr.nmelt = f.nmelt;
   fr.rhs = f.rhs;
   fr.tracers = &ts;
+  fr.products = &prod;
   plot_frame(f.images, fr, plotpars.plot_file_stem, io.inum, cxo, cyo, cvxo, cvyo);
 }
 

@@ -10,16 +10,14 @@
 #include "melting/ttg_source.hpp"
 #include "driver/corr_cont_core_files.hpp"
 #include "driver/frame_images.hpp"
+#include "driver/frame_writer.hpp"
 #include "driver/plates_files.hpp"
 #include "driver/rprof_file.hpp"
 #include "driver/stop_rules.hpp"
-#include "output/frame_writer.hpp"
 #include "output/io_settings.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"
-#include "rheology/dissipation.hpp"
-#include "rheology/strain_rate.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
 #include "state/contstuff.hpp"
@@ -60,7 +58,6 @@ frame_fields frame_fields_of(const FieldArrays& f) {
   frame_fields o;
   o.temp = cview(f.temp);
   o.u = cview(f.u);
-  o.rhs = cview(f.rhs);
   o.rho = cview(f.rho4solver);
   o.eta = cview(f.eta);
   o.tcond = cview(f.conductivity);
@@ -70,14 +67,26 @@ frame_fields frame_fields_of(const FieldArrays& f) {
   o.age = cview(f.age);
   o.agesurf = cview(f.agesurf);
   o.nmelt = cview(f.nmelt);
-  // The stress and strain-rate invariants are the frame's own scratch
-  // fields (set by the caller); the poloidal potential is not computed.
+  // The poloidal potential is not computed.
   o.ut = cview(f.ut);
   o.up = cview(f.up);
   return o;
 }
 
 }  // namespace
+
+FrameInputs frame_inputs_of(const FieldArrays& f, const TracerStore& ts) {
+  FrameInputs in;
+  in.temp = cview(f.temp);
+  in.u = cview(f.u);
+  in.eta = cview(f.eta);
+  in.rho = cview(f.rho4solver);
+  in.rhs = cview(f.rhs);
+  in.comp = cview(f.comp);
+  in.fmelt = cview(f.fmelt);
+  in.tracers = &ts;
+  return in;
+}
 
 std::vector<extremes_row> field_extremes(const RunState& rs, const FieldArrays& f) {
   const geominfo& gl = grid.gl;
@@ -219,6 +228,11 @@ void correlation_of_frame(FieldArrays& f) {
 }
 
 void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts) {
+  FrameProducts prod(frame_inputs_of(f, ts));
+  frame_output(rs, f, ts, prod);
+}
+
+void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts, FrameProducts& prod) {
   const geominfo& gl = grid.gl;
   const int nx = gl.nxpn, ny = gl.nypn, nz = gl.nzpn, nb = gl.nbpn;
   const bool me0 = control.me0;
@@ -240,16 +254,15 @@ void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts) {
   check_io();
   // The images of the frame are rendered here ("    ...plotting"; not on
   // the Yin-Yang shell).
-  if (!control.yinyang) frame_images(f, ts);
-  // The stress and strain-rate invariants and the viscous dissipation of
-  // this frame, in three scratch fields that live for the frame only.
-  const std::array<Range, 4> cells = scalar_layout(gl);
-  FArray<double, 4> stresstmp(cells), edottmp(cells), viscdiss(cells);
-  calc_stress_edot(f.u.view(), f.eta.view(), stresstmp.view(), edottmp.view(), gl);
-  visc_diss(f.u.view(), f.eta.view(), viscdiss.view(), gl);
-
-  calc_radial_profiles(f.prof, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver, stresstmp.view(), edottmp.view(),
-                       viscdiss.view(), gl);
+  if (!control.yinyang) frame_images(f, ts, prod);
+  // The profiles take the stress and strain-rate invariants and the
+  // viscous dissipation of the frame's products (computed here unless an
+  // image asked for them first).
+  using Q = FrameQuantity;
+  const FView<const double, 4> stress = prod.field(Q::stress);
+  const FView<const double, 4> edot = prod.field(Q::strain_rate);
+  const FView<const double, 4> viscdiss = prod.field(Q::dissipation);
+  calc_radial_profiles(f.prof, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver, stress, edot, viscdiss, gl);
   // The vorticity and divergence profiles and their values over the domain.
   vorticity_divergence(f.u, nx, ny, nz, nb, gl, f.prof.wprof.view(), f.prof.dprof.view(), rs.wg.view(), rs.dg.view());
 
@@ -262,10 +275,8 @@ void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts) {
   // tracer file too), and the felsic-source points with trackttgsource.
   if (io.use_old_output) {
     frame_fields ff = frame_fields_of(f);
-    ff.stress = stresstmp.view();
-    ff.edot = edottmp.view();
     ff.tracers = &ts;
-    write_frame(ff, rs.istep, rs.total_time);
+    write_frame(ff, prod, rs.istep, rs.total_time);
   }
   if (meltstuff.trackttgsource) record_ttg_ascii(f.ttgsource, f.temp, f.comp, f.u, gl, io.inum);
 

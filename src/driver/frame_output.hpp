@@ -10,6 +10,7 @@
 
 #include "driver/fields.hpp"
 #include "driver/run_state.hpp"
+#include "images/frame_quantities.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
@@ -54,7 +55,14 @@ void plate_analysis_of_frame(RunState& rs, FieldArrays& f);
 // Collective.
 void correlation_of_frame(FieldArrays& f);
 
-// The whole frame output, on every process. Collective.
+// The fields of the main program that the frame's derived quantities are
+// computed from.
+FrameInputs frame_inputs_of(const FieldArrays& f, const TracerStore& ts);
+
+// The whole frame output, on every process. Collective. Each derived
+// quantity of the frame (images, profiles, field files) is computed once,
+// in `prod` (over frame_inputs_of(f, ts)) when the caller passes it.
 void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts);
+void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts, FrameProducts& prod);
 
 }  // namespace orv

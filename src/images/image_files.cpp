@@ -146,7 +146,12 @@ int write_png(const std::string& file_name, std::span<const std::int64_t> img, i
 
 void imgwrite(const std::string& namestem, int num, std::span<const std::uint8_t> pix, int nhp, int nvp,
               const Palette& pal) {
-  const std::string type = trimmed(plotpars.imgtype);
+  imgwrite(namestem, num, pix, nhp, nvp, pal, plotpars.imgtype);
+}
+
+void imgwrite(const std::string& namestem, int num, std::span<const std::uint8_t> pix, int nhp, int nvp,
+              const Palette& pal, const std::string& imgtype) {
+  const std::string type = trimmed(imgtype);
   if (type != "png" && type != "ppm") fatal_stop("ERROR: imgtype must be png or ppm");
   ORV_CHECK(nhp > 0 && nvp > 0 && static_cast<long>(nhp) * nvp <= static_cast<long>(pix.size()), "imgwrite",
             "raster of " + std::to_string(nhp) + " x " + std::to_string(nvp) + " pixels exceeds its buffer");

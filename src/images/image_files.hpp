@@ -29,6 +29,10 @@ std::string image_file_name(const std::string& namestem, int num, const std::str
 // run.
 void imgwrite(const std::string& namestem, int num, std::span<const std::uint8_t> pix, int nhp, int nvp,
               const Palette& pal);
+// The same in the format `imgtype` ("png" or "ppm"; anything else ends the
+// run): the type the image driver settled on for the run.
+void imgwrite(const std::string& namestem, int num, std::span<const std::uint8_t> pix, int nhp, int nvp,
+              const Palette& pal, const std::string& imgtype);
 
 // The 18-byte header of a binary PPM of nhp x nvp pixels ("P6", sizes in
 // 4 columns each, maximum 255, blanks between). Sizes above 9999 do not

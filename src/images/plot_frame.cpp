@@ -2,20 +2,17 @@
 
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "base/check.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
-#include "diagnostics/lyapunov.hpp"
 #include "images/image_files.hpp"
-#include "material/effective_properties.hpp"
-#include "material/temperature_entropy.hpp"
 #include "melting/free_surface.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/halo_exchange.hpp"
-#include "rheology/strain_rate.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
 #include "state/control.hpp"
@@ -25,8 +22,6 @@
 #include "state/plotpars.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
-#include "stokes/residuals.hpp"
-#include "tracers/tracer_count.hpp"
 
 namespace orv {
 namespace {
@@ -42,21 +37,50 @@ struct ImageJob {
   int inum;
   ImageOffsets off;
   std::vector<std::uint8_t>& pix;
+  const std::string& imgtype;
 
   // Field a under suffix cen with palette `p` (1 to 3), velocity v for the
   // arrows of v_plot.
   void draw(FView<const double, 4> a, const char* cen, int p, FView<const double, 5> v, bool autoscale = true,
             double fmin = 0, double fmax = 0) const {
     plot_pxm_slices(a, v, plotpars.z_xyslice, pix, plotpars.dots, plotpars.v_plot, autoscale, fmin, fmax,
-                    pal[p - 1], stem, cen, inum, off);
+                    pal[p - 1], stem, cen, inum, off, nullptr, imgtype);
   }
   // Field a in the fixed range 0 to 1 with palette 3, without grid dots
   // and arrows, with the dots of the tracers.
   void draw_tracers(FView<const double, 4> a, const char* cen, FView<const double, 5> v,
                     const TracerStore& tracers) const {
-    plot_pxm_slices(a, v, plotpars.z_xyslice, pix, false, false, false, 0, 1, pal[2], stem, cen, inum, off, &tracers);
+    plot_pxm_slices(a, v, plotpars.z_xyslice, pix, false, false, false, 0, 1, pal[2], stem, cen, inum, off, &tracers,
+                    imgtype);
+  }
+  // Quantity q of the frame's table, with the suffix, palette and scale of
+  // its image.
+  void quantity(FrameProducts& prod, FrameQuantity q, FView<const double, 5> v) const {
+    const FrameQuantityRow& row = frame_quantity(q);
+    const FView<const double, 4> a = prod.field(q);
+    if (row.scale == ImageScale::as_is) {
+      draw(a, row.image, row.palette, v);
+      return;
+    }
+    FArray<double, 4> shown(a.bounds());
+    for (std::size_t k = 0; k < shown.size(); ++k) shown.flat(k) = log10check(a.flat(k));
+    draw(shown.view(), row.image, row.palette, v);
   }
 };
+
+// The fields the frame's derived quantities are computed from.
+FrameInputs inputs_of(const FrameFields& fr) {
+  FrameInputs in;
+  in.temp = fr.temp;
+  in.u = fr.v;
+  in.eta = fr.eta;
+  in.rho = fr.rho;
+  in.rhs = fr.rhs;
+  in.comp = fr.c;
+  in.fmelt = fr.f;
+  in.tracers = fr.tracers;
+  return in;
+}
 
 FArray<double, 4> scalar_work() { return FArray<double, 4>(scalar_layout(grid.gl)); }
 
@@ -98,25 +122,13 @@ void iron_ratio(FView<const double, 5> a, int mgo, int feo, FArray<double, 4>& w
 // The images of the composition fields: the composite, the single
 // fractions, the vacuum above a free surface, the oxides and the trace
 // elements, in this order.
-void composition_images(const ImageJob& job, const FrameFields& fr, FView<const double, 5> v, FArray<double, 4>& work) {
+void composition_images(const ImageJob& job, const FrameFields& fr, FrameProducts& prod, FView<const double, 5> v,
+                        FArray<double, 4>& work) {
   const plotpars_t& pp = plotpars;
   const comppars_t& cp = comppars;
   const tracerstuff_t& ts = tracerstuff;
   const geominfo& g = grid.gl;
-  if (pp.c_plot && cp.ncompfields > 0) {
-    // Each bulk fraction weighted by its field number, so that every
-    // material gets its own colour; relative to the solid in melting runs.
-    const int first = ts.oxides_compositions ? cp.c_basalt : 1;
-    const int nrock = control.melting ? meltstuff.nmeltfieldsrock : 0;
-    fill_cells(work, [&](int ix, int iy, int iz, int ib) {
-      double sum = 0;
-      for (int i = first; i <= cp.ncompfieldsbulk; ++i) sum += i * fr.c(ix, iy, iz, ib, i);
-      double s = 0;
-      for (int k = 1; k <= nrock; ++k) s += fr.f(ix, iy, iz, ib, k);
-      return nrock > 0 && s != 1 ? sum / (1 - s) : sum;
-    });
-    job.draw(work.view(), "_c   ", 2, v);
-  }
+  if (pp.c_plot && cp.ncompfields > 0) job.quantity(prod, FrameQuantity::composite, v);
   auto field = [&](int n, const char* cen, int p) {
     take_component(fr.c, n, work);
     job.draw(work.view(), cen, p, v);
@@ -239,7 +251,6 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
                 double yoffset, double vxoffset, double vyoffset) {
   const plotpars_t& pp = plotpars;
   const geominfo& g = grid.gl;
-  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   check_layout(fr.temp, scalar_layout(g), "plot_frame");
   check_layout(fr.v, vp_layout(g), "plot_frame");
 
@@ -255,21 +266,27 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
     rgbpal(st.pal);
     st.got_pal = true;
   }
-  if (!png_present() && trimmed(plotpars.imgtype) == "png") {
-    if (control.me0) std::cout << free_line("WARNING: writing ppm images because png library not present");
-    plotpars.imgtype = "ppm";
+  if (st.imgtype.empty()) {
+    st.imgtype = trimmed(plotpars.imgtype);
+    if (!png_present() && st.imgtype == "png") {
+      if (control.me0) std::cout << free_line("WARNING: writing ppm images because png library not present");
+      st.imgtype = "ppm";
+    }
   }
 
-  const ImageJob job{st.pal, filestem, inum, off, pix};
+  // The derived quantities come from the frame's products, or from this
+  // call's own when the caller has none.
+  std::optional<FrameProducts> own;
+  if (fr.products == nullptr) own.emplace(inputs_of(fr));
+  FrameProducts& prod = fr.products != nullptr ? *fr.products : *own;
+
+  const ImageJob job{st.pal, filestem, inum, off, pix, st.imgtype};
   const FView<const double, 5> v = fr.v;
   FArray<double, 4> work = scalar_work();
 
   if (pp.t_plot) {
     FView<const double, 4> t = fr.temp;
-    if (pp.t_superadiabatic && control.compressible) {
-      t_to_s(fr.temp, fr.c, fr.f, work.view(), nx, ny, nz, nb);
-      t = work.view();
-    }
+    if (pp.t_superadiabatic && control.compressible) t = prod.field(FrameQuantity::advected_temperature);
     job.draw(t, "_T   ", 1, v, pp.auto_t_scale, bcs.topt_val, bcs.bott_val);
     if (pp.dt_plot) {
       for (std::size_t k = 0; k < work.size(); ++k) work.flat(k) = fr.temp.flat(k) - st.temp_last.flat(k);
@@ -280,10 +297,7 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
   if (control.tracers && (pp.tra_plot || pp.trapercell_plot)) {
     ORV_CHECK(fr.tracers != nullptr, "plot_frame", "tracer images without the tracer store");
     if (pp.tra_plot) job.draw_tracers(fr.temp, "_tra ", v, *fr.tracers);
-    if (pp.trapercell_plot) {
-      tracers_per_cell(*fr.tracers, work.view(), nx, ny, nz, nb);
-      job.draw(work.view(), "_tpc ", 3, v);
-    }
+    if (pp.trapercell_plot) job.quantity(prod, FrameQuantity::tracers_per_cell, v);
   }
   if (pp.p_plot) {
     take_component(v, 4, work);
@@ -317,39 +331,17 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
   }
   if (pp.cp_plot) job.draw(fr.cp, "_Cp  ", 3, v);
   if (pp.expan_plot) job.draw(fr.expan, "_ex  ", 3, v);
-  if (control.composition || control.tracers) composition_images(job, fr, v, work);
-  if (pp.ph_plot && control.phase_changes) {
-    calc_phasefld(work.view(), fr.temp, fr.c, fr.f, nx, ny, nz, nb);
-    job.draw(work.view(), "_ph  ", 1, v);
-  }
+  if (control.composition || control.tracers) composition_images(job, fr, prod, v, work);
+  if (pp.ph_plot && control.phase_changes) job.quantity(prod, FrameQuantity::phase_index, v);
   if (control.melting) melt_images(job, fr, v, work);
-  if (pp.edot_plot || pp.stress_plot || pp.vd_plot) {
-    FArray<double, 4> stress = scalar_work(), edot = scalar_work();
-    calc_stress_edot(v, fr.eta, stress.view(), edot.view(), g);
-    if (pp.edot_plot) {
-      work = edot;
-      transform(work, log10check);
-      job.draw(work.view(), "_ed  ", 3, v);
-    }
-    if (pp.stress_plot) {
-      work = stress;
-      transform(work, log10check);
-      job.draw(work.view(), "_str ", 3, v);
-    }
-    if (pp.vd_plot) {
-      for (std::size_t k = 0; k < work.size(); ++k) work.flat(k) = log10check(stress.flat(k) * edot.flat(k));
-      job.draw(work.view(), "_vd  ", 3, v);
-    }
-  }
-  if (pp.lyap_plot) {
-    lyapunov(v, nx, ny, nz, nb, g, work.view());
-    job.draw(work.view(), "_ly  ", 3, v);
-  }
+  for (FrameQuantity q : {FrameQuantity::strain_rate, FrameQuantity::stress, FrameQuantity::deformation_work,
+                          FrameQuantity::lyapunov})
+    if (pp.*frame_quantity(q).plot) job.quantity(prod, q, v);
   if (pp.residue_plot) {
-    FArray<double, 5> res(vp_layout(g));
-    field_residuals(v, fr.rho, fr.eta, fr.rhs, g, nx, ny, nz, nb, res.view());
-    take_component(res.view(), 4, work);
-    job.draw(work.view(), "_rs  ", 3, res.view());
+    // The continuity residual, with arrows from the momentum residuals.
+    const FView<const double, 5> res = prod.residuals();
+    take_component(res, 4, work);
+    job.draw(work.view(), frame_quantity(FrameQuantity::residuals).image, 3, res);
   }
   if (pp.rhs_plot) {
     take_component(fr.rhs, 4, work);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "images/frame_quantities.hpp"
 #include "images/palettes.hpp"
 #include "images/slices.hpp"
 #include "tracers/tracer_store.hpp"
@@ -32,13 +33,20 @@ struct FrameFields {
   FView<const double, 4> nmelt;  // melting count (tracers_timemelt)
   FView<const double, 5> rhs;    // Stokes right-hand side
   const TracerStore* tracers = nullptr;  // the run's tracers (with tracers on)
+  // The frame's derived quantities, shared with the field files and the
+  // profiles; without them the images compute their own (once per call).
+  FrameProducts* products = nullptr;
 };
 
-// What the image driver keeps from frame to frame for the whole run.
+// What the image driver keeps from frame to frame for the whole run; the
+// settings of group plot stay as read.
 struct ImageState {
   bool got_pal = false;
   PaletteSet pal{};
   FArray<double, 4> temp_last;  // temperature at the previous "_dT" image
+  // The type of the image files, set at the first frame: imgtype, or "ppm"
+  // when imgtype asks for "png" and the png writer is not built in.
+  std::string imgtype;
 };
 
 // log10(x) for x > 0, 0 for x = 0, log10(|x|) otherwise (NaN stays NaN).

@@ -334,7 +334,7 @@ void offset(FView<const double, 5> a, FView<double, 5> b, double ax, double ay, 
 void plot_pxm_slices(FView<const double, 4> a, FView<const double, 5> v, double z_xyslice, std::span<std::uint8_t> pix,
                      bool dots, bool arrows, bool autoscale, double fmin, double fmax, const Palette& pal,
                      const std::string& file, const std::string& cen, int inum, const ImageOffsets& off,
-                     const TracerStore* tracers) {
+                     const TracerStore* tracers, const std::string& imgtype) {
   const control_t& ctl = control;
   const double ax = grid.domain_width(1), ay = grid.domain_width(2);
   std::fill(pix.begin(), pix.end(), std::uint8_t{255});
@@ -397,7 +397,10 @@ void plot_pxm_slices(FView<const double, 4> a, FView<const double, 5> v, double 
   }
 
   gbor(pix.data(), size.nhp * size.nvp, grid.gl);
-  imgwrite(trimmed(file) + cen, inum, pix, size.nhp, size.nvp, pal);
+  if (imgtype.empty())
+    imgwrite(trimmed(file) + cen, inum, pix, size.nhp, size.nvp, pal);
+  else
+    imgwrite(trimmed(file) + cen, inum, pix, size.nhp, size.nvp, pal, imgtype);
 }
 
 }  // namespace orv

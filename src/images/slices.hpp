@@ -94,12 +94,13 @@ struct ImageOffsets {
 // Renders field a (with velocity v for the arrows) into the raster `pix`,
 // whose size is the pixel budget, by the geometry of the run, merges the
 // processes' rasters and writes the image named by `file` (trailing blanks
-// removed), the 5-character suffix `cen` and frame `inum`. With cont_rafts
+// removed), the 5-character suffix `cen` and frame `inum`, of type `imgtype`
+// (empty: the imgtype setting). With cont_rafts
 // the marks of the rafts are drawn; with `tracers` the dots of this
 // process's tracers are drawn last. Every process must call it.
 void plot_pxm_slices(FView<const double, 4> a, FView<const double, 5> v, double z_xyslice, std::span<std::uint8_t> pix,
                      bool dots, bool arrows, bool autoscale, double fmin, double fmax, const Palette& pal,
                      const std::string& file, const std::string& cen, int inum, const ImageOffsets& off,
-                     const TracerStore* tracers = nullptr);
+                     const TracerStore* tracers = nullptr, const std::string& imgtype = {});
 
 }  // namespace orv

@@ -1,0 +1,124 @@
+// The derived quantities of a frame are computed once: a frame that writes
+// the field file and the image of every derived quantity of the table (and
+// its radial profiles) runs each routine once, and prints each routine's
+// statistics line once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "driver/frame_output.hpp"
+#include "parallel/field_layout.hpp"
+#include "rheology/viscosity_slots.hpp"
+#include "state/io.hpp"
+#include "state/plotpars.hpp"
+#include "state/viscostuff.hpp"
+#include "support/refstate_setup.hpp"
+
+namespace orv {
+namespace {
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+FArray<double, 4> scalar_field(double v) {
+  FArray<double, 4> a(scalar_layout(grid.gl));
+  a.fill(v);
+  return a;
+}
+
+TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
+  // A compressible non-dimensional box, so that the advected temperature
+  // serves both the "_t" file and the "_T" image; phase changes on for the
+  // phase index (no phase system: index 0).
+  refstatetest::build(false, 8, [] { control.compressible = true; });
+  control.phase_changes = true;
+  viscostuff.visc_interp_law = "a";
+  set_viscosity_slots();
+  control.tracers = true;
+  control.me0 = true;
+  comppars.ncompfields = comppars.ncompfieldsbulk = 1;
+  const geominfo& g = grid.gl;
+
+  FieldArrays f;
+  f.temp.allocate(scalar_layout(g));
+  for (int iz = -1; iz <= g.nzpn; ++iz)
+    for (int ix = -1; ix <= g.nxpn; ++ix) f.temp(ix, 0, iz, 1) = 1.0 - 0.1 * (g.iz0 + iz) + 0.01 * (g.ix0 + ix);
+  f.u.allocate(vp_layout(g));
+  for (int iz = -1; iz <= g.nzpn; ++iz)
+    for (int ix = -1; ix <= g.nxpn + 1; ++ix) f.u(ix, 0, iz, 1, 1) = 0.3 * (g.iz0 + iz) * (g.ix0 + ix);
+  f.rhs.allocate(vp_layout(g));
+  f.eta.allocate(visc_field_bounds(g.nxpn, g.nypn, g.nzpn, g.nbpn));
+  f.eta.fill(1.0);
+  f.rho4solver = scalar_field(1.0);
+  f.heatcap = scalar_field(1.0);
+  f.expan = scalar_field(1.0);
+  f.comp.allocate(multi_layout(g, 1));
+  f.comp.fill(0.5);
+  f.fmelt.allocate(multi_layout(g, 1));
+  f.fmelt.fill(0.0);
+  allocate_radial_profiles(f.prof, grid.nztot);
+  f.enprof.allocate(Range{1, 6}, Range{0, grid.nztot});
+
+  tracerstuff.ntracervar = 3;
+  TracerStore ts;
+  allocate_tracer_store(ts, 2);
+  for (int i = 1; i <= 2; ++i) {
+    ts.tra(1, i, 1) = 0.2 * i;
+    ts.tra(3, i, 1) = 0.25 * i;
+  }
+  ts.ntrl(1) = 2;
+
+  ::testsupport::ScratchDir dir{"orvane_frame_products"};
+  RunState rs;
+  rs.files.rprof_name = dir.file("run_rprof.dat");
+  ::testsupport::write_file(rs.files.rprof_name, "");
+  io.output_file_stem = dir.file("run");
+  plotpars.plot_file_stem = dir.file("img");
+  plotpars.imgtype = "ppm";
+  plotpars.npix = 20000;
+  plotpars.dots = false;
+  plotpars.t_plot = plotpars.t_superadiabatic = true;
+  for (const FrameQuantityRow& row : frame_quantity_table()) {
+    if (row.write != nullptr) io.*row.write = true;
+    if (row.plot != nullptr) plotpars.*row.plot = true;
+  }
+
+  FrameProducts prod(frame_inputs_of(f, ts));
+  testing::internal::CaptureStdout();
+  frame_output(rs, f, ts, prod);
+  const std::string out = testing::internal::GetCapturedStdout();
+
+  for (const FrameQuantityRow& row : frame_quantity_table()) {
+    EXPECT_EQ(prod.runs(row.id), 1) << row.name;
+    if (*row.file != '\0') {
+      EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("run") + row.file + "00000"))) << row.file;
+    }
+    std::string image = row.image;
+    image.erase(image.find_last_not_of(' ') + 1);
+    if (!image.empty()) {
+      EXPECT_TRUE(std::filesystem::exists(dir.file("img" + image + "00000.ppm"))) << image;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.file("img_T00000.ppm")));
+  // The routines that report their statistics report them once.
+  for (const char* line : {"  Strain rate : min = ", "       Stress : min = ", "   Viscous diss: min = ",
+                           "  Lyapunov exponents, mean and maximum: ", "Tracers: #/cell(raw)="})
+    EXPECT_EQ(count_of(out, line), 1) << line << "\n" << out;
+
+  for (const FrameQuantityRow& row : frame_quantity_table()) {
+    if (row.write != nullptr) io.*row.write = false;
+    if (row.plot != nullptr) plotpars.*row.plot = false;
+  }
+  plotpars.t_plot = plotpars.t_superadiabatic = false;
+  control.tracers = control.compressible = control.phase_changes = false;
+  tracerstuff = tracerstuff_t();
+  comppars = comppars_t();
+  io.output_file_stem.clear();
+}
+
+}  // namespace
+}  // namespace orv
