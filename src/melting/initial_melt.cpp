@@ -17,6 +17,7 @@
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
+#include "tracers/merge_tracers.hpp"
 #include "tracers/tracer_temperature.hpp"
 #include "tracers/tracers_to_fields.hpp"
 
@@ -56,6 +57,10 @@ void initial_melt_distribution(TracerStore& ts, FView<double, 4> t, FView<double
           }
     t_sidesbcs(t, g);
     if (tr.tracers_temperature) adjust_tracer_t(ts, dt, nx, ny, nz, nb, false, false);
+    // Every iteration copies the tracers of each melting or freezing cell;
+    // merging them as each time step does keeps the store from filling with
+    // light copies wherever the start-up melting concentrates.
+    merge_lowmass_tracers(ts);
     grhigh(&tchange_max, 1, g);
     grsum(&tchange, 1, g);
     if (me0) {

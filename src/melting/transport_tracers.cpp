@@ -80,18 +80,14 @@ void remove_erupta_intruda_continuoustra(TracerStore& ts, FView<const double, 4>
           b = b > 0 ? std::min(b, 1.0) : 0.0;  // a share in [0, 1], so both types stay in their ranges
 
           const int ibg = ib + g.ib0;
-          auto add = [&](double m, double type, const char* overflow) {
+          auto add = [&](double m, double type) {
             rec[static_cast<std::size_t>(mp)] = m;
             rec[static_cast<std::size_t>(tp)] = type;
-            if (add_oldtracer(ts, rec.data(), ibg) == 1) fatal_abort(overflow);
+            add_oldtracer(ts, rec.data(), ibg);
             count(m);
           };
-          if (ms.eruption)
-            add(mass_or_zero(f_erupt * mass_sum), 4 + b,
-                "ERROR: adding erupting transport tracer overflowed storage");
-          if (ms.intrusion)
-            add(mass_or_zero(f_intrude * mass_sum), 9 + b,
-                "ERROR: adding intruding transport tracer overflowed storage");
+          if (ms.eruption) add(mass_or_zero(f_erupt * mass_sum), 4 + b);
+          if (ms.intrusion) add(mass_or_zero(f_intrude * mass_sum), 9 + b);
         }
 
   grsum(stats, 2, g);

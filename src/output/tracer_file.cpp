@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <vector>
 
 #include "base/check.hpp"
@@ -117,7 +118,10 @@ void write_tracers(const TracerStore& ts, const std::string& name_stem, int inum
               }
               int go = 1, n = 0;
               const int got = csendrecv_with(tag_goahead, &go, sizeof go, rank, tag_count + rank, &n, sizeof n, g);
-              if (got != static_cast<int>(sizeof n) || n < 0 || n > ts.ntrpn_max)
+              // Another process's store may have grown beyond this one's:
+              // the bound is what one message of records can carry.
+              if (got != static_cast<int>(sizeof n) || n < 0 ||
+                  n > std::numeric_limits<int>::max() / (static_cast<int>(sizeof(double)) * nv))
                 fatal_abort("ERROR in write_tracers: bad tracer count from process " + std::to_string(rank) +
                             " for " + name);
               if (n < 1) continue;

@@ -84,14 +84,14 @@ void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c) {
   const int tp = tracerstuff.typepos;
   const double ideal = tracerstuff.tracer_ideal_mass;
   std::vector<double> templ;
-  bool found_template = false, overflow = false;
+  bool found_template = false;
   int counts[2] = {0, 0};  // cells with too many, with too few air tracers
 
-  for (int b = 1; b <= g.nbpn && !overflow; ++b)
-    for (int iz = 0; iz < g.nzpn && !overflow; ++iz) {
+  for (int b = 1; b <= g.nbpn; ++b)
+    for (int iz = 0; iz < g.nzpn; ++iz) {
       const double z_bot = g.z(0, iz), z_top = g.z(0, iz + 1);
-      for (int iy = 0; iy < g.nypn && !overflow; ++iy)
-        for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy) && !overflow; ++ix) {
+      for (int iy = 0; iy < g.nypn; ++iy)
+        for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy); ++ix) {
           const double z_surf = zfs(ix, iy, b);
           if (z_surf >= z_top) continue;  // entirely below the surface
           const celltracerinfo& cell = ts.celltra(ix, iy, iz, b);
@@ -140,19 +140,12 @@ void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c) {
               if (!control.twod_xz) rec[1] = (iy + g.iy0 + randrange(0.0, 1.0)) * g.dy;
               rec[2] = randrange(std::max(z_surf, z_bot), z_top);
               if (control.yinyang) rec[tracerstuff.overlappos - 1] = yinyang_overlap_flag(rec[0], rec[1]);
-              if (add_oldtracer(ts, rec.data(), b + g.ib0) == 1) {
-                // The count was raised past the store; take it back.
-                ts.ntrl(b) = ts.ntrpn_max;
-                overflow = true;
-                break;
-              }
+              add_oldtracer(ts, rec.data(), b + g.ib0);
             }
           }
         }
     }
 
-  glor(&overflow, 1, g);
-  if (overflow) fatal_stop("ERROR: Tracer storage full while adding air tracers");
   gisum(counts, 2, g);
   if (control.me0 && !control.quiet && counts[0] + counts[1] > 0)
     print_free(" Air #tracers/cell: deleted tracers in", counts[0], " cells; added tracers in", counts[1], " cells");

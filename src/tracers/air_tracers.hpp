@@ -27,8 +27,7 @@ void free_surface_unmix(TracerStore& ts, FView<const double, 5> c);
 // loses random air tracers down to the target, a cell holding fewer than
 // half of it gets copies of an air tracer at random positions in its air
 // part up to the target. No effect unless tracers and air_layer are on.
-// A process without any air tracer to copy ends the run; a full store
-// stops every process together. Collective.
+// A process without any air tracer to copy ends the run. Collective.
 void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c);
 
 }  // namespace orv

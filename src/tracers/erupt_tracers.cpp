@@ -32,9 +32,8 @@ constexpr int tag_gather = 199, tag_go_ahead = 10199;
 bool erupting(double t) { return t >= 4 && t <= 5; }
 
 // Moves the erupting tracers of local block ib of every lower process of a
-// column to the top process of that column. Records that do not fit the
-// top process's store are drained (the sender completes) and set `full`.
-void gather_erupting(TracerStore& ts, int ib, bool& full) {
+// column to the top process of that column.
+void gather_erupting(TracerStore& ts, int ib) {
   const geominfo& g = grid.gl;
   const tracerstuff_t& tr = tracerstuff;
   const int nv = tr.ntracervar;
@@ -66,32 +65,22 @@ void gather_erupting(TracerStore& ts, int ib, bool& full) {
               "short count message");
     ORV_CHECK(count >= 0, "erupt_tracers", "negative tracer count received");
     if (count == 0) continue;
-    // Room is checked before anything is received.
-    const bool fits = ts.ntrl(ib) + static_cast<long>(count) <= ts.ntrpn_max;
-    std::vector<double> drain;
-    double* into = nullptr;
-    if (fits) {
-      into = ts.record(ts.ntrl(ib) + 1, ib);
-    } else {
-      full = true;
-      drain.resize(static_cast<std::size_t>(count) * nv);
-      into = drain.data();
-    }
+    // Room is made before anything is received.
+    reserve_tracer_records(ts, ib, count);
+    double* into = ts.record(ts.ntrl(ib) + 1, ib);
     const int bytes = static_cast<int>(sizeof(double)) * count * nv;
     const int req = irecv(from + tag_gather, into, bytes, g);
     int go = 0;
     csend(g.me + tag_go_ahead, &go, sizeof(int), from, g);
     ORV_CHECK(msgwait(req) == bytes, "erupt_tracers", "tracer records message of the wrong length");
-    if (fits) ts.ntrl(ib) += count;
+    ts.ntrl(ib) += count;
   }
 }
 
 }  // namespace
 
-bool gather_erupting_tracers(TracerStore& ts) {
-  bool full = false;
-  for (int ib = 1; ib <= grid.gl.nbpn; ++ib) gather_erupting(ts, ib, full);
-  return full;
+void gather_erupting_tracers(TracerStore& ts) {
+  for (int ib = 1; ib <= grid.gl.nbpn; ++ib) gather_erupting(ts, ib);
 }
 
 void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FView<const double, 3>& dmax,
@@ -102,7 +91,7 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
   for (const auto* v : {&dmin, &dmax, &dcrust}) check_layout(*v, layer_layout(g), "erupt_tracers");
   const int nv = tr.ntracervar;
   const double depth = grid.domain_depth, ideal = tr.tracer_ideal_mass;
-  bool full = gather_erupting_tracers(ts);
+  gather_erupting_tracers(ts);
 
   link_tracers_to_cells(ts, false);
   int stats[3] = {0, 0, 0};  // erupted, new, topped up
@@ -163,14 +152,14 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
         const int k = static_cast<int>(kd);
         stats[1] += k;
         std::copy(r, r + nv, rec.begin());
-        for (int n = 0; n < k && !full; ++n) {
+        for (int n = 0; n < k; ++n) {
           const double mass = std::isnan(G) ? ideal : std::min(G, ideal);
           rec[tr.masspos - 1] = mass;
           rec[0] = (g.ix0 + ix + randrange(0, 1)) * grid.dx;
           rec[1] = (g.iy0 + iy + randrange(0, 1)) * grid.dy;
           rec[2] = depth - randrange(dmin(ix, iy, ib), dmax(ix, iy, ib));
           if (control.yinyang) rec[tr.overlappos - 1] = yinyang_overlap_flag(rec[0], rec[1]);
-          if (append_tracer_record(ts, rec.data(), ib) == 1) full = true;
+          append_tracer_record(ts, rec.data(), ib);
           G -= mass;
         }
       }
@@ -178,8 +167,6 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
       ++stats[0];
     }
   }
-  glor(&full, 1, g);
-  if (full) fatal_stop("ERROR: Tracer storage full during eruption");
   gisum(stats, 3, g);
   consolidate_tracers(ts);
   deliver_vertical_strays(ts);

@@ -16,17 +16,15 @@ namespace orv {
 // step per column; dcrust: depth of the base of the crust per column (layer
 // layout). Does nothing unless eruption is on. New crustal tracers whose
 // depth falls below this process's vertical range are kept and delivered by
-// vertical exchanges. A full store on any process stops every process after
-// the pass. Collective.
+// vertical exchanges. Collective.
 void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FView<const double, 3>& dmax,
                    const FView<const double, 3>& dcrust, int nx, int ny, int nz, int nb);
 
 // The gathering alone: every lower process of a column sends its erupting
 // tracers (type 4 to 5) to the top process of the column and marks them
-// deleted. Room is checked before anything is received; records that do not
-// fit are received into scratch space and dropped. Returns whether this
-// process's store overflowed. Collective within each column.
-bool gather_erupting_tracers(TracerStore& ts);
+// deleted. The top process's store grows before it receives records that
+// would overflow it. Collective within each column.
+void gather_erupting_tracers(TracerStore& ts);
 
 // Intrusion (when on), eruption (when on), then the position checks of the
 // sub-block and of the domain. Collective.

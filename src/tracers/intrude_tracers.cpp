@@ -51,7 +51,6 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
   std::vector<double> fv(static_cast<std::size_t>(std::max(meltstuff.nmeltfields, 0)));
   std::vector<double> rec(static_cast<std::size_t>(tr.ntracervar));
   int stats[2] = {0, 0};  // intruded, new
-  bool full = false;
   for (int ib = 1; ib <= nb; ++ib) {
     const int n0 = ts.ntrl(ib);
     for (int i = 1; i <= n0; ++i) {
@@ -86,7 +85,7 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
         }
         std::copy(r, r + tr.ntracervar, rec.begin());
         double remaining = m;
-        for (int n = 0; n < k && !full; ++n) {
+        for (int n = 0; n < k; ++n) {
           const double mass = std::isnan(remaining) ? ideal : std::min(remaining, ideal);
           rec[tr.masspos - 1] = mass;
           rec[0] = (randrange(0, 1) + g.ix0 + ix) * grid.dx;
@@ -94,7 +93,7 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
           rec[2] = randrange(lo, hi);
           if (adiabatic) rec[tr.temppos - 1] = temp * ftref_z(rec[2], cv, fv) / ftref_z(z_old, cv, fv);
           if (control.yinyang) rec[tr.overlappos - 1] = yinyang_overlap_flag(rec[0], rec[1]);
-          if (append_tracer_record(ts, rec.data(), ib) == 1) full = true;
+          append_tracer_record(ts, rec.data(), ib);
           remaining -= mass;
         }
         stats[1] += k;
@@ -136,8 +135,6 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
       }
     }
   }
-  glor(&full, 1, g);
-  if (full) fatal_stop("ERROR: Tracer storage full during intrusion");
   consolidate_tracers(ts);
   deliver_vertical_strays(ts);
   gisum(stats, 2, g);

@@ -32,22 +32,25 @@ struct Exchange {
   int maxcomtr;             // records the send buffer holds
   std::vector<double> wk;   // send buffer
   int nsend = 0;
-  bool too_many = false;
 
   Exchange(TracerStore& s, int m)
       : ts(s), nv(tracerstuff.ntracervar), maxcomtr(m), wk(static_cast<std::size_t>(std::max(m, 0)) * nv) {}
 
   double type_of(int i, int ib) const { return ts.tra(tracerstuff.typepos, i, ib); }
 
-  // Copies a leaver into the send buffer (when it fits) and marks it deleted.
-  void pack(double* r, const char* full_message) {
-    if (nsend < maxcomtr) {
-      std::memcpy(&wk[static_cast<std::size_t>(nsend) * nv], r, sizeof(double) * nv);
-      ++nsend;
-    } else {
-      std::cout << free_line(full_message);
-      too_many = true;
+  // Copies a record into the send buffer, which grows as needed.
+  void push(const double* r) {
+    if (nsend >= maxcomtr) {
+      maxcomtr = std::max(2 * maxcomtr, 16);
+      wk.resize(static_cast<std::size_t>(maxcomtr) * nv);
     }
+    std::memcpy(&wk[static_cast<std::size_t>(nsend) * nv], r, sizeof(double) * nv);
+    ++nsend;
+  }
+
+  // Copies a leaver into the send buffer and marks it deleted.
+  void pack(double* r) {
+    push(r);
     r[tracerstuff.typepos - 1] = deleted_tracer;
   }
 };
@@ -55,12 +58,11 @@ struct Exchange {
 // One exchange between this process and `partner` for local block ib:
 // leavers go out with this side's tags, the partner's leavers come in with
 // its tags. Messages are length-checked.
-void pair_exchange(Exchange& ex, int ib, int partner, bool towards_plus, const std::vector<int>& leavers,
-                   const char* full_message, const char* overflow_message) {
+void pair_exchange(Exchange& ex, int ib, int partner, bool towards_plus, const std::vector<int>& leavers) {
   const geominfo& g = grid.gl;
   TracerStore& ts = ex.ts;
   ex.nsend = 0;
-  for (int i : leavers) ex.pack(ts.record(i, ib), full_message);
+  for (int i : leavers) ex.pack(ts.record(i, ib));
   const int send_count_tag = g.me + (towards_plus ? tag_plus_count : tag_minus_count);
   const int send_records_tag = g.me + (towards_plus ? tag_plus_records : tag_minus_records);
   const int recv_count_tag = partner + (towards_plus ? tag_minus_count : tag_plus_count);
@@ -72,25 +74,15 @@ void pair_exchange(Exchange& ex, int ib, int partner, bool towards_plus, const s
   ORV_CHECK(msgwait(req) == static_cast<int>(sizeof(int)), "exchange_tracers", "short tracer count message");
   ORV_CHECK(n >= 0, "exchange_tracers", "negative tracer count received");
 
-  // Room is checked before anything is received: records that do not fit
-  // are drained into a scratch buffer so that the partner's send completes,
-  // and the run stops after the exchange.
-  const bool fits = ts.ntrl(ib) + static_cast<long>(n) <= ts.ntrpn_max;
-  std::vector<double> drain;
-  double* into = nullptr;
-  if (fits) {
-    into = n > 0 ? ts.record(ts.ntrl(ib) + 1, ib) : nullptr;
-  } else {
-    std::cout << free_line(overflow_message);
-    ex.too_many = true;
-    drain.resize(static_cast<std::size_t>(n) * ex.nv);
-    into = drain.data();
-  }
+  // Room is made before anything is received: the store grows when the
+  // arrivals would overflow the block.
+  reserve_tracer_records(ts, ib, n);
+  double* into = n > 0 ? ts.record(ts.ntrl(ib) + 1, ib) : nullptr;
   const int bytes = static_cast<int>(sizeof(double)) * n * ex.nv;
   const int req2 = irecv(recv_records_tag, into, bytes, g);
   csend(send_records_tag, ex.wk.data(), static_cast<int>(sizeof(double)) * ex.nsend * ex.nv, partner, g);
   ORV_CHECK(msgwait(req2) == bytes, "exchange_tracers", "tracer records message of the wrong length");
-  if (fits) ts.ntrl(ib) += n;
+  ts.ntrl(ib) += n;
 }
 
 // The leavers among the first `count` records of block ib.
@@ -107,10 +99,6 @@ struct Direction {
   int nn, myc;       // processes along the axis, this process's coordinate
   bool mside, pside; // on the minus / plus side of the domain
   bool periodic;
-  const char* plus_full;
-  const char* minus_full;
-  const char* plus_overflow;
-  const char* minus_overflow;
 };
 
 int neighbour(const geominfo& g, int axis, int c) {
@@ -152,11 +140,11 @@ void exchange_direction(Exchange& ex, const Direction& d, bool vertical_only) {
       if ((d.myc + ipass) % 2 == 1) {
         if (d.pside && !d.periodic) continue;
         const auto out = leavers_of(ex, ib, ntrl0, [&](const double* r) { return leaves_plus(d, r[d.axis]); });
-        pair_exchange(ex, ib, nnp, true, out, d.plus_full, d.plus_overflow);
+        pair_exchange(ex, ib, nnp, true, out);
       } else {
         if (d.mside && !d.periodic) continue;
         const auto out = leavers_of(ex, ib, ntrl0, [&](const double* r) { return leaves_minus(d, r[d.axis], vertical_only); });
-        pair_exchange(ex, ib, nnm, false, out, d.minus_full, d.minus_overflow);
+        pair_exchange(ex, ib, nnm, false, out);
       }
     }
   }
@@ -177,31 +165,18 @@ void wrap(TracerStore& ts, int axis) {
 
 void exchange_horizontal(Exchange& ex) {
   const geominfo& g = grid.gl;
-  exchange_direction(ex,
-                     {0, g.nnx, g.myxc, g.xmside, g.xpside, bcs.x_periodic, "WARNING: tracer com wk full for X",
-                      "WARNING: tracer com wk full for X", "WARNING: too many tracers communicated in X",
-                      "WARNING: too many tracers communicate in X"},
-                     false);
+  exchange_direction(ex, {0, g.nnx, g.myxc, g.xmside, g.xpside, bcs.x_periodic}, false);
   if (bcs.x_periodic) wrap(ex.ts, 0);
-  exchange_direction(ex,
-                     {1, g.nny, g.myyc, g.ymside, g.ypside, bcs.y_periodic, "WARNING: tracer com wk full for Y",
-                      "WARNING: tracer com wk full for Y communication", "WARNING: too many tracers in Y communication",
-                      "WARNING: too many tracers in Y communication"},
-                     false);
+  exchange_direction(ex, {1, g.nny, g.myyc, g.ymside, g.ypside, bcs.y_periodic}, false);
   if (bcs.y_periodic) wrap(ex.ts, 1);
 }
 
 void exchange_vertical(Exchange& ex, bool vertical_only) {
   const geominfo& g = grid.gl;
   if (g.nnz <= 1) return;
-  const std::string overflow = free_line("WARNING: too many tracers/node after Z communication", g.myzc);
-  const std::string ov = overflow.substr(0, overflow.size() - 1);
   // The z neighbours never wrap; the side flags stop the top and bottom
   // processes from talking beyond the domain.
-  exchange_direction(ex,
-                     {2, g.nnz, g.myzc, g.bot, g.top, false, "WARNING: tracer com wk full for Z",
-                      "WARNING: tracer com wk full for Z", ov.c_str(), ov.c_str()},
-                     vertical_only);
+  exchange_direction(ex, {2, g.nnz, g.myzc, g.bot, g.top, false}, vertical_only);
 }
 
 bool in_active_region(const geominfo& g, int ix, int iy) {
@@ -252,17 +227,10 @@ void exchange_yinyang(Exchange& ex) {
         tmp[0] = th - grid.theta0;
         tmp[1] = ph - grid.phi0;
         if (g.nnb == 1) {
-          if (add_oldtracer(ts, tmp.data(), 3 - ib) == 1) {
-            std::cout << free_line("WARNING: tracer storage full in YY same CPU comm.");
-            ex.too_many = true;
-            --ts.ntrl(3 - ib);
-          }
-        } else if (ex.nsend < ex.maxcomtr) {
-          std::memcpy(&ex.wk[static_cast<std::size_t>(ex.nsend) * ex.nv], tmp.data(), sizeof(double) * ex.nv);
-          ++ex.nsend;
+          add_oldtracer(ts, tmp.data(), 3 - ib);
+          r = ts.record(i, ib);  // the store may have grown
         } else {
-          std::cout << free_line("WARNING: tracer com wk full with YY edges", ex.nsend, ex.maxcomtr);
-          ex.too_many = true;
+          ex.push(tmp.data());
         }
       }
       if (left_local_block) r[t.typepos - 1] = deleted_tracer;
@@ -274,38 +242,16 @@ void exchange_yinyang(Exchange& ex) {
                     static_cast<int>(sizeof(int)),
                 "exchange_tracers", "short Yin-Yang tracer count message");
       ORV_CHECK(n >= 0, "exchange_tracers", "negative tracer count received");
-      const bool fits = ts.ntrl(ib) + static_cast<long>(n) <= ts.ntrpn_max;
-      std::vector<double> drain;
-      double* into = fits ? ts.record(std::min(ts.ntrl(ib) + 1, ts.ntrpn_max), ib) : nullptr;
-      if (!fits) {
-        std::cout << free_line("WARNING: too many tracers in yin-yang communication");
-        ex.too_many = true;
-        drain.resize(static_cast<std::size_t>(n) * ex.nv);
-        into = drain.data();
-      }
+      reserve_tracer_records(ts, ib, n);
+      double* into = n > 0 ? ts.record(ts.ntrl(ib) + 1, ib) : nullptr;
       const int bytes = static_cast<int>(sizeof(double)) * n * ex.nv;
       ORV_CHECK(csendrecv(tag_out, ex.wk.data(), static_cast<int>(sizeof(double)) * ex.nsend * ex.nv, partner, tag_in,
                           into, bytes, g) == bytes,
                 "exchange_tracers", "Yin-Yang tracer records message of the wrong length");
-      if (fits) ts.ntrl(ib) += n;
+      ts.ntrl(ib) += n;
     }
   }
   consolidate_tracers(ts);
-}
-
-bool any_overflow(const Exchange& ex) {
-  bool too_many = ex.too_many;
-  glor(&too_many, 1, grid.gl);
-  return too_many;
-}
-
-// Stops every process together when any process overflowed.
-void finish(Exchange& ex) {
-  if (any_overflow(ex))
-    fatal_stop("Tracer storage full after or during communication\n"
-               " (the tracer store holds " + std::to_string(ex.ts.ntrpn_max) +
-               " records per block, sized from ntracers or ntracers_per_cell)");
-  check_ntrl(ex.ts);
 }
 
 int smallest_extent() {
@@ -318,7 +264,7 @@ int smallest_extent() {
 
 }  // namespace
 
-static Exchange run_exchange(TracerStore& ts) {
+void exchange_tracers(TracerStore& ts) {
   int maxcomtr = 3 * ts.ntrpn_max / smallest_extent();
   if (control.yinyang) maxcomtr *= 3;
   Exchange ex(ts, maxcomtr);
@@ -332,22 +278,15 @@ static Exchange run_exchange(TracerStore& ts) {
   }
   // The counts are current afterwards, also where no direction is split.
   if (grid.gl.nnodes == 1) consolidate_tracers(ts);
-  return ex;
+  check_ntrl(ts);
 }
-
-void exchange_tracers(TracerStore& ts) {
-  Exchange ex = run_exchange(ts);
-  finish(ex);
-}
-
-bool exchange_tracers_overflowed(TracerStore& ts) { return any_overflow(run_exchange(ts)); }
 
 void vertical_exchange_tracers(TracerStore& ts) {
   const geominfo& g = grid.gl;
   if (g.nnz == 1) return;
   Exchange ex(ts, 3 * ts.ntrpn_max / g.nzpn);
   exchange_vertical(ex, true);
-  finish(ex);
+  check_ntrl(ts);
 }
 
 void deliver_vertical_strays(TracerStore& ts) {

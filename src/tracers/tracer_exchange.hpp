@@ -10,14 +10,9 @@
 
 namespace orv {
 
-// Every direction, then the Yin-Yang overlap. Collective; a store or buffer
-// overflow on any process stops every process after the exchange.
+// Every direction, then the Yin-Yang overlap. Collective; a store that the
+// arrivals would overflow grows first, and the send buffers grow as needed.
 void exchange_tracers(TracerStore& ts);
-
-// The same exchange, returning whether any process's store or send buffer
-// overflowed (the same answer on every process) instead of stopping; a
-// store that overflowed keeps its own records and drained the surplus.
-bool exchange_tracers_overflowed(TracerStore& ts);
 
 // The vertical step alone, after vertical-only moves; a tracer below the
 // domain bottom stays. Collective.

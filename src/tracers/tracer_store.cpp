@@ -1,6 +1,7 @@
 #include "tracers/tracer_store.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +31,29 @@ void allocate_tracer_store(TracerStore& ts, int ntrpn_max) {
   ts.ntrg.fill(0);
 }
 
+void reserve_tracer_records(TracerStore& ts, int ibl, long n) {
+  const long need = static_cast<long>(ts.ntrl(ibl)) + std::max(n, 0L);
+  if (need <= ts.ntrpn_max) return;
+  const int nv = std::max(tracerstuff.ntracervar, 1), nbpn = grid.gl.nbpn;
+  // Records are numbered in 32 bits, and one block's records must fit one
+  // message (its length in bytes is a 32-bit count).
+  const long limit = INT_MAX / (static_cast<long>(sizeof(double)) * nv);
+  if (need > limit)
+    fatal_abort(free_text("ERROR: tracer store full:", need, "records in one block of this process exceed the", limit,
+                          "that a store can hold; use fewer ntracers or more processes"));
+  const long grown = std::min(limit, std::max(need, ts.ntrpn_max + ts.ntrpn_max / 2L + 16));
+  FArray<double, 3> tra;
+  {
+    const AllocScope scope("the tracer store, grown beyond the records per process that ntracers sizes it for");
+    tra.allocate(Range{1, nv}, Range{1, static_cast<int>(grown)}, Range{1, nbpn});
+  }
+  for (int ib = 1; ib <= nbpn; ++ib)
+    if (ts.ntrl(ib) > 0)
+      std::memcpy(&tra(1, 1, ib), ts.record(1, ib), sizeof(double) * nv * static_cast<std::size_t>(ts.ntrl(ib)));
+  ts.tra = std::move(tra);
+  ts.ntrpn_max = static_cast<int>(grown);
+}
+
 bool tracer_point_is_mine(double x, double y, double z, int ib) {
   const geominfo& g = grid.gl;
   if (ib <= g.ib0 || ib > g.ib0 + g.nbpn) return false;
@@ -57,7 +81,7 @@ void add_tracer(TracerStore& ts, double x, double y, double z, int ib, const dou
   if (!tracer_point_is_mine(x, y, z, ib)) return;
   const tracerstuff_t& t = tracerstuff;
   const int ibl = ib - grid.gl.ib0;
-  if (ts.ntrl(ibl) >= ts.ntrpn_max) fatal_abort("ERROR in add_tracer: tracer storage full");
+  reserve_tracer_records(ts, ibl, 1);
   const int i = ++ts.ntrl(ibl);
   double* r = ts.record(i, ibl);
   r[0] = control.twod_yz ? 0.0 : x;
@@ -97,7 +121,7 @@ double yinyang_overlap_flag(double x, double y) {
 }
 
 int append_tracer_record(TracerStore& ts, const double* record, int ibl) {
-  if (ts.ntrl(ibl) >= ts.ntrpn_max) return 1;
+  reserve_tracer_records(ts, ibl, 1);
   const int i = ++ts.ntrl(ibl);
   std::memcpy(ts.record(i, ibl), record, sizeof(double) * tracerstuff.ntracervar);
   return 0;
@@ -106,8 +130,8 @@ int append_tracer_record(TracerStore& ts, const double* record, int ibl) {
 int add_oldtracer(TracerStore& ts, const double* record, int ib) {
   if (!tracer_point_is_mine(record[0], record[1], record[2], ib)) return 0;
   const int ibl = ib - grid.gl.ib0;
+  reserve_tracer_records(ts, ibl, 1);
   const int i = ++ts.ntrl(ibl);
-  if (i > ts.ntrpn_max) return 1;
   std::memcpy(ts.record(i, ibl), record, sizeof(double) * tracerstuff.ntracervar);
   return 0;
 }
@@ -183,9 +207,8 @@ void check_ntrl(const TracerStore& ts) {
 }
 
 void copy_tracer_0mass_newtype(TracerStore& ts, int i, int ibl, double t) {
-  const int n = ts.ntrl(ibl) + 1;
-  if (n > ts.ntrpn_max) fatal_abort(free_text("ERROR: ntracers>ntrpn_max", n, ts.ntrpn_max));
-  ts.ntrl(ibl) = n;
+  reserve_tracer_records(ts, ibl, 1);
+  const int n = ++ts.ntrl(ibl);
   std::memcpy(ts.record(n, ibl), ts.record(i, ibl), sizeof(double) * tracerstuff.ntracervar);
   if (tracerstuff.masspos > 0) ts.tra(tracerstuff.masspos, n, ibl) = 0.0;
   ts.tra(tracerstuff.typepos, n, ibl) = t;

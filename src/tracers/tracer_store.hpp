@@ -47,7 +47,7 @@ struct TracerStore {
   FArray<double, 3> tra;  // (slot 1..ntracervar, record 1..ntrpn_max, local block 1..nbpn)
   FArray<int, 1> ntrl;    // records in use per local block
   FArray<int, 1> ntrg;    // tracers per global block, summed over all processes
-  int ntrpn_max = 0;      // records per local block, the same on every process
+  int ntrpn_max = 0;      // records per local block; a process's store grows when a block fills
   TracerConservation conservation;
   // Per-cell lists of the finest grid (-1:nxpn, -1:nypn, -1:nzpn, 1:nbpn),
   // created by the first link_tracers_to_cells and valid until the store
@@ -63,6 +63,14 @@ struct TracerStore {
 // ntrl (zero) and ntrg of the finest grid's layout.
 void allocate_tracer_store(TracerStore& ts, int ntrpn_max);
 
+// Makes room for n more records in local block ibl: when the block would
+// overflow, this process's store grows (every block keeps its records, the
+// records per block rise by half or to what is needed), so that how many
+// tracers a process may hold does not depend on the process layout. Only a
+// store that memory cannot hold ends the run, with a message that names
+// ntracers. Pointers into the store are invalid after a call. Local.
+void reserve_tracer_records(TracerStore& ts, int ibl, long n);
+
 // Whether the point (grid coordinates) in global block ib belongs to this
 // process. Horizontally a point on a sub-block face belongs to the upper
 // side, one on the domain's far side to the last process; vertically a
@@ -77,18 +85,18 @@ bool tracer_point_in_domain(double x, double y, double z);
 // Appends a new tracer at (x, y, z) of global block ib when the point is
 // this process's: colours is the template laid out like the record from
 // typepos to xxnpos, strain the nine deformation values, contnr the
-// continent number. A full store ends the run.
+// continent number. A full block grows the store.
 void add_tracer(TracerStore& ts, double x, double y, double z, int ib, const double* colours, const double* strain,
                 int contnr);
 
 // Appends a whole record (ntracervar reals) to global block ib when its
-// position is this process's; returns 1 when the block's store overflowed
-// (the raised count stays, the record is not stored), else 0.
+// position is this process's. A full block grows the store, so the result
+// (1 for a record that was not stored) is 0.
 int add_oldtracer(TracerStore& ts, const double* record, int ib);
 
 // Appends a whole record to local block ibl whatever its position (a tracer
-// that a vertical exchange delivers afterwards); returns 1 and stores
-// nothing when the block is full, else 0.
+// that a vertical exchange delivers afterwards). A full block grows the
+// store, so the result (1 for a record that was not stored) is 0.
 int append_tracer_record(TracerStore& ts, const double* record, int ibl);
 
 // Yin-Yang: 1 when the point (x, y of its block) lies in the overlap with
@@ -111,7 +119,8 @@ void check_tratype_range(double& t);
 // Ends the run when a block holds more records than the store.
 void check_ntrl(const TracerStore& ts);
 
-// Appends a copy of record i of local block ibl with mass 0 and type t.
+// Appends a copy of record i of local block ibl with mass 0 and type t; a
+// full block grows the store.
 void copy_tracer_0mass_newtype(TracerStore& ts, int i, int ibl, double t);
 
 // Mass of the region between heights z0 and z0 + h spanning w1 by w2

@@ -1,6 +1,6 @@
-// Failures of the air-tracer treatment on one process: a cell short of air
-// tracers with no air tracer to copy ends the run, a store without room
-// for the copies stops it, and the air velocities need stored stencils.
+// The air-tracer treatment on one process: a cell short of air tracers with
+// no air tracer to copy ends the run, a store without room for the copies
+// grows, and the air velocities need stored stencils.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -46,10 +46,15 @@ TEST(AirTracers, NoAirTracerToCopyEndsTheRun) {
   EXPECT_ENDS_RUN(air_ntracers_equalise(ts, c.view()), "ERROR: no air tracer in cell");
 }
 
-TEST(AirTracers, AStoreWithoutRoomForTheCopiesStopsTheRun) {
+TEST(AirTracers, AStoreWithoutRoomForTheCopiesGrows) {
   TracerStore ts;
   FArray<double, 5> c = air_box(ts, 40, air_tracer_type);
-  EXPECT_ENDS_RUN(air_ntracers_equalise(ts, c.view()), "ERROR: Tracer storage full while adding air tracers");
+  testing::internal::CaptureStdout();
+  air_ntracers_equalise(ts, c.view());
+  testing::internal::GetCapturedStdout();
+  EXPECT_GT(ts.ntrl(1), 40);
+  EXPECT_LE(ts.ntrl(1), ts.ntrpn_max);
+  for (int i = 1; i <= ts.ntrl(1); ++i) EXPECT_EQ(ts.tra(tracerstuff.typepos, i, 1), air_tracer_type);
 }
 
 TEST(AirTracers, AirVelocitiesNeedStoredStencils) {

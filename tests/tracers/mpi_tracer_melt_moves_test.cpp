@@ -128,19 +128,30 @@ TEST(MpiTracerMeltMoves, EruptingTracersOfAColumnBecomeCrustOnTheRightProcesses)
   }
 }
 
-TEST(MpiTracerMeltMoves, GatheringIntoAFullStoreDropsNothingItHolds) {
+TEST(MpiTracerMeltMoves, GatheringIntoAFullStoreGrowsIt) {
   TracerStore ts;
   empty_column_box(ts, [] { meltstuff.eruption = true; });
   const geominfo& g = grid.gl;
   one_per_column(ts, 0.1, 4.3, tracerstuff.tracer_ideal_mass);
   const int mine = ts.ntrl(1);
-  // The top process of a split column holds a store one record short of full.
+  // The top process of a split column holds a store one record short of
+  // full (of empty records, type 0).
   if (g.top && g.nnz > 1) ts.ntrl(1) = ts.ntrpn_max - 1;
   const int before = ts.ntrl(1);
-  bool full = gather_erupting_tracers(ts);
-  glor(&full, 1, g);
-  EXPECT_EQ(full, g.nnz > 1);
-  EXPECT_EQ(ts.ntrl(1), before);
+  gather_erupting_tracers(ts);
+  // Every erupting tracer of the column arrived on its top process.
+  int erupting = 0;
+  for (int i = 1; i <= ts.ntrl(1); ++i) {
+    const double t = ts.tra(tracerstuff.typepos, i, 1);
+    if (t >= 4 && t <= 5) ++erupting;
+  }
+  if (!g.top) {
+    EXPECT_EQ(erupting, 0);
+  }
+  EXPECT_LE(ts.ntrl(1), ts.ntrpn_max);
+  EXPECT_GE(ts.ntrl(1), before);
+  gisum(&erupting, 1, g);
+  EXPECT_EQ(erupting, grid.nxtot * grid.nytot);
   if (!g.top) {
     for (int i = 1; i <= mine; ++i) EXPECT_EQ(ts.tra(tracerstuff.typepos, i, 1), deleted_tracer);
   }

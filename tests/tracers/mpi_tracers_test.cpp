@@ -4,8 +4,8 @@
 // tracer moving by n dt u (mod the width) and held by the process that owns
 // its position; every written tracer file holds each start position once,
 // the ideal mass of every tracer and the records of each process in node
-// order; a point on a sub-block face belongs to the upper process; and an
-// exchange that would overflow a store stops the run without corrupting it;
+// order; a point on a sub-block face belongs to the upper process; an
+// exchange that would overflow a store grows it and keeps every tracer;
 // on the Yin-Yang shell a tracer entering the overlap gets one copy; with a
 // time step beyond the advective limit the tracers move in sweeps across
 // several sub-blocks and end where one move would take them.
@@ -245,7 +245,7 @@ TEST(MpiTracers, PointOnAFaceBelongsToTheUpperProcess) {
   EXPECT_EQ(found, owner ? 1 : 0);
 }
 
-TEST(MpiTracers, OverflowingExchangeStopsWithoutCorruptingTheStore) {
+TEST(MpiTracers, AnExchangeIntoAFullStoreGrowsIt) {
   if (numnodes_global() == 1) GTEST_SKIP() << "no exchange on one process";
   TracerStore ts;
   tracertest::start(tracertest::Box{}, ts, [] {
@@ -257,24 +257,23 @@ TEST(MpiTracers, OverflowingExchangeStopsWithoutCorruptingTheStore) {
   // is split, whose store has room for nothing more.
   const int axis = g.nnx > 1 ? 0 : g.nny > 1 ? 1 : 2;
   const double lo = axis == 0 ? g.x0 : axis == 1 ? g.y0 : grid.zl(0, 0);
-  const int n0 = ts.ntrl(1);
-  std::vector<double> kept(ts.record(1, 1), ts.record(1, 1) + n0 * tracerstuff.ntracervar);
   const bool sends = axis == 2 ? !g.bot : true;
   if (sends)
-    for (int i = 1; i <= n0; ++i) ts.tra(axis + 1, i, 1) = lo - 1e-3;
-  ts.ntrpn_max = n0;
+    for (int i = 1; i <= ts.ntrl(1); ++i) ts.tra(axis + 1, i, 1) = lo - 1e-3;
+  const int total = total_tracers(ts);
+  const int n = ts.ntrl(1);
+  const std::vector<double> held(ts.record(1, 1), ts.record(1, 1) + n * tracerstuff.ntracervar);
+  allocate_tracer_store(ts, n);  // exactly full
+  ts.ntrl(1) = n;
+  std::copy(held.begin(), held.end(), ts.record(1, 1));
   testing::internal::CaptureStdout();
-  const bool overflowed = exchange_tracers_overflowed(ts);
+  exchange_tracers(ts);
   testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(overflowed);
+  EXPECT_EQ(total_tracers(ts), total);
   EXPECT_LE(ts.ntrl(1), ts.ntrpn_max);
-  // The records that stayed are those this process held, untouched.
   for (int i = 1; i <= ts.ntrl(1); ++i) {
     const double* r = ts.record(i, 1);
-    bool match = false;
-    for (int k = 0; k < n0 && !match; ++k)
-      match = std::equal(r + 3, r + tracerstuff.ntracervar, kept.begin() + k * tracerstuff.ntracervar + 3);
-    EXPECT_TRUE(match);
+    EXPECT_TRUE(tracer_point_is_mine(r[0], r[1], r[2], 1)) << r[0] << " " << r[1] << " " << r[2];
   }
 }
 

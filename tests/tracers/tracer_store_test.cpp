@@ -165,6 +165,43 @@ TEST(TracerStore, CompactionSnappingAndEmptyTracers) {
   }
 }
 
+TEST(TracerStore, AFullBlockGrowsAndKeepsItsRecords) {
+  // Copies, arrivals and new tracers into a full block grow the store: the
+  // records held stay as they were, the new ones follow them.
+  TracerStore ts;
+  tracertest::start(Box{4, 1, 4, false}, ts, [] {
+    tracerstuff.imode_tra = "even";
+    tracerstuff.ntracers = 10;
+  });
+  const tracerstuff_t& t = tracerstuff;
+  const int nv = t.ntracervar, n = ts.ntrl(1);
+  ASSERT_GE(n, 2);
+  allocate_tracer_store(ts, n);  // exactly full
+  ts.ntrl(1) = n;
+  for (int i = 1; i <= n; ++i) {
+    double* r = ts.record(i, 1);
+    for (int s = 0; s < nv; ++s) r[s] = 0.1;
+    r[0] = 0.01 * i;
+    r[t.typepos - 1] = 0.5;
+    r[t.masspos - 1] = 1.0;
+  }
+  const std::vector<double> held(ts.record(1, 1), ts.record(1, 1) + n * nv);
+  copy_tracer_0mass_newtype(ts, 1, 1, 3.0);
+  EXPECT_GT(ts.ntrpn_max, n);
+  EXPECT_EQ(ts.ntrl(1), n + 1);
+  EXPECT_TRUE(std::equal(held.begin(), held.end(), ts.record(1, 1)));
+  EXPECT_EQ(ts.tra(t.typepos, n + 1, 1), 3.0);
+  EXPECT_EQ(ts.tra(t.masspos, n + 1, 1), 0.0);
+  // Many more at once: the store grows to what they need.
+  for (int k = 0; k < 5 * n; ++k) EXPECT_EQ(append_tracer_record(ts, held.data(), 1), 0);
+  EXPECT_EQ(ts.ntrl(1), 6 * n + 1);
+  EXPECT_LE(ts.ntrl(1), ts.ntrpn_max);
+  EXPECT_EQ(ts.tra(1, 6 * n + 1, 1), held[0]);
+  reserve_tracer_records(ts, 1, 1000);
+  EXPECT_GE(ts.ntrpn_max, ts.ntrl(1) + 1000);
+  EXPECT_TRUE(std::equal(held.begin(), held.end(), ts.record(1, 1)));
+}
+
 TEST(TracerStore, ChecksPullTracersBackAndCensusCountsClasses) {
   TracerStore ts;
   tracertest::start(Box{4, 1, 4, false}, ts, [] {
