@@ -18,7 +18,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/init.hpp"
-#include "stokes/mean_flow.hpp"
+#include "conditions/mean_flow.hpp"
 
 namespace orv {
 namespace {

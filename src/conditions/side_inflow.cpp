@@ -1,10 +1,7 @@
 #include "conditions/side_inflow.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <iostream>
-#include <vector>
 
 #include "base/check.hpp"
 #include "base/fileout.hpp"
@@ -14,11 +11,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/init.hpp"
-#include "rheology/etalaw.hpp"
-#include "state/comppars.hpp"
-#include "state/meltstuff.hpp"
-#include "state/refstat.hpp"
-#include "state/viscostuff.hpp"
 
 namespace orv {
 
@@ -70,20 +62,6 @@ void side_inflow_profile(const std::function<double(int iz)>& eta_at_wall) {
   const int iz0 = grid.gl.iz0;
   for (int iz = -1; iz <= grid.gl.nzpn; ++iz)
     for (int s = 1; s <= 2; ++s) v(s, iz) = v(s, iz + iz0);
-}
-
-void calc_vx_edge() {
-  const viscostuff_t& v = viscostuff;
-  std::vector<double> c(static_cast<std::size_t>(std::max(comppars.ncompfields, 0)));
-  for (std::size_t q = 0; q < c.size(); ++q) c[q] = v.c0_eta(static_cast<int>(q) + 1);
-  const std::vector<double> f(static_cast<std::size_t>(std::max(meltstuff.nmeltfields, 0)), 0.0);
-  const double s0 = v.stress0_eta(1, 1);
-  side_inflow_profile([&](int iz) {
-    const double dzz = grid.dzg(1, iz - 1) + grid.dzg(0, iz);
-    std::array<double, 3> etac;
-    return etalaw(v.t0_eta, 0, 0, c, f, s0, s0, grid.domain_depth - grid.zg(0, iz), dzz, dzz,
-                  refstat.pref_adiabat(2 * iz), etac);
-  });
 }
 
 void write_vbcs(FView<const double, 4> vx, int nx, int ny, int nz, int nb) {

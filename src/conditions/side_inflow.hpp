@@ -22,12 +22,6 @@ namespace orv {
 // stress-driven profile). Prints a line on every process; no communication.
 void side_inflow_profile(const std::function<double(int iz)>& eta_at_wall);
 
-// The profiles from the viscosity law at the reference temperature,
-// composition and stress of the rheology, with no melt, along the reference
-// pressure. Called after the viscosity field whenever an x wall has "s" or
-// "l".
-void calc_vx_edge();
-
 // Writes "contvbcs2.dat" in the working directory (a diagnostic nothing in a
 // run calls): for each block and ix = 0..nx-1 a free-format line of ix and
 // vx at y index 0 in the top cell and in the ghost above it.

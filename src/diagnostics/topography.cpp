@@ -7,7 +7,7 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "melting/free_surface.hpp"
+#include "conditions/free_surface.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/global_grid.hpp"
 #include "parallel/message.hpp"

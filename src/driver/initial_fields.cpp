@@ -4,9 +4,9 @@
 
 #include "base/format.hpp"
 #include "conditions/continental_rafts.hpp"
-#include "conditions/init_composition.hpp"
-#include "conditions/init_temp.hpp"
-#include "conditions/init_vp.hpp"
+#include "initial/init_composition.hpp"
+#include "initial/init_temp.hpp"
+#include "initial/init_vp.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "driver/corr_cont_core_files.hpp"
 #include "driver/stop_rules.hpp"

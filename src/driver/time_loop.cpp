@@ -9,6 +9,7 @@
 #include "conditions/plate_data_files.hpp"
 #include "conditions/plate_reconstruction.hpp"
 #include "conditions/side_inflow.hpp"
+#include "rheology/vx_edge.hpp"
 #include "conditions/temperature_bcs.hpp"
 #include "conditions/wall_heat_flux.hpp"
 #include "driver/buoyancy.hpp"

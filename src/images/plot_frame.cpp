@@ -9,7 +9,7 @@
 #include "base/format.hpp"
 #include "base/text.hpp"
 #include "images/image_files.hpp"
-#include "melting/free_surface.hpp"
+#include "conditions/free_surface.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/halo_exchange.hpp"

@@ -22,7 +22,7 @@
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
-#include "tracers/oxide_mapping.hpp"
+#include "material/oxide_mapping.hpp"
 
 namespace orv {
 namespace {

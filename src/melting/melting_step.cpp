@@ -6,7 +6,7 @@
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "melting/column_displacement.hpp"
-#include "melting/crustal_thickness.hpp"
+#include "diagnostics/crustal_thickness.hpp"
 #include "melting/erupt_intrude.hpp"
 #include "melting/melt_change.hpp"
 #include "melting/oxide_split.hpp"

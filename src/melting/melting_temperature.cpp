@@ -6,7 +6,7 @@
 
 #include "base/check.hpp"
 #include "base/fatal.hpp"
-#include "melting/solidus.hpp"
+#include "material/solidus.hpp"
 #include "state/comppars.hpp"
 #include "state/meltstuff.hpp"
 #include "state/phase_change.hpp"

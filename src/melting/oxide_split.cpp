@@ -16,7 +16,7 @@
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/cell_lists.hpp"
-#include "tracers/oxide_mapping.hpp"
+#include "material/oxide_mapping.hpp"
 
 namespace orv {
 namespace {

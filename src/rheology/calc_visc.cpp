@@ -10,7 +10,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
-#include "melting/free_surface.hpp"
+#include "conditions/free_surface.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"

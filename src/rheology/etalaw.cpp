@@ -9,7 +9,7 @@
 #include "material/material_messages.hpp"
 #include "material/phase_fractions.hpp"
 #include "material/phase_functions.hpp"
-#include "melting/solidus.hpp"
+#include "material/solidus.hpp"
 #include "parallel/utilities.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"

@@ -12,7 +12,7 @@
 #include "material/material_messages.hpp"
 #include "material/phase_functions.hpp"
 #include "material/property_lookups.hpp"
-#include "melting/solidus.hpp"
+#include "material/solidus.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
 #include "rheology/etalaw.hpp"

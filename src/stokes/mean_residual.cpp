@@ -3,7 +3,7 @@
 #include "parallel/halo_exchange.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
-#include "stokes/mean_flow.hpp"
+#include "conditions/mean_flow.hpp"
 
 namespace orv {
 

@@ -20,7 +20,7 @@
 #include "stokes/coarse_coefficients.hpp"
 #include "stokes/cycle_control.hpp"
 #include "stokes/level_hierarchy.hpp"
-#include "stokes/mean_flow.hpp"
+#include "conditions/mean_flow.hpp"
 #include "stokes/relax_all.hpp"
 #include "stokes/residuals.hpp"
 #include "stokes/stencils.hpp"

@@ -8,7 +8,7 @@
 #include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "melting/free_surface.hpp"
+#include "conditions/free_surface.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
 #include "state/bcs.hpp"

@@ -9,7 +9,7 @@
 #include "base/fatal.hpp"
 #include "base/text.hpp"
 #include "material/density.hpp"
-#include "output/tracer_file.hpp"
+#include "tracers/tracer_file.hpp"
 #include "material/material_messages.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"

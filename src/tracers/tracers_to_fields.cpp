@@ -23,7 +23,7 @@
 #include "state/timing.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/empty_cells.hpp"
-#include "tracers/oxide_mapping.hpp"
+#include "material/oxide_mapping.hpp"
 #include "tracers/tracer_cells.hpp"
 
 namespace orv {

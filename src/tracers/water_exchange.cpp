@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "base/format.hpp"
-#include "melting/crustal_thickness.hpp"
+#include "diagnostics/crustal_thickness.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/comppars.hpp"

@@ -14,6 +14,7 @@
 #include "support/death_test_output.hpp"
 #include "support/scratch_files.hpp"
 #include "conditions/side_inflow.hpp"
+#include "rheology/vx_edge.hpp"
 #include "state/bcs.hpp"
 #include "state/init.hpp"
 

@@ -11,7 +11,7 @@
 #include "melting/melt_change.hpp"
 #include "melting/melt_registry.hpp"
 #include "melting/melting_temperature.hpp"
-#include "melting/solidus.hpp"
+#include "material/solidus.hpp"
 #include "params/param_table.hpp"
 #include "state/comppars.hpp"
 #include "state/control.hpp"

@@ -3,8 +3,8 @@
 // cells above a surface.
 #include <gtest/gtest.h>
 
-#include "melting/crustal_thickness.hpp"
-#include "melting/free_surface.hpp"
+#include "diagnostics/crustal_thickness.hpp"
+#include "conditions/free_surface.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/halo_test_grid.hpp"
 #include "state/bcs.hpp"

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "conditions/check_bcs.hpp"
-#include "conditions/init_composition.hpp"
-#include "conditions/init_temp.hpp"
+#include "initial/init_composition.hpp"
+#include "initial/init_temp.hpp"
 #include "field_file_layout.hpp"
 #include "output/field_file.hpp"
 #include "output/field_read.hpp"

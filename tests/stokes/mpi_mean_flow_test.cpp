@@ -12,7 +12,7 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "stokes/mean_flow.hpp"
+#include "conditions/mean_flow.hpp"
 #include "parallel/field_layout.hpp"
 
 namespace orv {

@@ -14,7 +14,7 @@
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/multig.hpp"
-#include "stokes/mean_flow.hpp"
+#include "conditions/mean_flow.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "stokes_test_fields.hpp"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/format.hpp"
-#include "melting/free_surface.hpp"
+#include "conditions/free_surface.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/iterpars.hpp"

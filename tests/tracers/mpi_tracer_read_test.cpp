@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "output/tracer_file.hpp"
+#include "tracers/tracer_file.hpp"
 #include "parallel/message.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/tracer_store.hpp"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "output/tracer_file.hpp"
+#include "tracers/tracer_file.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/yinyang_tables.hpp"

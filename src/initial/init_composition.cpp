@@ -1,4 +1,4 @@
-#include "conditions/init_composition.hpp"
+#include "initial/init_composition.hpp"
 
 #include <cmath>
 #include <iostream>
@@ -7,7 +7,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
-#include "melting/solidus.hpp"
+#include "material/solidus.hpp"
 #include "output/field_read.hpp"
 #include "parallel/cell_random.hpp"
 #include "parallel/fatal_every.hpp"

@@ -1,4 +1,4 @@
-#include "melting/crustal_thickness.hpp"
+#include "diagnostics/crustal_thickness.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "stokes/mean_flow.hpp"
+#include "conditions/mean_flow.hpp"
 
 #include <cmath>
 #include <vector>

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../parallel/halo_test_grid.hpp"
-#include "conditions/init_temp.hpp"
+#include "initial/init_temp.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "conditions/wall_heat_flux.hpp"
 #include "parallel/geominfo_alloc.hpp"

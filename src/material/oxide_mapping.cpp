@@ -1,4 +1,4 @@
-#include "tracers/oxide_mapping.hpp"
+#include "material/oxide_mapping.hpp"
 
 #include <algorithm>
 #include <iostream>

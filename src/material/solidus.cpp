@@ -1,4 +1,4 @@
-#include "melting/solidus.hpp"
+#include "material/solidus.hpp"
 
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "melting/free_surface.hpp"
+#include "conditions/free_surface.hpp"
 
 #include <cmath>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "conditions/init_temp.hpp"
+#include "initial/init_temp.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "conditions/plate_data_files.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "conditions/temperature_bcs.hpp"
-#include "conditions/temperature_patterns.hpp"
+#include "initial/temperature_patterns.hpp"
 #include "material/property_lookups.hpp"
 #include "material/temperature_entropy.hpp"
 #include "base/fatal.hpp"

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "../parallel/grid_setup_fixture.hpp"
-#include "conditions/init_composition.hpp"
+#include "initial/init_composition.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
 #include "state/contstuff.hpp"
 #include "state/init.hpp"
 #include "state/meltstuff.hpp"
-#include "melting/solidus.hpp"
+#include "material/solidus.hpp"
 
 namespace orv {
 namespace {

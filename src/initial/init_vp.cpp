@@ -1,4 +1,4 @@
-#include "conditions/init_vp.hpp"
+#include "initial/init_vp.hpp"
 
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"

@@ -1,4 +1,4 @@
-#include "conditions/temperature_patterns.hpp"
+#include "initial/temperature_patterns.hpp"
 
 #include <numbers>
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include "base/text.hpp"
 #include "conditions/slab_geometry.hpp"
 #include "diagnostics/spherical_harmonics.hpp"
-#include "melting/solidus.hpp"
+#include "material/solidus.hpp"
 #include "parallel/utilities.hpp"
 #include "parallel/yinyang_tables.hpp"
 #include "state/bcs.hpp"

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "../parallel/grid_setup_fixture.hpp"
-#include "conditions/init_temp.hpp"
-#include "conditions/init_vp.hpp"
+#include "initial/init_temp.hpp"
+#include "initial/init_vp.hpp"
 #include "material/phase_functions.hpp"
 #include "material/refstate.hpp"
 #include "material/units.hpp"
-#include "melting/solidus.hpp"
+#include "material/solidus.hpp"
 #include "state/bcs.hpp"
 #include "state/init.hpp"
 #include "state/refstat.hpp"

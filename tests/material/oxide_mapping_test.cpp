@@ -11,7 +11,7 @@
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
 #include "support/death_test_output.hpp"
-#include "tracers/oxide_mapping.hpp"
+#include "material/oxide_mapping.hpp"
 
 namespace orv {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "melting/solidus.hpp"
+#include "material/solidus.hpp"
 #include "parallel/utilities.hpp"
 #include "params/param_table.hpp"
 #include "state/comppars.hpp"

@@ -1,4 +1,4 @@
-#include "output/tracer_file.hpp"
+#include "tracers/tracer_file.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "../parallel/grid_setup_fixture.hpp"
-#include "conditions/init_temp.hpp"
+#include "initial/init_temp.hpp"
 #include "conditions/slab_geometry.hpp"
-#include "conditions/temperature_patterns.hpp"
+#include "initial/temperature_patterns.hpp"
 #include "diagnostics/spherical_harmonics.hpp"
 #include "parallel/utilities.hpp"
 #include "state/bcs.hpp"
