@@ -25,7 +25,28 @@
 // (redblack), AM/AC (alpha_mom/cont), NHMIN/NZMIN, ANISO/ANISON
 // (aniso_visc_shear/normal), LAW (visc_interp_law); SPH the viscosity of
 // the spheres.
+//
+// `stokes_bench table [N3 [N2]]` (not under mpirun) prints the settings
+// table for strong viscosity contrasts: the falling spheres at N3^3 cells
+// (default 16) and the Arrhenius case at N2^2 (default 64), each with the
+// contrasts 1, 10, 100, 1000 and 10^6, solved from rest to a relative
+// residual of 1e-6 with every kernel but "direct", V- or F-cycles, nrelax 3
+// or 6, isotropic or anisotropic coarse viscosities (shear, shear and
+// normal) and alpha_mom 0.7 (the default) or 1.0. Each row runs in a
+// process of its own (NP=n: under mpirun on n processes), so its peak
+// memory is its own and a setting that stops the solver ("Severe problems
+// with multigrid convergence", a refused combination) stops only its row.
+// Columns: cycles and seconds of the solve (setup: the coarse densities,
+// viscosities and stencils that every solve of a time step rebuilds),
+// mean reduction per cycle, peak memory, and how the row ended. A summary
+// follows: per case and contrast the fastest and the fewest-cycle
+// settings, and per case the settings that converge at every contrast,
+// fastest first. TABLE_MAXITS (default 400) caps the cycles of a row;
+// KERNEL, CASE ("spheres" or "Arrhenius") and CONTRASTS (a list) narrow it.
+#include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -33,6 +54,8 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +82,7 @@
 #include "stokes/dense_lu.hpp"
 #include "stokes/level_hierarchy.hpp"
 #include "stokes/residuals.hpp"
+#include "stokes/solver_settings.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "parallel/field_layout.hpp"
 
@@ -105,10 +129,32 @@ void build_grid(const Case& c) {
   set_viscosity_slots();
 }
 
-double peak_memory_mb() {
+// Peak resident memory of this process since the last reset, in MB, and
+// the reset (the kernel's high-water mark falls back to the current use).
+double hwm_mb() {
+  FILE* f = fopen("/proc/self/status", "r");
+  double kb = 0;
+  if (f) {
+    char line[256];
+    while (fgets(line, sizeof line, f))
+      if (std::string(line).starts_with("VmHWM:")) kb = atof(line + 6);
+    fclose(f);
+  }
+  return kb / 1024.0;
+}
+void reset_hwm() {
+  if (FILE* f = fopen("/proc/self/clear_refs", "w")) {
+    fputs("5", f);
+    fclose(f);
+  }
+}
+
+// Peak memory of the run so far, or since the last reset (`since_reset`),
+// the largest over the processes.
+double peak_memory_mb(bool since_reset = false) {
   struct rusage ru {};
   getrusage(RUSAGE_SELF, &ru);
-  double mb = ru.ru_maxrss / 1024.0;
+  double mb = since_reset ? hwm_mb() : ru.ru_maxrss / 1024.0;
   grhigh(&mb, 1, grid.gl);
   return mb;
 }
@@ -128,7 +174,12 @@ std::int64_t direct_order(const Case& c) {
   return c.ny == 1 ? 3 * cells : 4 * cells;
 }
 
-void run(const Case& c, const std::string& kernel) {
+// One case with one kernel. Row `row` (>= 0) of the settings table solves
+// once from rest to 1e-6, without the 1e-3 warm-up solve, and prints one
+// line that the table reads: ROW, the row, cycles, solve and setup seconds,
+// reduction per cycle, residual, peak MB since the row began; or REFUSED,
+// the row and the text of a setting that a run's start-up refuses.
+void run(const Case& c, const std::string& kernel, int row = -1) {
   const bool direct = kernel.starts_with("direct");
   if (direct && (direct_order(c) > 4096 || numnodes_global() > 1)) return;
   build_grid(c);
@@ -167,7 +218,16 @@ void run(const Case& c, const std::string& kernel) {
   if (getenv("MCI")) multig.more_coarse_its = atoi(getenv("MCI"));
   iterpars.maxits = getenv("MAXITS") ? atoi(getenv("MAXITS")) : 100;
   iterpars.minits = 0;
+  if (row >= 0) {
+    // What a run's start-up would refuse is refused here, by its text.
+    if (const std::string refused = refused_solver_setting(); !refused.empty()) {
+      if (control.me0) std::cout << "REFUSED " << row << ' ' << refused << '\n';
+      return;
+    }
+  }
   setup_multi(false, sd.gm);
+  gsync();
+  const double t_setup = dclock();
   rho_multi(rho.view(), sd);
   visc_multi(eta.view(), sd);
   double kept_bytes = 0;
@@ -176,6 +236,8 @@ void run(const Case& c, const std::string& kernel) {
     for (int ig = 0; ig <= multig.ngrid; ++ig) kept_bytes += sizeof(double) * double(sd.aall[ig].size());
   }
   if (direct) kept_bytes = double(dense_matrix_bytes(direct_order(c)));
+  gsync();
+  const double setup_s = dclock() - t_setup;
   const FinestFields f{u.view(), rho.view(), eta.view(), rhs.view()};
   const double rms = rhs_scale(rhs.view(), eta.view(), g);
 
@@ -189,7 +251,7 @@ void run(const Case& c, const std::string& kernel) {
   };
 
   u.fill(0.0);
-  const int n3 = direct ? direct_solve() : vee_cycles(f, sd, 1e-3);
+  const int n3 = row >= 0 ? 0 : direct ? direct_solve() : vee_cycles(f, sd, 1e-3);
   u.fill(0.0);
   const double r0 = measure(f, sd, rms);
   timing.ti.fill(0.0);
@@ -208,20 +270,326 @@ void run(const Case& c, const std::string& kernel) {
   const double tcycle = direct ? tsolve : timing.ti(timing_t::vee) / std::max(1, timing.nt(timing_t::vee));
   const double red = n6 > 0 ? std::pow(r1 / r0, 1.0 / n6) : 0.0;
   if (kernel.starts_with("cell")) kept_bytes += sizeof(double) * double(sd.cell.minv.size());
-  const double mem = peak_memory_mb();
+  const double mem = peak_memory_mb(row >= 0);
   if (getenv("TIMING")) calc_print_timing(g);
   free_level_records(sd.gm);
   const std::string size = std::to_string(c.nx) + (c.ny > 1 ? "x" + std::to_string(c.ny) : "") + "x" +
                            std::to_string(c.nz);
   const double bytes_per_cell = kept_bytes / (double(nx) * ny * nz);
+  if (row >= 0) {
+    if (control.me0) print_free("ROW", row, n6, tsolve, setup_s, red, r1, mem);
+    return;
+  }
   if (control.me0)
     fprint("(a24,a13,a9,i4,i6,i6,f11.4,f10.3,f9.4,1pe10.2,0pf9.1,f10.0)", c.name, size, kernel, numnodes_global(), n3,
            n6, tcycle, tsolve, red, r1, mem, bytes_per_cell);
 }
 
+// Ten spheres of radius 0.1 and viscosity `contrast` in a unit cube of
+// viscosity 1, buoyant by 1.
+Case spheres_case(int n, double contrast) {
+  static const double centres[10][3] = {{0.25, 0.25, 0.25}, {0.75, 0.25, 0.5}, {0.25, 0.75, 0.6}, {0.75, 0.75, 0.3},
+                                        {0.5, 0.5, 0.5},    {0.3, 0.5, 0.8},   {0.7, 0.5, 0.2},   {0.5, 0.2, 0.7},
+                                        {0.5, 0.8, 0.4},    {0.15, 0.4, 0.45}};
+  auto inside = [](double x, double y, double z) {
+    for (const auto& s : centres) {
+      const double dx = x - s[0], dy = y - s[1], dz = z - s[2];
+      if (dx * dx + dy * dy + dz * dz < 0.01) return true;
+    }
+    return false;
+  };
+  return {"falling spheres", n, n, n,
+          [inside, contrast](double x, double y, double z) { return inside(x, y, z) ? contrast : 1.0; },
+          [inside](double x, double y, double z) { return inside(x, y, z) ? 1.0 : 0.0; }};
+}
+
+// Arrhenius law eta = exp(ln(contrast) (0.5 - T)) over a smooth temperature
+// between 0 and 1 in a 2-D square, with the reference viscosity at the mid
+// temperature as the system's temperature laws set it (t0_eta 0.5). The
+// continuity part of the convergence measure is scaled by the reference
+// viscosity; referred to the stiff top (eta = 1 at T = 0) it would ask
+// `contrast` times more of the weak bottom.
+Case arrhenius_case(const std::string& name, int n, double contrast) {
+  auto temp = [](double x, double, double z) {
+    return std::clamp(1.0 - z + 0.1 * std::cos(pi * x) * std::sin(pi * z), 0.0, 1.0);
+  };
+  const double l = std::log(contrast);
+  return {name, n, 1, n, [temp, l](double x, double y, double z) { return std::exp(l * (0.5 - temp(x, y, z))); },
+          [temp](double x, double y, double z) { return temp(x, y, z); }};
+}
+
+// ---- The settings table for strong viscosity contrasts ----
+
+struct Setting {
+  bool f_cycle;
+  int nrelax;
+  int coarse;  // 0 isotropic, 1 anisotropic shear, 2 anisotropic shear and normal
+  double alpha_mom;
+};
+
+const char* coarse_name(int coarse) {
+  static const char* names[] = {"iso", "shear", "sh+norm"};
+  return names[coarse];
+}
+
+std::string label(const std::string& kernel, const Setting& st) {
+  std::ostringstream o;
+  o << kernel << ' ' << (st.f_cycle ? 'F' : 'V') << " nrelax " << st.nrelax << ' ' << coarse_name(st.coarse)
+    << " alpha_mom " << st.alpha_mom;
+  return o.str();
+}
+
+// The settings of one kernel, in the order its rows run (isotropic coarse
+// viscosities first, so that a row's memory peak is never that of a row
+// before it with more viscosity slots). The default list varies one thing
+// at a time around the defaults and around F-cycles with alpha_mom 1;
+// TABLE=full takes every combination of cycle, nrelax 3 and 6, coarse
+// viscosities and alpha_mom 0.7 and 1. The stress-divergence and
+// on-the-fly kernels (xyz...) take no anisotropic coarse viscosities (a run
+// with them stops) and get none.
+std::vector<Setting> kernel_settings(const std::string& kernel) {
+  std::vector<Setting> list;
+  const bool full = getenv("TABLE") && std::string(getenv("TABLE")) == "full";
+  const int max_coarse = kernel.starts_with("xyz") ? 0 : 2;
+  if (full) {
+    for (int coarse = 0; coarse <= max_coarse; ++coarse)
+      for (bool f : {false, true})
+        for (int nr : {3, 6})
+          for (double am : {0.7, 1.0}) list.push_back({f, nr, coarse, am});
+    return list;
+  }
+  list = {{false, 3, 0, 0.7}, {false, 3, 0, 1.0}, {false, 6, 0, 1.0},
+          {true, 3, 0, 0.7},  {true, 3, 0, 1.0},  {true, 6, 0, 1.0}};
+  if (max_coarse == 2) {
+    for (Setting st : std::vector<Setting>{{true, 6, 1, 1.0}, {true, 3, 2, 1.0}, {true, 6, 2, 0.7}, {true, 6, 2, 1.0}})
+      list.push_back(st);
+  }
+  return list;
+}
+
+struct RowResult {
+  std::string case_name, contrast, kernel;
+  Setting set{};
+  int cycles = 0;
+  double solve_s = 0, setup_s = 0, red = 0, residual = 0, mb = 0;
+  std::string status;  // "converged", "not converged", "stopped: ...", "refused: ..."
+  bool converged() const { return status == "converged"; }
+};
+
+std::string self_path() {
+  std::vector<char> buf(4096);
+  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  return n > 0 ? std::string(buf.data(), n) : std::string("stokes_bench");
+}
+
+std::string trimmed(const std::string& line) {
+  const auto b = line.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : line.substr(b);
+}
+
+// Runs the rows of one kernel, first..end of its settings, in a process of
+// its own, and reads their ROW and REFUSED lines into `rows` (indexed like
+// the settings). Returns the index of the first row not reported (the end
+// of the list when all were), with the reason the process stopped there.
+std::size_t run_kernel_rows(const std::string& exe, const std::string& case_key, int n, const std::string& contrast,
+                            const std::string& kernel, std::size_t first, int maxits, std::vector<RowResult>& rows,
+                            std::string& stop_reason) {
+  std::ostringstream cmd;
+  cmd << "env MAXITS=" << maxits << " OMPI_MCA_ess_singleton_isolated=1 ";
+  if (const char* np = getenv("NP"))
+    cmd << "mpirun --oversubscribe --allow-run-as-root --mca mpi_yield_when_idle 1 -np " << atoi(np) << ' ';
+  cmd << '\'' << exe << "' row " << case_key << ' ' << n << ' ' << contrast << ' ' << kernel << ' ' << first
+      << " 2>&1";
+  std::size_t next = first;
+  stop_reason.clear();
+  FILE* p = popen(cmd.str().c_str(), "r");
+  if (!p) {
+    stop_reason = "could not start the row";
+    return next;
+  }
+  std::string error;
+  char buf[4096];
+  while (fgets(buf, sizeof buf, p)) {
+    std::string line = buf;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::istringstream in(line);
+    std::string tag;
+    std::size_t idx = 0;
+    in >> tag;
+    if ((tag == "ROW" || tag == "REFUSED") && (in >> idx) && idx < rows.size()) {
+      RowResult& r = rows[idx];
+      std::string text;
+      if (tag == "ROW" && (in >> r.cycles >> r.solve_s >> r.setup_s >> r.red >> r.residual >> r.mb))
+        r.status = r.residual <= 1e-6 ? "converged" : "not converged";
+      else if (std::getline(in, text))
+        r.status = "refused: " + trimmed(text);
+      else
+        r.status = "refused";
+      next = idx + 1;
+      error.clear();
+    } else if (error.empty() && line.find("ERROR") != std::string::npos) {
+      error = trimmed(line);
+    }
+  }
+  const int status = pclose(p);
+  if (next < rows.size())
+    stop_reason = !error.empty() ? error
+                  : (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? "no report"
+                                                                   : "ended with status " + std::to_string(status);
+  return next;
+}
+
+void print_row(const RowResult& r, const std::string& grid) {
+  fprint("(a10,a8,a5,a9,a4,i3,a8,f6.1,i7,f10.3,f8.3,f9.4,f8.1,2x,a)", r.case_name, grid, r.contrast, r.kernel,
+         r.set.f_cycle ? "F" : "V", r.set.nrelax, coarse_name(r.set.coarse), r.set.alpha_mom, r.cycles, r.solve_s,
+         r.setup_s, r.red, r.mb, r.status);
+}
+
+int settings_table(int argc, char** argv) {
+  const int n3 = argc > 2 ? atoi(argv[2]) : 16;
+  const int n2 = argc > 3 ? atoi(argv[3]) : 64;
+  const int maxits = getenv("TABLE_MAXITS") ? atoi(getenv("TABLE_MAXITS")) : 300;
+  const int np = getenv("NP") ? atoi(getenv("NP")) : 1;
+  if (n3 < 8 || n2 < 8 || maxits < 1 || np < 1) {
+    std::cerr << "usage: stokes_bench table [N3 >= 8 [N2 >= 8]]; TABLE_MAXITS and NP positive\n";
+    return 1;
+  }
+  std::vector<std::string> contrasts = {"1", "10", "100", "1000", "1e6"};
+  if (const char* c = getenv("CONTRASTS")) {
+    contrasts.clear();
+    std::istringstream in(c);
+    for (std::string w; in >> w;) contrasts.push_back(w);
+  }
+  std::vector<std::string> kernels = {"classic", "stencil", "stencila", "stencilc", "xyz", "xyzNO", "cell"};
+  if (getenv("KERNEL")) kernels = {getenv("KERNEL")};
+  struct CaseRun {
+    std::string key;
+    int n;
+    std::string grid;
+  };
+  std::vector<CaseRun> case_runs;
+  for (const CaseRun& cr : {CaseRun{"spheres", n3, std::to_string(n3) + "^3"},
+                            CaseRun{"Arrhenius", n2, std::to_string(n2) + "^2"}})
+    if (!getenv("CASE") || cr.key.find(getenv("CASE")) != std::string::npos) case_runs.push_back(cr);
+  const std::string exe = self_path();
+
+  fprint("(a,i4,a,i5,a)", "Stokes solve from rest to a relative residual of 1e-6 on", np, " process(es), at most",
+         maxits, " cycles");
+  print_free("s/solve: the cycles; setup: coarse densities, viscosities and stencils, rebuilt by every solve of a step");
+  print_free("xyz and xyzNO take no anisotropic coarse viscosities (a run with them stops): rows left out");
+  fprint("(a10,a8,a5,a9,a4,a3,a8,a6,a7,a10,a8,a9,a8,2x,a)", "case", "grid", "eta", "kernel", "cyc", "nr", "coarse",
+         "a_mom", "cycles", "s/solve", "setup", "red/cyc", "peak MB", "end");
+  std::vector<RowResult> all;
+  for (const CaseRun& cr : case_runs)
+    for (const std::string& contrast : contrasts)
+      for (const std::string& kernel : kernels) {
+        const std::vector<Setting> settings = kernel_settings(kernel);
+        std::vector<RowResult> rows(settings.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+          rows[i].case_name = cr.key;
+          rows[i].contrast = contrast;
+          rows[i].kernel = kernel;
+          rows[i].set = settings[i];
+        }
+        // A row that stops its process is reported as stopped; the next
+        // process goes on after it.
+        for (std::size_t first = 0; first < rows.size();) {
+          std::string reason;
+          first = run_kernel_rows(exe, cr.key, cr.n, contrast, kernel, first, maxits, rows, reason);
+          if (first < rows.size()) rows[first++].status = "stopped: " + reason;
+        }
+        for (const RowResult& r : rows) {
+          print_row(r, cr.grid);
+          all.push_back(r);
+        }
+        std::cout.flush();
+      }
+
+  // Summary: per case and contrast the fastest converged setting (solve and
+  // setup seconds together) and the one with the fewest cycles.
+  print_free();
+  print_free("Fastest and fewest cycles to 1e-6, per case and contrast (seconds: solve + setup)");
+  fprint("(a10,a8,a5,a46,a7,a9,a8,a46,a7,a9)", "case", "grid", "eta", "fastest", "cycles", "seconds", "peak MB",
+         "fewest cycles", "cycles", "seconds");
+  for (const CaseRun& cr : case_runs)
+    for (const std::string& contrast : contrasts) {
+      const RowResult *fast = nullptr, *few = nullptr;
+      for (const RowResult& r : all) {
+        if (r.case_name != cr.key || r.contrast != contrast || !r.converged()) continue;
+        if (!fast || r.solve_s + r.setup_s < fast->solve_s + fast->setup_s) fast = &r;
+        if (!few || r.cycles < few->cycles) few = &r;
+      }
+      if (!fast) {
+        fprint("(a10,a8,a5,a46)", cr.key, cr.grid, contrast, "none converged");
+        continue;
+      }
+      fprint("(a10,a8,a5,a46,i7,f9.3,f8.1,a46,i7,f9.3)", cr.key, cr.grid, contrast, label(fast->kernel, fast->set),
+             fast->cycles, fast->solve_s + fast->setup_s, fast->mb, label(few->kernel, few->set), few->cycles,
+             few->solve_s + few->setup_s);
+    }
+  // Settings that converge at every contrast of a case, by their total
+  // seconds over the contrasts.
+  print_free();
+  print_free("Settings converging at every contrast, fastest first (total seconds and cycles over the contrasts)");
+  fprint("(a10,a8,a46,a9,a8)", "case", "grid", "setting", "seconds", "cycles");
+  for (const CaseRun& cr : case_runs) {
+    std::map<std::string, std::pair<double, int>> total;
+    std::map<std::string, int> ok;
+    for (const RowResult& r : all)
+      if (r.case_name == cr.key && r.converged()) {
+        auto& t = total[label(r.kernel, r.set)];
+        t.first += r.solve_s + r.setup_s;
+        t.second += r.cycles;
+        ++ok[label(r.kernel, r.set)];
+      }
+    std::vector<std::pair<double, std::string>> ranked;
+    for (const auto& [name, t] : total)
+      if (ok[name] == int(contrasts.size())) ranked.push_back({t.first, name});
+    std::sort(ranked.begin(), ranked.end());
+    for (std::size_t i = 0; i < ranked.size() && i < 8; ++i)
+      fprint("(a10,a8,a46,f9.3,i8)", cr.key, cr.grid, ranked[i].second, ranked[i].first,
+             total[ranked[i].second].second);
+    if (ranked.empty()) fprint("(a10,a8,a46)", cr.key, cr.grid, "none");
+  }
+  return 0;
+}
+
+// The rows of one kernel in this process: `row CASE N CONTRAST KERNEL
+// FIRST`, settings FIRST.. of the kernel's list.
+int table_row_child(int argc, char** argv) {
+  if (argc < 7) return 2;
+  const std::string key = argv[2];
+  const int n = atoi(argv[3]);
+  const double contrast = atof(argv[4]);
+  const std::string kernel = argv[5];
+  const std::size_t first = std::size_t(atol(argv[6]));
+  // Arrays above 64 kB come from and go back to the system, so that the
+  // memory of one row is gone before the next row's peak is taken.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+  mpiinitialize();
+  control.me0 = mynode_global() == 0;
+  const Case c = key == "spheres" ? spheres_case(n, contrast) : arrhenius_case("Arrhenius 2-D", n, contrast);
+  const std::vector<Setting> settings = kernel_settings(kernel);
+  for (std::size_t i = first; i < settings.size(); ++i) {
+    const Setting& st = settings[i];
+    setenv("FC", st.f_cycle ? "1" : "0", 1);
+    setenv("NR", std::to_string(st.nrelax).c_str(), 1);
+    setenv("ANISO", st.coarse >= 1 ? "1" : "0", 1);
+    setenv("ANISON", st.coarse == 2 ? "1" : "0", 1);
+    setenv("AM", st.alpha_mom == 1.0 ? "1.0" : "0.7", 1);
+    reset_hwm();
+    run(c, kernel, int(i));
+    std::cout.flush();
+  }
+  mpifinalize();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "table") return settings_table(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "row") return table_row_child(argc, argv);
   const bool quick = argc > 1 && std::string(argv[1]) == "quick";
   mpiinitialize();
   control.me0 = mynode_global() == 0;
@@ -238,34 +606,11 @@ int main(int argc, char** argv) {
                        return std::cos(pi * x) * std::cos(pi * y) * std::sin(pi * z);
                      }});
   }
-  static const double centres[10][3] = {{0.25, 0.25, 0.25}, {0.75, 0.25, 0.5}, {0.25, 0.75, 0.6}, {0.75, 0.75, 0.3},
-                                        {0.5, 0.5, 0.5},    {0.3, 0.5, 0.8},   {0.7, 0.5, 0.2},   {0.5, 0.2, 0.7},
-                                        {0.5, 0.8, 0.4},    {0.15, 0.4, 0.45}};
-  auto inside = [](double x, double y, double z) {
-    for (const auto& s : centres) {
-      const double dx = x - s[0], dy = y - s[1], dz = z - s[2];
-      if (dx * dx + dy * dy + dz * dz < 0.01) return true;
-    }
-    return false;
-  };
   for (int n : {8, 32, 64}) {
     if (quick && n > 32) break;
-    cases.push_back({"falling spheres", n, n, n,
-                     [inside](double x, double y, double z) { return inside(x, y, z) ? (getenv("SPH") ? atof(getenv("SPH")) : 1000.0) : 1.0; },
-                     [inside](double x, double y, double z) { return inside(x, y, z) ? 1.0 : 0.0; }});
+    cases.push_back(spheres_case(n, getenv("SPH") ? atof(getenv("SPH")) : 1000.0));
   }
-  // Arrhenius law eta = exp(ln(1e6) (0.5 - T)) over a smooth temperature
-  // between 0 and 1: a contrast of 10^6, with the reference viscosity at the
-  // mid temperature as the system's temperature laws set it (t0_eta 0.5).
-  // The continuity part of the convergence measure is scaled by the
-  // reference viscosity; referred to the stiff top (eta = 1 at T = 0) it
-  // would ask 10^6 times more of the weak bottom.
-  auto temp = [](double x, double, double z) {
-    return std::clamp(1.0 - z + 0.1 * std::cos(pi * x) * std::sin(pi * z), 0.0, 1.0);
-  };
-  cases.push_back({"Arrhenius 1e6 2-D", quick ? 64 : 128, 1, quick ? 64 : 128,
-                   [temp](double x, double y, double z) { return std::exp(std::log(1e6) * (0.5 - temp(x, y, z))); },
-                   [temp](double x, double y, double z) { return temp(x, y, z); }});
+  cases.push_back(arrhenius_case("Arrhenius 1e6 2-D", quick ? 64 : 128, 1e6));
 
   if (control.me0) {
     print_free("Stokes solve with each relaxation kernel: V-cycles with default settings; direct: one dense solve");
