@@ -30,19 +30,23 @@
 // table for strong viscosity contrasts: the falling spheres at N3^3 cells
 // (default 16) and the Arrhenius case at N2^2 (default 64), each with the
 // contrasts 1, 10, 100, 1000 and 10^6, solved from rest to a relative
-// residual of 1e-6 with every kernel but "direct", V- or F-cycles, nrelax 3
-// or 6, isotropic or anisotropic coarse viscosities (shear, shear and
-// normal) and alpha_mom 0.7 (the default) or 1.0. Each row runs in a
-// process of its own (NP=n: under mpirun on n processes), so its peak
-// memory is its own and a setting that stops the solver ("Severe problems
-// with multigrid convergence", a refused combination) stops only its row.
-// Columns: cycles and seconds of the solve (setup: the coarse densities,
-// viscosities and stencils that every solve of a time step rebuilds),
-// mean reduction per cycle, peak memory, and how the row ended. A summary
-// follows: per case and contrast the fastest and the fewest-cycle
-// settings, and per case the settings that converge at every contrast,
-// fastest first. TABLE_MAXITS (default 400) caps the cycles of a row;
-// KERNEL, CASE ("spheres" or "Arrhenius") and CONTRASTS (a list) narrow it.
+// residual of 1e-6 with every kernel but "direct" and, per kernel, V- or
+// F-cycles, nrelax 3 or 6, isotropic or anisotropic coarse viscosities
+// (shear, or shear and normal) and alpha_mom 0.7 (the default) or 1.0: by
+// default ten combinations that vary one setting at a time (see
+// kernel_settings), with TABLE=full all 24. The rows of one kernel run in a
+// process of their own (NP=n: under mpirun on n processes); a setting that
+// stops the solver ("Severe problems with multigrid convergence") ends only
+// its row, and the next process goes on after it. Columns: cycles and
+// seconds of the solve (setup: the coarse densities, viscosities and
+// stencils that every solve of a time step rebuilds), mean reduction per
+// cycle, peak memory of the row, the load average at its start, and how it
+// ended. A summary follows: per case and contrast the fastest and the
+// fewest-cycle settings, and per case the settings that converge at every
+// contrast, fastest first. TABLE_MAXITS (default 200) caps the cycles of a
+// row; TABLE_RUNS (default 1) runs each row that many times, each from a
+// fresh set-up, and gives the median seconds; KERNEL, CASE ("spheres" or
+// "Arrhenius") and CONTRASTS (a list) narrow the table.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -149,6 +153,16 @@ void reset_hwm() {
   }
 }
 
+// One-minute load average of the machine.
+double load_average() {
+  double l = 0;
+  if (FILE* f = fopen("/proc/loadavg", "r")) {
+    if (fscanf(f, "%lf", &l) != 1) l = 0;
+    fclose(f);
+  }
+  return l;
+}
+
 // Peak memory of the run so far, or since the last reset (`since_reset`),
 // the largest over the processes.
 double peak_memory_mb(bool since_reset = false) {
@@ -177,11 +191,13 @@ std::int64_t direct_order(const Case& c) {
 // One case with one kernel. Row `row` (>= 0) of the settings table solves
 // once from rest to 1e-6, without the 1e-3 warm-up solve, and prints one
 // line that the table reads: ROW, the row, cycles, solve and setup seconds,
-// reduction per cycle, residual, peak MB since the row began; or REFUSED,
+// reduction per cycle, residual, peak MB since the row began, the load
+// average at its start; or REFUSED,
 // the row and the text of a setting that a run's start-up refuses.
 void run(const Case& c, const std::string& kernel, int row = -1) {
   const bool direct = kernel.starts_with("direct");
   if (direct && (direct_order(c) > 4096 || numnodes_global() > 1)) return;
+  const double load = row >= 0 ? load_average() : 0.0;
   build_grid(c);
   iterpars.relax_kernel = kernel;
   iterpars.store_stencil = kernel.starts_with("stencil") || kernel.starts_with("cell") || direct;
@@ -277,7 +293,7 @@ void run(const Case& c, const std::string& kernel, int row = -1) {
                            std::to_string(c.nz);
   const double bytes_per_cell = kept_bytes / (double(nx) * ny * nz);
   if (row >= 0) {
-    if (control.me0) print_free("ROW", row, n6, tsolve, setup_s, red, r1, mem);
+    if (control.me0) print_free("ROW", row, n6, tsolve, setup_s, red, r1, mem, load);
     return;
   }
   if (control.me0)
@@ -371,7 +387,8 @@ struct RowResult {
   std::string case_name, contrast, kernel;
   Setting set{};
   int cycles = 0;
-  double solve_s = 0, setup_s = 0, red = 0, residual = 0, mb = 0;
+  double solve_s = 0, setup_s = 0, red = 0, residual = 0, mb = 0;  // solve_s, setup_s: medians over the runs
+  std::vector<double> solves, setups, loads;                        // each run's
   std::string status;  // "converged", "not converged", "stopped: ...", "refused: ..."
   bool converged() const { return status == "converged"; }
 };
@@ -380,6 +397,12 @@ std::string self_path() {
   std::vector<char> buf(4096);
   const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
   return n > 0 ? std::string(buf.data(), n) : std::string("stokes_bench");
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 std::string trimmed(const std::string& line) {
@@ -419,8 +442,15 @@ std::size_t run_kernel_rows(const std::string& exe, const std::string& case_key,
     if ((tag == "ROW" || tag == "REFUSED") && (in >> idx) && idx < rows.size()) {
       RowResult& r = rows[idx];
       std::string text;
-      if (tag == "ROW" && (in >> r.cycles >> r.solve_s >> r.setup_s >> r.red >> r.residual >> r.mb))
+      double solve = 0, setup = 0, load = 0;
+      if (tag == "ROW" && (in >> r.cycles >> solve >> setup >> r.red >> r.residual >> r.mb >> load)) {
+        r.solves.push_back(solve);
+        r.setups.push_back(setup);
+        r.loads.push_back(load);
+        r.solve_s = median(r.solves);
+        r.setup_s = median(r.setups);
         r.status = r.residual <= 1e-6 ? "converged" : "not converged";
+      }
       else if (std::getline(in, text))
         r.status = "refused: " + trimmed(text);
       else
@@ -440,18 +470,26 @@ std::size_t run_kernel_rows(const std::string& exe, const std::string& case_key,
 }
 
 void print_row(const RowResult& r, const std::string& grid) {
-  fprint("(a10,a8,a5,a9,a4,i3,a8,f6.1,i7,f10.3,f8.3,f9.4,f8.1,2x,a)", r.case_name, grid, r.contrast, r.kernel,
+  std::string loads;
+  for (double l : r.loads) {
+    std::string one = fformat("(f8.1)", l);
+    one.pop_back();  // the record's newline
+    loads += (loads.empty() ? "" : "/") + trimmed(one);
+  }
+  if (loads.empty()) loads = "-";
+  fprint("(a10,a8,a5,a9,a4,i3,a8,f6.1,i7,f10.3,f8.3,f9.4,f8.1,1x,a15,2x,a)", r.case_name, grid, r.contrast, r.kernel,
          r.set.f_cycle ? "F" : "V", r.set.nrelax, coarse_name(r.set.coarse), r.set.alpha_mom, r.cycles, r.solve_s,
-         r.setup_s, r.red, r.mb, r.status);
+         r.setup_s, r.red, r.mb, loads, r.status);
 }
 
 int settings_table(int argc, char** argv) {
   const int n3 = argc > 2 ? atoi(argv[2]) : 16;
   const int n2 = argc > 3 ? atoi(argv[3]) : 64;
-  const int maxits = getenv("TABLE_MAXITS") ? atoi(getenv("TABLE_MAXITS")) : 300;
+  const int maxits = getenv("TABLE_MAXITS") ? atoi(getenv("TABLE_MAXITS")) : 200;
   const int np = getenv("NP") ? atoi(getenv("NP")) : 1;
-  if (n3 < 8 || n2 < 8 || maxits < 1 || np < 1) {
-    std::cerr << "usage: stokes_bench table [N3 >= 8 [N2 >= 8]]; TABLE_MAXITS and NP positive\n";
+  const int runs = getenv("TABLE_RUNS") ? atoi(getenv("TABLE_RUNS")) : 1;
+  if (n3 < 8 || n2 < 8 || maxits < 1 || np < 1 || runs < 1 || runs > 9) {
+    std::cerr << "usage: stokes_bench table [N3 >= 8 [N2 >= 8]]; TABLE_MAXITS and NP positive, TABLE_RUNS 1 to 9\n";
     return 1;
   }
   std::vector<std::string> contrasts = {"1", "10", "100", "1000", "1e6"};
@@ -473,12 +511,12 @@ int settings_table(int argc, char** argv) {
     if (!getenv("CASE") || cr.key.find(getenv("CASE")) != std::string::npos) case_runs.push_back(cr);
   const std::string exe = self_path();
 
-  fprint("(a,i4,a,i5,a)", "Stokes solve from rest to a relative residual of 1e-6 on", np, " process(es), at most",
-         maxits, " cycles");
+  fprint("(a,i4,a,i5,a,i2,a)", "Stokes solve from rest to a relative residual of 1e-6 on", np,
+         " process(es), at most", maxits, " cycles; seconds: median of", runs, " runs");
   print_free("s/solve: the cycles; setup: coarse densities, viscosities and stencils, rebuilt by every solve of a step");
   print_free("xyz and xyzNO take no anisotropic coarse viscosities (a run with them stops): rows left out");
-  fprint("(a10,a8,a5,a9,a4,a3,a8,a6,a7,a10,a8,a9,a8,2x,a)", "case", "grid", "eta", "kernel", "cyc", "nr", "coarse",
-         "a_mom", "cycles", "s/solve", "setup", "red/cyc", "peak MB", "end");
+  fprint("(a10,a8,a5,a9,a4,a3,a8,a6,a7,a10,a8,a9,a8,1x,a15,2x,a)", "case", "grid", "eta", "kernel", "cyc", "nr",
+         "coarse", "a_mom", "cycles", "s/solve", "setup", "red/cyc", "peak MB", "load", "end");
   std::vector<RowResult> all;
   for (const CaseRun& cr : case_runs)
     for (const std::string& contrast : contrasts)
@@ -563,6 +601,7 @@ int table_row_child(int argc, char** argv) {
   const double contrast = atof(argv[4]);
   const std::string kernel = argv[5];
   const std::size_t first = std::size_t(atol(argv[6]));
+  const int runs = getenv("TABLE_RUNS") ? std::clamp(atoi(getenv("TABLE_RUNS")), 1, 9) : 1;
   // Arrays above 64 kB come from and go back to the system, so that the
   // memory of one row is gone before the next row's peak is taken.
   mallopt(M_MMAP_THRESHOLD, 64 * 1024);
@@ -577,9 +616,11 @@ int table_row_child(int argc, char** argv) {
     setenv("ANISO", st.coarse >= 1 ? "1" : "0", 1);
     setenv("ANISON", st.coarse == 2 ? "1" : "0", 1);
     setenv("AM", st.alpha_mom == 1.0 ? "1.0" : "0.7", 1);
-    reset_hwm();
-    run(c, kernel, int(i));
-    std::cout.flush();
+    for (int k = 0; k < runs; ++k) {
+      reset_hwm();
+      run(c, kernel, int(i));
+      std::cout.flush();
+    }
   }
   mpifinalize();
   return 0;
