@@ -9,7 +9,9 @@
 //  - create:  create the file, or truncate an existing one, so no stale bytes
 //             of an older, longer file survive;
 //  - append:  create the file when missing, otherwise keep its contents and
-//             write at its end;
+//             write at its end; a write, flush or close that fails cuts the
+//             file back to the length it had when it was opened, so a file
+//             of rows never ends in half a row;
 //  - replace: write under the name "<path>.tmp" and rename that to `path`
 //             only on an explicit, successful close(), so a crash or an
 //             exception part-way never leaves a half-written file under the
@@ -77,6 +79,7 @@ class OutFile {
   std::FILE* fp_ = nullptr;
   std::string path_;
   std::string tmp_;  // name written to in replace mode, else empty
+  long long append_from_ = -1;  // append mode: the length of the file when opened
 };
 
 }  // namespace orv

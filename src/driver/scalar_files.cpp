@@ -10,6 +10,7 @@
 #include "base/text.hpp"
 #include "base/fatal.hpp"
 #include "base/fileout.hpp"
+#include "base/format.hpp"
 #include "driver/plates_files.hpp"
 #include "driver/time_series.hpp"
 #include "state/contstuff.hpp"
@@ -59,6 +60,40 @@ void require(const std::string& name) {
 void touch(const std::string& name) {
   OutFile f(name, OutFile::Mode::append);
   f.close();
+  drop_cut_row(name);
+}
+
+void drop_cut_row(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDWR);
+  if (fd < 0) open_failed(name, errno);
+  auto failed = [&](const char* action) {
+    const int err = errno;
+    ::close(fd);
+    fatal_abort(std::string("ERROR ") + action + " file " + name + ": " + std::strerror(err));
+  };
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  if (size < 0) failed("reading");
+  // Back from the end to the last line end: everything after it is the cut row.
+  off_t keep = size;
+  char buf[4096];
+  while (keep > 0) {
+    const off_t from = keep > static_cast<off_t>(sizeof buf) ? keep - static_cast<off_t>(sizeof buf) : 0;
+    const ssize_t got = ::pread(fd, buf, static_cast<std::size_t>(keep - from), from);
+    if (got != keep - from) failed("reading");
+    off_t i = got;
+    while (i > 0 && buf[i - 1] != '\n') --i;
+    if (i > 0) {
+      keep = from + i;
+      break;
+    }
+    keep = from;
+  }
+  if (keep < size) {
+    if (::ftruncate(fd, keep) != 0) failed("writing");
+    fprint_text(free_line("WARNING: " + name + " ended in a cut row of", static_cast<long long>(size - keep),
+                          "bytes, which is dropped"));
+  }
+  if (::close(fd) != 0) failed("closing");
 }
 
 void start(const std::string& name, std::string_view text) {
@@ -97,6 +132,8 @@ void prepare_scalar_files(const scalar_file_names& names, bool continue_run) {
     if (continue_run) {
       textfile::require(names.time_name);
       textfile::require(names.rprof_name);
+      textfile::drop_cut_row(names.time_name);
+      textfile::drop_cut_row(names.rprof_name);
     } else {
       start_time_series(names.time_name, false, io.overwrite_old_files);
       textfile::start(names.rprof_name, "\n");

@@ -39,7 +39,7 @@ scalar_file_names make_scalar_file_names(const std::string& stem);
 // Prepares the scalar files before the time loop; called by every process,
 // files are touched by process 0 only. In this order:
 //  - continued run: "_time.dat" and "_rprof.dat" must exist and keep their
-//    content; fresh run: "_time.dat" is created with its header (an existing
+//    content up to their last complete row; fresh run: "_time.dat" is created with its header (an existing
 //    file ends the run unless overwrite_old_files is on, which starts it
 //    anew) and "_rprof.dat" is started with one empty line;
 //  - with plates_analyse: "_plates_analyse.dat" and "_torpol.dat";
@@ -49,7 +49,8 @@ scalar_file_names make_scalar_file_names(const std::string& stem);
 //    "_correlation.dat".
 // On a fresh run the files that the run appends to ("_torpol.dat",
 // "_cont.dat", "_correlation.dat") start empty; on a continued run they keep
-// their content (and are created empty when missing).
+// their content up to their last complete row (and are created empty when
+// missing).
 void prepare_scalar_files(const scalar_file_names& names, bool continue_run);
 
 // The checked file operations used for the scalar files.
@@ -58,6 +59,10 @@ namespace textfile {
 void require(const std::string& name);
 // Creates `name` empty when missing; an existing file keeps its content.
 void touch(const std::string& name);
+// A file that a continued run appends to and that ends in a cut row (the
+// last append of an earlier run was cut short) loses that cut row, with a
+// warning, so that the next row is not glued onto it.
+void drop_cut_row(const std::string& name);
 // Creates `name` holding `text`; an existing file is truncated first.
 void start(const std::string& name, std::string_view text);
 // Creates `name` holding `text`; an existing file ends the run.
