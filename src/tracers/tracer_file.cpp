@@ -164,7 +164,7 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
   const bool me0 = g.me == 0;
   const std::string name = tracer_file_name(name_stem, inum);
   TracerFileFrame fr;
-  std::int64_t inside = 0;
+  std::int64_t inside = 0, total_read = 0, negative_mass = 0;
   // Every re-read at least doubles the room of the fullest block, so a
   // store that never fits means a broken count.
   constexpr int max_reads = 40;
@@ -198,6 +198,7 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
       if (n < 0) refuse(trimmed_line(free_line("has a negative tracer count", n)), name);
       total += n;
     }
+    total_read = total;
     if (total > max_tracers) refuse("claims too many tracers", name);
     double mass_in = 0;
     grread1(f, mass_in, g);
@@ -267,6 +268,8 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
     ts.ntrl.fill(0);
     int overflow = 0;
     inside = 0;
+    negative_mass = 0;
+    std::int64_t record = 0;
     std::vector<double> buf;
     std::vector<double> rec(nv);
     const double w1 = grid.domain_width(1), w2 = grid.domain_width(2);
@@ -287,6 +290,15 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
           } else {
             for (int i = 0; i < nv; ++i) rec[i] = source[i] >= 0 ? in[source[i]] : t.tra_default(i + 1);
           }
+          ++record;
+          // A value that is not a number would reach the composition fields
+          // and stop a solver later without naming the file.
+          for (int i = 0; i < nv; ++i)
+            if (std::isnan(rec[i]))
+              refuse("holds a value that is not a number in record " + std::to_string(record) + " (slot " +
+                         trimmed(t.tracervarname[i]) + ")",
+                     name);
+          if (t.masspos > 0 && rec[t.masspos - 1] < 0) ++negative_mass;
           rec[0] = onto_side(rec[0], 0, w1);
           rec[1] = onto_side(rec[1], 0, w2);
           rec[2] = onto_side(rec[2], zb, zt);
@@ -328,6 +340,14 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
   if (kept != inside)
     fatal_stop(trimmed_line(free_line("ERROR: tracers lost in reading: kept", kept, "of", inside,
                                  "inside the domain")) + " : " + name);
+  // Tracers that the run cannot use are reported, not hidden: those outside
+  // the running domain are left out, those with a negative mass kept as read.
+  if (me0 && total_read > inside)
+    print_free("WARNING: tracer file " + name + " : " + std::to_string(total_read - inside) +
+               " tracers lie outside the domain and are left out");
+  if (me0 && negative_mass > 0)
+    print_free("WARNING: tracer file " + name + " : " + std::to_string(negative_mass) +
+               " tracers have a negative mass");
   if (me0) print_counts(" Total number of tracers initialized =", std::vector<int>(ts.ntrg.data(), ts.ntrg.data() + grid.nbtot));
   count_tracer_types(ts);
   timing.ti(timing_t::traread) += dclock() - t0;
