@@ -212,6 +212,58 @@ void print_summary() {
   fprint_text(out);
 }
 
+// Largest ratio of the widths of a cell: beyond it the square of the
+// ratio exceeds 2^53, and the operator's terms of the shorter direction
+// vanish beside those of the longer one in double precision, leaving the
+// discrete operator singular.
+constexpr double max_cell_ratio = 67108864.0;  // 2^26
+
+// A cell width whose inverse square the operator cannot form (it
+// underflows or overflows) or that is not a number.
+bool unusable_width(double h) {
+  const double q = 1 / (h * h);
+  return !(std::isfinite(q) && q > 0);
+}
+
+// Refuses, naming the key, extents whose cells the Stokes and conduction
+// operators cannot use: a cell width or height without a finite, non-zero
+// inverse square, or cells whose width and height differ by more than
+// max_cell_ratio. Every process holds the same grid and stops alike.
+void check_cell_sizes() {
+  const int nz = grid.nztot;
+  double hmin = HUGE_VAL, hmax = 0;
+  for (int k = 0; k < nz; ++k) {
+    const double h = grid.zg(0, k + 1) - grid.zg(0, k);
+    if (unusable_width(h))
+      fatal_stop("ERROR: the vertical spacing (nztot = " + std::to_string(nz) + ") gives cells " + real_text(h) +
+                 " high, a height the operator cannot use");
+    hmin = std::min(hmin, h);
+    hmax = std::max(hmax, h);
+  }
+  const bool uses[2] = {!control.twod_yz, !control.twod_xz};
+  const int counts[2] = {grid.nxtot, grid.nytot};
+  const double spacing[2] = {grid.dx, grid.dy};
+  for (int d = 0; d < 2; ++d) {
+    if (!uses[d]) continue;
+    // Horizontal cell widths: angles times the radius in the curvilinear
+    // shapes (the smallest and largest radius of the cell centres).
+    double wmin = spacing[d], wmax = spacing[d];
+    if (control.spherical || control.cylindrical) {
+      const double r0 = grid.r_cmb + grid.zg(1, 0), r1 = grid.r_cmb + grid.zg(1, nz - 1);
+      wmin = std::min(r0, r1) * spacing[d];
+      wmax = std::max(r0, r1) * spacing[d];
+    }
+    const std::string key = "aspect_ratio(" + std::to_string(d + 1) + ") = " + real_text(grid.aspect_ratio(d + 1)) +
+                            " with " + (d == 0 ? "nxtot" : "nytot") + " = " + std::to_string(counts[d]);
+    for (const double w : {wmin, wmax})
+      if (unusable_width(w))
+        fatal_stop("ERROR: " + key + " gives cells " + real_text(w) + " wide, a width the operator cannot use");
+    if (wmax / hmin > max_cell_ratio || hmax / wmin > max_cell_ratio)
+      fatal_stop("ERROR: " + key + " and nztot = " + std::to_string(nz) + " give cells whose width and height " +
+                 "differ by more than a factor " + real_text(max_cell_ratio) + ": the operator would be singular");
+  }
+}
+
 }  // namespace
 
 void setup_geom() {
@@ -239,6 +291,7 @@ void setup_geom() {
   }
 
   setup_vertical_levels();
+  check_cell_sizes();
 
   grid.theta0 = grid.phi0 = 0;
   if (control.spherical) setup_colatitude_metric();
