@@ -205,8 +205,9 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   if (control.me0) print_banner(out, numnodes_global());
 
   read_parameter_files(argc, argv);
-  // One run at a time per output stem, before any of its files is opened.
-  claim_output_stem(io.output_file_stem);
+  // One writer at a time per output stem (and image stem), before any of
+  // its files is opened.
+  claim_output_stems(true);
   // The names of the scalar files are fixed here, so that a fresh run can
   // refuse an earlier run's folder before its echo overwrites anything.
   rs.files = make_scalar_file_names(io.output_file_stem);

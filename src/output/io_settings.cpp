@@ -14,16 +14,22 @@ namespace orv {
 
 bool hdf_present() { return false; }
 
+void choose_input_layer() {
+  if (!hdf_present()) {
+    io.use_old_input = true;
+    io.use_hdf_input = false;
+  }
+}
+
 void check_io() {
   io_t& o = io;
   const control_t& c = control;
   const tracerstuff_t& t = tracerstuff;
   if (!hdf_present()) {
     o.use_old_output = true;
-    o.use_old_input = true;
     o.use_hdf_output = false;
-    o.use_hdf_input = false;
   }
+  choose_input_layer();
   auto keep = [](bool& sw, bool cond) { sw = sw && cond; };
   const bool comp = c.composition || c.tracers;
   keep(o.ph_write, c.phase_changes);

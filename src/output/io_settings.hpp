@@ -19,6 +19,11 @@ bool hdf_present();
 // changes nothing unless a switch it tests has changed.
 void check_io();
 
+// The input-format part of check_io alone: without HDF support frames and
+// tracers are read from the binary files (use_old_input). The
+// post-processor needs it before its tracers are read.
+void choose_input_layer();
+
 // An output key whose value cannot work ("save_file_framestep" 0, the
 // divisor of the rule that spares every n-th frame from deletion), as the
 // error that ends the run at start-up; empty when all are sound.

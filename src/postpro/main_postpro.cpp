@@ -1,6 +1,7 @@
 // The post-processor (orvane_postpro over MPI, orvane_postpro_serial on one
 // process): the simulation's start-up on the parameter file "par" of the
-// working directory, then the end. It writes only the reference-state table.
+// working directory, then the end; on a continued run it reads the tracers
+// of frame 0. It writes only the reference-state table.
 #include <iostream>
 #include <new>
 #include <string>

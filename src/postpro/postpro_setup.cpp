@@ -9,6 +9,7 @@
 #include "driver/initial_fields.hpp"
 #include "driver/scalar_files.hpp"
 #include "driver/startup.hpp"
+#include "driver/stem_lock.hpp"
 #include "energy/time_step.hpp"
 #include "material/phase_functions.hpp"
 #include "material/refstate.hpp"
@@ -54,6 +55,13 @@ void postpro_setup(FArray<double, 5>& grav, TracerStore& ts) {
     out.flush();
   }
 
+  // The reference-state table and any calibration files are written under
+  // the run's names: not while a run (or another post-processor) writes
+  // them. A stem too long for the table's name is refused first, before
+  // its lock file is made.
+  const std::string refstat_name = scalar_file_name(io.output_file_stem, "_refstat.dat");
+  claim_output_stems(false);
+
   // The simulation's checks; check_io comes after the tracers.
   option_checks();
 
@@ -67,7 +75,7 @@ void postpro_setup(FArray<double, 5>& grav, TracerStore& ts) {
     switch_dependent_setups(grav);
   }
 
-  setup_refstate(scalar_file_name(io.output_file_stem, "_refstat.dat"));
+  setup_refstate(refstat_name);
   setup_viscosity();
   report_rayleigh_numbers();
   setup_bcs(grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
@@ -79,8 +87,10 @@ void postpro_setup(FArray<double, 5>& grav, TracerStore& ts) {
   gflush();
 
   postpro_continuation_settings();
-  // Before check_io has chosen the input layer: a tracer mode "read" reads
-  // no tracer file here.
+  // The input layer is chosen before the tracers are made, so that a tracer
+  // mode "read" (also the one try_continue sets: frame 0 of the run's own
+  // stem) reads the tracer file; the rest of check_io comes after them.
+  choose_input_layer();
   init_tracers(ts);
   check_io();
 }

@@ -1,7 +1,9 @@
 // The post-processor after its parameter input: the simulation's option
 // checks, the grid, reference state, rheology and boundary data, the
-// continuation settings, the tracer store, and the end. It steps no time,
-// solves nothing and writes only the reference-state table.
+// continuation settings, the tracer store (read from the tracer file of
+// frame 0 of the run's own stem on a continued run), and the end. It steps
+// no time, solves nothing and writes only the reference-state table, after
+// taking the lock of the run's output stem.
 #pragma once
 
 #include <string>
@@ -15,7 +17,7 @@ namespace orv {
 // cleared): every start mode reads frame 0 of the run's own output stem
 // (temperature, composition, melt unless eruption is immediate, tracers
 // unless restart_from_meshed_fields_only, the flow with plasticity). No
-// file is looked for.
+// file is looked for; of these only the tracer file is read.
 void postpro_continuation_settings();
 
 // The set-up sequence, on every process, up to and including check_io;

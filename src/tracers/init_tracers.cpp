@@ -285,8 +285,8 @@ void init_tracers(TracerStore& ts) {
   const Placement p{w1, w2, d_region, control.compressible ? orho_integral() : std::vector<double>{}};
   const bool read = mode.substr(0, 4) == "read";
   if (read) {
-    // Tracer files are read only once the input layer is chosen (check_io);
-    // before that (the post-processor's order) no tracer is read or placed.
+    // Tracer files are read only once the input layer is chosen (check_io,
+    // or choose_input_layer); before that no tracer is read or placed.
     // The ideal mass is the file's, scaled to the running domain: the
     // tracers keep the masses they were written with.
     if (io.use_old_input)

@@ -12,7 +12,7 @@ namespace orv {
 // composition registry exist. Without tracers it only switches the
 // tracer-dependent options off. In mode "read" the tracers come from a file
 // only when the input layer has been chosen (io.use_old_input, set by
-// check_io); otherwise the store stays empty. Read tracers keep the
+// check_io or choose_input_layer); otherwise the store stays empty. Read tracers keep the
 // masses and the ideal mass of the file. Collective.
 void init_tracers(TracerStore& ts);
 

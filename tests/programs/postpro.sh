@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The post-processor on the parameter file "par" of its folder: its start-up
 # lines in order, the reference-state table (the same as the simulation's)
-# as its only file, a normal end without a finish message, on one process
+# as its only file beside the lock of its stem, a normal end without a finish message, on one process
 # and on two; verbose announcements and echo; the continuation settings with
-# tracers, which read no tracer file; continents on tracers from polygons;
-# and the faults that end it.
+# tracers, which read the tracers of frame 0; continents on tracers from
+# polygons; and the faults that end it.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
@@ -39,7 +39,7 @@ for np in "${layouts[@]}"; do
   [ "$(awk '/Reading parameters - core/ { print $NF }' "$d/log" | sort -n | xargs)" = "$ranks" ] ||
     fail "np=$np: reading lines"
   grep -q "FINISHED\|no HDF support\|namelist" "$d/log" && fail "np=$np: lines that belong to the simulation"
-  [ "$(ls "$d" | tr '\n' ' ')" = "log par run_refstat.dat " ] || fail "np=$np: files written: $(ls "$d")"
+  [ "$(ls "$d" | tr '\n' ' ')" = "log par run.lock run_refstat.dat " ] || fail "np=$np: files written: $(ls "$d")"
   cmp -s "$d/run_refstat.dat" "$scratch/sim/run_refstat.dat" || fail "np=$np: table differs from the simulation's"
 done
 
@@ -55,15 +55,24 @@ grep -q "^&BOUNDARIES\|^&ATM_STUFF" "$d/log" && fail "verbose: a group that is n
 in_order "$d/log" "namelist postprocessing" "namelist plot" "&SWITCHES" "QUIET=T" "&PLOT" "Checking parameters" ||
   fail "verbose: order"
 
-# A continued run with tracers: continuation mode, and the tracers are not
-# read (the input layer is chosen only after them).
+# A continued run with tracers: continuation mode, and the tracers of frame
+# 0 of the run's own stem are read, every one of them (the simulation ran
+# two frames; the post-processor names frame 0 whatever frames exist).
 d="$scratch/continue"; mkdir -p "$d"
-write_small_par "$d/par" "switches=try_continue=.true., tracers=.true." "tracersin=ntracers_per_cell=4"
+write_small_par "$d/par" "switches=try_continue=.true., tracers=.true." "tracersin=ntracers_per_cell=4" \
+  "ioin=tra_write=.true." "timein=nsteps=1"
+run_in "$d" 0
+[ "$status" = 0 ] || { fail "continue: simulation status $status"; cat "$d/log"; }
 run_postpro_in "$d" "$np"
 [ "$status" = 0 ] || { fail "continue: status $status"; cat "$d/log"; }
 in_order "$d/log" "**********Initialising fields***********" "Searching for continuation file" \
-  "Initializing tracers : read" "Initialized" || fail "continue: lines"
-[ "$(awk '/Initialized/ { print $2 }' "$d/log")" = 0 ] || fail "continue: tracers were placed or read"
+  "Initializing tracers : read" "Reading from filerun_tra00000" "Initialized" || fail "continue: lines"
+[ "$(awk '/Initialized/ { print $2 }' "$d/log")" = "$(od -An -t d4 -j 24 -N 4 "$d/run_tra00000" | tr -d ' ')" ] ||
+  fail "continue: not every tracer of frame 0 was read"
+# Without the tracer file of frame 0 it stops naming the file.
+rm "$d/run_tra00000"
+run_postpro_in "$d" "$np"
+refused "$d" "continue without frame 0" "run_tra00000"
 
 # Continents on tracers from continent polygons, with random suture numbers,
 # on the Yin-Yang shell: the continent map is read and the tracers are
@@ -83,7 +92,7 @@ for np in "${layouts[@]}"; do
     "Initializing tracers : continents" "  Using Earth-like continent polygons!" "Initialized" ||
     fail "continents, np=$np: lines"
   [ "$(awk '/Initialized/ { print $NF }' "$d/log")" = 17080 ] || fail "continents, np=$np: tracers placed"
-  [ "$(ls "$d" | tr '\n' ' ')" = "continents.xy log par run_refstat.dat " ] || fail "continents, np=$np: files: $(ls "$d")"
+  [ "$(ls "$d" | tr '\n' ' ')" = "continents.xy log par run.lock run_refstat.dat " ] || fail "continents, np=$np: files: $(ls "$d")"
 done
 
 # Faults: each stops with a non-zero status and its message.
