@@ -32,16 +32,30 @@ mkdir -p "$rundir"
 cp "$par" "$rundir/par"
 cd "$rundir"
 echo "Running in $rundir"
+# Files written from now on are this run's: its parameter echo names its stem.
+started="$(mktemp)"
+trap 'rm -f "$started"' EXIT
 if [ -n "${NP:-}" ]; then
   mpirun --oversubscribe --allow-run-as-root -np "$NP" "$build/orvane" par
 else
   "$build/orvane_serial" par
 fi
 
-stem="$(sed -n "s/^ *output_file_stem *= *'\([^']*\)'.*/\1/p" par | tail -n 1)"
-stem="${stem:-output}"
+# The output stem as the run read it, from its parameter echo
+# "<stem>_parameters.dat" (written in one spelling, whatever spelling the
+# parameter file used): the newest echo that this run wrote.
+echo_file="$(find "$rundir" -name '*_parameters.dat' -newer "$started" -printf '%T@ %p\n' | sort -n | tail -n 1 |
+  cut -d' ' -f2-)"
+stem=""
+if [ -n "$echo_file" ]; then
+  stem="$(sed -n "s/^ *OUTPUT_FILE_STEM *= *'\([^']*\)'.*/\1/Ip" "$echo_file" | head -n 1 | sed 's/ *$//')"
+fi
 echo
-if summary="$(bash "$root/scripts/steady-state.sh" "${stem}_time.dat")"; then steady=1; else steady=0; fi
+summary=""
+steady=0
+if [ -z "$stem" ]; then
+  echo "No parameter echo of this run was found: no summary."
+elif summary="$(bash "$root/scripts/steady-state.sh" "${stem}_time.dat")"; then steady=1; fi
 if [ -n "$summary" ]; then
   read -r step time nu vrms change <<< "$summary"
   echo "Final state (step $step, model time $time):"
