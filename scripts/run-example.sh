@@ -48,7 +48,7 @@ echo_file="$(find "$rundir" -name '*_parameters.dat' -newer "$started" -printf '
   cut -d' ' -f2-)"
 stem=""
 if [ -n "$echo_file" ]; then
-  stem="$(sed -n "s/^ *OUTPUT_FILE_STEM *= *'\([^']*\)'.*/\1/Ip" "$echo_file" | head -n 1 | sed 's/ *$//')"
+  stem="$(sed -n "s/^ *OUTPUT_FILE_STEM *= *[\"']\([^\"']*\)[\"'].*/\1/Ip" "$echo_file" | head -n 1 | sed 's/ *$//')"
 fi
 echo
 summary=""
