@@ -3,8 +3,8 @@
 # those that are missing. Runs as root (or through sudo when it is there).
 #
 # Another package manager at work (an upgrade, a second apt-get) holds the
-# package locks; apt-get then waits for them, up to 10 minutes, instead of
-# failing. The package lists are updated only when a missing required
+# package locks; the script then waits for them, up to 10 minutes, instead
+# of failing. The package lists are updated only when a missing required
 # package is not known to them, so a machine that has every required
 # package needs no network. An optional tool that cannot be installed is
 # skipped with a one-line note.
@@ -45,18 +45,18 @@ lock_wait=600
 exec 3>&1
 
 # apt_get ARGS... : apt-get ARGS, waiting for the locks of another package
-# manager. The dpkg locks (install) are waited for by apt-get itself; the
-# lock of the package lists (update) is not, so a refusal for a lock is
-# retried here until the same limit has passed.
+# manager. apt-get waits a few seconds for the dpkg locks (install) itself,
+# not for the lock of the package lists (update); a refusal for any lock is
+# retried here, with a note, until lock_wait seconds have passed.
 apt_get() {
   local deadline=$((SECONDS + lock_wait)) out rc said=0
   while :; do
     rc=0
-    out="$($SUDO apt-get -o DPkg::Lock::Timeout=$lock_wait "$@" 2>&1)" || rc=$?
+    out="$($SUDO apt-get -o DPkg::Lock::Timeout=5 "$@" 2>&1)" || rc=$?
     if [ $rc -ne 0 ] && grep -q "Could not get lock" <<< "$out" && [ $SECONDS -lt $deadline ]; then
       [ $said = 1 ] || echo "setup: another package manager holds the package locks; waiting (at most ${lock_wait} s)" >&3
       said=1
-      sleep 5
+      sleep 2
       continue
     fi
     [ -z "$out" ] || printf '%s\n' "$out"
