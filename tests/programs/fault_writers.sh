@@ -30,10 +30,11 @@ complete_rows() {
 # on the file size (the write then fails with "File too large").
 disk="$scratch/disk"; mkdir -p "$disk"
 mounted=0
-if mount -t tmpfs -o size=64k tmpfs "$disk" 2>/dev/null; then
-  mounted=1
-  trap 'umount "$disk" 2>/dev/null; rm -rf "$scratch"' EXIT
-fi
+first=""
+# At the end, also when killed: the background run stopped, the file system
+# unmounted.
+trap '[ -z "$first" ] || kill -KILL "$first" 2>/dev/null; [ $mounted = 0 ] || umount "$disk"; rm -rf "$scratch"' EXIT
+if mount -t tmpfs -o size=64k tmpfs "$disk" 2>/dev/null; then mounted=1; fi
 write_small_par "$disk/par" "switches=quiet=.true., try_continue=.true." "timein=nsteps=100000, nwrite=100000"
 # The log goes elsewhere: the full disk is the run's.
 out="$scratch/disklog"; mkdir -p "$out"
