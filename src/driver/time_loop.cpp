@@ -28,6 +28,7 @@
 #include "material/rayleigh_gravity.hpp"
 #include "melting/melt_velocity.hpp"
 #include "melting/melting_step.hpp"
+#include "parallel/cell_random.hpp"
 #include "melting/segregation_step.hpp"
 #include "melting/ttg_source.hpp"
 #include "output/tomography.hpp"
@@ -263,6 +264,9 @@ void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
   for (rs.istep = rs.istep0; rs.istep <= timestep.nsteps; ++rs.istep) {
     rs.first = (rs.istep == rs.istep0);
     rs.step_clock = dclock();
+    // Random draws of the tracers during this step are keyed by it, so a
+    // continued run draws what the uninterrupted run drew.
+    set_draw_step(rs.istep);
 
     step_to_velocity_solve(rs, f, sd, ts);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/free_surface.hpp"
+#include "parallel/cell_random.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
 #include "state/bcs.hpp"
@@ -34,13 +36,33 @@ FArray<double, 3> surface_heights(FView<const double, 5> c) {
   return zfs;
 }
 
-// The first air record of any local block, copied; empty when there is none.
+// The first air record of all processes in the order of the tracers'
+// content, copied; empty when there is none. The same on every process and
+// on any layout. Collective.
 std::vector<double> air_template(const TracerStore& ts) {
+  const geominfo& g = grid.gl;
   const int tp = tracerstuff.typepos, nv = tracerstuff.ntracervar;
-  for (int b = 1; b <= grid.gl.nbpn; ++b)
+  const double* best = nullptr;
+  for (int b = 1; b <= g.nbpn; ++b)
     for (int i = 1; i <= ts.ntrl(b); ++i)
-      if (ts.tra(tp, i, b) == air_tracer_type) return std::vector<double>(ts.record(i, b), ts.record(i, b) + nv);
-  return {};
+      if (ts.tra(tp, i, b) == air_tracer_type && (!best || tracer_record_less(ts.record(i, b), best)))
+        best = ts.record(i, b);
+  // Every process's candidate (a flag and its record) in its own row; the
+  // others' rows stay at the lowest real, so the maximum collects them.
+  const int row = nv + 1;
+  std::vector<double> all(static_cast<std::size_t>(g.nnodes) * row, -std::numeric_limits<double>::infinity());
+  if (best) {
+    all[static_cast<std::size_t>(g.me) * row] = 1;
+    std::copy(best, best + nv, all.begin() + static_cast<std::ptrdiff_t>(g.me) * row + 1);
+  }
+  grhigh(all.data(), static_cast<int>(all.size()), g);
+  const double* pick = nullptr;
+  for (int p = 0; p < g.nnodes; ++p) {
+    const double* r = &all[static_cast<std::size_t>(p) * row];
+    if (r[0] == 1 && (!pick || tracer_record_less(r + 1, pick))) pick = r + 1;
+  }
+  if (!pick) return {};
+  return std::vector<double>(pick, pick + nv);
 }
 
 }  // namespace
@@ -83,8 +105,11 @@ void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c) {
   const FArray<double, 3> zfs = surface_heights(c);
   const int tp = tracerstuff.typepos;
   const double ideal = tracerstuff.tracer_ideal_mass;
-  std::vector<double> templ;
-  bool found_template = false;
+  // The air tracers that a cell gains copy the template; they and the
+  // ones a cell loses are drawn from the air stream keyed by the step, the
+  // cell and the draw's number, among the cell's tracers in the order of
+  // their content: the same on any layout.
+  const std::vector<double> templ = air_template(ts);
   int counts[2] = {0, 0};  // cells with too many, with too few air tracers
 
   for (int b = 1; b <= g.nbpn; ++b)
@@ -115,12 +140,15 @@ void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c) {
             // delete more air tracers than it holds.
             const int want = std::min(n_air - static_cast<int>(target), n_air_present);
             const long limit = 1000L * cell.n + 1000;
+            const std::vector<int> order = content_order(ts, cell, 1, cell.n, b);
             long draws = 0;
             for (int done = 0; done < want;) {
               ORV_CHECK(++draws <= limit, "air_ntracers_equalise",
                         "no air tracer found to delete after " + std::to_string(limit) + " draws");
-              const int k = static_cast<int>(std::lround(randrange(1.0, cell.n)));
-              double& type = ts.tra(tp, cell.tranum(k), b);
+              const double u = keyed_randrange(1.0, cell.n, noise_stream::air,
+                                               {draw_step(), b + g.ib0, iz + g.iz0, iy + g.iy0, ix + g.ix0, draws, 0});
+              const int k = static_cast<int>(std::lround(u));
+              double& type = ts.tra(tp, order[static_cast<std::size_t>(k - 1)], b);
               if (type == air_tracer_type) {
                 type = deleted_tracer;
                 ++done;
@@ -128,17 +156,17 @@ void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c) {
             }
           } else if (n_air < std::ceil(0.5 * target)) {
             ++counts[1];
-            if (!found_template) {
-              templ = air_template(ts);
-              if (templ.empty()) fatal_abort("ERROR: no air tracer in cell");
-              found_template = true;
-            }
+            if (templ.empty()) fatal_abort("ERROR: no air tracer in cell");
             std::vector<double> rec = templ;
             const int add = static_cast<int>(std::lround(target)) - n_air;
             for (int a = 0; a < add; ++a) {
-              if (!control.twod_yz) rec[0] = (ix + g.ix0 + randrange(0.0, 1.0)) * g.dx;
-              if (!control.twod_xz) rec[1] = (iy + g.iy0 + randrange(0.0, 1.0)) * g.dy;
-              rec[2] = randrange(std::max(z_surf, z_bot), z_top);
+              auto draw = [&](double lo, double hi, int c) {
+                return keyed_randrange(lo, hi, noise_stream::air,
+                                       {draw_step(), b + g.ib0, iz + g.iz0, iy + g.iy0, ix + g.ix0, a, c});
+              };
+              if (!control.twod_yz) rec[0] = (ix + g.ix0 + draw(0.0, 1.0, 1)) * g.dx;
+              if (!control.twod_xz) rec[1] = (iy + g.iy0 + draw(0.0, 1.0, 2)) * g.dy;
+              rec[2] = draw(std::max(z_surf, z_bot), z_top, 3);
               if (control.yinyang) rec[tracerstuff.overlappos - 1] = yinyang_overlap_flag(rec[0], rec[1]);
               add_oldtracer(ts, rec.data(), b + g.ib0);
             }

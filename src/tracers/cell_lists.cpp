@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
+#include <vector>
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
@@ -29,6 +32,13 @@ int total(const celltracerinfo& c) { return c.nsolidbshz + c.nmoltenbshz + c.not
 // layer, tracers_everywhere off) has none, and its tracers count as other.
 double type_code(const TracerStore& ts, int rec, int ib) {
   return tracerstuff.tracers_everywhere ? ts.tra(tracerstuff.typepos, rec, ib) : -1.0;
+}
+
+// Key of the IEEE total order: -NaN < -inf < ... < -0 < +0 < ... < +inf < NaN.
+std::uint64_t order_key(double v) {
+  std::uint64_t u = 0;
+  std::memcpy(&u, &v, sizeof u);
+  return (u >> 63) != 0 ? ~u : u | (std::uint64_t{1} << 63);
 }
 
 // Puts the solid tracers first (in record order, the others keeping their
@@ -94,9 +104,20 @@ void build_cells(TracerStore& ts, std::array<int, 4>& lo, std::array<int, 4>& hi
       }
       c.list[static_cast<std::size_t>(c.n - 1)] = i;
     }
+    // The cell's mass is summed in the order of the tracers' content, so
+    // that it is the same to the last bit on any layout.
+    std::vector<int> sorted;
     for (int iz = 0; iz < nz; ++iz)
       for (int iy = 0; iy < ny; ++iy)
-        for (int ix = 0; ix < nx; ++ix) order_groups(ts, ib, ct(ix, iy, iz, ib));
+        for (int ix = 0; ix < nx; ++ix) {
+          celltracerinfo& c = ct(ix, iy, iz, ib);
+          order_groups(ts, ib, c);
+          if (mp > 0 && c.n > 1) {
+            sorted = content_order(ts, c, 1, c.n, ib);
+            c.mass = 0;
+            for (const int rec : sorted) c.mass += ts.tra(mp, rec, ib);
+          }
+        }
   }
 }
 
@@ -170,6 +191,39 @@ void build_supercells(TracerStore& ts) {
 }
 
 }  // namespace
+
+bool tracer_record_less(const double* a, const double* b) {
+  const int nv = tracerstuff.ntracervar;
+  for (int k = 0; k < nv; ++k) {
+    const std::uint64_t ka = order_key(a[k]), kb = order_key(b[k]);
+    if (ka != kb) return ka < kb;
+  }
+  return false;
+}
+
+std::int64_t tracer_record_key(const double* r) {
+  // FNV-1a over the slots rounded to single precision: the fields a tracer
+  // was made from agree between layouts to the rounding of their last
+  // digits, which single precision does not see (as the tracer files).
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (int k = 0; k < tracerstuff.ntracervar; ++k) {
+    const float f = static_cast<float>(r[k]);
+    std::uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    h = (h ^ u) * 0x100000001b3ULL;
+    h ^= h >> 29;
+  }
+  return static_cast<std::int64_t>(h);
+}
+
+std::vector<int> content_order(const TracerStore& ts, const celltracerinfo& c, int first, int n, int ib) {
+  std::vector<int> recs;
+  recs.reserve(static_cast<std::size_t>(std::max(n, 0)));
+  for (int p = first; p < first + n; ++p) recs.push_back(c.tranum(p));
+  std::sort(recs.begin(), recs.end(),
+            [&](int a, int b) { return tracer_record_less(ts.record(a, ib), ts.record(b, ib)); });
+  return recs;
+}
 
 void link_tracers_to_cells(TracerStore& ts, bool supercells) {
   const double start = dclock();

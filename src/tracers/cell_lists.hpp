@@ -3,13 +3,38 @@
 // basalt-harzburgite, molten basalt-harzburgite and all other tracers, with
 // the group counts and the cell's tracer mass (TracerStore::celltra). On
 // request also the pooled lists of the box two cells wide centred on each
-// cell (TracerStore::supercelltra). Users rebuild the lists right before
-// they need them; they go stale as soon as tracers move, appear or vanish.
+// cell (TracerStore::supercelltra). The cell mass is summed in the order of
+// tracer_record_less, so it is the same on any layout. Users rebuild the
+// lists right before they need them; they go stale as soon as tracers move,
+// appear or vanish.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
+
+// The order of tracers by their content, independent of where they are
+// stored: position (x, y, z) first, then the other slots in slot order,
+// each compared by the total order of 64-bit reals (a value that is not a
+// number included). Whatever picks among a cell's tracers (merging, the
+// top-up of eruption) takes them in this order, so that it picks the same
+// ones on any process layout; the lists themselves stay in record order
+// (melting relies on the copies it appends coming last in their group).
+bool tracer_record_less(const double* a, const double* b);
+
+// The record numbers at list positions first..first+n-1 of a cell (or
+// supercell) list, in the order of tracer_record_less.
+std::vector<int> content_order(const TracerStore& ts, const celltracerinfo& c, int first, int n, int ib);
+
+// A 64-bit key made of every slot of a record, each rounded to single
+// precision: random draws keyed by it (and the step and the cell) are the
+// same for the same tracer on any layout, whichever process holds it and in
+// whatever order, also when its slots differ in the last digits between
+// layouts (as fields solved on different layouts do).
+std::int64_t tracer_record_key(const double* r);
 
 // Rebuilds celltra for every local block and, with supercells, supercelltra.
 // Process 0 reports the range of the group counts (unless quiet).

@@ -6,6 +6,8 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
+#include "parallel/halo_exchange.hpp"
+#include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 
@@ -35,6 +37,12 @@ CellCensus census_cells(FView<const double, 4> n) {
   return c;
 }
 
+bool empty_anywhere(const CellCensus& c) {
+  int k = c.empty();
+  gisum(&k, 1, grid.gl);
+  return k > 0;
+}
+
 void fill_empty_cells(FView<double, 4> n, const std::vector<FView<double, 4>>& sums, double pmax, int nnc) {
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
@@ -47,12 +55,19 @@ void fill_empty_cells(FView<double, 4> n, const std::vector<FView<double, 4>>& s
   std::vector<Filled> cells;
   std::vector<double> values;  // sums.size() per recorded cell
   const int max_distance = std::max({nx, ny, nz});
+  // The boxes reach into the ghost layer past a face that another process
+  // holds: refresh it (the deposits leave it at zero).
+  exchange_sides_scalar(n, g);
+  for (const FView<double, 4>& s : sums) exchange_sides_scalar(s, g);
+  const int xlo = g.xmside ? 0 : -1, xhi = g.xpside ? nx - 1 : nx;
+  const int ylo = g.ymside ? 0 : -1, yhi = g.ypside ? ny - 1 : ny;
+  const int zlo = g.bot ? 0 : -1, zhi = g.top ? nz - 1 : nz;
   each_owned_cell(g, [&](int ix, int iy, int iz, int ib) {
     if (n(ix, iy, iz, ib) != 0) return;
     for (int di = 1;; ++di) {
-      const int x0 = std::max(ix - di, 0), x1 = std::min(ix + di, nx - 1);
-      const int y0 = std::max(iy - di, 0), y1 = std::min(iy + di, ny - 1);
-      const int z0 = std::max(iz - di, 0), z1 = std::min(iz + di, nz - 1);
+      const int x0 = std::max(ix - di, xlo), x1 = std::min(ix + di, xhi);
+      const int y0 = std::max(iy - di, ylo), y1 = std::min(iy + di, yhi);
+      const int z0 = std::max(iz - di, zlo), z1 = std::min(iz + di, zhi);
       auto box_sum = [&](const FView<double, 4>& a) {
         double s = 0;
         for (int kz = z0; kz <= z1; ++kz)

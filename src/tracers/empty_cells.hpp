@@ -29,13 +29,20 @@ struct CellCensus {
 CellCensus census_cells(FView<const double, 4> n);
 
 // Fills every empty owned cell (n = 0): a box of half-width 1, 2, ...
-// around it, limited to the interior cells of this sub-block, grows until
-// it holds weight; the cell then takes the box sums of n and of every field
-// of `sums` (scalar fields of the finest grid). All boxes are summed before
-// any cell is written, so a filled cell never feeds another. A box sum
-// above (2 d + 1)^3 pmax prints "LARGE N/CELL:". A sub-block without any
-// weight ends the run; so does a count that differs from `nnc` (the
-// census's number of empty cells).
+// around it, limited to the interior cells of this sub-block and, past a
+// face that another process holds, its ghost layer (the neighbour's cells,
+// as one process holding both would see them; the domain's sides limit it),
+// grows until it holds weight; the cell then takes the box sums of n and of
+// every field of `sums` (scalar fields of the finest grid). All boxes are
+// summed before any cell is written, so a filled cell never feeds another.
+// A box sum above (2 d + 1)^3 pmax prints "LARGE N/CELL:". A sub-block
+// without any weight ends the run; so does a count that differs from `nnc`
+// (the census's number of empty cells). Collective (the ghost layers are
+// refreshed first): every process calls it when any process has an empty
+// cell (empty_anywhere).
 void fill_empty_cells(FView<double, 4> n, const std::vector<FView<double, 4>>& sums, double pmax, int nnc);
+
+// Whether any process's census found an empty cell. Collective.
+bool empty_anywhere(const CellCensus& c);
 
 }  // namespace orv

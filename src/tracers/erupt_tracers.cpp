@@ -8,6 +8,7 @@
 #include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "parallel/cell_random.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
@@ -97,11 +98,21 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
   int stats[3] = {0, 0, 0};  // erupted, new, topped up
   std::vector<double> rec(static_cast<std::size_t>(nv)), a(static_cast<std::size_t>(nv));
   for (int ib = 1; ib <= nb; ++ib) {
+    // The erupting tracers in the order of their content, whichever process
+    // gathered them in whatever order: the top-up and the new tracers of a
+    // column then follow the same sequence on any layout. The new tracers'
+    // positions come from the eruption stream keyed by the step, the column
+    // and their number in it.
     const int n0 = ts.ntrl(ib);
-    for (int i = 1; i <= n0; ++i) {
+    std::vector<int> order;
+    for (int i = 1; i <= n0; ++i)
+      if (erupting(ts.tra(tr.typepos, i, ib))) order.push_back(i);
+    std::sort(order.begin(), order.end(),
+              [&](int p, int q) { return tracer_record_less(ts.record(p, ib), ts.record(q, ib)); });
+    std::vector<int> made(static_cast<std::size_t>(nx) * ny, 0);
+    for (const int i : order) {
       double* r = ts.record(i, ib);
       const double t = r[tr.typepos - 1];
-      if (!erupting(t)) continue;
       const int ix = std::clamp(floor_cell(r[0], grid.dx) - g.ix0, 0, nx - 1);
       const int iy = std::clamp(floor_cell(r[1], grid.dy) - g.iy0, 0, ny - 1);
       r[tr.typepos - 1] = std::isnan(t) ? 1.0 : std::clamp(t - 4, 0.0, 1.0);
@@ -110,13 +121,15 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
       const double dc = dcrust(ix, iy, ib);
 
       // Top up light crustal tracers, from the top level of the column down
-      // while the crust reaches into the level.
+      // while the crust reaches into the level; the solid tracers of a level
+      // in the order of their content.
       if (tr.merge_erupting_tracers && G > 0 && dc > depth - grid.zl(0, nz)) {
         int level = nz - 1, p = 1;
+        std::vector<int> solid = content_order(ts, ts.celltra(ix, iy, level, ib), 1,
+                                               ts.celltra(ix, iy, level, ib).nsolidbshz, ib);
         for (;;) {
-          const celltracerinfo& cell = ts.celltra(ix, iy, level, ib);
-          if (p > cell.nsolidbshz) break;
-          double* nr = ts.record(cell.tranum(p), ib);
+          if (p > static_cast<int>(solid.size())) break;
+          double* nr = ts.record(solid[static_cast<std::size_t>(p - 1)], ib);
           const double mn = nr[tr.masspos - 1];
           if (depth - nr[2] < dc && mn < ideal) {
             const double sum = mn + G;
@@ -133,9 +146,12 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
             ++stats[2];
           }
           ++p;
-          if (p > ts.celltra(ix, iy, level, ib).nsolidbshz) {
+          if (p > static_cast<int>(solid.size())) {
             --level;
             p = 1;
+            // The ghost entry below the lowest level has no tracers.
+            const celltracerinfo& below = ts.celltra(ix, iy, level, ib);
+            solid = content_order(ts, below, 1, below.nsolidbshz, ib);
           }
           if (G <= 0) break;
           // level stays >= -1: the ghost entry below has no tracers.
@@ -152,12 +168,18 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
         const int k = static_cast<int>(kd);
         stats[1] += k;
         std::copy(r, r + nv, rec.begin());
+        int& count = made[static_cast<std::size_t>(iy) * nx + ix];
         for (int n = 0; n < k; ++n) {
           const double mass = std::isnan(G) ? ideal : std::min(G, ideal);
+          auto draw = [&](double lo, double hi, int c) {
+            return keyed_randrange(lo, hi, noise_stream::eruption,
+                                   {draw_step(), g.ib0 + ib, g.iy0 + iy, g.ix0 + ix, count, c});
+          };
           rec[tr.masspos - 1] = mass;
-          rec[0] = (g.ix0 + ix + randrange(0, 1)) * grid.dx;
-          rec[1] = (g.iy0 + iy + randrange(0, 1)) * grid.dy;
-          rec[2] = depth - randrange(dmin(ix, iy, ib), dmax(ix, iy, ib));
+          rec[0] = (g.ix0 + ix + draw(0, 1, 0)) * grid.dx;
+          rec[1] = (g.iy0 + iy + draw(0, 1, 1)) * grid.dy;
+          rec[2] = depth - draw(dmin(ix, iy, ib), dmax(ix, iy, ib), 2);
+          ++count;
           if (control.yinyang) rec[tr.overlappos - 1] = yinyang_overlap_flag(rec[0], rec[1]);
           append_tracer_record(ts, rec.data(), ib);
           G -= mass;

@@ -11,6 +11,7 @@
 #include "material/density.hpp"
 #include "tracers/tracer_file.hpp"
 #include "material/material_messages.hpp"
+#include "parallel/cell_random.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
 #include "state/bcs.hpp"
@@ -140,12 +141,17 @@ void place(TracerStore& ts, const Placement& p, double x, double y, double z, in
   determine_type_and_add_tracer(ts, x, y, z, ib, tmpl);
 }
 
+// Candidate k of block ib draws its three coordinates from the placement
+// stream keyed by (block, candidate, coordinate): every process walks the
+// same candidates with the same numbers and keeps those it owns, so the
+// tracers are the same, and as many as requested, on any layout.
 void place_random(TracerStore& ts, const Placement& p, TracerTemplate& tmpl) {
   for (int ib = 1; ib <= grid.nbtot; ++ib) {
     const int n = ts.ntrg(ib);
     for (int k = 0; k < n; ++k) {
-      double x = randrange(0, p.w1), y = randrange(0, p.w2);
-      const double z = randrange(0, p.d);
+      auto draw = [&](double hi, int c) { return keyed_randrange(0, hi, noise_stream::tracer_placement, {ib, k, c}); };
+      double x = draw(p.w1, 0), y = draw(p.w2, 1);
+      const double z = draw(p.d, 2);
       if (control.twod_yz) x = 0;
       if (control.twod_xz) y = 0;
       place(ts, p, x, y, z, ib, tmpl);
@@ -197,9 +203,14 @@ void place_lattice(TracerStore& ts, const Placement& p, double m_total, TracerTe
       if (jy == 0 && !xz) yc += iz % 2 == 1 ? dx / 4 : -dx / 4;
       for (int ix = 0; ix < nx; ++ix)
         for (int ib = 1; ib <= grid.nbtot; ++ib) {
-          const double x = xs + ix * dx + randrange(-jx / 2, jx / 2);
-          const double y = yc + randrange(-jy / 2, jy / 2);
-          const double z = zc + randrange(-jz / 2, jz / 2);
+          // The jitter of a lattice point comes from the placement stream
+          // keyed by the point itself, the same on every process.
+          auto jitter = [&](double w, int c) {
+            return keyed_randrange(-w / 2, w / 2, noise_stream::tracer_placement, {ib, iz, iy, ix, c});
+          };
+          const double x = xs + ix * dx + jitter(jx, 0);
+          const double y = yc + jitter(jy, 1);
+          const double z = zc + jitter(jz, 2);
           place(ts, p, x, y, z, ib, tmpl);
         }
     }

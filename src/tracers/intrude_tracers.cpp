@@ -11,6 +11,7 @@
 #include "material/effective_properties.hpp"
 #include "material/material_messages.hpp"
 #include "material/property_lookups.hpp"
+#include "parallel/cell_random.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
@@ -20,6 +21,7 @@
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "tracers/cell_lists.hpp"
 #include "tracers/compact_tracers.hpp"
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_exchange.hpp"
@@ -73,11 +75,19 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
         }
         double temp = 0;
         if (adiabatic) tracer_to_tcf(ts, i, ib, temp, cv, fv);
+        // The new positions come from the intrusion stream keyed by the
+        // step, the column and the intruding tracer itself, so they are the
+        // same whichever process holds it.
+        const std::int64_t who = tracer_record_key(r);
+        auto draw = [&](double a, double b, int n, int c) {
+          return keyed_randrange(a, b, noise_stream::intrusion,
+                                 {draw_step(), g.ib0 + ib, g.iy0 + iy, g.ix0 + ix, who, n, c});
+        };
         const double kd = std::ceil(m / ideal);
         ORV_CHECK(kd < 1e9, "intrude_tracers", "intruding tracer mass out of range");
         const int k = std::max(static_cast<int>(kd), 1);
         if (k == 1) {
-          const double z = randrange(lo, hi);
+          const double z = draw(lo, hi, 0, 2);
           r[2] = z;
           if (adiabatic) r[tr.temppos - 1] = temp * ftref_z(z, cv, fv) / ftref_z(z_old, cv, fv);
           if (control.yinyang) r[tr.overlappos - 1] = yinyang_overlap_flag(r[0], r[1]);
@@ -88,9 +98,9 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
         for (int n = 0; n < k; ++n) {
           const double mass = std::isnan(remaining) ? ideal : std::min(remaining, ideal);
           rec[tr.masspos - 1] = mass;
-          rec[0] = (randrange(0, 1) + g.ix0 + ix) * grid.dx;
-          rec[1] = (randrange(0, 1) + g.iy0 + iy) * grid.dy;
-          rec[2] = randrange(lo, hi);
+          rec[0] = (draw(0, 1, n, 0) + g.ix0 + ix) * grid.dx;
+          rec[1] = (draw(0, 1, n, 1) + g.iy0 + iy) * grid.dy;
+          rec[2] = draw(lo, hi, n, 2);
           if (adiabatic) rec[tr.temppos - 1] = temp * ftref_z(rec[2], cv, fv) / ftref_z(z_old, cv, fv);
           if (control.yinyang) rec[tr.overlappos - 1] = yinyang_overlap_flag(rec[0], rec[1]);
           append_tracer_record(ts, rec.data(), ib);

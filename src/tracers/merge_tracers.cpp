@@ -50,10 +50,14 @@ int merge_group(TracerStore& ts, int ib, const Group& grp, double target, const 
   std::vector<double> w(static_cast<std::size_t>(G) * nv);
   std::vector<int> recno(static_cast<std::size_t>(G));
   auto entry = [&](int j) { return &w[static_cast<std::size_t>(j - 1) * nv]; };  // j = 1..G
-  for (int j = 1; j <= G; ++j) {
-    recno[j - 1] = grp.list->tranum(grp.first + j - 1);
-    std::copy(ts.record(recno[j - 1], ib), ts.record(recno[j - 1], ib) + nv, entry(j));
-  }
+  // The cell's own tracers first, then the others of the group, each in
+  // the order of their content: which tracer absorbs which (and the first
+  // of equally near candidates) is then the same on any layout.
+  const std::vector<int> own = content_order(ts, *grp.list, grp.first, grp.own, ib);
+  const std::vector<int> rest = content_order(ts, *grp.list, grp.first + grp.own, G - grp.own, ib);
+  std::copy(own.begin(), own.end(), recno.begin());
+  std::copy(rest.begin(), rest.end(), recno.begin() + grp.own);
+  for (int j = 1; j <= G; ++j) std::copy(ts.record(recno[j - 1], ib), ts.record(recno[j - 1], ib) + nv, entry(j));
   auto overlap = [&](int j) { return control.yinyang ? std::lround(entry(j)[tr.overlappos - 1]) : 0L; };
   std::vector<double> dist(static_cast<std::size_t>(G));
   int merges = 0;
@@ -126,7 +130,7 @@ void merge_lowmass_tracers(TracerStore& ts) {
           cg.radius = 0.5 * std::min({wx, wy, grid.dzl(0, iz) + grid.dzl(1, iz)});
           auto own_mass = [&](int first, int n) {
             double s = 0;
-            for (int p = first; p < first + n; ++p) s += ts.tra(mp, cell.tranum(p), ib);
+            for (const int rec : content_order(ts, cell, first, n, ib)) s += ts.tra(mp, rec, ib);
             return s;
           };
           if (threshold < own_s) {

@@ -35,6 +35,36 @@ std::array<double, 3> metric_factors(const double p[3]) {
   return {1, 1, 1};
 }
 
+// Moves p by one step of the given order with the velocity vel(q, u).
+template <class Vel>
+void move_point(double p[3], Vel&& vel, double dt, int order) {
+  const std::array<double, 3> h = metric_factors(p);
+  auto stage = [&](double f, const std::array<double, 3>& k, double q[3]) {
+    for (int a = 0; a < 3; ++a) q[a] = p[a] + f * h[a] * k[a];
+  };
+  std::array<double, 3> u{}, k1{}, k2{}, k3{}, k4{};
+  double q[3];
+  vel(p, k1);
+  if (order == 1) {
+    u = k1;
+  } else if (order == 2) {
+    stage(dt / 2, k1, q);
+    vel(q, u);
+  } else {
+    stage(dt / 2, k1, q);
+    vel(q, k2);
+    stage(dt / 2, k2, q);
+    vel(q, k3);
+    stage(dt, k3, q);
+    vel(q, k4);
+    for (int a = 0; a < 3; ++a) u[a] = (k1[a] + k4[a]) / 6 + (k2[a] + k3[a]) / 3;
+  }
+  const tracerstuff_t& t = tracerstuff;
+  p[0] += dt * h[0] * u[0];
+  p[1] += dt * h[1] * u[1];
+  if (!t.tracers_horizontaladvection) p[2] += dt * u[2];
+}
+
 // Sweeps of one multi-sweep step before the run is stopped: each sweep
 // hands every stopped tracer across a sub-block face or moves it by a
 // tenth of its remaining time from a face.
@@ -88,8 +118,7 @@ void sweep_move(double p[3], double& R, const std::array<double, 3>& h, const st
 
 // One sweep: every tracer with remaining time moves, fully or up to just
 // beyond its sub-block's face; returns 1 when any tracer stopped at a face.
-int advect_tracers_parallel(TracerStore& ts, const FView<const double, 5>& v, int nx, int ny, int nz, int nb,
-                            int order) {
+int advect_tracers_parallel(TracerStore& ts, const VelocityWindow& w, int order) {
   const tracerstuff_t& t = tracerstuff;
   const SweepBox box = sweep_box();
   const double air = bcs.air_layer ? bcs.air_thickness : 0.0;
@@ -100,7 +129,7 @@ int advect_tracers_parallel(TracerStore& ts, const FView<const double, 5>& v, in
       double& R = p[t.remaindtpos - 1];
       if (R == 0) continue;
       const std::array<double, 3> h = metric_factors(p);
-      auto vel = [&](const double q[3], std::array<double, 3>& u) { v_i(q[0], q[1], q[2], b, v, nx, ny, nz, nb, u); };
+      auto vel = [&](const double q[3], std::array<double, 3>& u) { v_i(q[0], q[1], q[2], b, w, u); };
       auto stage = [&](double f, const std::array<double, 3>& k, double q[3]) {
         for (int a = 0; a < 3; ++a) q[a] = p[a] + f * h[a] * k[a];
       };
@@ -166,15 +195,14 @@ int advect_tracers_parallel(TracerStore& ts, const FView<const double, 5>& v, in
 }
 
 // The single-sweep step: every tracer moves once, then leavers are handed on.
-void advect_tracers_single(TracerStore& ts, const FView<const double, 5>& v, int nx, int ny, int nz, int nb,
-                           double dt, int order) {
+void advect_tracers_single(TracerStore& ts, const VelocityWindow& w, double dt, int order) {
   const tracerstuff_t& t = tracerstuff;
   const double air = bcs.air_layer ? bcs.air_thickness : 0.0;
   for (int b = 1; b <= grid.gl.nbpn; ++b)
     for (int i = 1; i <= ts.ntrl(b); ++i) {
       double* r = ts.record(i, b);
       const double z_old = r[2];
-      advect_point(r, v, nx, ny, nz, nb, b, dt, order);
+      move_point(r, [&](const double q[3], std::array<double, 3>& u) { v_i(q[0], q[1], q[2], b, w, u); }, dt, order);
       if (t.tracers_surfage) r[t.prevpos - 1] = z_old;
       if (t.tracers_weakcrust) {
         double& type = r[t.typepos - 1];
@@ -193,8 +221,7 @@ void advect_tracers_single(TracerStore& ts, const FView<const double, 5>& v, int
 // remaining time and moves sweep by sweep, handed on by the exchange, until
 // no process stopped a tracer at a face. Surface ages need the height at
 // the start of the step, which is stored here once.
-void advect_tracers_sweeps(TracerStore& ts, const FView<const double, 5>& v, int nx, int ny, int nz, int nb,
-                           double dt, int order) {
+void advect_tracers_sweeps(TracerStore& ts, const VelocityWindow& w, double dt, int order) {
   const tracerstuff_t& t = tracerstuff;
   for (int b = 1; b <= grid.gl.nbpn; ++b)
     for (int i = 1; i <= ts.ntrl(b); ++i) {
@@ -205,7 +232,7 @@ void advect_tracers_sweeps(TracerStore& ts, const FView<const double, 5>& v, int
   for (int sweep = 1;; ++sweep) {
     ORV_CHECK(sweep <= max_sweeps, "advect_tracers",
               "tracers still moving after " + std::to_string(max_sweeps) + " sweeps of one step");
-    int reloop = advect_tracers_parallel(ts, v, nx, ny, nz, nb, order);
+    int reloop = advect_tracers_parallel(ts, w, order);
     exchange_tracers(ts);
     check_int_tracers(ts);
     check_tracers(ts);
@@ -218,45 +245,25 @@ void advect_tracers_sweeps(TracerStore& ts, const FView<const double, 5>& v, int
 
 void advect_point(double p[3], const FView<const double, 5>& v, int nx, int ny, int nz, int nb, int b, double dt,
                   int order) {
-  const std::array<double, 3> h = metric_factors(p);
-  auto vel = [&](const double q[3], std::array<double, 3>& u) { v_i(q[0], q[1], q[2], b, v, nx, ny, nz, nb, u); };
-  auto stage = [&](double f, const std::array<double, 3>& k, double q[3]) {
-    for (int a = 0; a < 3; ++a) q[a] = p[a] + f * h[a] * k[a];
-  };
-  std::array<double, 3> u{}, k1{}, k2{}, k3{}, k4{};
-  double q[3];
-  vel(p, k1);
-  if (order == 1) {
-    u = k1;
-  } else if (order == 2) {
-    stage(dt / 2, k1, q);
-    vel(q, u);
-  } else {
-    stage(dt / 2, k1, q);
-    vel(q, k2);
-    stage(dt / 2, k2, q);
-    vel(q, k3);
-    stage(dt, k3, q);
-    vel(q, k4);
-    for (int a = 0; a < 3; ++a) u[a] = (k1[a] + k4[a]) / 6 + (k2[a] + k3[a]) / 3;
-  }
-  const tracerstuff_t& t = tracerstuff;
-  p[0] += dt * h[0] * u[0];
-  p[1] += dt * h[1] * u[1];
-  if (!t.tracers_horizontaladvection) p[2] += dt * u[2];
+  move_point(p, [&](const double q[3], std::array<double, 3>& u) { v_i(q[0], q[1], q[2], b, v, nx, ny, nz, nb, u); },
+             dt, order);
 }
 
-void advect_tracers(TracerStore& ts, const FView<const double, 5>& v, int nx, int ny, int nz, int nb, double dt) {
+void advect_tracers(TracerStore& ts, const FView<const double, 5>& v, int /*nx*/, int /*ny*/, int /*nz*/, int /*nb*/,
+                    double dt) {
   const tracerstuff_t& t = tracerstuff;
   if (t.tracers_noadvection) return;
   const double start = dclock();
   const int order = t.tracers_advord;
   // Every process meets a wrong order alike, also one without tracers.
   if (order != 1 && order != 2 && order != 4) fatal_stop("ERROR: tracers_advord must be 1,2 or 4");
+  // Stage points near a face of the sub-block read the neighbour's
+  // velocities, as on one process.
+  const VelocityWindow w = velocity_window(v);
   if (t.tracers_distantparallel_advection) {
-    advect_tracers_sweeps(ts, v, nx, ny, nz, nb, dt, order);
+    advect_tracers_sweeps(ts, w, dt, order);
   } else {
-    advect_tracers_single(ts, v, nx, ny, nz, nb, dt, order);
+    advect_tracers_single(ts, w, dt, order);
   }
   if (control.me0 && !control.quiet) {
     int total = 0;

@@ -12,6 +12,7 @@
 #include "base/format.hpp"
 #include "base/text.hpp"
 #include "material/material_messages.hpp"
+#include "parallel/cell_random.hpp"
 #include "parallel/utilities.hpp"
 #include "parallel/yinyang_tables.hpp"
 #include "state/bcs.hpp"
@@ -181,7 +182,9 @@ int earth_code(double x, double y, int ib, double depth, double a) {
   const int n = static_cast<int>(v) % 1000;
   int cls = archean;
   if (c.random_sutures && c.threed_sutures) {
-    const double r = random_uniform();
+    // Keyed by the point, so the choice is the same on any layout.
+    const double r = keyed_uniform(noise_stream::tracer_type,
+                                   {ib, position_key(x), position_key(y), position_key(depth), 1});
     if (r <= c.suture_fraction(2))
       cls = phanerozoic;
     else if (r <= c.suture_fraction(1))

@@ -109,7 +109,8 @@ int neighbour(const geominfo& g, int axis, int c) {
 
 // Whether a tracer at coordinate v has left towards plus / minus. In x and
 // y a point on the upper face belongs to the upper side, on the domain's far
-// side to the last process; in z a tracer leaves only beyond the wall.
+// side to the last process; in z a point on the wall between two processes
+// belongs to the lower one (the layer below the wall, as on one process).
 bool leaves_plus(const Direction& d, double v) {
   const geominfo& g = grid.gl;
   if (d.axis == 2) return v > grid.zl(0, g.nzpn);
@@ -121,7 +122,7 @@ bool leaves_plus(const Direction& d, double v) {
 
 bool leaves_minus(const Direction& d, double v, bool vertical_only) {
   const geominfo& g = grid.gl;
-  if (d.axis == 2) return v < grid.zl(0, 0) && (!vertical_only || v >= 0);
+  if (d.axis == 2) return v <= grid.zl(0, 0) && (!vertical_only || v >= 0);
   const bool xa = d.axis == 0;
   const int c = global_tracer_cell(v, xa ? grid.dx : grid.dy, xa ? grid.nxtot : grid.nytot,
                                    grid.domain_width(d.axis + 1));
@@ -300,7 +301,7 @@ void deliver_vertical_strays(TracerStore& ts) {
         const double z = ts.tra(3, i, ib);
         // A tracer below the domain bottom is not carried down by the
         // vertical exchange; the position checks clamp it later.
-        if ((!g.bot && z < zb && z >= 0) || (!g.top && z > zt)) {
+        if ((!g.bot && z <= zb && z >= 0) || (!g.top && z > zt)) {
           std::cout << free_line("outside:", ib, i, z);
           ++outside;
         }

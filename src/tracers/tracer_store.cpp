@@ -62,9 +62,12 @@ bool tracer_point_is_mine(double x, double y, double z, int ib) {
   const int ixc = std::clamp(ix, -1, g.nxpn), iyc = std::clamp(iy, -1, g.nypn);
   if (ix < g.yy_ixmin(iyc) || ix > g.yy_ixmax(iyc)) return false;
   if (iy < g.yy_iymin(ixc) || iy > g.yy_iymax(ixc)) return false;
+  // A point on the wall between two processes belongs to the one below,
+  // as it belongs to the layer below on one process (tracer_layer); the
+  // domain's bottom wall belongs to the lowest process.
   const double zb = grid.zl(0, 0), zt = grid.zl(0, g.nzpn);
-  if (!(z >= zb)) return false;
-  return g.top ? z <= zt : z < zt;
+  if (!(z <= zt)) return false;
+  return g.bot ? z >= zb : z > zb;
 }
 
 bool tracer_point_in_domain(double x, double y, double z) {

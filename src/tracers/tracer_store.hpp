@@ -74,8 +74,9 @@ void reserve_tracer_records(TracerStore& ts, int ibl, long n);
 // Whether the point (grid coordinates) in global block ib belongs to this
 // process. Horizontally a point on a sub-block face belongs to the upper
 // side, one on the domain's far side to the last process; vertically a
-// point on an interior wall belongs to the process above it and the top
-// wall to the topmost process.
+// point on an interior wall belongs to the process below it (whose top
+// layer holds it, as the layer below the wall holds it on one process) and
+// the bottom wall to the lowest process.
 bool tracer_point_is_mine(double x, double y, double z, int ib);
 
 // Whether the point (grid coordinates) belongs to some process of its

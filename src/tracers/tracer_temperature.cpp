@@ -111,7 +111,7 @@ void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int 
   // Extremes of the weights and the empty cells by kind; the empty cells
   // take the sums of the nearest box that has tracer mass.
   const CellCensus census = census_cells(s);
-  if (census.empty() > 0) fill_empty_cells(s, {sn}, census.pmax, census.empty());
+  if (empty_anywhere(census)) fill_empty_cells(s, {sn}, census.pmax, census.empty());
   const double pmin = census.pmin, pmax = census.pmax;
   std::array<int, 4> n0cell = census.n0cell;
 

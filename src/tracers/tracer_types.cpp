@@ -9,6 +9,7 @@
 #include "base/text.hpp"
 #include "conditions/slab_geometry.hpp"
 #include "material/material_messages.hpp"
+#include "parallel/cell_random.hpp"
 #include "parallel/utilities.hpp"
 #include "parallel/yinyang_tables.hpp"
 #include "state/bcs.hpp"
@@ -116,7 +117,9 @@ bool metal_init(double x, double y, double z, int ib) {
   }
   if (mode == "top_layer") return t.d_metal >= grid.domain_depth - z;
   if (mode == "bottom_layer") return t.d_metal >= z;
-  if (mode == "random") return randrange(0.0, 1.0) <= t.d_metal;
+  // Keyed by the point itself, so the choice is the same on any layout.
+  if (mode == "random")
+    return keyed_uniform(noise_stream::tracer_type, {ib, position_key(x), position_key(y), position_key(z)}) <= t.d_metal;
   fatal_stop("unrecognised imode_metal");
 }
 

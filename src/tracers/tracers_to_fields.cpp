@@ -225,7 +225,7 @@ void complete_everywhere(Deposit& d, FView<const double, 4> rho, bool use_cell_m
   const CellCensus census = census_cells(d.n);
   st.pmin = census.pmin;
   st.pmax = census.pmax;
-  if (census.empty() > 0) {
+  if (empty_anywhere(census)) {
     std::vector<FView<double, 4>> sums;
     for (int k = 1; k <= nc; ++k) sums.push_back(component(d.c, k));
     for (int k = 1; k <= nm; ++k) sums.push_back(component(d.f, k));

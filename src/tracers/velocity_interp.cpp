@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <vector>
 
+#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "parallel/message.hpp"
 #include "tracers/tracer_cells.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
@@ -14,57 +17,118 @@
 namespace orv {
 namespace {
 
-// The point limited to the sub-block; a NaN coordinate takes the upper bound.
+// The point limited to a range; a NaN coordinate takes the upper bound.
 double clamp_nan(double v, double lo, double hi) {
   if (std::isnan(v)) return hi;
   return std::min(std::max(v, lo), hi);
 }
 
+// Cells a window reads beyond a face that another process holds: enough for
+// every stage point within one and a half cells (horizontally) or two
+// layers (vertically) of the sub-block.
+constexpr int window_cells = 4;
+
+// Where the values of a velocity field can be read. Along each axis the
+// local indices lo..hi of cells and faces are readable (-1..n with the one
+// ghost layer of the halo update; further at the faces of a window); at the
+// domain's own walls the ghost layer holds the boundary rule's values and
+// the wall rules apply. Positions are computed from global indices, so that
+// a point gets the same numbers whichever process holds it.
+struct Source {
+  FView<const double, 5> v;
+  int b;
+  int lo[3], hi[3];
+  bool wall_lo[3], wall_hi[3];
+};
+
+Source field_source(const FView<const double, 5>& v, int b) {
+  const geominfo& g = grid.gl;
+  return {v, b, {-1, -1, -1}, {g.nxpn, g.nypn, g.nzpn}, {g.xmside, g.ymside, g.bot}, {g.xpside, g.ypside, g.top}};
+}
+
+// Cells beyond a side that a point may reach, given `extra` readable cells
+// beyond it: the three-point rule needs the faces one beyond the nearest.
+double reach(int extra, double need) { return std::max(0.0, extra - need); }
+
 struct Indices {
-  double x, y, z;         // the clamped point
+  double x, y, z;  // the clamped point
+  // Local indices of the lower face / centre of each pair (as the rules name
+  // them) and the global offsets that turn them into positions.
   int ixm0, ixm1, iym0, iym1, izm0, izm1;
 };
 
-Indices indices(double xs, double ys, double zs, int nx, int ny, int nz) {
+// Horizontal axis a (0 x, 1 y) of source s: width h, global offset o, n cells.
+struct Horizontal {
+  double h;
+  int o, n, lo, hi;
+  bool wlo, whi;
+};
+
+Horizontal horizontal_axis(const Source& s, int a) {
   const geominfo& g = grid.gl;
-  const FArray<double, 2>& zl = grid.zl;
+  return a == 0 ? Horizontal{grid.dx, g.ix0, g.nxpn, s.lo[0], s.hi[0], s.wall_lo[0], s.wall_hi[0]}
+                : Horizontal{grid.dy, g.iy0, g.nypn, s.lo[1], s.hi[1], s.wall_lo[1], s.wall_hi[1]};
+}
+
+double clamp_horizontal(const Horizontal& ax, double x) {
+  const double lo = ax.wlo ? ax.o * ax.h : (ax.o - reach(-ax.lo, 2.5)) * ax.h;
+  const double hi = ax.whi ? (ax.o + ax.n) * ax.h : (ax.o + ax.n + reach(ax.hi - ax.n + 1, 2.5)) * ax.h;
+  return clamp_nan(x, lo, hi);
+}
+
+// Global z of wall (c = 0) or centre (c = 1) of local layer k.
+double zpos(int c, int k) { return grid.zg(c, grid.gl.iz0 + k); }
+double zhalf(int c, int k) { return grid.dzg(c, grid.gl.iz0 + k); }
+
+// Readable centres in z: at the top wall the ghost centre above is not
+// used (the rule extrapolates from the two topmost centres instead).
+int z_centre_hi(const Source& s) { return s.wall_hi[2] ? grid.gl.nzpn - 1 : s.hi[2]; }
+
+Indices indices(const Source& s, double xs, double ys, double zs) {
+  const geominfo& g = grid.gl;
+  const Horizontal ax = horizontal_axis(s, 0), ay = horizontal_axis(s, 1);
   Indices p;
-  p.x = clamp_nan(xs, g.x0, g.x0 + g.nxpn * grid.dx);
-  p.y = clamp_nan(ys, g.y0, g.y0 + g.nypn * grid.dy);
-  p.z = clamp_nan(zs, g.z0, zl(0, g.nzpn));
-  const double sx = (p.x - g.x0) / grid.dx, sy = (p.y - g.y0) / grid.dy;
-  p.ixm0 = std::min(static_cast<int>(std::floor(sx)), nx - 1);
-  p.ixm1 = static_cast<int>(std::floor(sx - 0.5));
-  p.iym0 = std::min(static_cast<int>(std::floor(sy)), ny - 1);
-  p.iym1 = static_cast<int>(std::floor(sy - 0.5));
-  p.izm0 = 0;
-  for (int k = 0; k < nz; ++k)
-    if (zl(0, k) < p.z) p.izm0 = k;
-  p.izm1 = -1;
-  for (int k = -1; k <= nz - 2; ++k)
-    if (zl(1, k) < p.z) p.izm1 = k;
+  p.x = clamp_horizontal(ax, xs);
+  p.y = clamp_horizontal(ay, ys);
+  const int nz = g.nzpn;
+  const double zlo = s.wall_lo[2] ? zpos(0, 0) : zpos(0, -static_cast<int>(reach(-s.lo[2], 2)));
+  const double zhi = s.wall_hi[2] ? zpos(0, nz) : zpos(0, nz + static_cast<int>(reach(s.hi[2] - nz + 1, 2)));
+  p.z = clamp_nan(zs, zlo, zhi);
+  const double sx = p.x / grid.dx, sy = p.y / grid.dy;
+  p.ixm0 = std::min(static_cast<int>(std::floor(sx)) - g.ix0, s.hi[0] - 1);
+  p.ixm1 = static_cast<int>(std::floor(sx - 0.5)) - g.ix0;
+  p.iym0 = std::min(static_cast<int>(std::floor(sy)) - g.iy0, s.hi[1] - 1);
+  p.iym1 = static_cast<int>(std::floor(sy - 0.5)) - g.iy0;
+  const int kmin = s.wall_lo[2] ? 0 : s.lo[2];
+  p.izm0 = kmin;
+  for (int k = kmin; k <= s.hi[2] - 1; ++k)
+    if (zpos(0, k) < p.z) p.izm0 = k;
+  p.izm1 = s.lo[2];
+  for (int k = s.lo[2]; k <= z_centre_hi(s) - 1; ++k)
+    if (zpos(1, k) < p.z) p.izm1 = k;
   return p;
 }
 
+double value(const Source& s, int i, int j, int k, int c) { return s.v(i, j, k, s.b, c); }
+
 // Trilinear value of component c from positions (x0, x1), (y0, y1), (z0, z1)
 // at indices (i, j, k) and their successors.
-double trilinear(const FView<const double, 5>& v, int c, int b, int i, int j, int k, double x, double y, double z,
-                 double xa, double xb, double ya, double yb, double za, double zb) {
+double trilinear(const Source& src, int c, int i, int j, int k, double x, double y, double z, double xa, double xb,
+                 double ya, double yb, double za, double zb) {
   const double wx[2] = {xb - x, x - xa}, wy[2] = {yb - y, y - ya}, wz[2] = {zb - z, z - za};
   double s = 0;
   for (int dk = 0; dk < 2; ++dk)
     for (int dj = 0; dj < 2; ++dj)
-      for (int di = 0; di < 2; ++di) s += v(i + di, j + dj, k + dk, b, c) * wx[di] * wy[dj] * wz[dk];
+      for (int di = 0; di < 2; ++di) s += value(src, i + di, j + dj, k + dk, c) * wx[di] * wy[dj] * wz[dk];
   return s / ((xb - xa) * (yb - ya) * (zb - za));
 }
 
 // Bilinear value of component c on the plane of index `face` along
 // direction dir, over the centres (i, i+1) and (j, j+1) of the two others.
-double bilinear(const FView<const double, 5>& v, int c, int b, int dir, int face, const Indices& p) {
+double bilinear(const Source& src, int c, int dir, int face, const Indices& p) {
   const geominfo& g = grid.gl;
-  const FArray<double, 2>& zl = grid.zl;
-  const double xc0 = g.x0 + (p.ixm1 + 0.5) * grid.dx, yc0 = g.y0 + (p.iym1 + 0.5) * grid.dy;
-  const double zc0 = zl(1, p.izm1), zc1 = zl(1, p.izm1 + 1);
+  const double xc0 = (g.ix0 + p.ixm1 + 0.5) * grid.dx, yc0 = (g.iy0 + p.iym1 + 0.5) * grid.dy;
+  const double zc0 = zpos(1, p.izm1), zc1 = zpos(1, p.izm1 + 1);
   double wa[2], wb[2], den;
   if (dir == 1) {  // y and z centres
     wa[0] = yc0 + grid.dy - p.y;
@@ -90,73 +154,77 @@ double bilinear(const FView<const double, 5>& v, int c, int b, int dir, int face
     for (int n = 0; n < 2; ++n) {
       double val;
       if (dir == 1)
-        val = v(face, p.iym1 + m, p.izm1 + n, b, c);
+        val = value(src, face, p.iym1 + m, p.izm1 + n, c);
       else if (dir == 2)
-        val = v(p.ixm1 + m, face, p.izm1 + n, b, c);
+        val = value(src, p.ixm1 + m, face, p.izm1 + n, c);
       else
-        val = v(p.ixm1 + m, p.iym1 + n, face, b, c);
+        val = value(src, p.ixm1 + m, p.iym1 + n, face, c);
       s += val * wa[m] * wb[n];
     }
   return s / den;
 }
 
-// Nearest face index along a uniform axis: c = floor(s), plus 1 beyond the
-// half cell, limited to 0..n.
-int nearest_face(double s, int n) {
-  int c = static_cast<int>(std::floor(s));
-  if (s - c > 0.5) ++c;
-  return std::clamp(c, 0, n);
+void rule1(const Source& s, double xs, double ys, double zs, std::array<double, 3>& vi) {
+  const geominfo& g = grid.gl;
+  const Indices p = indices(s, xs, ys, zs);
+  if (zs < 0 && !control.quiet)
+    std::cout << free_line("v_i, z<0 :", p.ixm0, p.ixm1, p.iym0, p.iym1, p.izm0, p.izm1);
+  const double xf = (g.ix0 + p.ixm0) * grid.dx, xc = (g.ix0 + p.ixm1 + 0.5) * grid.dx;
+  const double yf = (g.iy0 + p.iym0) * grid.dy, yc = (g.iy0 + p.iym1 + 0.5) * grid.dy;
+  const double zc0 = zpos(1, p.izm1), zc1 = zpos(1, p.izm1 + 1), zw0 = zpos(0, p.izm0), zw1 = zpos(0, p.izm0 + 1);
+  vi[0] = trilinear(s, 1, p.ixm0, p.iym1, p.izm1, p.x, p.y, p.z, xf, xf + grid.dx, yc, yc + grid.dy, zc0, zc1);
+  vi[1] = trilinear(s, 2, p.ixm1, p.iym0, p.izm1, p.x, p.y, p.z, xc, xc + grid.dx, yf, yf + grid.dy, zc0, zc1);
+  vi[2] = trilinear(s, 3, p.ixm1, p.iym1, p.izm0, p.x, p.y, p.z, xc, xc + grid.dx, yc, yc + grid.dy, zw0, zw1);
+}
+
+void rule2(const Source& s, double xs, double ys, double zs, std::array<double, 3>& vi) {
+  const Indices p = indices(s, xs, ys, zs);
+  // Horizontal components: expansion about the midpoint between faces c-1
+  // and c, the nearest face c (global cg) limited to the readable faces; the
+  // face beyond it is extrapolated where it cannot be read (at a wall).
+  auto horizontal = [&](int dir, double pos) {
+    const Horizontal ax = horizontal_axis(s, dir - 1);
+    const double sg = pos / ax.h;
+    int cg = static_cast<int>(std::floor(sg));
+    if (sg - cg > 0.5) ++cg;
+    const int c = std::clamp(cg - ax.o, ax.lo + 1, ax.hi);
+    cg = c + ax.o;
+    const double vm = bilinear(s, dir, dir, c - 1, p), vc = bilinear(s, dir, dir, c, p);
+    const double vp = c + 1 > ax.hi ? 2 * vc - vm : bilinear(s, dir, dir, c + 1, p);
+    const double h = ax.h;
+    const double d = pos - (cg * h - h / 2);
+    return (vm + vc) / 2 + d * (vc - vm) / h + (d * d / 2) * (vp - 2 * vc + vm) / (h * h);
+  };
+  vi[0] = horizontal(1, p.x);
+  vi[1] = horizontal(2, p.y);
+  int c = p.izm0;
+  if (zpos(0, c + 1) - p.z < p.z - zpos(0, c)) ++c;
+  c = std::clamp(c, s.wall_lo[2] ? 0 : s.lo[2] + 1, s.hi[2]);
+  const double vm = bilinear(s, 3, 3, c - 1, p), vc = bilinear(s, 3, 3, c, p);
+  const double hm = zhalf(0, c - 1) + zhalf(1, c - 1);
+  const double slope = (vc - vm) / hm;
+  const double zlow = zpos(0, c) - hm;
+  if (c + 1 <= s.hi[2]) {
+    const double vp = bilinear(s, 3, 3, c + 1, p);
+    const double hc = zhalf(0, c) + zhalf(1, c);
+    const double sz = p.z - (zpos(0, c) + zlow) / 2;
+    const double curvature = ((vp - vc) / hc - slope) / (zhalf(1, c - 1) + zhalf(0, c));
+    vi[2] = (vm + vc) / 2 + slope * sz + curvature * sz * sz / 2;
+  } else {
+    vi[2] = vm + slope * (p.z - zlow);
+  }
 }
 
 }  // namespace
 
-void v_i1(double xs, double ys, double zs, int b, const FView<const double, 5>& v, int nx, int ny, int nz, int /*nb*/,
-          std::array<double, 3>& vi) {
-  const geominfo& g = grid.gl;
-  const FArray<double, 2>& zl = grid.zl;
-  const Indices p = indices(xs, ys, zs, nx, ny, nz);
-  if (zs < 0 && !control.quiet)
-    std::cout << free_line("v_i, z<0 :", p.ixm0, p.ixm1, p.iym0, p.iym1, p.izm0, p.izm1);
-  const double xf = g.x0 + p.ixm0 * grid.dx, xc = g.x0 + (p.ixm1 + 0.5) * grid.dx;
-  const double yf = g.y0 + p.iym0 * grid.dy, yc = g.y0 + (p.iym1 + 0.5) * grid.dy;
-  const double zc0 = zl(1, p.izm1), zc1 = zl(1, p.izm1 + 1), zw0 = zl(0, p.izm0), zw1 = zl(0, p.izm0 + 1);
-  vi[0] = trilinear(v, 1, b, p.ixm0, p.iym1, p.izm1, p.x, p.y, p.z, xf, xf + grid.dx, yc, yc + grid.dy, zc0, zc1);
-  vi[1] = trilinear(v, 2, b, p.ixm1, p.iym0, p.izm1, p.x, p.y, p.z, xc, xc + grid.dx, yf, yf + grid.dy, zc0, zc1);
-  vi[2] = trilinear(v, 3, b, p.ixm1, p.iym1, p.izm0, p.x, p.y, p.z, xc, xc + grid.dx, yc, yc + grid.dy, zw0, zw1);
+void v_i1(double xs, double ys, double zs, int b, const FView<const double, 5>& v, int /*nx*/, int /*ny*/,
+          int /*nz*/, int /*nb*/, std::array<double, 3>& vi) {
+  rule1(field_source(v, b), xs, ys, zs, vi);
 }
 
-void v_i2spline(double xs, double ys, double zs, int b, const FView<const double, 5>& v, int nx, int ny, int nz,
-                int /*nb*/, std::array<double, 3>& vi) {
-  const geominfo& g = grid.gl;
-  const FArray<double, 2>& zl = grid.zl;
-  const FArray<double, 2>& dzl = grid.dzl;
-  const Indices p = indices(xs, ys, zs, nx, ny, nz);
-  // Horizontal components: expansion about the midpoint between faces c-1 and c.
-  auto horizontal = [&](int dir, double s, int n, double h, double origin, double pos) {
-    const int c = nearest_face(s, n);
-    const double vm = bilinear(v, dir, b, dir, c - 1, p), vc = bilinear(v, dir, b, dir, c, p);
-    const double vp = c == n ? 2 * vc - vm : bilinear(v, dir, b, dir, c + 1, p);
-    const double d = pos - (origin + c * h - h / 2);
-    return (vm + vc) / 2 + d * (vc - vm) / h + (d * d / 2) * (vp - 2 * vc + vm) / (h * h);
-  };
-  vi[0] = horizontal(1, (p.x - g.x0) / grid.dx, nx, grid.dx, g.x0, p.x);
-  vi[1] = horizontal(2, (p.y - g.y0) / grid.dy, ny, grid.dy, g.y0, p.y);
-  int c = p.izm0;
-  if (zl(0, c + 1) - p.z < p.z - zl(0, c)) ++c;
-  c = std::clamp(c, 0, nz);
-  const double vm = bilinear(v, 3, b, 3, c - 1, p), vc = bilinear(v, 3, b, 3, c, p);
-  const double hm = dzl(0, c - 1) + dzl(1, c - 1);
-  const double slope = (vc - vm) / hm;
-  const double zlow = zl(0, c) - hm;
-  if (c < nz) {
-    const double vp = bilinear(v, 3, b, 3, c + 1, p);
-    const double hc = dzl(0, c) + dzl(1, c);
-    const double s = p.z - (zl(0, c) + zlow) / 2;
-    const double curvature = ((vp - vc) / hc - slope) / (dzl(1, c - 1) + dzl(0, c));
-    vi[2] = (vm + vc) / 2 + slope * s + curvature * s * s / 2;
-  } else {
-    vi[2] = vm + slope * (p.z - zlow);
-  }
+void v_i2spline(double xs, double ys, double zs, int b, const FView<const double, 5>& v, int /*nx*/, int /*ny*/,
+                int /*nz*/, int /*nb*/, std::array<double, 3>& vi) {
+  rule2(field_source(v, b), xs, ys, zs, vi);
 }
 
 void v_i(double x, double y, double z, int b, const FView<const double, 5>& v, int nx, int ny, int nz, int nb,
@@ -165,6 +233,112 @@ void v_i(double x, double y, double z, int b, const FView<const double, 5>& v, i
     v_i2spline(x, y, z, b, v, nx, ny, nz, nb, vi);
   else
     v_i1(x, y, z, b, v, nx, ny, nz, nb, vi);
+}
+
+namespace {
+
+// Message tags of the window: planes towards the minus and the plus
+// neighbour, plus the sender's rank.
+constexpr int tag_window_minus = 120000, tag_window_plus = 130000;
+
+// Calls f(i, j, k) for every point of the window's plane `plane` normal to
+// axis `a` (the other two axes over their whole window range).
+template <class F>
+void plane_points(const FArray<double, 5>& w, int a, int plane, F&& f) {
+  const int d1 = a == 0 ? 2 : 1, d2 = a == 2 ? 2 : 3;
+  for (int q = w.lbound(d2); q <= w.ubound(d2); ++q)
+    for (int p = w.lbound(d1); p <= w.ubound(d1); ++p) {
+      if (a == 0) f(plane, p, q);
+      else if (a == 1) f(p, plane, q);
+      else f(p, q, plane);
+    }
+}
+
+}  // namespace
+
+VelocityWindow velocity_window(const FView<const double, 5>& u) {
+  const geominfo& g = grid.gl;
+  const int n[3] = {g.nxpn, g.nypn, g.nzpn};
+  const int nn[3] = {g.nnx, g.nny, g.nnz};
+  const bool wlo[3] = {g.xmside, g.ymside, g.bot}, whi[3] = {g.xpside, g.ypside, g.top};
+  VelocityWindow w;
+  int ext[3];
+  for (int a = 0; a < 3; ++a) {
+    // A window never reaches past the neighbour's own cells.
+    ext[a] = std::min(window_cells, n[a]);
+    w.lo[a] = wlo[a] ? -1 : -ext[a];
+    w.hi[a] = whi[a] ? n[a] : n[a] - 1 + ext[a];
+  }
+  w.v.allocate(Range{-ext[0], n[0] + ext[0]}, Range{-ext[1], n[1] + ext[1]}, Range{-ext[2], n[2] + ext[2]},
+               Range{1, g.nbpn}, Range{1, 3});
+  w.v.fill(0.0);
+  for (int c = 1; c <= 3; ++c)
+    for (int ib = 1; ib <= g.nbpn; ++ib)
+      for (int k = u.lbound(3); k <= u.ubound(3); ++k)
+        for (int j = u.lbound(2); j <= u.ubound(2); ++j)
+          for (int i = u.lbound(1); i <= u.ubound(1); ++i) w.v(i, j, k, ib, c) = u(i, j, k, ib, c);
+  // Axis by axis, each plane carrying the whole window across the others,
+  // so that the corners come from the diagonal neighbours.
+  for (int a = 0; a < 3; ++a) {
+    if (nn[a] <= 1) continue;
+    const int e = ext[a];
+    auto rank_at = [&](int c) {
+      return a == 0 ? g.nodeno(c, g.myyc, g.myzc, g.mybc)
+                    : a == 1 ? g.nodeno(g.myxc, c, g.myzc, g.mybc) : g.nodeno(g.myxc, g.myyc, c, g.mybc);
+    };
+    const int myc = a == 0 ? g.myxc : a == 1 ? g.myyc : g.myzc;
+    auto pack = [&](int first, std::vector<double>& buf) {
+      buf.clear();
+      for (int c = 1; c <= 3; ++c)
+        for (int ib = 1; ib <= g.nbpn; ++ib)
+          for (int pl = first; pl < first + e; ++pl)
+            plane_points(w.v, a, pl, [&](int i, int j, int k) { buf.push_back(w.v(i, j, k, ib, c)); });
+    };
+    auto unpack = [&](int first, const std::vector<double>& buf) {
+      std::size_t m = 0;
+      for (int c = 1; c <= 3; ++c)
+        for (int ib = 1; ib <= g.nbpn; ++ib)
+          for (int pl = first; pl < first + e; ++pl)
+            plane_points(w.v, a, pl, [&](int i, int j, int k) { w.v(i, j, k, ib, c) = buf[m++]; });
+    };
+    std::vector<double> sm, sp, rm, rp;
+    int reqm = -1, reqp = -1;
+    const bool tominus = !wlo[a], toplus = !whi[a];
+    if (tominus) {
+      pack(0, sm);
+      rm.resize(sm.size());
+      reqm = irecv(rank_at(myc - 1) + tag_window_plus, rm.data(), static_cast<int>(rm.size() * sizeof(double)), g);
+    }
+    if (toplus) {
+      pack(n[a] - e, sp);
+      rp.resize(sp.size());
+      reqp = irecv(rank_at(myc + 1) + tag_window_minus, rp.data(), static_cast<int>(rp.size() * sizeof(double)), g);
+    }
+    if (tominus) csend(g.me + tag_window_minus, sm.data(), static_cast<int>(sm.size() * sizeof(double)), rank_at(myc - 1), g);
+    if (toplus) csend(g.me + tag_window_plus, sp.data(), static_cast<int>(sp.size() * sizeof(double)), rank_at(myc + 1), g);
+    if (tominus) {
+      ORV_CHECK(msgwait(reqm) == static_cast<int>(rm.size() * sizeof(double)), "velocity_window",
+                "velocity planes message of the wrong length");
+      unpack(-e, rm);
+    }
+    if (toplus) {
+      ORV_CHECK(msgwait(reqp) == static_cast<int>(rp.size() * sizeof(double)), "velocity_window",
+                "velocity planes message of the wrong length");
+      unpack(n[a], rp);
+    }
+  }
+  return w;
+}
+
+void v_i(double x, double y, double z, int b, const VelocityWindow& w, std::array<double, 3>& vi) {
+  const geominfo& g = grid.gl;
+  const bool wlo[3] = {g.xmside, g.ymside, g.bot}, whi[3] = {g.xpside, g.ypside, g.top};
+  const Source s{w.v.view(), b, {w.lo[0], w.lo[1], w.lo[2]}, {w.hi[0], w.hi[1], w.hi[2]}, {wlo[0], wlo[1], wlo[2]},
+                 {whi[0], whi[1], whi[2]}};
+  if (tracerstuff.tracers_interp2ord)
+    rule2(s, x, y, z, vi);
+  else
+    rule1(s, x, y, z, vi);
 }
 
 double v_i_zonly(double x, double y, double z, const FView<const double, 4>& vz, int b, int ipos, int nx, int ny,

@@ -2,7 +2,12 @@
 // sub-block of the finest grid, from the staggered face velocities: a
 // trilinear rule and a second-order rule, and the dispatcher that chooses
 // between them by tracers_interp2ord. No communication; a point outside the
-// sub-block gets the velocity of the nearest point inside it.
+// sub-block gets the velocity of the nearest point inside it. At a face
+// that another process holds, the rules read the ghost layer the halo update
+// filled, as they read the neighbouring cells on one process; only the
+// domain's own walls take the wall rules (the top wall's extrapolation, the
+// last face's linear value). Positions are computed from global indices, so
+// a point gets the same velocity on any process layout.
 //
 // A point is (x, y, z) in the grid's own coordinates: x and y offsets along
 // the horizontal axes from the grid origin (angles in curved geometries), z
@@ -27,6 +32,26 @@ void v_i1(double xs, double ys, double zs, int b, const FView<const double, 5>& 
 // face, bilinear across it.
 void v_i2spline(double xs, double ys, double zs, int b, const FView<const double, 5>& v, int nx, int ny, int nz,
                 int nb, std::array<double, 3>& vi);
+
+// The velocity around this sub-block for tracer moves: vx, vy, vz read a
+// few cells past every face that another process holds (a one-cell ghost
+// layer at the domain's walls), so that the stage points of a move near
+// such a face, also those just beyond it, get the velocity one process
+// holding the whole grid would give them. Built by velocity_window, which
+// is collective over the processes of the finest grid.
+struct VelocityWindow {
+  FArray<double, 5> v;  // (x, y, z, local block, component 1..3)
+  int lo[3] = {-1, -1, -1}, hi[3] = {0, 0, 0};  // readable local cells and faces per axis
+};
+
+// The window of the velocity-pressure field u of the finest grid, whose
+// ghost layer is current.
+VelocityWindow velocity_window(const FView<const double, 5>& u);
+
+// v_i on a window: the point is limited to the window's reach (the domain's
+// walls, or one and a half cells and two layers past a face that another
+// process holds).
+void v_i(double x, double y, double z, int b, const VelocityWindow& w, std::array<double, 3>& vi);
 
 // The value of a vertical cell-column field at the point: no horizontal
 // interpolation (the point takes its column's values), linear in z between

@@ -178,7 +178,7 @@ write_small_par "$d/par" "switches=tracers=.true." "timein=nsteps=3, nwrite=10" 
   "tracersin=ntracers=2000, tracers_temperature=.true., track_grainsize=.true."
 run_in "$d" 0
 if [ "$status" = 0 ]; then
-  in_order "$d/log" "  Tracers track grain size" "   Tracers: #masses/cell(wtd,lin)=   5.3 -   10.7; C1= 4.605 - 4.605" \
+  in_order "$d/log" "  Tracers track grain size" "   Tracers: #masses/cell(wtd,lin)=   5.2 -   10.1; C1= 4.605 - 4.605" \
     " Grain Size Evolution" "for RHS -    Tracers: #masses/cell(wtd,lin)=" || fail "grain size: lines"
   [ "$(grep -c '^ Grain Size Evolution$' "$d/log")" = 3 ] || fail "grain size: not evolved every step"
   # The sizes grew from 100 and stay within [1, 1e7]: ln between 4.605 and 16.118.

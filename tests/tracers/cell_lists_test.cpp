@@ -1,6 +1,6 @@
 // Per-cell tracer lists on one process: the cell of a tracer on walls,
 // faces and the domain's far side, the three groups by type code and their
-// order, the cell masses, the count-range line, and the supercell pooling
+// order, the order of a cell's tracers by their content, the cell masses, the count-range line, and the supercell pooling
 // of a box two cells wide that stays inside the sub-block.
 #include <gtest/gtest.h>
 
@@ -87,6 +87,9 @@ TEST_F(CellLists, GroupsByTypeInRecordOrderWithCellMasses) {
   EXPECT_DOUBLE_EQ(one.mass, 5.5);
   // Solid in record order, molten brought forward by exchanges.
   EXPECT_EQ(list(one), (std::vector<int>{c, e, b, f, d, a}));
+  // In the order of their content: one position, so by type (not a number
+  // last), whatever the record numbers.
+  EXPECT_EQ(content_order(ts, one, 1, one.n, 1), (std::vector<int>{e, c, f, b, a, d}));
   const celltracerinfo& two = ts.celltra(2, 2, 2, 1);
   EXPECT_EQ(two.nother, 3);
   EXPECT_DOUBLE_EQ(two.mass, 0.75);

@@ -4,11 +4,14 @@
 // tracer moving by n dt u (mod the width) and held by the process that owns
 // its position; every written tracer file holds each start position once,
 // the ideal mass of every tracer and the records of each process in node
-// order; a point on a sub-block face belongs to the upper process; an
-// exchange that would overflow a store grows it and keeps every tracer;
+// order; a point on a sub-block face belongs to the upper process, one on
+// a wall between processes to the lower (the layer below it); an exchange
+// that would overflow a store grows it and keeps every tracer;
 // on the Yin-Yang shell a tracer entering the overlap gets one copy; with a
 // time step beyond the advective limit the tracers move in sweeps across
-// several sub-blocks and end where one move would take them.
+// several sub-blocks and end where one move would take them; the velocity at
+// a point near a face between processes is the same whichever of them
+// evaluates it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -30,6 +33,7 @@
 #include "tracers/tracer_diagnostics.hpp"
 #include "tracers/tracer_exchange.hpp"
 #include "tracers/tracer_store.hpp"
+#include "tracers/velocity_interp.hpp"
 
 namespace orv {
 namespace {
@@ -214,7 +218,7 @@ TEST(MpiTracers, UntypedTracersOfTheBottomLayerMoveAndStay) {
   for (int i = 1; i <= ts.ntrl(1); ++i) EXPECT_TRUE(tracer_point_is_mine(ts.tra(1, i, 1), ts.tra(2, i, 1), ts.tra(3, i, 1), 1));
 }
 
-TEST(MpiTracers, PointOnAFaceBelongsToTheUpperProcess) {
+TEST(MpiTracers, PointOnAFaceBelongsToTheUpperProcessOnAWallToTheLower) {
   TracerStore ts;
   tracertest::start(tracertest::Box{}, ts, [] {
     tracerstuff.imode_tra = "even";
@@ -228,21 +232,106 @@ TEST(MpiTracers, PointOnAFaceBelongsToTheUpperProcess) {
                       3 < g.iz0 + g.nzpn;
     EXPECT_EQ(tracer_point_is_mine(x, 5.5 / 16, 3.5 / 16, 1), mine) << x;
   }
-  // A tracer moved onto the face by the process below is handed up.
+  // Vertically a point on the wall z = 0.5 belongs to the layer below it
+  // (layer 7), as on one process, and so to the process that holds it.
+  {
+    const bool mine = g.ix0 <= 5 && 5 < g.ix0 + g.nxpn && g.iy0 <= 5 && 5 < g.iy0 + g.nypn && g.iz0 <= 7 &&
+                      7 < g.iz0 + g.nzpn;
+    EXPECT_EQ(tracer_point_is_mine(5.5 / 16, 5.5 / 16, 0.5, 1), mine);
+  }
+  // A tracer moved onto the face by the process below is handed up; one
+  // moved onto the wall z = 0.5 by the process above it is handed down.
   int before = total_tracers(ts);
-  if (g.ix0 == 0 && g.iy0 == 0 && g.iz0 == 0) {
+  auto add_copy = [&](double x, double y, double z) {
     double* r = ts.record(++ts.ntrl(1), 1);
     std::copy(ts.record(1, 1), ts.record(1, 1) + tracerstuff.ntracervar, r);
-    r[0] = 0.5;
-    r[1] = 0.2;
-    r[2] = 0.1;
-  }
+    r[0] = x;
+    r[1] = y;
+    r[2] = z;
+  };
+  if (g.ix0 == 0 && g.iy0 == 0 && g.iz0 == 0) add_copy(0.5, 0.2, 0.1);
+  if (g.ix0 == 0 && g.iy0 == 0 && g.iz0 <= 8 && 8 < g.iz0 + g.nzpn) add_copy(0.2, 0.2, 0.5);
   exchange_tracers(ts);
-  EXPECT_EQ(total_tracers(ts), before + 1);
-  int found = 0;
-  for (int i = 1; i <= ts.ntrl(1); ++i) found += ts.tra(1, i, 1) == 0.5 && ts.tra(2, i, 1) == 0.2;
+  EXPECT_EQ(total_tracers(ts), before + 2);
+  int found = 0, found_wall = 0;
+  for (int i = 1; i <= ts.ntrl(1); ++i) {
+    found += ts.tra(1, i, 1) == 0.5 && ts.tra(2, i, 1) == 0.2;
+    found_wall += ts.tra(1, i, 1) == 0.2 && ts.tra(2, i, 1) == 0.2 && ts.tra(3, i, 1) == 0.5;
+  }
   const bool owner = g.ix0 <= 8 && 8 < g.ix0 + g.nxpn && g.iy0 == 0 && g.iz0 == 0;
   EXPECT_EQ(found, owner ? 1 : 0);
+  const bool wall_owner = g.ix0 == 0 && g.iy0 == 0 && g.iz0 <= 7 && 7 < g.iz0 + g.nzpn;
+  EXPECT_EQ(found_wall, wall_owner ? 1 : 0);
+}
+
+// A cellular flow given at every point of the velocity layout by its global
+// position (so the ghost layer holds what a halo update would bring), except
+// the second plane past a face that another process holds, which no halo
+// update fills: not a number there.
+FArray<double, 5> cellular_flow() {
+  const geominfo& g = grid.gl;
+  FArray<double, 5> u(vp_layout(g));
+  const double pi = 3.141592653589793;
+  for (int k = -1; k <= g.nzpn; ++k)
+    for (int j = -1; j <= g.nypn + 1; ++j)
+      for (int i = -1; i <= g.nxpn + 1; ++i) {
+        const double xf = (g.ix0 + i) * grid.dx, xc = xf + grid.dx / 2;
+        const double yf = (g.iy0 + j) * grid.dy, yc = yf + grid.dy / 2;
+        const double zw = grid.zl(0, k), zc = grid.zl(1, k);
+        u(i, j, k, 1, 1) = std::sin(2 * pi * xf) * std::cos(pi * zc) + 0.3 * std::sin(2 * pi * yc);
+        u(i, j, k, 1, 2) = std::cos(2 * pi * xc) * std::sin(2 * pi * yf) + 0.2 * zc * zc;
+        u(i, j, k, 1, 3) = -std::cos(2 * pi * xc) * std::sin(pi * zw) * (1 + 0.5 * std::cos(2 * pi * yc));
+        u(i, j, k, 1, 4) = 0;
+        const bool stale = (i == g.nxpn + 1 && !g.xpside) || (j == g.nypn + 1 && !g.ypside);
+        if (stale)
+          for (int c = 1; c <= 3; ++c) u(i, j, k, 1, c) = std::nan("");
+      }
+  return u;
+}
+
+TEST(MpiTracers, VelocityNearASubBlockFaceIsTheSameOnEitherSide) {
+  TracerStore ts;
+  tracertest::start(tracertest::Box{}, ts, [] {
+    tracerstuff.imode_tra = "even";
+    tracerstuff.ntracers = 64;
+  });
+  const geominfo& g = grid.gl;
+  const FArray<double, 5> u = cellular_flow();
+  const VelocityWindow w = velocity_window(u.view());
+  // Points around the faces x, y, z = 0.5 (between processes on two or
+  // more), up to 1.2 cells away on either side; each process that reaches
+  // a point (its sub-block, and 1.2 cells past a face another process holds)
+  // evaluates it, and all evaluations must agree to the last bit.
+  const double offsets[] = {-1.2, -0.6, -0.2, 0.0, 0.3, 0.7, 1.2};
+  const double h = 1.0 / 16;
+  const double lo[3] = {g.ix0 * h - (g.xmside ? 0 : 1.2 * h), g.iy0 * h - (g.ymside ? 0 : 1.2 * h),
+                        grid.zl(0, 0) - (g.bot ? 0 : 1.2 * h)};
+  const double hi[3] = {(g.ix0 + g.nxpn) * h + (g.xpside ? 0 : 1.2 * h),
+                        (g.iy0 + g.nypn) * h + (g.ypside ? 0 : 1.2 * h), grid.zl(0, g.nzpn) + (g.top ? 0 : 1.2 * h)};
+  for (const bool second : {true, false}) {
+    tracerstuff.tracers_interp2ord = second;
+    std::vector<double> vmax, vmin;
+    for (const double ox : offsets)
+      for (const double oy : offsets)
+        for (const double oz : offsets) {
+          const double p[3] = {0.5 + ox * h, 0.5 + oy * h, 0.5 + oz * h};
+          bool reach = true;
+          for (int a = 0; a < 3; ++a) reach = reach && p[a] >= lo[a] - 1e-12 && p[a] <= hi[a] + 1e-12;
+          std::array<double, 3> vi{};
+          if (reach) v_i(p[0], p[1], p[2], 1, w, vi);
+          for (int c = 0; c < 3; ++c) {
+            vmax.push_back(reach ? vi[c] : -1e300);
+            vmin.push_back(reach ? vi[c] : 1e300);
+          }
+        }
+    grhigh(vmax.data(), static_cast<int>(vmax.size()), g);
+    grlow(vmin.data(), static_cast<int>(vmin.size()), g);
+    for (std::size_t k = 0; k < vmax.size(); ++k) {
+      EXPECT_TRUE(std::isfinite(vmax[k])) << second << " point " << k / 3;
+      EXPECT_EQ(vmax[k], vmin[k]) << second << " point " << k / 3 << " component " << k % 3;
+    }
+  }
+  tracerstuff.tracers_interp2ord = true;
 }
 
 TEST(MpiTracers, AnExchangeIntoAFullStoreGrowsIt) {

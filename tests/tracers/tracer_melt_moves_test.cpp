@@ -300,13 +300,14 @@ TEST(TracerMerging, LightTracersAbsorbTheirNearestNeighboursOfALikeType) {
   empty_box(ts);
   const tracerstuff_t& t = tracerstuff;
   const double m0 = t.tracer_ideal_mass;
-  // Cell (1, 1, 1): mass 1.6 ideal masses in four tracers; tracer 2 is the
-  // nearest to tracer 1, tracer 3 the next.
+  // Cell (1, 1, 1): mass 1.6 ideal masses in four tracers, in the order of
+  // their positions (x first), which is the order the merge takes them in;
+  // tracer 2 is the nearest to tracer 1, tracer 3 the next.
   const double c = 0.375;
   put(ts, c, c, c, 0.30, 0.4 * m0);
   put(ts, c + 0.02, c, c, 0.35, 0.4 * m0);
-  put(ts, c, c + 0.04, c, 0.45, 0.4 * m0);
-  put(ts, c, c, c - 0.06, 0.32, 0.4 * m0);
+  put(ts, c + 0.04, c, c, 0.45, 0.4 * m0);
+  put(ts, c + 0.05, c, c - 0.04, 0.32, 0.4 * m0);
   // Cell (2, 2, 2): 1.5 ideal masses in three tracers, at the threshold of 3.
   for (int k = 0; k < 3; ++k) put(ts, 0.6 + 0.01 * k, 0.6, 0.6, 0.3, 0.5 * m0);
   testing::internal::CaptureStdout();
