@@ -19,6 +19,7 @@
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/residuals.hpp"
+#include "stokes/rotation_mode.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "parallel/field_layout.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -90,7 +91,7 @@ void report_visc_iteration(int pass, double change) {
   if (control.me0 && !control.quiet) fprint("(a,i5,a,1pe12.4)", "Viscosity Iteration ", pass, ": rms change = ", change);
 }
 
-int vee_cycles(const FinestFields& f, SolverData& sd, double resmax, const ViscosityRefresh* refresh) {
+int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const ViscosityRefresh* refresh) {
   const bool me0 = control.me0, quiet = control.quiet;
   const geominfo& g0 = sd.gm(0, 0);
   const int nx = g0.nxpn, ny = g0.nypn, nz = g0.nzpn, nb = g0.nbpn;
@@ -98,14 +99,43 @@ int vee_cycles(const FinestFields& f, SolverData& sd, double resmax, const Visco
   w.allocate(sd.gm, multig.ngrid);
   const FView<double, 5> res(w.restmp.data(), vp_layout(g0));
 
-  double rms = rhs_scale(f.rhs, f.eta, g0);
+  double rms = rhs_scale(fin.rhs, fin.eta, g0);
   if (!std::isfinite(rms)) fatal_stop(without_newline(free_line("ERROR in vee_cycles: right-hand side scale", rms)));
+  // Where the walls leave the shell's rotation free, the cycles solve with
+  // a copy of the right-hand side that takes up the residual's part along
+  // that rotation after every residual of the finest level.
+  const bool rotation_free = shell_rotation_free();
+  FinestFields f = fin;
+  if (rotation_free) {
+    const auto b = vp_layout(g0);
+    bool same = sd.rhs_balanced.allocated();
+    for (int d = 0; d < 5 && same; ++d)
+      same = sd.rhs_balanced.lbound(d + 1) == b[d].lo && sd.rhs_balanced.ubound(d + 1) == b[d].hi;
+    if (!same) sd.rhs_balanced.allocate(b);
+    const std::size_t n = fin.rhs.size();
+    const double* src = fin.rhs.data();
+    double* dst = sd.rhs_balanced.data();
+    for (std::size_t k = 0; k < n; ++k) dst[k] = src[k];
+    f.rhs = sd.rhs_balanced.view();
+  }
   std::array<double, 4> rrms{}, rmax{};
+  // The finest residual of the current u into res, rrms and rmax (with
+  // vee_cycle's residual already in res when `have` is set), its rotation
+  // part moved into the right-hand side copy.
+  const auto finest_residual = [&](bool have) {
+    if (!have)
+      calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.scratch);
+    if (!rotation_free) return;
+    double c[3];
+    rotation_part(res, g0, c);
+    add_rotation(sd.rhs_balanced.view(), g0, c, 1.0);
+    calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.scratch);
+  };
   // The walls' velocities (moving lids, imposed plates) enter through the
   // ghosts: set them before the initial residual, which would otherwise
   // miss the flow they drive and make the first cycle look divergent.
   vp_sidesbcs(f.u, g0);
-  calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.scratch);
+  finest_residual(false);
   // No buoyancy to compare with (a zero right-hand side, flow driven by the
   // walls): the initial residual is the scale.
   if (rms == 0.0) rms = initial_residual_scale(rrms);
@@ -129,8 +159,16 @@ int vee_cycles(const FinestFields& f, SolverData& sd, double resmax, const Visco
       ORV_CHECK(refresh != nullptr, "vee_cycles", "a viscosity refresh between cycles needs the viscosity's fields");
       report_visc_iteration(iter, new_visc_stencil_multi(*refresh, f.u, f.rho, sd));
     }
+    // Nor does the solution keep what the smoothing added along the
+    // rotation: left in, it would drift from cycle to cycle, and solves to
+    // different tolerances would differ by more than their residuals.
+    if (rotation_free) {
+      remove_rotation_part(f.u, g0);
+      vp_sidesbcs(f.u, g0);
+    }
     const double alpha_used = multig.alpha_multi;
     vee_cycle(f, sd, w, rmax, rrms);
+    finest_residual(true);
     const double r = residual_measure(rrms, rms, contfac);
     if (!std::isfinite(r))
       fatal_stop(without_newline(free_line("ERROR in vee_cycles: residual measure not finite after cycle", iter)));
@@ -168,7 +206,7 @@ int vee_cycles(const FinestFields& f, SolverData& sd, double resmax, const Visco
       // Compared with the blown-up measure, a restart that diverges again
       // would pass for converging (no damping, no wipe) until it grew past
       // the old blow-up: the restart is judged against the zero field.
-      calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.scratch);
+      finest_residual(false);
       next_base = residual_measure(rrms, rms, contfac);
     }
     multig.alpha_multi = std::min(1.0, 1.05 * multig.alpha_multi);

@@ -50,6 +50,10 @@ struct SolverData {
   // Inverse cell matrices of the cell-wise coupled smoother, of the level
   // it relaxed last (kernel "cell").
   CellSmoother cell;
+  // The finest right-hand side of the solve with the part along the free
+  // rotation of the shell that its residual cannot lose (rotation_mode.hpp);
+  // used only where the walls leave that rotation free.
+  FArray<double, 5> rhs_balanced;
 };
 
 }  // namespace orv

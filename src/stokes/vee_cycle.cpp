@@ -19,6 +19,7 @@
 #include "stokes/relax_all.hpp"
 #include "stokes/residuals.hpp"
 #include "stokes/restrict_residual.hpp"
+#include "stokes/rotation_mode.hpp"
 #include "parallel/field_layout.hpp"
 
 namespace orv {
@@ -130,6 +131,7 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
   const double big = std::numeric_limits<double>::max();
   std::array<double, max_coarse_levels + 1> res0{};
   double rfac = 0.0;
+  const bool rotation_free = shell_rotation_free();
 
   const int igstart = multig.f_cycle ? ngrid - 1 : 0;
   int down_from = 0;
@@ -139,6 +141,9 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       const geominfo& g = gm(ig, 0);
       if (g.idle) continue;
       const double t0 = dclock();
+      // A free rotation of the shell leaves the restricted residual with a
+      // part no correction can balance: it is taken out on every level.
+      if (rotation_free && ig >= 1) remove_rotation_part(w.rc[ig].view(), g);
       const Level l = level(f, sd, w, ig);
       res0[ig] = smooth(l, ncoarserelax(multig.nrelax1, ig), adjust_alpha, rfac, big, sd);
       const FView<double, 5> res = residual_view(w, g);
@@ -156,6 +161,7 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       const double t0 = dclock();
       const geominfo& g = gm(igc, 0);
       remove_mean_res(w.rc[igc].view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
+      if (rotation_free) remove_rotation_part(w.rc[igc].view(), g);
       if (multig.direct_coarse_soln) fatal_abort("direct_coarse_soln needs updating");
       res0[igc] = smooth(level(f, sd, w, igc), multig.maxcoarseits, adjust_alpha, rfac, big, sd);
       if (rfac > 0.05 && control.me0 && !control.quiet)
