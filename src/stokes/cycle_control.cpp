@@ -38,6 +38,24 @@ constexpr double lateral_rounding = 1e-12;
   abort_run(1);
 }
 
+// Lowers the damping of the cell smoother by one step of 0.1, alpha_cont
+// when it is at least twice alpha_mom, else alpha_mom, each only while above
+// 0.3, and says so; false when neither can be lowered.
+bool lower_cell_damping() {
+  iterpars_t& ip = iterpars;
+  if (ip.alpha_cont >= 2 * ip.alpha_mom && ip.alpha_cont > 0.3) {
+    ip.alpha_cont -= 0.1;
+    if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_cont to ", ip.alpha_cont);
+    return true;
+  }
+  if (ip.alpha_mom > 0.3) {
+    ip.alpha_mom -= 0.1;
+    if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_mom to ", ip.alpha_mom);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 double rhs_scale(FView<const double, 5> rhs, FView<const double, 5> eta, const geominfo& g) {
@@ -177,7 +195,14 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
              rrms[2] / rms, contfac * rrms[3]);
     gflush();
     if (cell) {
-      if (iter > 1 && r > 0.4 * reslast) {
+      if (r > reslast && r <= 1e5 && lower_cell_damping()) {
+        // A diverging cycle: the Jacobi sweep of the cell smoother corrects
+        // each interior face from both of its cells, and where the viscosity
+        // jumps the two corrections nearly coincide, so the face moves by up
+        // to twice alpha_mom. More sweeps would only diverge faster: the
+        // damping is lowered instead (the level smoothing does the same for
+        // a level that diverges within its sweeps).
+      } else if (iter > 1 && r > 0.4 * reslast) {
         if (multig.nrelax1 <= 39 && multig.nrelax2 <= 39) {
           multig.nrelax1 = std::min(40, std::max(multig.nrelax1 + 2, (4 * multig.nrelax1) / 3));
           multig.nrelax2 = std::min(40, std::max(multig.nrelax2 + 2, (4 * multig.nrelax2) / 3));

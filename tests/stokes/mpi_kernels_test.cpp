@@ -5,7 +5,8 @@
 // spheres ten times more viscous than their surroundings in a 3-D box, on
 // every process layout. (At 8^3 a contrast of 1000 is too much for the
 // multigrid cycles of any kernel; bench/stokes_bench compares the kernels
-// on the full case.)
+// on the full case.) The cell kernel converges with its default settings on
+// temperature-dependent viscosities of strong contrast.
 // mpi-procs: 1 2 4
 #include <gtest/gtest.h>
 
@@ -61,8 +62,9 @@ const Case cases[] = {
 };
 
 // The multigrid solve of case c with relax_kernel `kernel` to a relative
-// residual of 1e-11; returns the field.
-FArray<double, 5> solve(const Case& c, const char* kernel) {
+// residual of errmax (the tuned settings from their defaults); returns the
+// field.
+FArray<double, 5> solve(const Case& c, const char* kernel, double errmax = 1e-11) {
   leveltest::build_grid("cartesian", c.nx, c.ny, c.nz);
   bcs.x_bc = bcs.y_bc = "rr";
   bcs.x_periodic = bcs.y_periodic = false;
@@ -88,7 +90,10 @@ FArray<double, 5> solve(const Case& c, const char* kernel) {
   interp_visc(eta.view(), rho.view(), g, true);
   SolverData sd;
   multig.alpha_multi = 1.0;
-  multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), rhs.view(), g, 1e-11, viscostuff.eta_conv, sd);
+  multig.nrelax1 = multig.nrelax2 = 3;
+  iterpars.alpha_mom = 0.7;
+  iterpars.alpha_cont = 0.9;
+  multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), rhs.view(), g, errmax, viscostuff.eta_conv, sd);
   iterpars.relax_kernel = "classic";
   iterpars.store_stencil = false;
   control.quiet = false;
@@ -98,7 +103,7 @@ FArray<double, 5> solve(const Case& c, const char* kernel) {
 // Largest difference of the velocities and of the pressures (each less its
 // mean over the domain) of two fields, relative to the largest value of
 // each, over the owned cells of every process.
-void compare(const FArray<double, 5>& a, const FArray<double, 5>& b, const std::string& what) {
+void compare(const FArray<double, 5>& a, const FArray<double, 5>& b, const std::string& what, double tol = 1e-8) {
   const geominfo& g = grid.gl;
   double pm[3] = {0, 0, 0};
   for (int k = 0; k < g.nzpn; ++k)
@@ -121,8 +126,8 @@ void compare(const FArray<double, 5>& a, const FArray<double, 5>& b, const std::
           d[q + 1] = std::max(d[q + 1], std::abs(vb));
         }
   grhigh(d, 4, g);
-  EXPECT_LT(d[0], 1e-8 * d[1]) << what << ": velocity";
-  EXPECT_LT(d[2], 1e-8 * d[3]) << what << ": pressure";
+  EXPECT_LT(d[0], tol * d[1]) << what << ": velocity";
+  EXPECT_LT(d[2], tol * d[3]) << what << ": pressure";
 }
 
 TEST(StokesKernelsMpi, EveryKernelReachesTheClassicSolution) {
@@ -130,6 +135,38 @@ TEST(StokesKernelsMpi, EveryKernelReachesTheClassicSolution) {
     const FArray<double, 5> ref = solve(c, "classic");
     for (const char* kernel : {"xyz", "xyzNO", "cell"}) compare(solve(c, kernel), ref, std::string(c.name) + " " + kernel);
   }
+}
+
+// A temperature-dependent viscosity exp(E (0.5 - T)) of contrast `contrast`
+// over a conductive profile with a convective perturbation, and its buoyancy
+// (Rayleigh number 1e5).
+Case contrast_case(const char* name, int nx, int ny, int nz, double contrast) {
+  const double e = std::log(contrast);
+  const auto temp = [](double x, double y, double z) {
+    return 1 - z + 0.1 * std::cos(pi * x) * (1 + 0.5 * std::cos(pi * y)) * std::sin(pi * z);
+  };
+  return {name, nx, ny, nz, [=](double x, double y, double z) { return std::exp(e * (0.5 - temp(x, y, z))); },
+          [=](double x, double y, double z) { return 1e5 * temp(x, y, z); }};
+}
+
+// The cell smoother's Jacobi sweep moves a face by the corrections of both
+// its cells; across strong viscosity jumps that overshoots, and its cycles
+// diverged (more sweeps only made it worse) until the run stopped, or
+// recovered only after many diverging cycles. A diverging cycle now lowers
+// the damping: both cases converge with the default settings (a failure
+// would end the program), to the result of the classic kernel.
+TEST(StokesKernelsMpi, CellKernelConvergesOnStrongContrastsWithDefaults) {
+  for (const Case& c : {contrast_case("2-D contrast 1e6", 32, 1, 32, 1e6), contrast_case("3-D contrast 1e4", 8, 8, 8, 1e4)}) {
+    const FArray<double, 5> cell = solve(c, "cell", 1e-4);
+    // The damping was lowered on the way (the Jacobi sweep overshoots with
+    // the default 0.7).
+    EXPECT_LT(iterpars.alpha_mom, 0.65) << c.name;
+    const FArray<double, 5> ref = solve(c, "classic", 1e-4);
+    compare(cell, ref, std::string(c.name), 1e-2);
+  }
+  iterpars.alpha_mom = 0.7;
+  iterpars.alpha_cont = 0.9;
+  multig.nrelax1 = multig.nrelax2 = 3;
 }
 
 }  // namespace
