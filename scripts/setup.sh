@@ -53,7 +53,7 @@ apt_get() {
   while :; do
     rc=0
     out="$($SUDO apt-get -o DPkg::Lock::Timeout=5 "$@" 2>&1)" || rc=$?
-    if [ $rc -ne 0 ] && grep -q "Could not get lock" <<< "$out" && [ $SECONDS -lt $deadline ]; then
+    if [ $rc -ne 0 ] && grep -Eq "Could not get lock|Unable to acquire|Unable to lock" <<< "$out" && [ $SECONDS -lt $deadline ]; then
       [ $said = 1 ] || echo "setup: another package manager holds the package locks; waiting (at most ${lock_wait} s)" >&3
       said=1
       sleep 2
