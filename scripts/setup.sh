@@ -14,9 +14,11 @@ required=(cmake g++ make libgtest-dev libopenmpi-dev openmpi-bin libpng-dev libl
 # ccache only speeds up rebuilds; the build works without it.
 optional=(ccache)
 
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+# (grep reads all of its input: with pipefail, a grep -q that stops at the
+# first match would fail the pipeline through the writer's broken pipe.)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep "install ok installed" > /dev/null; }
 # The package lists on this machine offer a version of the package.
-known() { apt-cache policy "$1" 2>/dev/null | grep -q "Candidate: [^(]"; }
+known() { apt-cache policy "$1" 2>/dev/null | grep "Candidate: [^(]" > /dev/null; }
 
 missing=()
 for p in "${required[@]}"; do installed "$p" || missing+=("$p"); done
