@@ -29,6 +29,7 @@
 #include "tracers/tracer_continents.hpp"
 #include "tracers/tracer_layout.hpp"
 #include "tracers/tracer_types.hpp"
+#include "tracers/tracers_to_fields.hpp"
 
 namespace orv {
 namespace {
@@ -337,6 +338,11 @@ void init_tracers(TracerStore& ts) {
     }
   }
   if (control.yinyang && !read) t.tracer_ideal_mass *= grid.yy_areacorrection;
+  // The reference of Cmass_error is the composition that the tracers carry
+  // now, as placed or as read: measured like the figure itself, so that it
+  // reports what the tracers gain or lose (the region's mass above only sets
+  // the mean compositions).
+  t.c_mass = tracer_composition_mass(ts);
   gflush();
   check_int_tracers(ts);
 }

@@ -117,6 +117,12 @@ void check_int_tracers(TracerStore& ts) {
     }
 }
 
+double tracer_census_weight(const double* r, int ibl) {
+  static_cast<void>(ibl);
+  if (!control.yinyang) return 1.0;
+  return r[tracerstuff.overlappos - 1] == 1.0 ? 0.5 : 1.0;
+}
+
 int tracer_type_class(double t) {
   if (t >= 0 && t <= 1) return 0;
   if (t >= 2 && t <= 3) return 1;

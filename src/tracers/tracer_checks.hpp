@@ -17,6 +17,13 @@ void check_tracers(TracerStore& ts);
 // 1e-6 domain_depth back onto the sub-block boundary. Local.
 void check_int_tracers(TracerStore& ts);
 
+// Weight of record r of local block ibl in the mass sums of the checks: 1,
+// except on the Yin-Yang grid, where a tracer in the overlap of the two
+// blocks is held by each block (flag "Overlap" 1) and each copy counts one
+// half, so that every tracer counts once, as every cell of the overlap does
+// in the grid's volumes.
+double tracer_census_weight(const double* r, int ibl);
+
 // Census classes, in the order of the printed lines.
 inline constexpr int ntracer_classes = 14;
 

@@ -20,6 +20,7 @@
 #include "state/timing.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_cells.hpp"
+#include "tracers/tracer_checks.hpp"
 
 namespace orv {
 namespace {
@@ -85,16 +86,18 @@ void melting_statistics(const TracerStore& ts, bool make_fields, double total_ti
     scalar_sidesbcs(nmelt, g, 0.0);
   }
   if (!control.me0 || control.quiet) return;
+  // Without any basalt-harzburgite tracer every share and mean is 0.
   const double bw = sums[0];
-  const double melted = (sums[1] + sums[2]) / bw * 100, multiple = sums[2] / bw * 100;
-  const double mean_count = static_cast<double>(count) / bw, mean_age = sums[3] / bw;
+  auto per = [bw](double v) { return bw > 0 ? v / bw : 0.0; };
+  const double melted = per(sums[1] + sums[2]) * 100, multiple = per(sums[2]) * 100;
+  const double mean_count = per(static_cast<double>(count)), mean_age = per(sums[3]);
   if (control.dimensional_units)
     fprint("(a,f5.1,a,f5.1,a,f6.2,a,1pe8.1,a)", "     Material    melted:", melted, "%; multiple *s", multiple,
            "%; <#times>=", mean_count, "; <age>=", mean_age / refstat.seconds_in_year, " yr");
   else
     fprint("(a,f5.1,a,f5.1,a,f6.2,a,1pe8.1)", "     Material melted:", melted, "%; multiple *s", multiple,
            "%; <#times>=", mean_count, "; <age>=", mean_age);
-  if (!t.traceelement_k_ar) fprint("(a,f5.1,a)", "     Estimated 40Ar retained :", sums[4] / bw * 100, "%");
+  if (!t.traceelement_k_ar) fprint("(a,f5.1,a)", "     Estimated 40Ar retained :", per(sums[4]) * 100, "%");
 }
 
 void surface_ages(TracerStore& ts, bool make_fields, double total_time, const FView<double, 3>& ages, int nx,
@@ -164,7 +167,9 @@ void surface_ages(TracerStore& ts, bool make_fields, double total_time, const FV
     fprint("(a20,1pe10.3,a,1pe10.3,a6)", "   (abs) Ages range:", amin / yr * 1e-6, "-", amax / yr * 1e-6, " [Myr]");
   else
     fprint("(a20,1pe10.3,a,1pe10.3,a6)", "   (abs) Ages range:", amin, "-", amax, " [---]");
-  fprint("(a20,f5.1,a,f5.1,a1)", "   (rel) to total t:", 100 * amin / total_time, "-", 100 * amax / total_time, "%");
+  // At time 0 every age is 0: 0 per cent, not 0/0.
+  const double rel = total_time != 0 ? 100 / total_time : 0.0;
+  fprint("(a20,f5.1,a,f5.1,a1)", "   (rel) to total t:", amin * rel, "-", amax * rel, "%");
   std::cout << free_line("   #Tracers: (sur),(new),(old)", counts[0], counts[1], counts[2])
             << free_line("   #Empty cells at surface:", empty) << "     \n";
 }
@@ -261,9 +266,12 @@ void check_traceelement_conservation(TracerStore& ts, const FView<const double, 
   std::vector<double> s(3 + static_cast<std::size_t>(nte), 0.0);
   // Without a mass slot (tracers only in some areas) every tracer weighs
   // the ideal mass and carries no type.
+  // On the Yin-Yang grid a tracer in the overlap, held by both blocks,
+  // counts once.
   for (int ib = 1; ib <= g.nbpn; ++ib)
     for (int i = 1; i <= ts.ntrl(ib); ++i) {
-      const double m = t.masspos > 0 ? ts.tra(t.masspos, i, ib) : t.tracer_ideal_mass;
+      const double m = (t.masspos > 0 ? ts.tra(t.masspos, i, ib) : t.tracer_ideal_mass) *
+                       tracer_census_weight(ts.record(i, ib), ib);
       const double type = t.tracers_everywhere ? ts.tra(t.typepos, i, ib) : 0.0;
       if (type != 6.0) {
         s[0] += m;
@@ -280,13 +288,14 @@ void check_traceelement_conservation(TracerStore& ts, const FView<const double, 
   grsum(s.data(), static_cast<int>(s.size()), g);
   const double mt = s[0], mb = s[1], mg = s[2];
   std::vector<double> conc(static_cast<std::size_t>(nte));
-  for (int k = 0; k < nte; ++k) conc[k] = s[3 + k] / mt;
+  // Without tracer mass (air only) the mean concentrations are 0.
+  for (int k = 0; k < nte; ++k) conc[k] = mt != 0 ? s[3 + k] / mt : 0.0;
 
   const bool say = control.me0 && !control.quiet;
   if (say) {
     std::cout << free_line("CHECKING MASS & TRACE ELEMENT CONSERVATION:");
-    std::cout << free_line("      total tracer mass / total cell mass  :", mt / mg);
-    std::cout << free_line(" basalt (sol+melt) mass / total tracer mass:", mb / mt);
+    std::cout << free_line("      total tracer mass / total cell mass  :", mg != 0 ? mt / mg : 0.0);
+    std::cout << free_line(" basalt (sol+melt) mass / total tracer mass:", mt != 0 ? mb / mt : 0.0);
     if (nte > 0) {
       FmtItems items;
       items.add(" mean trace element concentrations:");
@@ -297,9 +306,9 @@ void check_traceelement_conservation(TracerStore& ts, const FView<const double, 
   if (!c.first_time) {
     if (say) {
       std::cout << free_line(" ----%CHANGE since last time");
-      std::cout << free_line("  total tracer mass : ", 100 * (mt - c.mass_old[0]) / mt);
+      std::cout << free_line("  total tracer mass : ", percent_change(mt, c.mass_old[0]));
       if (t.basalt_harzburgite) std::cout << free_line("  basalt mass       : ", percent_change(mb, c.mass_old[1]));
-      std::cout << free_line("  total cell mass   : ", 100 * (mg - c.mass_old[2]) / mg);
+      std::cout << free_line("  total cell mass   : ", percent_change(mg, c.mass_old[2]));
       if (nte > 0) {
         FmtItems items;
         items.add("  trael conc.       : ");
@@ -308,7 +317,9 @@ void check_traceelement_conservation(TracerStore& ts, const FView<const double, 
       }
     }
     // The sums are global, so every process takes this decision alike.
-    if ((mt - c.mass_old[0]) / mt > 0.001) fatal_stop("ERROR: Serious non-conservation of tracer mass");
+    // A gain or a loss of more than 0.1 per cent is no rounding: it stops.
+    if (std::abs(percent_change(mt, c.mass_old[0])) > 0.1)
+      fatal_stop("ERROR: Serious non-conservation of tracer mass");
   }
   c.mass_old[0] = mt;
   c.mass_old[1] = mb;

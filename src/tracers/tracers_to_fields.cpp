@@ -25,6 +25,7 @@
 #include "tracers/empty_cells.hpp"
 #include "material/oxide_mapping.hpp"
 #include "tracers/tracer_cells.hpp"
+#include "tracers/tracer_checks.hpp"
 
 namespace orv {
 namespace {
@@ -52,11 +53,77 @@ struct Deposit {
   abort_run(1);
 }
 
+// Hands each composition share of a tracer with tracers everywhere to
+// addc(field, value) and each melt share to addf(field, value), by its type.
+template <class AddC, class AddF>
+void composition_shares(const double* r, int i, int ib, AddC&& addc, AddF&& addf) {
+  const tracerstuff_t& ts = tracerstuff;
+  const comppars_t& cp = comppars;
+  const meltstuff_t& ms = meltstuff;
+  const double t = r[ts.typepos - 1];
+  const bool ox = ts.oxides_compositions;
+  const double mgo = ox ? r[ts.mgopos - 1] : 0.0, feo = ox ? r[ts.feopos - 1] : 0.0;
+  // In oxide mode the type code is the SiO2 fraction; XO is the rest.
+  auto oxides = [&](auto&& add, double sio2, int k_sio2, int k_mgo, int k_feo, int k_xo) {
+    add(k_sio2, sio2);
+    add(k_mgo, mgo);
+    add(k_feo, feo);
+    add(k_xo, 1 - sio2 - mgo - feo);
+  };
+  if (t >= 0 && t <= 1) {
+    if (ox) {
+      oxides(addc, t, cp.c_sio2, cp.c_mgo, cp.c_feo, cp.c_xo);
+    } else {
+      addc(cp.c_basalt, t);
+      addc(cp.c_harz, 1 - t);
+    }
+  } else if (t >= 2 && t <= 3) {
+    const double m = t - 2;
+    if (ox) {
+      oxides(addf, m, ms.m_sio2, ms.m_mgo, ms.m_feo, ms.m_xo);
+    } else {
+      addf(ms.m_basalt, m);
+      if (ms.harzburgite_melts) addf(ms.m_harz, 1 - m);
+    }
+  } else if (t == 7) {
+    addc(cp.c_prim, 1);
+  } else if (t == 8) {
+    addc(cp.c_ccrust, 1);
+  } else if (t == 6) {
+    addc(cp.c_air, 1);
+  } else if (t == 13) {
+    addc(cp.c_archean, 1);
+  } else if (t == 14) {
+    addc(cp.c_proterozoic, 1);
+  } else if (t == 15) {
+    addc(cp.c_phanerozoic, 1);
+  } else if (t >= 16 && t <= 17) {
+    const double m = t - 16;
+    addc(cp.c_metal, 1 - m);
+    if (ms.metal_melts && m > 0) addf(ms.m_metal, m);
+  } else {
+    unknown_type(r, t, i, ib);
+  }
+}
+
+// The part of a tracer's weight that makes composition field 1, plus, with
+// melting, melt field 1: what Cmass_error follows. With tracers only in a
+// layer, field 1 is the tracers' own mass.
+double field1_share(const double* r, int i, int ib) {
+  const tracerstuff_t& ts = tracerstuff;
+  const double w = ts.tracers_everywhere ? r[ts.masspos - 1] / ts.tracer_ideal_mass : 1.0;
+  if (!ts.tracers_everywhere) return w;
+  double q = 0;
+  composition_shares(
+      r, i, ib, [&](int k, double v) { if (k == 1) q += v; },
+      [&](int k, double v) { if (control.melting && k == 1) q += v; });
+  return w * q;
+}
+
 // Adds one tracer (record i of local block ib) to the sums.
 void deposit_tracer(Deposit& d, const double* r, int i, int ib) {
   const tracerstuff_t& ts = tracerstuff;
   const comppars_t& cp = comppars;
-  const meltstuff_t& ms = meltstuff;
   const double w = ts.tracers_everywhere ? r[ts.masspos - 1] / ts.tracer_ideal_mass : 1.0;
 
   std::array<Target, 8> tg;
@@ -81,52 +148,7 @@ void deposit_tracer(Deposit& d, const double* r, int i, int ib) {
     for (int m = 0; m < nt; ++m) d.f(tg[m].ix, tg[m].iy, tg[m].iz, ib, k) += tg[m].s * q;
   };
 
-  if (ts.tracers_everywhere) {
-    const double t = r[ts.typepos - 1];
-    const bool ox = ts.oxides_compositions;
-    const double mgo = ox ? r[ts.mgopos - 1] : 0.0, feo = ox ? r[ts.feopos - 1] : 0.0;
-    // In oxide mode the type code is the SiO2 fraction; XO is the rest.
-    auto oxides = [&](auto&& add, double sio2, int k_sio2, int k_mgo, int k_feo, int k_xo) {
-      add(k_sio2, sio2);
-      add(k_mgo, mgo);
-      add(k_feo, feo);
-      add(k_xo, 1 - sio2 - mgo - feo);
-    };
-    if (t >= 0 && t <= 1) {
-      if (ox) {
-        oxides(addc, t, cp.c_sio2, cp.c_mgo, cp.c_feo, cp.c_xo);
-      } else {
-        addc(cp.c_basalt, t);
-        addc(cp.c_harz, 1 - t);
-      }
-    } else if (t >= 2 && t <= 3) {
-      const double m = t - 2;
-      if (ox) {
-        oxides(addf, m, ms.m_sio2, ms.m_mgo, ms.m_feo, ms.m_xo);
-      } else {
-        addf(ms.m_basalt, m);
-        if (ms.harzburgite_melts) addf(ms.m_harz, 1 - m);
-      }
-    } else if (t == 7) {
-      addc(cp.c_prim, 1);
-    } else if (t == 8) {
-      addc(cp.c_ccrust, 1);
-    } else if (t == 6) {
-      addc(cp.c_air, 1);
-    } else if (t == 13) {
-      addc(cp.c_archean, 1);
-    } else if (t == 14) {
-      addc(cp.c_proterozoic, 1);
-    } else if (t == 15) {
-      addc(cp.c_phanerozoic, 1);
-    } else if (t >= 16 && t <= 17) {
-      const double m = t - 16;
-      addc(cp.c_metal, 1 - m);
-      if (ms.metal_melts && m > 0) addf(ms.m_metal, m);
-    } else {
-      unknown_type(r, t, i, ib);
-    }
-  }
+  if (ts.tracers_everywhere) composition_shares(r, i, ib, addc, addf);
 
   // Trace elements and grain sizes: the record's slots from te1pos map one
   // to one onto the fields c_te1..c_xxn; the first grain size is averaged
@@ -303,7 +325,24 @@ void report(const Stats& st, bool linear) {
   out << '\n';
 }
 
+// This process's share of tracer_composition_mass.
+double local_composition_mass(const TracerStore& ts) {
+  double q = 0;
+  for (int ib = 1; ib <= grid.gl.nbpn; ++ib)
+    for (int i = 1; i <= ts.ntrl(ib); ++i) {
+      const double* r = ts.record(i, ib);
+      q += tracer_census_weight(r, ib) * field1_share(r, i, ib);
+    }
+  return q * tracerstuff.tracer_ideal_mass;
+}
+
 }  // namespace
+
+double tracer_composition_mass(const TracerStore& ts) {
+  double q = local_composition_mass(ts);
+  grsum(&q, 1, grid.gl);
+  return q;
+}
 
 void tracers_to_cf(const TracerStore& ts, FView<double, 5> c, FView<double, 5> f, FView<const double, 4> rho, int nx,
                    int ny, int nz, int nb, bool linear_interpolation, bool use_cell_mass, FView<double, 4> cont_nrc) {
@@ -332,6 +371,7 @@ void tracers_to_cf(const TracerStore& ts, FView<double, 5> c, FView<double, 5> f
 
   for (int ib = 1; ib <= nb; ++ib)
     for (int i = 1; i <= ts.ntrl(ib); ++i) deposit_tracer(d, ts.record(i, ib), i, ib);
+  double carried = local_composition_mass(ts);
 
   // Linear weights that reached a neighbouring process's cells go there.
   if (linear_interpolation) {
@@ -355,13 +395,15 @@ void tracers_to_cf(const TracerStore& ts, FView<double, 5> c, FView<double, 5> f
   grhigh(st.cmax.data(), nc, g);
   grsum(st.csum.data(), nc, g);
   grsum(&st.fsum, 1, g);
+  grsum(&carried, 1, g);
 
+  // The composition mass that the tracers carry now against what they
+  // carried at the start, both as tracer masses: neither the density of
+  // the cells nor the averaging onto them moves the figure, only
+  // composition that the tracers gain or lose.
   tracerstuff_t& t = tracerstuff;
   t.cmass_error = 0;
-  if (t.c_mass != 0) {
-    const double mass = st.csum[0] + (control.melting ? st.fsum : 0.0);
-    t.cmass_error = 100 * (mass - t.c_mass) / t.c_mass;
-  }
+  if (t.c_mass != 0) t.cmass_error = 100 * (carried - t.c_mass) / t.c_mass;
   if (control.me0 && !control.quiet) report(st, linear_interpolation);
 
   for (int k = 1; k <= nc; ++k) scalar_sidesbcs(component(c, k), g, cp.outc_val);

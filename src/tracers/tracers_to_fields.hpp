@@ -16,9 +16,16 @@ namespace orv {
 // number of each cell, cont_nrc (a scalar field), from the tracers of the
 // store; rho gives the cell masses. linear_interpolation selects linear
 // weights; use_cell_mass turns trace elements into amounts per cell mass.
-// Sets cmass_error and cf_used_lininterp of tracerstuff; process 0 reports
-// the ranges unless quiet. Collective.
+// Sets cmass_error (the per-cent change of tracer_composition_mass from
+// c_mass) and cf_used_lininterp of tracerstuff; process 0 reports the
+// ranges unless quiet. Collective.
 void tracers_to_cf(const TracerStore& ts, FView<double, 5> c, FView<double, 5> f, FView<const double, 4> rho, int nx,
                    int ny, int nz, int nb, bool linear_interpolation, bool use_cell_mass, FView<double, 4> cont_nrc);
+
+// Mass of composition field 1 (plus melt field 1 with melting) that the
+// tracers carry: each tracer's mass times its share of those fields, each
+// Yin-Yang overlap tracer counted once (tracer_census_weight); with tracers
+// only in a layer, the tracers' mass. Collective.
+double tracer_composition_mass(const TracerStore& ts);
 
 }  // namespace orv

@@ -98,9 +98,8 @@ i=0
 # tracers; without melting 100 steps of convection keep the tracer count,
 # the tracer mass and the basalt mass, every type (basalt-harzburgite,
 # primordial, metal) keeps its tracers and their masses, and the time
-# series carries the
-# composition mass error (its reference is the layer from the top of the
-# primordial layer to d_crust, which must lie above it for a non-zero one).
+# series carries the composition mass error, 0 to rounding: the tracers
+# keep the composition they were placed with.
 convection="switches=tracers=.true., dimensional_units=.false., dens_actual=.false., dens_strat=.false.|refstate=ra0=1.0e4, di0=0.0|boundaries=topt_val=0.0, bott_val=1.0, x_bc='rr'|viscosity=ietalaw=0|t_init=imode_t='bmB4'"
 IFS='|' read -r -a convection <<< "$convection"
 for np in "${layouts[@]}"; do
@@ -141,8 +140,8 @@ for np in "${layouts[@]}"; do
   [ "$first" = "$(type_mass "$d/run_tra00001")" ] || fail "np=$np: a type's tracers or masses changed"
   awk '{ n[$1]++; m[$1] += $2 } END { for (t in n) printf "np='"$np"': type %s: %d tracers, mass %.9g\n", t, n[t], m[t] }' <<< "$first"
   awk 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "Cmass_error") k = i; if (!k) exit 1; next }
-       { if ($k !~ /^-?[0-9]\.[0-9]+E[-+][0-9]+$/) exit 1; if ($k + 0 != 0) nonzero = 1 }
-       END { if (!nonzero) exit 1 }' "$d/run_time.dat" || fail "np=$np: Cmass_error column"
+       { if ($k !~ /^-?[0-9]\.[0-9]+E[-+][0-9]+$/) exit 1; v = $k + 0; if (v > 1e-10 || -v > 1e-10) exit 1; n++ }
+       END { if (!n) exit 1 }' "$d/run_time.dat" || fail "np=$np: Cmass_error column"
 done
 
 # A sticky-air layer and a primordial layer; oxide fractions with

@@ -413,7 +413,20 @@ TEST(MpiTracers, YinYangOverlapGetsOneCopy) {
   gisum(&moved, 1, g);
   ASSERT_EQ(moved, 1);
   const int f1 = flagged();
+  // The mass check counts the tracer once, before and after its copy.
+  FArray<double, 4> rho(scalar_layout(g));
+  rho.fill(1.0);
+  control.quiet = false;
+  testing::internal::CaptureStdout();
+  check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
   exchange_tracers(ts);
+  check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  const std::string out = testing::internal::GetCapturedStdout();
+  if (g.me == 0) {
+    const std::size_t at = out.find("  total tracer mass : ");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_LT(std::abs(std::stod(out.substr(at + 22))), 1e-10) << out;
+  }
   EXPECT_EQ(total_tracers(ts), n0 + 1);
   EXPECT_EQ(flagged(), f1 + 2);
   exchange_tracers(ts);

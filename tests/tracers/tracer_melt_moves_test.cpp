@@ -486,4 +486,29 @@ TEST(TracerConservationCheck, ElementOfZeroConcentrationReportsNoNaN) {
   EXPECT_NE(gone.find("-100."), std::string::npos) << gone;
 }
 
+TEST(TracerConservationCheck, ALostOrGainedTracerStopsTheRun) {
+  // 600 tracers: one of them is 0.17 per cent of the mass.
+  for (const bool lose : {true, false}) {
+    TracerStore ts;
+    empty_box(ts);
+    const geominfo& g = grid.gl;
+    const double m = tracerstuff.tracer_ideal_mass;
+    for (int k = 0; k < 600; ++k) put(ts, (k % 10 + 0.5) / 10, (k / 10 % 10 + 0.5) / 10, (k / 100 + 0.5) / 6, 0.5, m);
+    FArray<double, 4> rho(scalar_layout(g));
+    rho.fill(1.0);
+    testing::internal::CaptureStdout();
+    check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+    check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+    testing::internal::GetCapturedStdout();
+    if (lose) {
+      ts.tra(tracerstuff.typepos, 7, 1) = deleted_tracer;
+      consolidate_tracers(ts);
+    } else {
+      put(ts, 0.5, 0.5, 0.5, 0.5, m);
+    }
+    EXPECT_ENDS_RUN(check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn),
+                    "ERROR: Serious non-conservation of tracer mass");
+  }
+}
+
 }  // namespace orv
