@@ -94,7 +94,7 @@ for c in "${cases[@]}"; do
       make_par "$dim" "$n" "$d/par"
       loads+=("$(cut -d' ' -f1 /proc/loadavg)")
       start=$EPOCHREALTIME
-      (cd "$d" && mpirun --oversubscribe --allow-run-as-root --mca mpi_yield_when_idle 1 -np "$np" "$build/orvane" par 2>&1 |
+      (cd "$d" && mpirun --oversubscribe --allow-run-as-root --bind-to none --mca mpi_yield_when_idle 1 -np "$np" "$build/orvane" par 2>&1 |
         while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line"; done > log) ||
         { echo "run $dim $n on $np processes failed, see $d/log" >&2; exit 1; }
       end=$EPOCHREALTIME

@@ -35,7 +35,7 @@ for n in "${grids[@]}"; do
   grep -q "nxtot = $n, nytot = 1, nztot = $n" "$d/par" || { echo "could not set the grid in $d/par" >&2; exit 1; }
   start=$(date +%s.%N)
   if [ -n "${NP:-}" ]; then
-    (cd "$d" && mpirun --oversubscribe --allow-run-as-root -np "$NP" "$build/orvane" par > log 2>&1)
+    (cd "$d" && mpirun --oversubscribe --allow-run-as-root --bind-to none -np "$NP" "$build/orvane" par > log 2>&1)
   else
     (cd "$d" && "$build/orvane_serial" par > log 2>&1)
   fi || { echo "run at $n cells failed, see $d/log" >&2; exit 1; }

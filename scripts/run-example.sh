@@ -36,7 +36,7 @@ echo "Running in $rundir"
 started="$(mktemp)"
 trap 'rm -f "$started"' EXIT
 if [ -n "${NP:-}" ]; then
-  mpirun --oversubscribe --allow-run-as-root -np "$NP" "$build/orvane" par
+  mpirun --oversubscribe --allow-run-as-root --bind-to none -np "$NP" "$build/orvane" par
 else
   "$build/orvane_serial" par
 fi

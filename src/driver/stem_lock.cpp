@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "base/text.hpp"
 #include "params/param_table.hpp"
@@ -22,9 +21,15 @@
 namespace orv {
 
 namespace {
-// The descriptors that hold the locks, with their stems; never closed, so
-// the locks last as long as the process.
-std::vector<std::pair<std::string, int>> g_locks;
+// A lock this process holds: its stem, the descriptor (never closed, so the
+// lock lasts as long as the process) and whether this process created the
+// lock file.
+struct HeldLock {
+  std::string stem;
+  int fd;
+  bool created;
+};
+std::vector<HeldLock> g_locks;
 
 // Some logical key of group plot that ends in "_plot" is on: the run draws
 // images under plot_file_stem.
@@ -43,9 +48,14 @@ std::string stem_lock_name(const std::string& stem) { return trimmed(stem) + ".l
 
 std::string lock_output_stem(const std::string& stem) {
   const std::string name = stem_lock_name(stem);
-  for (const auto& held : g_locks)
-    if (held.first == trimmed(stem)) return "";
-  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  for (const HeldLock& held : g_locks)
+    if (held.stem == trimmed(stem)) return "";
+  bool created = true;
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  }
   if (fd < 0) return "ERROR: cannot open lock file " + name + " of output stem " + trimmed(stem) + ": " + std::strerror(errno);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
@@ -55,7 +65,7 @@ std::string lock_output_stem(const std::string& stem) {
              " is locked)";
     return "ERROR: cannot lock file " + name + " of output stem " + trimmed(stem) + ": " + std::strerror(err);
   }
-  g_locks.emplace_back(trimmed(stem), fd);
+  g_locks.push_back({trimmed(stem), fd, created});
   return "";
 }
 
@@ -75,9 +85,20 @@ std::vector<std::string> written_stems(bool simulation) {
 
 void claim_output_stems(bool simulation) {
   std::string verdict;
-  if (control.me0)
+  if (control.me0) {
+    const std::size_t held_before = g_locks.size();
     for (const std::string& stem : written_stems(simulation))
       if (verdict = lock_output_stem(stem); !verdict.empty()) break;
+    // A refused writer leaves no lock file of its own behind: the files it
+    // created for the stems it did lock go again.
+    if (!verdict.empty()) {
+      for (std::size_t i = held_before; i < g_locks.size(); ++i) {
+        if (g_locks[i].created) ::unlink(stem_lock_name(g_locks[i].stem).c_str());
+        ::close(g_locks[i].fd);
+      }
+      g_locks.resize(held_before);
+    }
+  }
   fatal_stop_on_root_verdict(verdict);
 }
 

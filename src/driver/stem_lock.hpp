@@ -29,7 +29,8 @@ std::string lock_output_stem(const std::string& stem);
 std::vector<std::string> written_stems(bool simulation);
 
 // Start-up step, collective: process 0 takes the lock of every stem of
-// written_stems before any output file is opened; when it cannot, every
+// written_stems before any output file is opened; when it cannot, it lets go
+// of the locks it took (removing the lock files it created) and every
 // process stops with its message.
 void claim_output_stems(bool simulation);
 

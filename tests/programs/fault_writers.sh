@@ -15,7 +15,7 @@ layouts=(0)
 if mpi_available; then layouts+=(2); fi
 
 # sums DIR : checksums of every file in DIR but the logs, the parameter files
-# and the lock files (which a refused writer may create, empty), one a line.
+# and the lock files, one a line.
 sums() { (cd "$1" && find . -maxdepth 1 -type f ! -name 'log*' ! -name '*.log' ! -name 'par*' ! -name '*.lock' -print0 |
   sort -z | xargs -0 -r md5sum); }
 
@@ -143,6 +143,6 @@ kill -0 "$first" 2>/dev/null || fail "the first run ended before the others were
 kill -KILL "$first"; wait "$first" 2>/dev/null
 changed=$(cd "$d" && md5sum -c --quiet <<< "$before" 2>&1)
 [ -z "$changed" ] || fail "writers beside the run changed its files: $changed"
-ls "$d" | grep -v "^other.lock$" | grep -q "^other" && fail "the second run wrote files: $(ls "$d" | grep '^other')"
+ls "$d" | grep -q "^other" && fail "the second run left files: $(ls "$d" | grep '^other')"
 
 finish fault_writers
