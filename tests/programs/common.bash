@@ -6,6 +6,10 @@
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 failures=0
+# Seconds one run of a program may take before it counts as hung: a limit
+# for hangs, not for slow machines (on two cores shared with a build, runs
+# take up to ten times as long as alone).
+run_limit=300
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 groups=(switches postprocessing geometry refstate boundaries t_init timein viscosity grainsize
@@ -58,9 +62,9 @@ run_postpro_in() {
 run_program_in() {
   local serial="$1" mpi="$2" dir="$3" np="$4"; shift 4
   if [ "$np" = 0 ]; then
-    (cd "$dir" && timeout 120 "$serial" "$@") > "$dir/log" 2>&1
+    (cd "$dir" && timeout "$run_limit" "$serial" "$@") > "$dir/log" 2>&1
   else
-    (cd "$dir" && timeout 120 $MPIRUN -np "$np" "$mpi" "$@") > "$dir/log" 2>&1
+    (cd "$dir" && timeout "$run_limit" $MPIRUN -np "$np" "$mpi" "$@") > "$dir/log" 2>&1
   fi
   status=$?
 }

@@ -17,8 +17,8 @@ for c in "${cases[@]}"; do
   d="$scratch/case$i"; mkdir -p "$d"; i=$((i + 1))
   write_small_par "$d/par" "timein=nsteps=2"
   case "$how" in
-    full) (cd "$d" && timeout 120 "$ORVANE_SERIAL" par > /dev/full 2> log < /dev/null) ;;
-    closed) (cd "$d" && timeout 120 "$ORVANE_SERIAL" par >&- 2> log < /dev/null) ;;
+    full) (cd "$d" && timeout "$run_limit" "$ORVANE_SERIAL" par > /dev/full 2> log < /dev/null) ;;
+    closed) (cd "$d" && timeout "$run_limit" "$ORVANE_SERIAL" par >&- 2> log < /dev/null) ;;
   esac
   status=$?
   refused "$d" "$label" "$text" 1

@@ -24,7 +24,7 @@ for c in "${cases[@]}"; do
   d="$scratch/case$i"; mkdir -p "$d"; i=$((i + 1))
   write_small_par "$d/par" "timein=nsteps=0"
   write_small_par "$d/other" "timein=nsteps=0" "$other"
-  (cd "$d" && timeout 120 $MPIRUN -np 1 "$ORVANE" par : -np 3 "$ORVANE" other) > "$d/log" 2>&1 < /dev/null
+  (cd "$d" && timeout "$run_limit" $MPIRUN -np 1 "$ORVANE" par : -np 3 "$ORVANE" other) > "$d/log" 2>&1 < /dev/null
   status=$?
   if [ "$want" = ok ]; then
     [ "$status" = 0 ] || { fail "$label: status $status"; cat "$d/log"; }

@@ -39,12 +39,12 @@ write_small_par "$disk/par" "switches=quiet=.true., try_continue=.true." "timein
 # The log goes elsewhere: the full disk is the run's.
 out="$scratch/disklog"; mkdir -p "$out"
 if [ $mounted = 1 ]; then
-  (cd "$disk" && timeout 120 "$ORVANE_SERIAL" par) > "$out/log" 2>&1
+  (cd "$disk" && timeout "$run_limit" "$ORVANE_SERIAL" par) > "$out/log" 2>&1
   status=$?
   reason="No space left on device"
 else
   echo "no file system can be mounted here: the time series is limited by the file size instead"
-  (cd "$disk" && ulimit -f 48 && trap '' XFSZ && exec timeout 120 "$ORVANE_SERIAL" par) > "$out/log" 2>&1
+  (cd "$disk" && ulimit -f 48 && trap '' XFSZ && exec timeout "$run_limit" "$ORVANE_SERIAL" par) > "$out/log" 2>&1
   status=$?
   reason="File too large"
 fi

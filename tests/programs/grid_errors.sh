@@ -17,7 +17,7 @@ bin="$(dirname "$ORVANE")/tests/parallel_mpi_grid_test"
 if [ ! -x "$bin" ]; then
   fail "$bin not built"
 else
-  ORVANE_GRID_ERROR_CASE=1 timeout 120 $MPIRUN -x ORVANE_GRID_ERROR_CASE -np 2 "$bin" --gtest_filter='GridErrors.*' \
+  ORVANE_GRID_ERROR_CASE=1 timeout "$run_limit" $MPIRUN -x ORVANE_GRID_ERROR_CASE -np 2 "$bin" --gtest_filter='GridErrors.*' \
     > "$scratch/too_many" 2>&1 < /dev/null
   status=$?
   [ $status -ne 0 ] && [ $status -ne 124 ] || fail "too many processes: exit status $status"
