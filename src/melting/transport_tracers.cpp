@@ -47,7 +47,7 @@ void remove_erupta_intruda_continuoustra(TracerStore& ts, FView<const double, 4>
     stats[2] = std::min(stats[2], m);
     stats[3] = std::max(stats[3], m);
   };
-  std::vector<double> rec(static_cast<std::size_t>(nv));
+  std::vector<double> rec(static_cast<std::size_t>(nv)), base(static_cast<std::size_t>(nv));
 
   for (int ib = 1; ib <= nb; ++ib)
     for (int iz = 0; iz < nz; ++iz)
@@ -60,22 +60,34 @@ void remove_erupta_intruda_continuoustra(TracerStore& ts, FView<const double, 4>
           const double f_erupt = share(-de / ft), f_intrude = share(-di / ft), f_leave = share(-(de + di) / ft);
 
           // The mean of the molten tracers weighted by their masses before
-          // the change; each keeps 1 - f_leave of its mass.
+          // the change; each keeps 1 - f_leave of its mass. The tracers are
+          // taken in the order of their content, so that the sums are the
+          // same on any layout, and the mean is formed as the first one's
+          // record plus the weighted mean of the others' differences from
+          // it: a slot they all share (the type of pure basalt melt, a
+          // common height) stays exact.
           const celltracerinfo& cell = ts.celltra(ix, iy, iz, ib);
+          const std::vector<int> molten = content_order(ts, cell, cell.nsolidbshz + 1, cell.nmoltenbshz, ib);
           std::fill(rec.begin(), rec.end(), 0.0);
           double mass_sum = 0;
-          for (int k = cell.nsolidbshz + 1; k <= cell.nsolidbshz + cell.nmoltenbshz; ++k) {
-            double* r = ts.record(cell.tranum(k), ib);
+          if (!molten.empty()) {
+            const double* first = ts.record(molten.front(), ib);
+            std::copy(first, first + nv, base.begin());
+          }
+          for (const int i : molten) {
+            double* r = ts.record(i, ib);
             const double m = r[mp];
             r[mp] = mass_or_zero(m * (1 - f_leave));
-            for (int s = 0; s < nv; ++s) rec[static_cast<std::size_t>(s)] += m * r[s];
+            for (int s = 0; s < nv; ++s)
+              rec[static_cast<std::size_t>(s)] += m * (r[s] - base[static_cast<std::size_t>(s)]);
             mass_sum += m;
           }
           if (!(mass_sum > 0)) {
             print_free("WARNING: melt leaves a cell without molten tracer mass; cell skipped:", ix, iy, iz, ib);
             continue;
           }
-          for (double& v : rec) v /= mass_sum;
+          for (int s = 0; s < nv; ++s)
+            rec[static_cast<std::size_t>(s)] = base[static_cast<std::size_t>(s)] + rec[static_cast<std::size_t>(s)] / mass_sum;
           double b = rec[static_cast<std::size_t>(tp)] - 2;
           b = b > 0 ? std::min(b, 1.0) : 0.0;  // a share in [0, 1], so both types stay in their ranges
 

@@ -41,6 +41,14 @@ std::uint64_t order_key(double v) {
   return (u >> 63) != 0 ? ~u : u | (std::uint64_t{1} << 63);
 }
 
+// The same for the value rounded to single precision.
+std::uint32_t order_key32(double v) {
+  const float f = static_cast<float>(v);
+  std::uint32_t u = 0;
+  std::memcpy(&u, &f, sizeof u);
+  return (u >> 31) != 0 ? ~u : u | (std::uint32_t{1} << 31);
+}
+
 // Puts the solid tracers first (in record order, the others keeping their
 // order), then brings the molten tracers forward by exchanges.
 void order_groups(const TracerStore& ts, int ib, celltracerinfo& cell) {
@@ -193,8 +201,34 @@ void build_supercells(TracerStore& ts) {
 }  // namespace
 
 bool tracer_record_less(const double* a, const double* b) {
-  const int nv = tracerstuff.ntracervar;
-  for (int k = 0; k < nv; ++k) {
+  const int nv = tracerstuff.ntracervar, mp = tracerstuff.masspos - 1;
+  for (int k = 0; k < std::min(nv, 3); ++k) {
+    const std::uint64_t ka = order_key(a[k]), kb = order_key(b[k]);
+    if (ka != kb) return ka < kb;
+  }
+  // Tracers at one position (a tracer and the copies made from it, which
+  // move with it) are told apart by their mass first, then by the other
+  // slots in slot order, each rounded to single precision: values equal in
+  // exact arithmetic (the type the equilibration gave every solid tracer
+  // of a cell) differ in their last bits between layouts, which single
+  // precision does not see, while a copy's mass differs from its parent's.
+  auto less32 = [&](int k, bool& decided) {
+    const std::uint32_t ka = order_key32(a[k]), kb = order_key32(b[k]);
+    decided = ka != kb;
+    return ka < kb;
+  };
+  bool decided = false;
+  if (mp >= 3) {
+    const bool l = less32(mp, decided);
+    if (decided) return l;
+  }
+  for (int k = 3; k < nv; ++k) {
+    if (k == mp) continue;
+    const bool l = less32(k, decided);
+    if (decided) return l;
+  }
+  // Equal in single precision: the exact values decide.
+  for (int k = 3; k < nv; ++k) {
     const std::uint64_t ka = order_key(a[k]), kb = order_key(b[k]);
     if (ka != kb) return ka < kb;
   }

@@ -17,9 +17,11 @@
 namespace orv {
 
 // The order of tracers by their content, independent of where they are
-// stored: position (x, y, z) first, then the other slots in slot order,
-// each compared by the total order of 64-bit reals (a value that is not a
-// number included). Whatever picks among a cell's tracers (merging, the
+// stored: position (x, y, z) first, by the total order of 64-bit reals (a
+// value that is not a number included); tracers at one position by their
+// mass, then the other slots in slot order, each rounded to single
+// precision (so that values equal but for the last bits, which differ
+// between layouts, do not decide); last the exact values of those slots. Whatever picks among a cell's tracers (merging, the
 // top-up of eruption) takes them in this order, so that it picks the same
 // ones on any process layout; the lists themselves stay in record order
 // (melting relies on the copies it appends coming last in their group).

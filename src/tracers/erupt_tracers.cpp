@@ -135,7 +135,10 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
             const double sum = mn + G;
             const double q = std::isnan(sum) ? ideal : std::min(sum, ideal);
             const double add = q - mn;
-            for (int s = 0; s < nv; ++s) a[s] = (r[s] * add + nr[s] * mn) / q;
+            // The mass-weighted mean as a step from the topped-up tracer
+            // towards the erupted one: a slot both share stays exact.
+            const double w = add / q;
+            for (int s = 0; s < nv; ++s) a[s] = nr[s] + (r[s] - nr[s]) * w;
             double& at = a[tr.typepos - 1];
             at = (at >= 0) ? std::min(at, 1.0) : 0.0;  // negative or not a number gives 0
             if (control.yinyang) a[tr.overlappos - 1] = nr[tr.overlappos - 1];

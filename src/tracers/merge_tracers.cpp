@@ -78,8 +78,12 @@ int merge_group(TracerStore& ts, int ib, const Group& grp, double target, const 
       double* ek = entry(k);
       const double mk = ek[mp];
       if (!(mk != 0 && m + mk < target && overlap(k) == v && std::abs(ei[tp] - ek[tp]) < 0.1)) continue;
-      const double sum = m + mk;
-      for (int s = 0; s < nv; ++s) ei[s] = (mk * ek[s] + m * ei[s]) / sum;
+      // The mass-weighted mean, formed as a step from ei towards ek, keeps
+      // a slot the two share exactly: merging two molten tracers of pure
+      // basalt melt (type 3) must not leave a trace of harzburgite melt,
+      // whose presence or absence steers the next equilibration of the cell.
+      const double sum = m + mk, w = mk / sum;
+      for (int s = 0; s < nv; ++s) ei[s] += (ek[s] - ei[s]) * w;
       ei[mp] = (sum >= 0) ? sum : 0.0;  // negative or not a number gives 0
       ek[mp] = 0;
       if (control.yinyang) ei[tr.overlappos - 1] = static_cast<double>(v);

@@ -31,7 +31,7 @@ constexpr int tag_goahead = 10000;
 constexpr int tag_count = 9000;
 constexpr int tag_records = 8999;
 
-void write_header(OutFile& f, const TracerStore& ts, int istep, double time) {
+void write_header(OutFile& f, const std::vector<int>& ntrg, int istep, double time) {
   const tracerstuff_t& t = tracerstuff;
   const int version = 2;
   intwrite1(f, 100 * version + grid.nbtot + (precision.outputilen == 8 ? 8000 : 0));
@@ -40,7 +40,7 @@ void write_header(OutFile& f, const TracerStore& ts, int istep, double time) {
   intwrite1(f, istep);
   rwrite1(f, time);
   intwrite1(f, t.ntracervar);
-  intwrite(f, ts.ntrg.data(), grid.nbtot);
+  intwrite(f, ntrg.data(), grid.nbtot);
   rwrite1(f, t.tracer_ideal_mass);
   const int geometry = control.spherical ? 2 : control.cylindrical ? 1 : 0;
   intwrite1(f, geometry);
@@ -98,11 +98,18 @@ void write_tracers(const TracerStore& ts, const std::string& name_stem, int inum
   const int nv = tracerstuff.ntracervar;
   const bool say = control.me0 && !control.quiet;
   if (say) std::cout << free_line("Writing tracers :");
+  // The header counts the records as they are now: the store's global
+  // counts lag behind tracers added since its last compaction (the copies
+  // of melting, the transport tracers), and a reader takes only as many
+  // records as the header says.
+  std::vector<int> ntrg(static_cast<std::size_t>(grid.nbtot), 0);
+  for (int b = 1; b <= g.nbpn; ++b) ntrg[static_cast<std::size_t>(g.ib0 + b - 1)] = ts.ntrl(b);
+  gisum(ntrg.data(), grid.nbtot, g);
   gsync();
   if (g.me == 0) {
     const std::string name = tracer_file_name(name_stem, inum);
     OutFile f(name, OutFile::Mode::replace);
-    write_header(f, ts, istep, time);
+    write_header(f, ntrg, istep, time);
     std::vector<double> other;
     long written = 0;
     for (int b = 1; b <= g.nbpn; ++b)

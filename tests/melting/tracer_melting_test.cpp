@@ -504,6 +504,40 @@ TEST(TransportTracers, MoltenTracersShareOutTheLeavingMelt) {
   }
 }
 
+TEST(TransportTracers, ASlotTheMoltenTracersShareStaysExact) {
+  // Two molten tracers with the same water content whose masses make the
+  // plain weighted mean (m1 * w + m2 * w) / (m1 + m2) differ from w in the
+  // last bit: the transport tracers carry w exactly, whatever the order of
+  // the molten tracers in the store.
+  const double w = 0.7;
+  double m1 = 0, m2 = 0;
+  for (int i = 1; i <= 9 && m1 == 0; ++i)
+    for (int j = 1; j <= 9 && m1 == 0; ++j) {
+      const double a = 0.1 * i, b = 0.1 * j;
+      if ((a * w + b * w) / (a + b) != w) m1 = a, m2 = b;
+    }
+  ASSERT_GT(m1, 0);
+  for (const bool swapped : {false, true}) {
+    TransportRun run;
+    transport_box(run, true, true);
+    const int a = put(run.ts, 0, 0, 0, 3.0, swapped ? m2 : m1, 0.1 - 0.25);
+    const int b = put(run.ts, 0, 0, 0, 3.0, swapped ? m1 : m2, 0.3 - 0.25);
+    const int te = tracerstuff.te1pos;
+    run.ts.tra(te, a, 1) = run.ts.tra(te, b, 1) = w;
+    run.ftot(0, 0, 0, 1) = 0.2;
+    run.df_ei(0, 0, 0, 1, 1) = -0.05;
+    run.df_ei(0, 0, 0, 1, 2) = -0.05;
+    const std::string out = remove_erupta(run);
+    int made = 0;
+    for (int i = 1; i <= run.ts.ntrl(1); ++i) {
+      if (run.ts.tra(tracerstuff.typepos, i, 1) < 4) continue;
+      ++made;
+      EXPECT_EQ(run.ts.tra(te, i, 1), w) << swapped;
+    }
+    EXPECT_EQ(made, 2) << out;
+  }
+}
+
 TEST(TransportTracers, SummaryOfMasses) {
   TransportRun run;
   transport_box(run, true, true);

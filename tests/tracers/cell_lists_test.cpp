@@ -1,6 +1,7 @@
 // Per-cell tracer lists on one process: the cell of a tracer on walls,
 // faces and the domain's far side, the three groups by type code and their
-// order, the order of a cell's tracers by their content, the cell masses, the count-range line, and the supercell pooling
+// order, the order of a cell's tracers by their content (also where values
+// differ only in their last bits), the cell masses, the count-range line, and the supercell pooling
 // of a box two cells wide that stays inside the sub-block.
 #include <gtest/gtest.h>
 
@@ -66,6 +67,24 @@ TEST_F(CellLists, CellOfATracerOnWallsFacesAndTheFarSide) {
   }
 }
 
+TEST_F(CellLists, ContentOrderAtOnePositionIgnoresTheLastBits) {
+  // A tracer and the copy made from it share their position; their types,
+  // equal in exact arithmetic, differ in the last bit depending on the
+  // layout that computed them. Which comes first must not depend on that
+  // bit: the masses tell them apart.
+  const double t = 0.00999844181878394, t_up = std::nextafter(t, 1.0);
+  for (const bool swapped : {false, true}) {
+    ts.ntrl(1) = 0;
+    const int heavy = put(0.3, 0.3, 0.3, swapped ? t_up : t, 1.3e-6);
+    const int light = put(0.3, 0.3, 0.3, swapped ? t : t_up, 2.3e-10);
+    testing::internal::CaptureStdout();
+    link_tracers_to_cells(ts, false);
+    testing::internal::GetCapturedStdout();
+    const celltracerinfo& cell = ts.celltra(1, 1, 1, 1);
+    EXPECT_EQ(content_order(ts, cell, 1, cell.n, 1), (std::vector<int>{light, heavy})) << swapped;
+  }
+}
+
 TEST_F(CellLists, GroupsByTypeInRecordOrderWithCellMasses) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   // One cell: other, molten, solid, other, solid, molten.
@@ -87,9 +106,9 @@ TEST_F(CellLists, GroupsByTypeInRecordOrderWithCellMasses) {
   EXPECT_DOUBLE_EQ(one.mass, 5.5);
   // Solid in record order, molten brought forward by exchanges.
   EXPECT_EQ(list(one), (std::vector<int>{c, e, b, f, d, a}));
-  // In the order of their content: one position, so by type (not a number
-  // last), whatever the record numbers.
-  EXPECT_EQ(content_order(ts, one, 1, one.n, 1), (std::vector<int>{e, c, f, b, a, d}));
+  // In the order of their content: one position, so by mass (the lightest,
+  // a, first), then by type (not a number last), whatever the record numbers.
+  EXPECT_EQ(content_order(ts, one, 1, one.n, 1), (std::vector<int>{a, e, c, f, b, d}));
   const celltracerinfo& two = ts.celltra(2, 2, 2, 1);
   EXPECT_EQ(two.nother, 3);
   EXPECT_DOUBLE_EQ(two.mass, 0.75);

@@ -151,6 +151,17 @@ TEST(MpiTracers, UniformFlowKeepsEveryTracerOnEveryLayout) {
         }
     gsync();
   }
+  // A tracer added since the store last counted its tracers (a copy, as
+  // melting makes them) is counted in the header of the file that holds it.
+  if (g.me == 0) copy_tracer_0mass_newtype(ts, 1, 1, 3.0);
+  testing::internal::CaptureStdout();
+  write_tracers(ts, stem, 9, 9, 9 * dt);
+  testing::internal::GetCapturedStdout();
+  const tracertest::TracerFile f = tracertest::read_tracer_file(tracer_file_name(stem, 9));
+  EXPECT_EQ(f.ntrg, std::vector<int>{730});
+  EXPECT_EQ(f.records.size(), 730u);
+  EXPECT_EQ(f.consumed, f.bytes);
+  gsync();
 }
 
 TEST(MpiTracers, LongStepsMoveInSweepsAcrossSubBlocks) {

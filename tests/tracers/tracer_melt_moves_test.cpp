@@ -341,6 +341,33 @@ TEST(TracerMerging, LightTracersAbsorbTheirNearestNeighboursOfALikeType) {
   EXPECT_NEAR(mass_type, 0.4 * (0.30 + 0.35 + 0.45 + 0.32) + 1.5 * 0.3, 1e-12);
 }
 
+TEST(TracerMerging, ASlotBothTracersShareStaysExact) {
+  // Two molten tracers of pure basalt melt (type 3) whose masses make the
+  // plain weighted mean (m1 * 3 + m2 * 3) / (m1 + m2) come out one bit
+  // below 3: the merged tracer must stay pure basalt melt, or the cell
+  // shows a trace of molten harzburgite that steers the next equilibration.
+  TracerStore ts;
+  empty_box(ts);
+  const tracerstuff_t& t = tracerstuff;
+  const double m0 = t.tracer_ideal_mass;
+  double m1 = 0, m2 = 0;
+  for (int i = 1; i <= 9 && m1 == 0; ++i)
+    for (int j = 1; j <= 9 && m1 == 0; ++j) {
+      const double a = 0.05 * i * m0, b = 0.05 * j * m0;
+      if ((a * 3.0 + b * 3.0) / (a + b) < 3.0) m1 = a, m2 = b;
+    }
+  ASSERT_GT(m1, 0);
+  put(ts, 0.375, 0.375, 0.375, 3.0, m1);
+  put(ts, 0.38, 0.375, 0.375, 3.0, m2);
+  testing::internal::CaptureStdout();
+  merge_lowmass_tracers(ts);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(ts.ntrl(1), 1) << out;
+  EXPECT_EQ(slot(ts, 1, t.typepos), 3.0);
+  EXPECT_EQ(slot(ts, 1, 2), 0.375);  // a shared coordinate too
+  EXPECT_DOUBLE_EQ(slot(ts, 1, t.masspos), m1 + m2);
+}
+
 struct EruptionFields {
   FArray<double, 3> dmin, dmax, dcrust;
   EruptionFields(double lo, double hi, double crust)
