@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The same run on any process layout: a convecting box with lattice tracers
 # (one layer of them on the wall between the processes of a column, stage
-# points of the moves crossing the faces between processes) written on one
-# process and on four holds the same tracers, every record word for word
-# in whatever order, and writes the same time series; so do the start-up
-# placements that draw random numbers.
+# points of the moves crossing the faces between processes) and a melting
+# box that erupts and intrudes, each written on one process and on four,
+# hold the same tracers, every record word for word in whatever order, and
+# write the same time series (the melting box also the same composition and
+# melt frames); so do the start-up placements that draw random numbers.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
@@ -13,7 +14,7 @@ if ! mpi_available; then
   finish tracer_layouts
   exit 0
 fi
-: "${ORVANE_TOOL_TRACER_DIFF:?}"
+: "${ORVANE_TOOL_TRACER_DIFF:?}" "${ORVANE_TOOL_FIELD_DIFF:?}"
 
 # same_series A B: the time series agree in every column to 1e-10 (the
 # composition mass error, a sum of rounding, aside).
@@ -32,21 +33,41 @@ same_series() {
 
 convection="switches=tracers=.true., dimensional_units=.false., dens_actual=.false., dens_strat=.false.|refstate=ra0=1.0e5, di0=0.0|boundaries=topt_val=0.0, bott_val=1.0, x_bc='rr'|viscosity=ietalaw=0|t_init=imode_t='bmB4'"
 IFS='|' read -r -a convection <<< "$convection"
-for np in 0 4; do
-  d="$scratch/box$np"; mkdir -p "$d"
-  # 1100 tracers: a lattice of 33 x 33, whose layer 16 lies on z = 0.5.
-  write_small_par "$d/par" "${convection[@]}" "timein=nsteps=5, nwrite=5" \
-    "ioin=output_file_stem='run', tra_write=.true., delete_old_trafiles=.false." \
-    "tracersin=ntracers=1100, imode_tra='even', tracers_recstartpos=.true."
-  run_in "$d" "$np"
-  [ "$status" = 0 ] || { fail "box, np=$np: status $status"; tail -20 "$d/log"; }
+melting="switches=melting=.true.|geometry=shape='cartesian', nxtot=32, nytot=1, nztot=32, aspect_ratio=1.0,1.0|melt=harzburgite_melts=.true., eruption=.true., intrusion=.true., erupt_fraction=0.1, intrude_fraction=0.1, solidus_function='linear', tsol0=0.5, dtsol_dz=0.3, latent_heat=0.5|ioin=c_write=.true., f_write=.true.|tracersin=ntracers=20000, imode_tra='even+ran', basalt_harzburgite=.true."
+
+# name : steps : nwrite : frames compared : tracers each frame holds (- for
+# any) : fields compared on a 32 x 32 box : parameter groups ('|'-separated)
+#   box: 1100 tracers, a lattice of 33 x 33, whose layer 16 lies on z = 0.5.
+#   melting: a melting box that erupts and intrudes. Molten tracers merged
+#     to a type a bit below pure basalt melt on one layout (a trace of
+#     molten harzburgite that reset the solid tracers of a cell) made step 2
+#     differ; the header of frame 0 counted fewer tracers than it held.
+cases=(
+  "box:5:5:00000 00001:1089::geometry=shape='cartesian', nxtot=16, nytot=1, nztot=16, aspect_ratio=1.0,1.0|tracersin=ntracers=1100, imode_tra='even', tracers_recstartpos=.true."
+  "melting:3:1:00000 00001 00002 00003:-:_c _f:$melting"
+)
+for row in "${cases[@]}"; do
+  IFS=':' read -r name steps nwrite frames count fields params <<< "$row"
+  IFS='|' read -r -a pars <<< "$params"
+  for np in 0 4; do
+    d="$scratch/$name$np"; mkdir -p "$d"
+    write_par "$d/par" "${convection[@]}" "timein=nsteps=$steps, nwrite=$nwrite" \
+      "ioin=output_file_stem='run', tra_write=.true., delete_old_trafiles=.false." "${pars[@]}"
+    run_in "$d" "$np"
+    [ "$status" = 0 ] || { fail "$name, np=$np: status $status"; tail -20 "$d/log"; }
+  done
+  for frame in $frames; do
+    out=$("$ORVANE_TOOL_TRACER_DIFF" "$scratch/${name}0/run_tra$frame" "$scratch/${name}4/run_tra$frame")
+    awk -v n="$count" '{ exit !($2 == $3 && $3 == $5 && $5 > 0 && (n == "-" || $2 == n)) }' <<< "$out" ||
+      fail "$name, frame $frame: tracers differ between one and four processes: $out"
+    for field in $fields; do
+      out=$("$ORVANE_TOOL_FIELD_DIFF" 32 1 32 "$field" "$scratch/${name}0/run" $((10#$frame)) "$scratch/${name}4/run" \
+            $((10#$frame)) | tail -1)
+      awk '{ exit !($2 == 1024 && $NF == 0) }' <<< "$out" || fail "$name, frame $frame: field $field differs: $out"
+    done
+  done
+  same_series "$scratch/${name}0/run_time.dat" "$scratch/${name}4/run_time.dat" || fail "$name: time series differ"
 done
-for frame in 00000 00001; do
-  out=$("$ORVANE_TOOL_TRACER_DIFF" "$scratch/box0/run_tra$frame" "$scratch/box4/run_tra$frame")
-  awk '{ exit !($2 == 1089 && $3 == 1089 && $5 == 1089) }' <<< "$out" ||
-    fail "box, frame $frame: tracers differ between one and four processes: $out"
-done
-same_series "$scratch/box0/run_time.dat" "$scratch/box4/run_time.dat" || fail "box: time series differ"
 
 # Jittered lattices and random placement draw from streams keyed by the
 # lattice point or the candidate, not by the process: the same tracers, and
