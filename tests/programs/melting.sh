@@ -64,7 +64,10 @@ done
 
 # Eruption and intrusion (a higher solidus, so that the crust stays thin in
 # the small box): 100 steps on one process and on four keep the total tracer
-# mass to rounding, and the time series shows the erupted mass.
+# mass to rounding and the molten remainders below 1e-7 ideal masses that
+# freezing drops (one such remainder is 5e-9 per cent of the 2000 tracers;
+# a lost transport tracer of 1e-3 ideal masses would be 5e-5 per cent), and
+# the time series shows the erupted mass.
 for np in "${layouts[@]}"; do
   d="$scratch/erupt$np"; mkdir -p "$d"
   write_small_par "$d/par" "${melting[@]/tsol0=0.3/tsol0=0.7}" "timein=nsteps=100, nwrite=1000" \
@@ -75,7 +78,7 @@ for np in "${layouts[@]}"; do
   [ "$(grep -c '^TraMeltErupt - cell-averaging' "$d/log")" = 100 ] || fail "eruption, np=$np: steps"
   grep -q "erupting/intruding transport tracers" "$d/log" || fail "eruption, np=$np: no transport tracers"
   [ "$(grep -cF -- "total tracer mass :" "$d/log")" = 100 ] &&
-    grep -F -- "total tracer mass :" "$d/log" | awk '{ v = $NF + 0; if (v > 1e-10 || -v > 1e-10) exit 1 }' ||
+    grep -F -- "total tracer mass :" "$d/log" | awk '{ v = $NF + 0; if (v > 1e-7 || -v > 1e-7) exit 1 }' ||
     fail "eruption, np=$np: tracer mass"
   awk 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "erupta") k = i; next } END { exit !(k && $k + 0 > 0) }' \
     "$d/run_time.dat" || fail "eruption, np=$np: no erupted mass in the time series"
