@@ -167,7 +167,8 @@ void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c) {
               if (!control.twod_yz) rec[0] = (ix + g.ix0 + draw(0.0, 1.0, 1)) * g.dx;
               if (!control.twod_xz) rec[1] = (iy + g.iy0 + draw(0.0, 1.0, 2)) * g.dy;
               rec[2] = draw(std::max(z_surf, z_bot), z_top, 3);
-              if (control.yinyang) rec[tracerstuff.overlappos - 1] = yinyang_overlap_flag(rec[0], rec[1]);
+              if (control.yinyang)
+                rec[tracerstuff.overlappos - 1] = yinyang_overlap_flag(b + g.ib0, rec[0], rec[1]);
               add_oldtracer(ts, rec.data(), b + g.ib0);
             }
           }

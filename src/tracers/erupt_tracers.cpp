@@ -131,7 +131,10 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
           if (p > static_cast<int>(solid.size())) break;
           double* nr = ts.record(solid[static_cast<std::size_t>(p - 1)], ib);
           const double mn = nr[tr.masspos - 1];
-          if (depth - nr[2] < dc && mn < ideal) {
+          // Mass moves only between tracers of one holder: a Yin-Yang copy
+          // is dropped at the next exchange, its tracer is not.
+          const bool same_holder = !control.yinyang || nr[tr.overlappos - 1] == r[tr.overlappos - 1];
+          if (depth - nr[2] < dc && mn < ideal && same_holder) {
             const double sum = mn + G;
             const double q = std::isnan(sum) ? ideal : std::min(sum, ideal);
             const double add = q - mn;
@@ -141,7 +144,6 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
             for (int s = 0; s < nv; ++s) a[s] = nr[s] + (r[s] - nr[s]) * w;
             double& at = a[tr.typepos - 1];
             at = (at >= 0) ? std::min(at, 1.0) : 0.0;  // negative or not a number gives 0
-            if (control.yinyang) a[tr.overlappos - 1] = nr[tr.overlappos - 1];
             std::copy(a.begin() + 3, a.end(), nr + 3);
             nr[tr.masspos - 1] = q;
             G -= add;
@@ -183,7 +185,8 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
           rec[1] = (g.iy0 + iy + draw(0, 1, 1)) * grid.dy;
           rec[2] = depth - draw(dmin(ix, iy, ib), dmax(ix, iy, ib), 2);
           ++count;
-          if (control.yinyang) rec[tr.overlappos - 1] = yinyang_overlap_flag(rec[0], rec[1]);
+          // On the Yin-Yang shell the new tracer is a copy when the erupting
+          // one is (flag "Overlap" taken over): the other block erupts it.
           append_tracer_record(ts, rec.data(), ib);
           G -= mass;
         }

@@ -27,6 +27,7 @@
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_checks.hpp"
 #include "tracers/tracer_continents.hpp"
+#include "tracers/tracer_exchange.hpp"
 #include "tracers/tracer_layout.hpp"
 #include "tracers/tracer_types.hpp"
 #include "tracers/tracers_to_fields.hpp"
@@ -325,6 +326,10 @@ void init_tracers(TracerStore& ts) {
     for (int ib = 1; ib <= g.nbpn; ++ib)
       for (int i = 1; i <= ts.ntrpn_max; ++i) ts.tra(t.masspos, i, ib) = t.tracer_ideal_mass;
 
+  // On the Yin-Yang shell both blocks placed (or a file held) tracers in
+  // the overlap: each is kept by the block that holds its position, and
+  // the other block gets its copy.
+  settle_yinyang_tracers(ts);
   update_ntrg(ts);
   if (control.me0) {
     if (control.yinyang) {

@@ -90,7 +90,6 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
           const double z = draw(lo, hi, 0, 2);
           r[2] = z;
           if (adiabatic) r[tr.temppos - 1] = temp * ftref_z(z, cv, fv) / ftref_z(z_old, cv, fv);
-          if (control.yinyang) r[tr.overlappos - 1] = yinyang_overlap_flag(r[0], r[1]);
           continue;
         }
         std::copy(r, r + tr.ntracervar, rec.begin());
@@ -102,7 +101,6 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
           rec[1] = (draw(0, 1, n, 1) + g.iy0 + iy) * grid.dy;
           rec[2] = draw(lo, hi, n, 2);
           if (adiabatic) rec[tr.temppos - 1] = temp * ftref_z(rec[2], cv, fv) / ftref_z(z_old, cv, fv);
-          if (control.yinyang) rec[tr.overlappos - 1] = yinyang_overlap_flag(rec[0], rec[1]);
           append_tracer_record(ts, rec.data(), ib);
           remaining -= mass;
         }

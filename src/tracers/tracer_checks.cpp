@@ -120,7 +120,7 @@ void check_int_tracers(TracerStore& ts) {
 double tracer_census_weight(const double* r, int ibl) {
   static_cast<void>(ibl);
   if (!control.yinyang) return 1.0;
-  return r[tracerstuff.overlappos - 1] == 1.0 ? 0.5 : 1.0;
+  return r[tracerstuff.overlappos - 1] == 1.0 ? 0.0 : 1.0;
 }
 
 int tracer_type_class(double t) {

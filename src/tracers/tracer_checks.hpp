@@ -18,10 +18,8 @@ void check_tracers(TracerStore& ts);
 void check_int_tracers(TracerStore& ts);
 
 // Weight of record r of local block ibl in the mass sums of the checks: 1,
-// except on the Yin-Yang grid, where a tracer in the overlap of the two
-// blocks is held by each block (flag "Overlap" 1) and each copy counts one
-// half, so that every tracer counts once, as every cell of the overlap does
-// in the grid's volumes.
+// except on the Yin-Yang grid for a copy of a tracer that the other block
+// holds (flag "Overlap" 1), which counts 0: every tracer counts once.
 double tracer_census_weight(const double* r, int ibl);
 
 // Census classes, in the order of the printed lines.

@@ -266,8 +266,8 @@ void check_traceelement_conservation(TracerStore& ts, const FView<const double, 
   std::vector<double> s(3 + static_cast<std::size_t>(nte), 0.0);
   // Without a mass slot (tracers only in some areas) every tracer weighs
   // the ideal mass and carries no type.
-  // On the Yin-Yang grid a tracer in the overlap, held by both blocks,
-  // counts once.
+  // On the Yin-Yang grid the copies of the other block's tracers do not
+  // count: every tracer counts once.
   for (int ib = 1; ib <= g.nbpn; ++ib)
     for (int i = 1; i <= ts.ntrl(ib); ++i) {
       const double m = (t.masspos > 0 ? ts.tra(t.masspos, i, ib) : t.tracer_ideal_mass) *

@@ -180,11 +180,6 @@ void exchange_vertical(Exchange& ex, bool vertical_only) {
   exchange_direction(ex, {2, g.nnz, g.myzc, g.bot, g.top, false}, vertical_only);
 }
 
-bool in_active_region(const geominfo& g, int ix, int iy) {
-  const int iyc = std::clamp(iy, -1, grid.nytot), ixc = std::clamp(ix, -1, grid.nxtot);
-  return g.yy_ixgmin(iyc) <= ix && ix <= g.yy_ixgmax(iyc) && g.yy_iygmin(ixc) <= iy && iy <= g.yy_iygmax(ixc);
-}
-
 int yinyang_partner(const geominfo& g) {
   if (g.nnx == 1 && g.nny == 1) return g.nodeno(g.myxc, g.myyc, g.myzc, 1 - g.mybc);
   if (g.nnx == 2 && g.nny == 2) {
@@ -194,64 +189,96 @@ int yinyang_partner(const geominfo& g) {
   fatal_stop("ERROR: yin-yang parallelization only works with 1x1 or 2x2 xy split");
 }
 
-void exchange_yinyang(Exchange& ex) {
+// Appends the records of `out` (per local block, whole records) to the
+// other block: on this process when it holds both, else by the partner.
+void send_to_other_block(TracerStore& ts, const std::vector<std::vector<double>>& out, int partner) {
+  const geominfo& g = grid.gl;
+  const int nv = tracerstuff.ntracervar;
+  for (int ib = 1; ib <= g.nbpn; ++ib) {
+    const std::vector<double>& o = out[static_cast<std::size_t>(ib)];
+    const int nsend = static_cast<int>(o.size()) / nv;
+    if (g.nnb == 1) {
+      // Both blocks are here, each whole.
+      const int to = 3 - ib;
+      reserve_tracer_records(ts, to, nsend);
+      if (nsend > 0) std::memcpy(ts.record(ts.ntrl(to) + 1, to), o.data(), sizeof(double) * o.size());
+      ts.ntrl(to) += nsend;
+      continue;
+    }
+    const int tag_out = g.me + tag_yinyang, tag_in = partner + tag_yinyang;
+    int n = 0;
+    ORV_CHECK(csendrecv(tag_out, &nsend, sizeof(int), partner, tag_in, &n, sizeof(int), g) ==
+                  static_cast<int>(sizeof(int)),
+              "exchange_tracers", "short Yin-Yang tracer count message");
+    ORV_CHECK(n >= 0, "exchange_tracers", "negative tracer count received");
+    reserve_tracer_records(ts, ib, n);
+    double* into = n > 0 ? ts.record(ts.ntrl(ib) + 1, ib) : nullptr;
+    const int bytes = static_cast<int>(sizeof(double)) * n * nv;
+    ORV_CHECK(csendrecv(tag_out, o.data(), static_cast<int>(sizeof(double) * o.size()), partner, tag_in, into, bytes,
+                        g) == bytes,
+              "exchange_tracers", "Yin-Yang tracer records message of the wrong length");
+    ts.ntrl(ib) += n;
+  }
+}
+
+// Every tracer of the shell is held by one block (yinyang_place); where
+// the other block's active region covers it too, that block keeps a copy
+// (flag "Overlap" 1) for its own cells. Each call drops the old copies and
+// hands every tracer that moved into the other block's part over to that
+// block; then every block copies each tracer it holds in the overlap
+// afresh, so that a copy is its tracer at the time of the exchange, in the
+// other frame. With `adopt` (after placement or reading) a flagged record
+// whose position this block holds is taken as the tracer itself: files
+// that flagged every overlap tracer in both blocks are read as one tracer
+// each.
+void exchange_yinyang(Exchange& ex, bool adopt) {
   const geominfo& g = grid.gl;
   const tracerstuff_t& t = tracerstuff;
   TracerStore& ts = ex.ts;
   const int partner = g.nnb == 2 ? yinyang_partner(g) : -1;
-  std::vector<double> tmp(static_cast<std::size_t>(ex.nv));
-  for (int ib = 1; ib <= g.nbpn; ++ib) {
-    ex.nsend = 0;
-    const int count = ts.ntrl(ib);
-    for (int i = 1; i <= count; ++i) {
+  const int nv = ex.nv;
+  // Records for the other block, per local block, in the other frame.
+  std::vector<std::vector<double>> out(static_cast<std::size_t>(g.nbpn) + 1);
+  auto put_out = [&](int ib, const double* r, const YinYangPlace& p, double flag) {
+    std::vector<double>& o = out[static_cast<std::size_t>(ib)];
+    const std::size_t at = o.size();
+    o.insert(o.end(), r, r + nv);
+    o[at] = p.x_other;
+    o[at + 1] = p.y_other;
+    o[at + t.overlappos - 1] = flag;
+  };
+  // Old copies go; tracers in the other block's part move there.
+  for (int ib = 1; ib <= g.nbpn; ++ib)
+    for (int i = 1; i <= ts.ntrl(ib); ++i) {
       double* r = ts.record(i, ib);
       if (r[t.typepos - 1] == deleted_tracer) continue;
       const double ov = r[t.overlappos - 1];
       if (ov != 0.0 && ov != 1.0) fatal_abort(free_text("WARNING: tracer OVERLAP flag not 0 or 1", ov));
-      const bool left_local_block = !in_active_region(g, floor_cell(r[0], grid.dx), floor_cell(r[1], grid.dy));
-      double th = 0, ph = 0;
-      yintoyang(r[0] + grid.theta0, r[1] + grid.phi0, th, ph);
-      const bool in_other =
-          in_active_region(g, floor_cell(th - grid.theta0, grid.dx), floor_cell(ph - grid.phi0, grid.dy));
-      bool send = false;
-      if (!in_other) {
-        r[t.overlappos - 1] = 0.0;
-      } else if (!left_local_block) {
-        r[t.overlappos - 1] = 1.0;
-        send = ov == 0.0;
-      } else {
-        r[t.overlappos - 1] = 0.0;
-        send = ov == 0.0;
-      }
-      if (send) {
-        std::memcpy(tmp.data(), r, sizeof(double) * ex.nv);
-        tmp[0] = th - grid.theta0;
-        tmp[1] = ph - grid.phi0;
-        if (g.nnb == 1) {
-          add_oldtracer(ts, tmp.data(), 3 - ib);
-          r = ts.record(i, ib);  // the store may have grown
-        } else {
-          ex.push(tmp.data());
+      const YinYangPlace p = yinyang_place(g.ib0 + ib, r[0], r[1]);
+      if (ov == 1.0) {
+        if (!(adopt && p.holds)) {
+          r[t.typepos - 1] = deleted_tracer;
+          continue;
         }
+        r[t.overlappos - 1] = 0.0;
       }
-      if (left_local_block) r[t.typepos - 1] = deleted_tracer;
+      if (!p.holds) {
+        put_out(ib, r, p, 0.0);
+        r[t.typepos - 1] = deleted_tracer;
+      }
     }
-    if (g.nnb > 1) {
-      const int tag_out = g.me + tag_yinyang, tag_in = partner + tag_yinyang;
-      int n = 0;
-      ORV_CHECK(csendrecv(tag_out, &ex.nsend, sizeof(int), partner, tag_in, &n, sizeof(int), g) ==
-                    static_cast<int>(sizeof(int)),
-                "exchange_tracers", "short Yin-Yang tracer count message");
-      ORV_CHECK(n >= 0, "exchange_tracers", "negative tracer count received");
-      reserve_tracer_records(ts, ib, n);
-      double* into = n > 0 ? ts.record(ts.ntrl(ib) + 1, ib) : nullptr;
-      const int bytes = static_cast<int>(sizeof(double)) * n * ex.nv;
-      ORV_CHECK(csendrecv(tag_out, ex.wk.data(), static_cast<int>(sizeof(double)) * ex.nsend * ex.nv, partner, tag_in,
-                          into, bytes, g) == bytes,
-                "exchange_tracers", "Yin-Yang tracer records message of the wrong length");
-      ts.ntrl(ib) += n;
+  send_to_other_block(ts, out, partner);
+  consolidate_tracers(ts);
+  // Fresh copies of the tracers that the other block covers.
+  for (int ib = 1; ib <= g.nbpn; ++ib) {
+    out[static_cast<std::size_t>(ib)].clear();
+    for (int i = 1; i <= ts.ntrl(ib); ++i) {
+      const double* r = ts.record(i, ib);
+      const YinYangPlace p = yinyang_place(g.ib0 + ib, r[0], r[1]);
+      if (p.in_other) put_out(ib, r, p, 1.0);
     }
   }
+  send_to_other_block(ts, out, partner);
   consolidate_tracers(ts);
 }
 
@@ -265,14 +292,16 @@ int smallest_extent() {
 
 }  // namespace
 
-void exchange_tracers(TracerStore& ts) {
+namespace {
+
+void exchange_all(TracerStore& ts, bool adopt) {
   int maxcomtr = 3 * ts.ntrpn_max / smallest_extent();
   if (control.yinyang) maxcomtr *= 3;
   Exchange ex(ts, maxcomtr);
   exchange_horizontal(ex);
   exchange_vertical(ex, false);
   if (control.yinyang) {
-    exchange_yinyang(ex);
+    exchange_yinyang(ex, adopt);
     // Copies from the other block may lie beyond this sub-block on a 2x2
     // split: the horizontal steps carry them on to their owners.
     exchange_horizontal(ex);
@@ -280,6 +309,14 @@ void exchange_tracers(TracerStore& ts) {
   // The counts are current afterwards, also where no direction is split.
   if (grid.gl.nnodes == 1) consolidate_tracers(ts);
   check_ntrl(ts);
+}
+
+}  // namespace
+
+void exchange_tracers(TracerStore& ts) { exchange_all(ts, false); }
+
+void settle_yinyang_tracers(TracerStore& ts) {
+  if (control.yinyang) exchange_all(ts, true);
 }
 
 void vertical_exchange_tracers(TracerStore& ts) {

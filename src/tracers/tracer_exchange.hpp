@@ -1,7 +1,7 @@
 // Hands tracers that left this process's sub-block to the neighbouring
 // process that now owns them, wraps positions across periodic sides and, on
-// the Yin-Yang shell, keeps the two blocks' copies of tracers in the overlap
-// consistent. Neighbours pair up by the parity of their process coordinate,
+// the Yin-Yang shell, hands tracers between the blocks and refreshes the
+// copies that each block keeps of the other's tracers in the overlap. Neighbours pair up by the parity of their process coordinate,
 // post the receive of the partner's message before their own send, and
 // always send the count before the records, so no pair blocks.
 #pragma once
@@ -13,6 +13,12 @@ namespace orv {
 // Every direction, then the Yin-Yang overlap. Collective; a store that the
 // arrivals would overflow grows first, and the send buffers grow as needed.
 void exchange_tracers(TracerStore& ts);
+
+// Yin-Yang shell, after tracers were placed or read: each tracer of the
+// overlap is kept once, by the block that holds its position (a flagged
+// record there is taken as the tracer), and the copies are made. Nothing
+// happens on other grids. Collective.
+void settle_yinyang_tracers(TracerStore& ts);
 
 // The vertical step alone, after vertical-only moves; a tracer below the
 // domain bottom stays. Collective.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "base/fatal.hpp"
 #include "material/density.hpp"
@@ -92,7 +93,7 @@ void add_tracer(TracerStore& ts, double x, double y, double z, int ib, const dou
   r[2] = z;
   double xs = x, ys = y;
   if (control.yinyang) {
-    r[t.overlappos - 1] = yinyang_overlap_flag(x, y);
+    r[t.overlappos - 1] = yinyang_overlap_flag(ib, x, y);
     if (ib == 2) {
       double th = 0, ph = 0;
       yintoyang(x + grid.theta0, y + grid.phi0, th, ph);
@@ -113,15 +114,44 @@ void add_tracer(TracerStore& ts, double x, double y, double z, int ib, const dou
   }
 }
 
-double yinyang_overlap_flag(double x, double y) {
+namespace {
+
+bool in_yinyang_active_region(const geominfo& g, int ix, int iy) {
+  const int iyc = std::clamp(iy, -1, grid.nytot), ixc = std::clamp(ix, -1, grid.nxtot);
+  return g.yy_ixgmin(iyc) <= ix && ix <= g.yy_ixgmax(iyc) && g.yy_iygmin(ixc) <= iy && iy <= g.yy_iygmax(ixc);
+}
+
+// Distance (radians on the unit sphere, along the grid lines) of a point
+// of colatitude theta and longitude phi of a block's frame from the edges
+// of the block's nominal patch; negative outside the patch.
+double patch_margin(double theta, double phi) {
+  const double pi = std::numbers::pi;
+  return std::min(pi / 4 - std::abs(theta - pi / 2), (3 * pi / 4 - std::abs(phi)) * std::sin(theta));
+}
+
+}  // namespace
+
+YinYangPlace yinyang_place(int ib, double x, double y) {
+  const geominfo& g = grid.gl;
+  YinYangPlace p;
+  p.in_own = in_yinyang_active_region(g, floor_cell(x, grid.dx), floor_cell(y, grid.dy));
   double th = 0, ph = 0;
   yintoyang(x + grid.theta0, y + grid.phi0, th, ph);
-  const int c = std::clamp(floor_cell(th - grid.theta0, grid.dx), -1, grid.nxtot);
-  const int a = std::clamp(floor_cell(ph - grid.phi0, grid.dy), -1, grid.nytot);
-  const geominfo& g = grid.gl;
-  const bool overlap = g.yy_ixgmin(a) <= c && c <= g.yy_ixgmax(a) && g.yy_iygmin(c) <= a && a <= g.yy_iygmax(c);
-  return overlap ? 1.0 : 0.0;
+  p.x_other = th - grid.theta0;
+  p.y_other = ph - grid.phi0;
+  p.in_other = in_yinyang_active_region(g, floor_cell(p.x_other, grid.dx), floor_cell(p.y_other, grid.dy));
+  if (!p.in_other) {
+    p.holds = true;
+  } else if (!p.in_own) {
+    p.holds = false;
+  } else {
+    const double own = patch_margin(x + grid.theta0, y + grid.phi0), other = patch_margin(th, ph);
+    p.holds = own > other || (own == other && ib == 1);
+  }
+  return p;
 }
+
+double yinyang_overlap_flag(int ib, double x, double y) { return yinyang_place(ib, x, y).holds ? 0.0 : 1.0; }
 
 int append_tracer_record(TracerStore& ts, const double* record, int ibl) {
   reserve_tracer_records(ts, ibl, 1);

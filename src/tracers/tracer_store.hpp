@@ -100,9 +100,25 @@ int add_oldtracer(TracerStore& ts, const double* record, int ib);
 // store, so the result (1 for a record that was not stored) is 0.
 int append_tracer_record(TracerStore& ts, const double* record, int ibl);
 
-// Yin-Yang: 1 when the point (x, y of its block) lies in the overlap with
-// the other block, else 0.
-double yinyang_overlap_flag(double x, double y);
+// Where a point (x, y in the frame of global block ib) lies on the Yin-Yang
+// shell: in the active region of its own block, of the other block, the
+// position in the other block's frame, and whether block ib holds the
+// tracer there. Every point is held by exactly one block: the only block
+// whose active region covers it, or, in the overlap, the block in whose
+// half of the overlap it lies (the half nearer the block's own interior:
+// the larger distance from the edges of the block's nominal patch,
+// colatitude pi/4..3pi/4 and longitude -3pi/4..3pi/4; block 1 on a tie).
+struct YinYangPlace {
+  bool in_own = false, in_other = false, holds = true;
+  double x_other = 0, y_other = 0;
+};
+YinYangPlace yinyang_place(int ib, double x, double y);
+
+// The "Overlap" slot of a tracer made at (x, y) of global block ib: 0 when
+// block ib holds the tracer there, 1 when the record is a copy of a tracer
+// held by the other block (the exchange drops such a record and refreshes
+// the copies of the other block's tracers every time).
+double yinyang_overlap_flag(int ib, double x, double y);
 
 // Removes every deleted record and rebuilds ntrg. Collective.
 void consolidate_tracers(TracerStore& ts);

@@ -23,8 +23,9 @@ void tracers_to_cf(const TracerStore& ts, FView<double, 5> c, FView<double, 5> f
                    int ny, int nz, int nb, bool linear_interpolation, bool use_cell_mass, FView<double, 4> cont_nrc);
 
 // Mass of composition field 1 (plus melt field 1 with melting) that the
-// tracers carry: each tracer's mass times its share of those fields, each
-// Yin-Yang overlap tracer counted once (tracer_census_weight); with tracers
+// tracers carry: each tracer's mass times its share of those fields, the
+// Yin-Yang copies of the other block's tracers left out
+// (tracer_census_weight); with tracers
 // only in a layer, the tracers' mass. Collective.
 double tracer_composition_mass(const TracerStore& ts);
 

@@ -91,7 +91,7 @@ for np in "${layouts[@]}"; do
   in_order "$d/log" "WARNING: setting tracers to represent continents" "**********Initialising fields***********" \
     "Initializing tracers : continents" "  Using Earth-like continent polygons!" "Initialized" ||
     fail "continents, np=$np: lines"
-  [ "$(awk '/Initialized/ { print $NF }' "$d/log")" = 17080 ] || fail "continents, np=$np: tracers placed"
+  [ "$(awk '/Initialized/ { print $NF }' "$d/log")" = 17164 ] || fail "continents, np=$np: tracers placed"
   [ "$(ls "$d" | tr '\n' ' ')" = "continents.xy log par run.lock run_refstat.dat " ] || fail "continents, np=$np: files: $(ls "$d")"
 done
 

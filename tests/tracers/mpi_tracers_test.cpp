@@ -7,7 +7,9 @@
 // order; a point on a sub-block face belongs to the upper process, one on
 // a wall between processes to the lower (the layer below it); an exchange
 // that would overflow a store grows it and keeps every tracer;
-// on the Yin-Yang shell a tracer entering the overlap gets one copy; with a
+// on the Yin-Yang shell every tracer is held by one block and copied into
+// the other where that block covers it, also after the blocks moved their
+// records apart, and the mass check counts each tracer once; with a
 // time step beyond the advective limit the tracers move in sweeps across
 // several sub-blocks and end where one move would take them; the velocity at
 // a point near a face between processes is the same whichever of them
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -377,71 +380,137 @@ TEST(MpiTracers, AnExchangeIntoAFullStoreGrowsIt) {
   }
 }
 
-TEST(MpiTracers, YinYangOverlapGetsOneCopy) {
-  if (numnodes_global() > 2) GTEST_SKIP() << "Yin-Yang layouts of one and two processes";
+// Tracers of the shell: those each block holds (flag 0) and the copies it
+// keeps of the other block's (flag 1), summed over every process. A copy
+// must be its tracer in the other frame: the sums of a fingerprint of the
+// held tracers that the other block covers, taken at their position in the
+// other frame, and of the copies at their own position, agree.
+struct ShellCensus {
+  int held = 0, held_in_block1 = 0, held_covered = 0, copies = 0, misplaced = 0;
+  double mass = 0, print_held = 0, print_copies = 0;
+};
+
+double fingerprint(const double* r, double x, double y) {
+  double f = std::sin(13 * x) + std::cos(17 * y) + std::sin(19 * r[2]);
+  for (int k = 3; k < tracerstuff.ntracervar; ++k)
+    if (k != tracerstuff.overlappos - 1) f += std::sin((k + 1) * r[k]);
+  return f;
+}
+
+ShellCensus shell_census(const TracerStore& ts) {
+  const geominfo& g = grid.gl;
+  const tracerstuff_t& t = tracerstuff;
+  ShellCensus c;
+  for (int b = 1; b <= g.nbpn; ++b)
+    for (int i = 1; i <= ts.ntrl(b); ++i) {
+      const double* r = ts.record(i, b);
+      const YinYangPlace p = yinyang_place(g.ib0 + b, r[0], r[1]);
+      if (r[t.overlappos - 1] == 0.0) {
+        ++c.held;
+        if (g.ib0 + b == 1) ++c.held_in_block1;
+        c.mass += r[t.masspos - 1];
+        if (!p.holds) ++c.misplaced;
+        if (p.in_other) {
+          ++c.held_covered;
+          c.print_held += fingerprint(r, p.x_other, p.y_other);
+        }
+      } else {
+        ++c.copies;
+        if (p.holds || !p.in_own) ++c.misplaced;
+        c.print_copies += fingerprint(r, r[0], r[1]);
+      }
+    }
+  int n[5] = {c.held, c.held_in_block1, c.held_covered, c.copies, c.misplaced};
+  gisum(n, 5, g);
+  double d[3] = {c.mass, c.print_held, c.print_copies};
+  grsum(d, 3, g);
+  return {n[0], n[1], n[2], n[3], n[4], d[0], d[1], d[2]};
+}
+
+void expect_pairs(const ShellCensus& c, const char* when) {
+  EXPECT_EQ(c.misplaced, 0) << when;
+  EXPECT_GT(c.copies, 0) << when;
+  EXPECT_EQ(c.copies, c.held_covered) << when;
+  EXPECT_NEAR(c.print_copies, c.print_held, 1e-9 * c.copies) << when;
+}
+
+// The printed change of the tracer mass between two checks.
+double mass_change(TracerStore& ts, const std::function<void()>& between) {
+  const geominfo& g = grid.gl;
+  FArray<double, 4> rho(scalar_layout(g));
+  rho.fill(1.0);
+  control.quiet = false;
+  testing::internal::CaptureStdout();
+  check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  between();
+  check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  const std::string out = testing::internal::GetCapturedStdout();
+  double v = 0;
+  if (g.me == 0) {
+    const std::size_t at = out.rfind("  total tracer mass : ");
+    EXPECT_NE(at, std::string::npos) << out;
+    if (at != std::string::npos) v = std::stod(out.substr(at + 22));
+  }
+  grsum(&v, 1, g);
+  return v;
+}
+
+TEST(MpiTracers, YinYangTracerHeldByOneBlockAndCopiedIntoTheOther) {
   TracerStore ts;
   tracertest::start(tracertest::Box{16, 48, 4, false, true}, ts, [] {
     tracerstuff.imode_tra = "even";
     tracerstuff.ntracers = 4000;
   });
   const geominfo& g = grid.gl;
-  const int op = tracerstuff.overlappos;
-  ASSERT_EQ(op, 4);
-  auto flagged = [&]() {
-    int n = 0;
+  const tracerstuff_t& t = tracerstuff;
+  ASSERT_EQ(t.overlappos, 4);
+  // Placed in both blocks, each tracer of the overlap is kept by one.
+  const ShellCensus c0 = shell_census(ts);
+  expect_pairs(c0, "placed");
+  EXPECT_EQ(c0.held + c0.copies, total_tracers(ts));
+
+  // Each block moves its records its own way, tracers and copies alike (as
+  // two block velocities would): the pairs part, some tracers cross into
+  // the other block's part. The exchange hands those over and copies
+  // afresh: every tracer is kept once with its mass, each pair is whole.
+  const double change = mass_change(ts, [&] {
     for (int b = 1; b <= g.nbpn; ++b)
-      for (int i = 1; i <= ts.ntrl(b); ++i) n += ts.tra(op, i, b) == 1.0;
-    gisum(&n, 1, g);
-    return n;
-  };
-  // Both blocks start with their own tracers in the overlap, flagged there:
-  // an exchange without motion copies nothing.
-  const int n0 = total_tracers(ts), f0 = flagged();
-  EXPECT_GT(f0, 0);
-  exchange_tracers(ts);
-  EXPECT_EQ(total_tracers(ts), n0);
-  EXPECT_EQ(flagged(), f0);
-  // A block-1 tracer moved into the overlap gets one copy in block 2, with
-  // the flag set in both; a second exchange adds nothing.
-  int moved = 0;
-  if (g.ib0 == 0 && ts.ntrl(1) > 0 && g.me == g.nodeno(0, 0, 0, 0)) {
-    for (int iy = 0; iy < g.nypn && moved == 0; ++iy)
-      for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy) && moved == 0; ++ix) {
-        const double x = (g.ix0 + ix + 0.5) * grid.dx, y = (g.iy0 + iy + 0.5) * grid.dy;
-        double th = 0, ph = 0;
-        yintoyang(x + grid.theta0, y + grid.phi0, th, ph);
-        const int c = std::clamp(static_cast<int>(std::floor((th - grid.theta0) / grid.dx)), -1, grid.nxtot);
-        const int a = std::clamp(static_cast<int>(std::floor((ph - grid.phi0) / grid.dy)), -1, grid.nytot);
-        if (g.yy_ixgmin(a) <= c && c <= g.yy_ixgmax(a) && g.yy_iygmin(c) <= a && a <= g.yy_iygmax(c)) {
-          double* r = ts.record(1, 1);
-          r[0] = x;
-          r[1] = y;
-          r[op - 1] = 0.0;
-          moved = 1;
-        }
+      for (int i = 1; i <= ts.ntrl(b); ++i) {
+        double* r = ts.record(i, b);
+        const bool yin = g.ib0 + b == 1;
+        r[0] += (yin ? 0.3 : -0.45) * grid.dx;
+        r[1] += (yin ? 0.6 : -0.2) * grid.dy;
       }
+    exchange_tracers(ts);
+  });
+  const ShellCensus c1 = shell_census(ts);
+  expect_pairs(c1, "moved");
+  EXPECT_EQ(c1.held, c0.held);
+  EXPECT_NE(c1.held_in_block1, c0.held_in_block1);
+  EXPECT_NEAR(c1.mass, c0.mass, 1e-12 * c0.mass);
+  EXPECT_LT(std::abs(change), 1e-8);  // per cent
+
+  // A lost copy is made again and changes no mass; a lost tracer is one
+  // tracer's mass less.
+  for (const bool copy : {true, false}) {
+    const double lost = mass_change(ts, [&] {
+      if (g.me == 0)
+        for (int i = 1; i <= ts.ntrl(1); ++i)
+          if (ts.tra(t.overlappos, i, 1) == (copy ? 1.0 : 0.0)) {
+            ts.tra(t.typepos, i, 1) = deleted_tracer;
+            break;
+          }
+      consolidate_tracers(ts);
+      exchange_tracers(ts);
+    });
+    const ShellCensus c = shell_census(ts);
+    expect_pairs(c, copy ? "copy lost" : "tracer lost");
+    EXPECT_EQ(c.held, c0.held - (copy ? 0 : 1));
+    if (copy)
+      EXPECT_LT(std::abs(lost), 1e-8);
+    else
+      EXPECT_NEAR(lost, -100.0 / c.held, 1e-6);
   }
-  gisum(&moved, 1, g);
-  ASSERT_EQ(moved, 1);
-  const int f1 = flagged();
-  // The mass check counts the tracer once, before and after its copy.
-  FArray<double, 4> rho(scalar_layout(g));
-  rho.fill(1.0);
-  control.quiet = false;
-  testing::internal::CaptureStdout();
-  check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
-  exchange_tracers(ts);
-  check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
-  const std::string out = testing::internal::GetCapturedStdout();
-  if (g.me == 0) {
-    const std::size_t at = out.find("  total tracer mass : ");
-    ASSERT_NE(at, std::string::npos) << out;
-    EXPECT_LT(std::abs(std::stod(out.substr(at + 22))), 1e-10) << out;
-  }
-  EXPECT_EQ(total_tracers(ts), n0 + 1);
-  EXPECT_EQ(flagged(), f1 + 2);
-  exchange_tracers(ts);
-  EXPECT_EQ(total_tracers(ts), n0 + 1);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tracer_test_run.hpp"
 #include "tracers/compact_tracers.hpp"
 #include "tracers/erupt_tracers.hpp"
+#include "tracers/tracer_exchange.hpp"
 #include "tracers/intrude_tracers.hpp"
 #include "tracers/merge_tracers.hpp"
 #include "tracers/trace_element_decay.hpp"
@@ -536,6 +537,42 @@ TEST(TracerConservationCheck, ALostOrGainedTracerStopsTheRun) {
     EXPECT_ENDS_RUN(check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn),
                     "ERROR: Serious non-conservation of tracer mass");
   }
+}
+
+TEST(TracerConservationCheck, OnTheShellALostTracerStopsTheRunALostCopyDoesNot) {
+  // About 490 tracers held by the two blocks, one of them 0.2 per cent of
+  // the mass; the copies of the overlap do not count.
+  TracerStore ts;
+  tracertest::start(Box{16, 48, 4, false, true}, ts, [] {
+    tracerstuff.imode_tra = "even";
+    tracerstuff.ntracers = 600;
+  });
+  const geominfo& g = grid.gl;
+  const int op = tracerstuff.overlappos;
+  FArray<double, 4> rho(scalar_layout(g));
+  rho.fill(1.0);
+  auto drop_first = [&](double flag) {
+    for (int i = 1; i <= ts.ntrl(1); ++i)
+      if (ts.tra(op, i, 1) == flag) {
+        ts.tra(tracerstuff.typepos, i, 1) = deleted_tracer;
+        break;
+      }
+    consolidate_tracers(ts);
+  };
+  control.quiet = false;
+  testing::internal::CaptureStdout();
+  check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  drop_first(1.0);
+  check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  exchange_tracers(ts);
+  check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  const std::string out = testing::internal::GetCapturedStdout();
+  for (std::size_t at = out.find("  total tracer mass : "); at != std::string::npos;
+       at = out.find("  total tracer mass : ", at + 1))
+    EXPECT_EQ(std::stod(out.substr(at + 22)), 0.0) << out;
+  drop_first(0.0);
+  EXPECT_ENDS_RUN(check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn),
+                  "ERROR: Serious non-conservation of tracer mass");
 }
 
 }  // namespace orv
