@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <vector>
 
 #include "base/fatal.hpp"
@@ -76,8 +77,45 @@ void donor_cell(const FView<double, 4>& a, const FView<const double, 5>& u, int 
         for (int ix = 0; ix < nx; ++ix) a(ix, iy, iz, ib) += dt * dadt(ix, iy, iz, ib);
 }
 
+// The flux-form schemes weight the transport by the density. Transport by a
+// flow does not depend on the scale or the sign of a density common to the
+// whole field, but the schemes take the upwind side of every face from the
+// sign of its mass flux, and MPDATA keeps its Courant number only while its
+// weights stay at most about 1. A density that is negative in every cell
+// (the full density of a non-dimensional run whose temperatures lie far
+// above the unit scale, such as the dimensional default topt_val = 300 kept
+// in it) therefore weights the transport by its magnitude. A density that is
+// 0 somewhere or changes sign cannot weight a transport: the run stops there.
+// Returns the largest magnitude of a density negative everywhere, and 0 for
+// a density positive everywhere.
+double negative_density_scale(const FView<const double, 4>& rho, int ny, int nz, int nb) {
+  const geominfo& gl = grid.gl;
+  double lo = std::numeric_limits<double>::max(), hi = -lo;
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iz = 0; iz < nz; ++iz)
+      for (int iy = 0; iy < ny; ++iy)
+        for (int ix = gl.yy_ixmin(iy); ix <= gl.yy_ixmax(iy); ++ix) {
+          lo = std::min(lo, rho(ix, iy, iz, ib));
+          hi = std::max(hi, rho(ix, iy, iz, ib));
+        }
+  grlow(&lo, 1, gl);
+  grhigh(&hi, 1, gl);
+  if (lo > 0) return 0;
+  if (hi < 0) return -lo;
+  fatal_stop("ERROR: advection: the density ranges from " + real_text(lo) + " to " + real_text(hi) +
+             " and must keep one sign (in a non-dimensional run topt_val and bott_val are in units of the "
+             "temperature contrast), or set dens_actual = .false.");
+}
+
+// The density with the sign that makes the weights positive.
+FArray<double, 4> negated(const FView<const double, 4>& rho) {
+  FArray<double, 4> m(scalar_layout(grid.gl));
+  for (std::size_t k = 0; k < m.size(); ++k) m.flat(k) = -rho.flat(k);
+  return m;
+}
+
 // MPDATA with the density and metric weighting of its velocities.
-void mpdata_weighted(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho,
+void mpdata_weighted(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho_in,
                      bool tfield, int nx, int ny, int nz, int nb, double outside_val, double dt, int iordin) {
   const geominfo& gl = grid.gl;
   const FArray<double, 2>& dzl = grid.dzl;
@@ -87,10 +125,17 @@ void mpdata_weighted(const FView<double, 4>& a, const FView<const double, 5>& u,
   std::copy(u.begin(), u.end(), uwk.begin());
   const bool weighted = refstat.density_mode != 0;
   double rhomax = 1;
+  FArray<double, 4> rho_neg;
+  FView<const double, 4> rho = rho_in;
   if (weighted) {
     const std::vector<double> c0(static_cast<std::size_t>(std::max(comppars.ncompfields, 0)), 0.0);
     const std::vector<double> f0(static_cast<std::size_t>(std::max(meltstuff.nmeltfields, 0)), 0.0);
     rhomax = frho(0, 0, -99, -99, 0, c0, f0);
+    if (const double largest = negative_density_scale(rho_in, ny, nz, nb); largest > 0) {
+      rho_neg = negated(rho_in);
+      rho = rho_neg.view();
+      rhomax = largest;
+    }
     for (int ib = 1; ib <= nb; ++ib)
       for (int iz = 0; iz <= nz; ++iz)
         for (int iy = 0; iy <= ny; ++iy)
@@ -136,9 +181,15 @@ void mpdata_weighted(const FView<double, 4>& a, const FView<const double, 5>& u,
 }
 
 // TVD with the face mass fluxes and the cell masses of the grid.
-void tvd_step(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho, int nx,
+void tvd_step(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho_in, int nx,
               int ny, int nz, int nb, double dt) {
   const geominfo& gl = grid.gl;
+  FArray<double, 4> rho_neg;
+  FView<const double, 4> rho = rho_in;
+  if (negative_density_scale(rho_in, ny, nz, nb) > 0) {
+    rho_neg = negated(rho_in);
+    rho = rho_neg.view();
+  }
   FArray<double, 5> uwk(vp_layout(gl));
   u_to_facemassflux(u, rho, uwk, nx, ny, nz, nb, true);
   FArray<double, 4> cellmass(scalar_layout(gl));

@@ -14,7 +14,9 @@
 #include "energy/tvd.hpp"
 #include "energy/time_step.hpp"
 #include "energy_fixture.hpp"
+#include "material/property_lookups.hpp"
 #include "support/death_test_output.hpp"
+#include "support/refstate_setup.hpp"
 
 namespace orv {
 namespace {
@@ -108,6 +110,60 @@ TEST(LenardicFilter, OnlyCutsWhereTheFieldLeftTheRange) {
   energytest::owned([&](int i, int j, int k, int b) { sum1 += f.temp(i, j, k, b); });
   EXPECT_NEAR(sum1, sum0, 1e-14);
   EXPECT_NEAR(f.temp(3, 0, 0, 1), 0.5 + (-0.05 + 0.03) / 13, 1e-15);
+}
+
+// The density weights of MPDATA and TVD. A density negative in every cell
+// (the full density of a non-dimensional run left at the dimensional wall
+// temperature 300 is about -36) carries a field exactly as the density of
+// the other sign does; taken as it is, it turned every face's upwind side
+// against the flow and the run blew up within a few steps. A density that
+// changes sign cannot weight a transport and stops the run.
+TEST(DensityWeights, NegativeDensityCarriesAsItsMagnitude) {
+  refstatetest::build(false, 8);
+  refstat.density_mode = 2;
+  Fields f;
+  for (int k = -1; k <= f.nz; ++k)
+    for (int i = 1; i < f.nx; ++i) f.u(i, 0, k, 1, 1) = 0.3 * (0.5 + energytest::zc(k));
+  for (int k = 1; k < f.nz; ++k)
+    for (int i = -1; i <= f.nx; ++i) f.u(i, 0, k, 1, 3) = 0.2;
+  // Below the reference density that scales the MPDATA weights, and equal
+  // to it in one cell, so that both signs give the same weights.
+  const std::vector<double> c0(1, 0.0), f0(1, 0.0);
+  const double rhomax = frho(0, 0, -99, -99, 0, c0, f0);
+  energytest::fill_xyz(f.rho, [&](double x, double, double z) {
+    return rhomax * (0.9 + 0.05 * std::sin(7 * x + 5 * z));
+  });
+  f.rho(1, 0, 2, 1) = rhomax;
+  const FArray<double, 4> rho = f.rho;
+  FArray<double, 4> t0(scalar_layout(grid.gl));
+  energytest::fill_xyz(t0, [](double x, double, double z) {
+    return 300 + std::exp(-20 * ((x - 0.4) * (x - 0.4) + (z - 0.5) * (z - 0.5)));
+  });
+  for (const Scheme s : {Scheme{"MPDATA", 2}, Scheme{"TVD", 0}}) {
+    FArray<double, 4> carried[2];
+    for (const double sign : {1.0, -1.0}) {
+      for (std::size_t n = 0; n < rho.size(); ++n) f.rho.flat(n) = sign * rho.flat(n);
+      f.temp = t0;
+      testing::internal::CaptureStdout();
+      advect(f, s, 5, 0.1, 300.0);
+      testing::internal::GetCapturedStdout();
+      carried[sign > 0 ? 0 : 1] = f.temp;
+    }
+    double moved = 0;
+    energytest::owned([&](int i, int j, int k, int b) {
+      EXPECT_EQ(carried[1](i, j, k, b), carried[0](i, j, k, b)) << s.name << " " << i << " " << k;
+      moved = std::max(moved, std::abs(carried[0](i, j, k, b) - t0(i, j, k, b)));
+    });
+    EXPECT_GT(moved, 0.05) << s.name;
+    f.rho = rho;
+    f.rho(2, 0, 3, 1) = -rhomax;
+    timestep.advection_scheme = s.name;
+    EXPECT_ENDS_RUN(advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, false, f.nx, f.ny, f.nz, f.nb, 300.0, 0.1,
+                                    s.iord, f.enprof, false),
+                    "ERROR: advection: the density ranges from -.* to .* and must keep one sign")
+        << s.name;
+  }
+  refstat.density_mode = 0;
 }
 
 TEST(Tvd, LimiterFunctions) {
