@@ -172,6 +172,8 @@ void option_checks() {
   // First, while the records hold the values read: the checks below turn
   // some keys into derived settings (a dimensional run sets its scales to 1).
   if (const std::string bad = params::nan_parameter_fault(); !bad.empty()) fatal_stop(bad);
+  // Then every key against the range its table declares.
+  if (const std::string bad = params::range_fault(); !bad.empty()) fatal_stop(bad);
   check_geom();
   check_refstate();
   check_phase_changes();

@@ -24,20 +24,10 @@ constexpr double day = 86400.0;
 
 std::string timein_fault() {
   const timestep_t& t = timestep;
-  if (t.nwrite < 0) return "ERROR: nwrite = " + std::to_string(t.nwrite) + " must not be negative";
   for (const auto& [key, v] : {std::pair<const char*, double>{"dt_write", t.dt_write},
                                {"finish_at_time", t.finish_at_time},
                                {"pbstimerequested", t.pbstimerequested}})
     if (std::isnan(v)) return std::string("ERROR: ") + key + " = NaN is not a number";
-  // Courant factors and the frame interval scale the time step: a step
-  // that is zero, negative or not finite cannot advance the run.
-  for (const auto& [key, v] :
-       {std::pair<const char*, double>{"alpha_adv", t.alpha_adv}, {"alpha_diff", t.alpha_diff}})
-    if (!(v > 0) || !std::isfinite(v))
-      return std::string("ERROR: ") + key + " = " + real_text(v) + " must be positive and finite";
-  if (!(t.dt_write > 0)) return "ERROR: dt_write = " + real_text(t.dt_write) + " must be positive";
-  if (t.pbstimerequested < 0)
-    return "ERROR: pbstimerequested = " + real_text(t.pbstimerequested) + " hours must not be negative";
   if (t.stoptime != "hhmm" && stoptime_minute(t.stoptime) < 0)
     return "ERROR: stoptime = '" + t.stoptime +
            "' is neither a time of day HHMM (four digits, 0000 to 2359) nor 'hhmm' (no clock stop)";

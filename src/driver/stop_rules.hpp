@@ -30,13 +30,12 @@ struct stop_clocks {
 };
 
 // The checks of the timein keys that the stop rules and the frame cadence
-// use, run with the other option checks before any output: a negative
-// nwrite or pbstimerequested, NaN in dt_write, finish_at_time or
-// pbstimerequested, a Courant factor alpha_adv or alpha_diff that is not
-// positive and finite, a dt_write that is not positive, and a stoptime
-// that is neither "hhmm" nor a time of day HHMM. timein_fault returns the
-// message naming the key and its value (empty when all hold); check_timein
-// ends the run with it.
+// use, run with the other option checks before any output: NaN in
+// dt_write, finish_at_time or pbstimerequested, and a stoptime that is
+// neither "hhmm" nor a time of day HHMM (the ranges of nwrite, alpha_adv,
+// alpha_diff, dt_write and pbstimerequested are declared with their keys
+// and checked before). timein_fault returns the message naming the key
+// and its value (empty when all hold); check_timein ends the run with it.
 std::string timein_fault();
 void check_timein();
 

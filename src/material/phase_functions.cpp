@@ -58,10 +58,6 @@ void check_phase_changes() {
     if (p.nphase(s) < 0) stop_all("ERROR: nphase<0");
     if (p.nphase(s) > 4) stop_all("ERROR: nphase>MAXNPH");
   }
-  // The basalt share of the reference composition types the tracers and
-  // weights the reference state: a fraction.
-  if (!(p.basalt_frac_ref >= 0.0 && p.basalt_frac_ref <= 1.0))
-    stop_all("ERROR: basalt_frac_ref = " + real_text(p.basalt_frac_ref) + " must lie between 0 and 1");
   // Every change that the run will use needs a known shape, and the smooth
   // shapes a width to divide by.
   if (control.phase_changes && !refstat.perplex_properties) {

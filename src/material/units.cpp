@@ -1,8 +1,6 @@
 #include "material/units.hpp"
 
-#include <cmath>
 #include <string>
-#include <utility>
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
@@ -24,17 +22,6 @@ void check_refstate() {
       for (int l = 1; l <= 5; ++l)
         if (!(r.gr_s(l, s) > 0.0)) stop_all("ERROR: gr_s(" + std::to_string(l) + "," + std::to_string(s) + ") must be > 0");
 
-  // The material scales of a dimensional run: density and heat capacity
-  // divide the diffusivity, a negative conductivity would give a negative
-  // time step.
-  if (control.dimensional_units) {
-    for (const auto& [key, v] : {std::pair<const char*, double>{"dens_dimensional", r.dens_dimensional},
-                                 {"cp_dimensional", r.cp_dimensional}})
-      if (!(v > 0.0 && std::isfinite(v)))
-        stop_all(std::string("ERROR: ") + key + " = " + real_text(v) + " must be positive and finite");
-    if (!(r.tcond_dimensional >= 0.0 && std::isfinite(r.tcond_dimensional)))
-      stop_all("ERROR: tcond_dimensional = " + real_text(r.tcond_dimensional) + " must be zero or positive and finite");
-  }
   r.tkappa_dimensional = r.tcond_dimensional / (r.dens_dimensional * r.cp_dimensional);
 
   if (control.dimensional_units) {

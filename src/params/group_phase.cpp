@@ -49,7 +49,9 @@ ParamGroup group_phase() {
                                    {"function", "eff_alpha", "eff_alpha", "discont"}, "function"),
            10),
        key("ol_frac_ref", r.ol_frac_ref, 0.6),
-       key("basalt_frac_ref", r.basalt_frac_ref, 0.2),
+       // The basalt share of the reference composition types the tracers
+       // and weights the reference state: a fraction.
+       ranged(key("basalt_frac_ref", r.basalt_frac_ref, 0.2), fraction, " must lie between 0 and 1"),
        key("effective_cp_alpha", r.effective_cp_alpha, true),
        key("scale_pcdepths", r.scale_pcdepths, false),
        key("g0_dimensional_pcdepths", r.g0_dimensional_pcdepths, 9.81),

@@ -1,7 +1,11 @@
 // Keys of group refstate (record refstat): scales and units, adiabatic
 // reference profiles per phase system, internal heating and the core.
+// The material scales of a dimensional run: density and heat capacity
+// divide the diffusivity, a negative conductivity would give a negative
+// time step.
 #include "base/unset.hpp"
 #include "params/param_table.hpp"
+#include "state/control.hpp"
 #include "state/refstat.hpp"
 
 namespace orv::params {
@@ -47,11 +51,14 @@ ParamGroup group_refstate() {
               key("g_dimensional", refstat.g_dimensional, 9.81),
               key("gravity_3d", refstat.gravity_3d, false),
               key("core_superheat", refstat.core_superheat, 0.0),
-              key("tcond_dimensional", refstat.tcond_dimensional, 3.0),
+              ranged(key("tcond_dimensional", refstat.tcond_dimensional, 3.0), zero_or_positive_finite,
+                     " must be zero or positive and finite", &control.dimensional_units),
               key("core_tcond", refstat.core_tcond, 46.0),
-              key("dens_dimensional", refstat.dens_dimensional, 3300.0),
+              ranged(key("dens_dimensional", refstat.dens_dimensional, 3300.0), positive_finite,
+                     " must be positive and finite", &control.dimensional_units),
               key("expan_dimensional", refstat.expan_dimensional, 0.00003),
-              key("cp_dimensional", refstat.cp_dimensional, 1200.0),
+              ranged(key("cp_dimensional", refstat.cp_dimensional, 1200.0), positive_finite,
+                     " must be positive and finite", &control.dimensional_units),
               key("core_cooling", refstat.core_cooling, false),
               key("core_model", refstat.core_model, 10, "simple"),
               key("core_kppm", refstat.core_kppm, 0.0),

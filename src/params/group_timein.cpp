@@ -1,5 +1,7 @@
 // Keys of group timein (record timestep): time stepping, stopping, frame
 // cadence, advection scheme, implicit conduction, density-jump stabilisation.
+// The Courant factors and the frame interval scale the time step: a step
+// that is zero, negative or not finite cannot advance the run.
 #include "base/unset.hpp"
 #include "params/param_table.hpp"
 #include "state/timestep.hpp"
@@ -10,13 +12,13 @@ ParamGroup group_timein() {
   return {"timein",
           {
               key("nsteps", timestep.nsteps, 1),
-              key("nwrite", timestep.nwrite, 1),
-              key("alpha_adv", timestep.alpha_adv, 0.5),
-              key("alpha_diff", timestep.alpha_diff, 1.0),
+              ranged(key("nwrite", timestep.nwrite, 1), not_negative, " must not be negative"),
+              ranged(key("alpha_adv", timestep.alpha_adv, 0.5), positive_finite, " must be positive and finite"),
+              ranged(key("alpha_diff", timestep.alpha_diff, 1.0), positive_finite, " must be positive and finite"),
               key("iord", timestep.iord, 2),
               key("advection_scheme", timestep.advection_scheme, 15, "MPDATA"),
               key("stoptime", timestep.stoptime, 4, "hhmm"),
-              key("dt_write", timestep.dt_write, unset_real),
+              ranged(key("dt_write", timestep.dt_write, unset_real), positive, " must be positive"),
               key("finish_at_time", timestep.finish_at_time, unset_real),
               key("tvd_limiter", timestep.tvd_limiter, 2.0),
               key("diffusion_implicit", timestep.diffusion_implicit, false),
@@ -28,7 +30,8 @@ ParamGroup group_timein() {
               key("density_jump_stabilization", timestep.density_jump_stabilization, false),
               key("density_jump_theta", timestep.density_jump_theta, 1.0),
               key("density_jump_simplify", timestep.density_jump_simplify, true),
-              key("pbstimerequested", timestep.pbstimerequested, 168.0),
+              ranged(key("pbstimerequested", timestep.pbstimerequested, 168.0), not_negative,
+                     " hours must not be negative"),
           }};
 }
 

@@ -3,20 +3,28 @@
 #include <cmath>
 
 #include "base/fatal.hpp"
+#include "base/format.hpp"
 
 namespace orv::params {
 
 ParamKey key(const std::string& name, int& member, int def) {
-  return ParamKey{NlVar{name, NlType::Integer, 0, {}, &member}, {def}};
+  return ParamKey{NlVar{name, NlType::Integer, 0, {}, &member}, {def}, {}};
 }
 ParamKey key(const std::string& name, double& member, double def) {
-  return ParamKey{NlVar{name, NlType::Real, 0, {}, &member}, {def}};
+  return ParamKey{NlVar{name, NlType::Real, 0, {}, &member}, {def}, {}};
 }
 ParamKey key(const std::string& name, bool& member, bool def) {
-  return ParamKey{NlVar{name, NlType::Logical, 0, {}, &member}, {def}};
+  return ParamKey{NlVar{name, NlType::Logical, 0, {}, &member}, {def}, {}};
 }
 ParamKey key(const std::string& name, std::string& member, int text_len, const std::string& def) {
-  return ParamKey{NlVar{name, NlType::Text, text_len, {}, &member}, {def}};
+  return ParamKey{NlVar{name, NlType::Text, text_len, {}, &member}, {def}, {}};
+}
+
+ParamKey ranged(ParamKey k, bool (*holds)(double v), const char* rule, const bool* only_if) {
+  k.range.holds = holds;
+  k.range.rule = rule;
+  k.range.only_if = only_if;
+  return k;
 }
 
 const std::vector<ParamGroup>& all_groups() {
@@ -55,6 +63,20 @@ std::string nan_parameter_fault() {
         if (!k.var.bounds.empty()) name += ")";
         return "ERROR: " + name + " = NaN is not a number";
       }
+    }
+  return "";
+}
+
+std::string range_fault() {
+  for (const ParamGroup& g : all_groups())
+    for (const ParamKey& k : g.keys) {
+      const KeyRange& r = k.range;
+      if (!r.holds || (r.only_if && !*r.only_if)) continue;
+      const bool integer = k.var.type == NlType::Integer;
+      const double v = integer ? *static_cast<const int*>(k.var.data) : *static_cast<const double*>(k.var.data);
+      if (r.holds(v)) continue;
+      const std::string value = integer ? std::to_string(*static_cast<const int*>(k.var.data)) : real_text(v);
+      return "ERROR: " + k.var.name + " = " + value + r.rule;
     }
   return "";
 }

@@ -3,6 +3,7 @@
 // fills. The reader, the defaults and the echo all work from these tables.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -14,11 +15,33 @@ namespace orv::params {
 
 using DefaultValue = std::variant<int, double, bool, std::string>;
 
+// The valid values of a scalar integer or real key, checked once after
+// reading (range_fault): a value for which `holds` is false ends the run
+// with "ERROR: <key> = <value><rule>". `only_if`, when given, is the switch
+// without which the key is not used and the range does not apply.
+struct KeyRange {
+  bool (*holds)(double v) = nullptr;
+  const char* rule = "";
+  const bool* only_if = nullptr;
+};
+
+// Ranges that several keys share.
+inline bool positive(double v) { return v > 0; }
+inline bool positive_finite(double v) { return v > 0 && std::isfinite(v); }
+inline bool zero_or_positive_finite(double v) { return v >= 0 && std::isfinite(v); }
+inline bool not_negative(double v) { return !(v < 0); }
+inline bool at_least_one(double v) { return v >= 1; }
+inline bool fraction(double v) { return v >= 0 && v <= 1; }
+
 struct ParamKey {
   NlVar var;
   // One value fills every element; otherwise one value per element in storage order.
   std::vector<DefaultValue> defaults;
+  KeyRange range;
 };
+
+// The key k with its valid range.
+ParamKey ranged(ParamKey k, bool (*holds)(double v), const char* rule, const bool* only_if = nullptr);
 
 struct ParamGroup {
   std::string name;            // group name, lower case
@@ -90,5 +113,10 @@ void assign_defaults();
 // of any key (it would only pass every comparison unseen), except
 // aspect_ratio, whose check has its own rule for it.
 std::string nan_parameter_fault();
+
+// The message that ends the run when a key holds a value outside its
+// declared range (the first such key in group order); empty when every
+// value lies in its range.
+std::string range_fault();
 
 }  // namespace orv::params

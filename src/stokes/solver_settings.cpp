@@ -22,9 +22,6 @@ std::string refused_solver_setting() {
   if (multig.direct_coarse_soln)
     return "ERROR: direct_coarse_soln: a direct solution on the coarsest level is not available "
            "(direct_coarse_soln needs updating)";
-  if (viscostuff.maxits_eta < 1)
-    return "ERROR: maxits_eta = " + std::to_string(viscostuff.maxits_eta) +
-           ": the outer viscosity iteration needs at least one pass";
   return "";
 }
 

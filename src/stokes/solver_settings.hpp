@@ -9,9 +9,9 @@ namespace orv {
 
 // The first refusal as the text of its error, or empty when the settings
 // are accepted: a kernel that needs stored stencils in a shape that has
-// none (cylindrical and axisymmetric), a direct
-// coarsest-level solution (direct_coarse_soln), an outer viscosity
-// iteration without a single pass (maxits_eta < 1).
+// none (cylindrical and axisymmetric), a direct coarsest-level solution
+// (direct_coarse_soln). (An outer viscosity iteration without a single
+// pass, maxits_eta < 1, is refused by the range of its key.)
 std::string refused_solver_setting();
 
 // Ends the run, on every process alike, with that text. Call after the

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -20,7 +21,10 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/io.hpp"
+#include "state/phase_change.hpp"
+#include "state/refstat.hpp"
 #include "state/timestep.hpp"
+#include "state/viscostuff.hpp"
 
 namespace orv {
 namespace {
@@ -330,6 +334,38 @@ TEST_F(Protocol, EchoHasAllGroupsAndKeysAndReadsBackByteForByte) {
   std::ostringstream second;
   print_all_namelists(second);
   EXPECT_EQ(second.str(), echo);
+}
+
+// Each key's declared range, checked from the table: the first key out of
+// range in group order is named with its value; the scales of a
+// dimensional run apply only to a dimensional run.
+TEST(KeyRanges, TheTableNamesTheFirstKeyOutOfRange) {
+  struct Case {
+    void (*set)();
+    const char* text;
+  };
+  const Case cases[] = {
+      {[] {}, ""},
+      {[] { timestep.nwrite = -3; }, "ERROR: nwrite = -3 must not be negative"},
+      {[] { timestep.alpha_diff = 0; }, "ERROR: alpha_diff = 0 must be positive and finite"},
+      {[] { timestep.alpha_adv = INFINITY; }, "ERROR: alpha_adv = inf must be positive and finite"},
+      {[] { timestep.dt_write = -1; }, "ERROR: dt_write = -1 must be positive"},
+      {[] { timestep.pbstimerequested = -2; }, "ERROR: pbstimerequested = -2 hours must not be negative"},
+      {[] { refstat.dens_dimensional = 0; }, "ERROR: dens_dimensional = 0 must be positive and finite"},
+      {[] { control.dimensional_units = false, refstat.dens_dimensional = 0; }, ""},
+      {[] { refstat.tcond_dimensional = -1; }, "ERROR: tcond_dimensional = -1 must be zero or positive and finite"},
+      {[] { phase_change.basalt_frac_ref = 1.5; }, "ERROR: basalt_frac_ref = 1.5 must lie between 0 and 1"},
+      {[] { viscostuff.maxits_eta = 0; },
+       "ERROR: maxits_eta = 0: the outer viscosity iteration needs at least one pass"},
+      {[] { timestep.alpha_adv = -1, phase_change.basalt_frac_ref = 2; },
+       "ERROR: alpha_adv = -1 must be positive and finite"},
+  };
+  for (const Case& c : cases) {
+    params::assign_defaults();
+    control.dimensional_units = true;
+    c.set();
+    EXPECT_EQ(params::range_fault(), c.text);
+  }
 }
 
 }  // namespace
