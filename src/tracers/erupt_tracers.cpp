@@ -164,6 +164,12 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
         }
       }
 
+      // A remainder below the mass at which tracers are deleted as
+      // ultra-light makes no tracer: after a top-up it is the rounding of
+      // the sums above, whose last bits (and so whether a tracer is made,
+      // which shifts the draws of the column's next tracers) depend on the
+      // layout, and such a tracer would be deleted with its mass anyway.
+      if (G < ultra_low_mass * ideal) G = 0;
       // The rest becomes new crustal tracers of the ideal mass, the last one
       // taking the remainder, at random in the column's cell and the erupted
       // layer.

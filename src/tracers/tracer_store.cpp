@@ -206,7 +206,7 @@ void delete_0mass_tracers(TracerStore& ts) {
         if (m == 0.0) {
           ts.tra(t.typepos, i, ib) = deleted_tracer;
           ++counts[0];
-        } else if (m < t.tracer_ideal_mass * 1e-10) {
+        } else if (m < t.tracer_ideal_mass * ultra_low_mass) {
           m = 0.0;
           ts.tra(t.typepos, i, ib) = deleted_tracer;
           ++counts[1];

@@ -126,6 +126,10 @@ void consolidate_tracers(TracerStore& ts);
 // ntrg from ntrl of every process. Collective.
 void update_ntrg(TracerStore& ts);
 
+// Tracers lighter than this many ideal masses are ultra-light: deleted
+// with their mass.
+constexpr double ultra_low_mass = 1e-10;
+
 // Marks tracers of zero and ultra-low mass deleted, reports, compacts.
 // Collective.
 void delete_0mass_tracers(TracerStore& ts);

@@ -33,7 +33,7 @@ same_series() {
 
 convection="switches=tracers=.true., dimensional_units=.false., dens_actual=.false., dens_strat=.false.|refstate=ra0=1.0e5, di0=0.0|boundaries=topt_val=0.0, bott_val=1.0, x_bc='rr'|viscosity=ietalaw=0|t_init=imode_t='bmB4'"
 IFS='|' read -r -a convection <<< "$convection"
-melting="switches=melting=.true.|geometry=shape='cartesian', nxtot=32, nytot=1, nztot=32, aspect_ratio=1.0,1.0|melt=harzburgite_melts=.true., eruption=.true., intrusion=.true., erupt_fraction=0.1, intrude_fraction=0.1, solidus_function='linear', tsol0=0.5, dtsol_dz=0.3, latent_heat=0.5|ioin=c_write=.true., f_write=.true.|tracersin=ntracers=20000, imode_tra='even+ran', basalt_harzburgite=.true."
+melting="switches=melting=.true.|geometry=shape='cartesian', nxtot=32, nytot=1, nztot=32, aspect_ratio=1.0,1.0|melt=harzburgite_melts=.true., eruption=.true., intrusion=.true., erupt_fraction=0.1, intrude_fraction=0.1, solidus_function='linear', tsol0=0.5, dtsol_dz=0.3, latent_heat=0.5|ioin=c_write=.true., f_write=.true.|tracersin=ntracers=20000, imode_tra='even+ran', basalt_harzburgite=.true., merge_erupting_tracers=.true."
 
 # name : steps : nwrite : frames compared : tracers each frame holds (- for
 # any) : fields compared on a 32 x 32 box : parameter groups ('|'-separated)
@@ -41,10 +41,12 @@ melting="switches=melting=.true.|geometry=shape='cartesian', nxtot=32, nytot=1, 
 #   melting: a melting box that erupts and intrudes. Molten tracers merged
 #     to a type a bit below pure basalt melt on one layout (a trace of
 #     molten harzburgite that reset the solid tracers of a cell) made step 2
-#     differ; the header of frame 0 counted fewer tracers than it held.
+#     differ; the header of frame 0 counted fewer tracers than it held; the
+#     rounding left over from topping up light crust made a tracer on one
+#     layout, which shifted the draws of the next new crust (step 4).
 cases=(
   "box:5:5:00000 00001:1089::geometry=shape='cartesian', nxtot=16, nytot=1, nztot=16, aspect_ratio=1.0,1.0|tracersin=ntracers=1100, imode_tra='even', tracers_recstartpos=.true."
-  "melting:3:1:00000 00001 00002 00003:-:_c _f:$melting"
+  "melting:5:1:00000 00001 00002 00003 00004 00005:-:_c _f:$melting"
 )
 for row in "${cases[@]}"; do
   IFS=':' read -r name steps nwrite frames count fields params <<< "$row"

@@ -439,6 +439,26 @@ TEST(TracerEruption, EruptedMassTopsUpLightCrustFirst) {
   EXPECT_NEAR(slot(ts, 3, t.typepos), 0.3, 1e-12);
 }
 
+TEST(TracerEruption, ARemainderOfRoundingMakesNoTracer) {
+  // The top-up takes all but 1e-15 ideal masses: a remainder of that order
+  // is the rounding of the sums, present or not depending on the last bits,
+  // and makes no new tracer (it would be deleted as ultra-light at once).
+  TracerStore ts;
+  empty_box(ts, [] {
+    meltstuff.eruption = true;
+    tracerstuff.merge_erupting_tracers = true;
+  });
+  const tracerstuff_t& t = tracerstuff;
+  const double m0 = t.tracer_ideal_mass;
+  const int light = put(ts, 0.3, 0.6, 0.95, 0.5, 0.4 * m0);
+  put(ts, 0.3, 0.6, 0.2, 4.3, (0.6 + 1e-15) * m0);
+  EruptionFields e(0.0, 0.1, 0.125);
+  const std::string out = e.run(ts);
+  EXPECT_NE(out.find("merging with      1 existing tracers and creating     0 new"), std::string::npos) << out;
+  ASSERT_EQ(ts.ntrl(1), 1);
+  EXPECT_EQ(slot(ts, light, t.masspos), m0);
+}
+
 TEST(TracerWater, AbsorbedWaterGoesToTheCrust) {
   TracerStore ts;
   empty_box(ts, [] { tracerstuff.traceelement_water = true; });
