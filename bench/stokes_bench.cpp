@@ -241,7 +241,7 @@ void run(const Case& c, const std::string& kernel, int row = -1) {
       return;
     }
   }
-  setup_multi(false, sd.gm);
+  ensure_levels(false, sd.levels);
   gsync();
   const double t_setup = dclock();
   rho_multi(rho.view(), sd);
@@ -249,7 +249,7 @@ void run(const Case& c, const std::string& kernel, int row = -1) {
   double kept_bytes = 0;
   if (iterpars.store_stencil) {
     stencil_multi(eta.view(), rho.view(), sd);
-    for (int ig = 0; ig <= multig.ngrid; ++ig) kept_bytes += sizeof(double) * double(sd.aall[ig].size());
+    for (int ig = 0; ig <= sd.levels.ngrid; ++ig) kept_bytes += sizeof(double) * double(sd.aall[ig].size());
   }
   if (direct) kept_bytes = double(dense_matrix_bytes(direct_order(c)));
   gsync();
@@ -288,7 +288,6 @@ void run(const Case& c, const std::string& kernel, int row = -1) {
   if (kernel.starts_with("cell")) kept_bytes += sizeof(double) * double(sd.cell.minv.size());
   const double mem = peak_memory_mb(row >= 0);
   if (getenv("TIMING")) calc_print_timing(g);
-  free_level_records(sd.gm);
   const std::string size = std::to_string(c.nx) + (c.ny > 1 ? "x" + std::to_string(c.ny) : "") + "x" +
                            std::to_string(c.nz);
   const double bytes_per_cell = kept_bytes / (double(nx) * ny * nz);

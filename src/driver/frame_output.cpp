@@ -207,10 +207,10 @@ std::string extremes_report(const std::vector<extremes_row>& rows) {
   return text;
 }
 
-void plate_analysis_of_frame(RunState& rs, FieldArrays& f) {
+void plate_analysis_of_frame(RunState& rs, FieldArrays& f, LevelHierarchy& levels) {
   const geominfo& gl = grid.gl;
   const int nx = gl.nxpn, ny = gl.nypn, nz = gl.nzpn, nb = gl.nbpn;
-  if (!control.compressible) tor_pol_decompose(f.u, gl, nx, ny, nz, nb, f.ut, f.up);
+  if (!control.compressible) tor_pol_decompose(f.u, gl, nx, ny, nz, nb, f.ut, f.up, levels);
   torpol_statistics(rs.plates, f.ut, f.up, gl);
   plateness(f.u, gl, nx, ny, nz, nb, rs.plates.f80, rs.plates.f90);
   report_plate_analysis(rs.plates, rs.istep, rs.total_time, rs.diag.vrms, f.prof.vhprof(1, grid.nztot - 1),
@@ -227,12 +227,12 @@ void correlation_of_frame(FieldArrays& f) {
                   f.coeff_b_comp, contstuff.n_harmonics, zt, zc, f.correlation_tc, gl);
 }
 
-void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts) {
+void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStore& ts) {
   FrameProducts prod(frame_inputs_of(f, ts));
-  frame_output(rs, f, ts, prod);
+  frame_output(rs, f, sd, ts, prod);
 }
 
-void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts, FrameProducts& prod) {
+void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStore& ts, FrameProducts& prod) {
   const geominfo& gl = grid.gl;
   const int nx = gl.nxpn, ny = gl.nypn, nz = gl.nzpn, nb = gl.nbpn;
   const bool me0 = control.me0;
@@ -268,7 +268,7 @@ void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts, FrameProd
 
   // With tracer melting times the surface-age profile is built and reported
   // here.
-  if (control.plates_analyse) plate_analysis_of_frame(rs, f);
+  if (control.plates_analyse) plate_analysis_of_frame(rs, f, sd.horizontal_levels);
   if (contstuff.fourier_coeff) correlation_of_frame(f);
 
   // The field files of frame inum are written here (with tracers, the

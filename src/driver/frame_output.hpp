@@ -11,6 +11,7 @@
 #include "driver/fields.hpp"
 #include "driver/run_state.hpp"
 #include "images/frame_quantities.hpp"
+#include "stokes/solver_data.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
@@ -46,8 +47,9 @@ std::string vorticity_divergence_lines(FView<const double, 2> wg, FView<const do
 // The plate analysis of a frame (plates_analyse): the toroidal-poloidal
 // split of an incompressible flow and its speeds, the plateness of the
 // surface, and process 0's report and row of "_plates_analyse.dat".
-// Needs the frame's radial profiles. Collective.
-void plate_analysis_of_frame(RunState& rs, FieldArrays& f);
+// Needs the frame's radial profiles; the split solves over the hierarchy
+// `levels` (horizontal). Collective.
+void plate_analysis_of_frame(RunState& rs, FieldArrays& f, LevelHierarchy& levels);
 
 // The temperature-continent correlation of a frame (fourier_coeff, a y-z
 // run with continents on tracers): the continent mask of the composition
@@ -61,8 +63,9 @@ FrameInputs frame_inputs_of(const FieldArrays& f, const TracerStore& ts);
 
 // The whole frame output, on every process. Collective. Each derived
 // quantity of the frame (images, profiles, field files) is computed once,
-// in `prod` (over frame_inputs_of(f, ts)) when the caller passes it.
-void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts);
-void frame_output(RunState& rs, FieldArrays& f, const TracerStore& ts, FrameProducts& prod);
+// in `prod` (over frame_inputs_of(f, ts)) when the caller passes it. The
+// plate analysis solves over the solvers' hierarchies in sd.
+void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStore& ts);
+void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStore& ts, FrameProducts& prod);
 
 }  // namespace orv

@@ -107,7 +107,7 @@ void progress_lines(const RunState& rs) {
 
 // A later pass up to the new time: time step, conduction and heating, core
 // and surface, advection of temperature, tracers and composition.
-void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
+void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
   if (control.me0) std::cout << fformat("(a,i6,a)", "**********************Time step :", rs.istep, "************************");
 
   // With melt segregation the melt and solid velocities are computed here.
@@ -126,7 +126,8 @@ void advance_pass(RunState& rs, FieldArrays& f, TracerStore& ts) {
     std::copy(f.temp.begin(), f.temp.end(), f.temp_old.begin());
     f.enprof.fill(0.0);
     diffusion_rq_vd_ah(f.temp, f.u, f.rho, f.eta, f.comp, f.fmelt, 1.0, f.conductivity, f.heatcap, f.expan, true, nx,
-                       ny, nz, nb, bcs.outt_val, timestep.dt, rs.total_time, f.enprof, rs.ftop, rs.fbot, ts);
+                       ny, nz, nb, bcs.outt_val, timestep.dt, rs.total_time, f.enprof, rs.ftop, rs.fbot, ts,
+                       sd.levels);
     // Cooling heat loss: the enthalpy the step removed, as a flux through the surface.
     FArray<double, 4> change(f.temp.bounds());
     for (std::size_t k = 0; k < change.size(); ++k) change.flat(k) = f.temp_old.flat(k) - f.temp.flat(k);
@@ -178,7 +179,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
   if (rs.first)
     first_pass(rs, f);
   else
-    advance_pass(rs, f, ts);
+    advance_pass(rs, f, sd, ts);
 
   // The water exchange with the atmosphere.
   if (control.atmosphere && control.tracers && control.melting)
@@ -283,7 +284,7 @@ void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
 
     rs.time_to_stop = stop_test(rs.stop_clock, rs.total_time, rs.stime, gl);
     if (frame_due(rs.istep, rs.total_time, rs.time_to_stop, rs.istep_lastwrite, rs.time_lastwrite))
-      frame_output(rs, f, ts);
+      frame_output(rs, f, sd, ts);
 
     if (control.me0) {
       std::cout << free_line();

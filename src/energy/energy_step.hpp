@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "stokes/level_hierarchy.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
@@ -21,12 +22,14 @@ namespace orv {
 // adiabatic heating and heat production. ftop, fbot: mean wall heat fluxes.
 // With tracers_temperature the step starts from the temperature built from
 // the tracers and hands its change back to them, followed by their sub-grid
-// diffusion (which rebuilds a from them). Collective over the finest mesh.
+// diffusion (which rebuilds a from them). An implicit conduction solves by
+// multigrid over `levels`. Collective over the finest mesh.
 void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho,
                         const FView<const double, 5>& eta, const FView<const double, 5>& c,
                         const FView<const double, 5>& f, double akappa, const FView<double, 5>& tcond,
                         const FView<const double, 4>& cp, const FView<const double, 4>& expan, bool tfield, int nx,
                         int ny, int nz, int nb, double outside_val, double& dt, double total_time,
-                        const FView<double, 2>& enprof, double& ftop, double& fbot, TracerStore& tracers);
+                        const FView<double, 2>& enprof, double& ftop, double& fbot, TracerStore& tracers,
+                        LevelHierarchy& levels);
 
 }  // namespace orv

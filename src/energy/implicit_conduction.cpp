@@ -146,12 +146,12 @@ void relax_diffusion(const FView<double, 4>& t, const FView<const double, 5>& tc
 
 void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond,
                             const FView<const double, 4>& c, const FView<const double, 4>& r, double e_core, int nx,
-                            int ny, int nz, int nb, const geominfo& g) {
+                            int ny, int nz, int nb, const geominfo& g, LevelHierarchy& levels) {
   const timestep_t& ts = timestep;
   if (begins(bcs.topt_mode, "radiative")) fatal_stop("radiative Tsurf not implemented in diffusion_multig_solve");
-  geominfo_levels gm = make_geominfo_levels();
-  setup_multi(false, gm);
-  const int ngrid = multig.ngrid;
+  ensure_levels(false, levels);
+  const geominfo_levels& gm = levels.gm;
+  const int ngrid = levels.ngrid;
   // Coefficients of every coarse level, made from the next finer one.
   std::vector<FArray<double, 5>> kc(static_cast<std::size_t>(ngrid + 1));
   std::vector<FArray<double, 4>> cc(kc.size());
@@ -234,7 +234,6 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
       if (cycle + 1 > ts.diffusion_maxits) fatal_stop("ERROR: convergence failure in diffusion_multi");
     }
   }
-  free_level_records(gm);
 }
 
 void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond,
@@ -367,7 +366,7 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
 
 void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond, const FView<const double, 4>& c,
                      const FView<const double, 4>& r, double e_core, int nx, int ny, int nz, int nb,
-                     const geominfo& g) {
+                     const geominfo& g, LevelHierarchy& levels) {
   check_t_out_of_range(t, nx, ny, nz, nb, "initial");
   if (begins(bcs.topt_mode, "radiative"))
     set_tsurf_radiative(t, tcond, nx, ny, nz, nb, g);
@@ -376,7 +375,7 @@ void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tc
   if (iterpars.relax_kernel.rfind("direct", 0) == 0)
     diffusion_direct_solve(t, tcond, c, r, e_core, nx, ny, nz, nb, g);
   else
-    diffusion_multig_solve(t, tcond, c, r, e_core, nx, ny, nz, nb, g);
+    diffusion_multig_solve(t, tcond, c, r, e_core, nx, ny, nz, nb, g, levels);
   if (refstat.core_cooling) {
     // The wall temperature of the solution, made common to every process
     // (only the processes at the bottom wall hold it).

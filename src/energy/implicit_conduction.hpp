@@ -13,6 +13,7 @@
 
 #include "base/farray.hpp"
 #include "parallel/level_records.hpp"
+#include "stokes/level_hierarchy.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -24,7 +25,7 @@ namespace orv {
 // the multigrid solve refuses it). Collective.
 void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond, const FView<const double, 4>& c,
                      const FView<const double, 4>& r, double e_core, int nx, int ny, int nz, int nb,
-                     const geominfo& g);
+                     const geominfo& g, LevelHierarchy& levels);
 
 // Owned cells of the finest grid: a negative temperature is reported and
 // reset to topt_val (with the ghost above in the top layer); a temperature
@@ -49,11 +50,12 @@ void relax_diffusion(const FView<double, 4>& t, const FView<const double, 5>& tc
                      const FView<const double, 4>& r, double e_core, int nx, int ny, int nz, int nb,
                      const geominfo& g, double errmax, int maxnrelax, bool fine_grid);
 
-// V-cycles until the mean absolute residual relative to the rms of r is at
-// most diffusion_errmax; more than diffusion_maxits cycles end the run.
+// V-cycles over the hierarchy `levels` (built when it holds none for the
+// current grid) until the mean absolute residual relative to the rms of r
+// is at most diffusion_errmax; more than diffusion_maxits cycles end the run.
 void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond,
                             const FView<const double, 4>& c, const FView<const double, 4>& r, double e_core, int nx,
-                            int ny, int nz, int nb, const geominfo& g);
+                            int ny, int nz, int nb, const geominfo& g, LevelHierarchy& levels);
 
 // Dense LU solve of the whole system on one process (one block).
 void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond,

@@ -116,8 +116,7 @@ void coarse_geominfo(int nxc, int nyc, int nzc, int nbc, int nnx, int nny, int n
   if (control.yinyang) setup_yinyang_interp(g);
 }
 
-void geom_multi(geominfo_levels& gm) {
-  const auto& m = multig;
+void geom_multi(const LevelTable& m, geominfo_levels& gm) {
   coarse_geominfo(m.nxm(0), m.nym(0), m.nzm(0), m.nbm(0), m.nnxm(0), m.nnym(0), m.nnzm(0), m.nnbm(0), gm(0, 0),
                   grid.gl);
   for (int l = 0; l < m.ngrid; ++l) {

@@ -13,6 +13,15 @@ namespace orv {
 // layout of level l-1 (the last two only where the process counts differ).
 using geominfo_levels = FArray<geominfo, 2>;
 
+// Level table of a hierarchy: the index of the coarsest level (levels
+// 0..ngrid) and, per level, the cells per process in x, y, z and the blocks
+// per process, and the processes along x, y, z and over the blocks.
+struct LevelTable {
+  int ngrid = 0;
+  FArray<int, 1> nxm{Range{0, 20}}, nym{Range{0, 20}}, nzm{Range{0, 20}}, nbm{Range{0, 20}};
+  FArray<int, 1> nnxm{Range{0, 20}}, nnym{Range{0, 20}}, nnzm{Range{0, 20}}, nnbm{Range{0, 20}};
+};
+
 // An empty set of level records with the bounds above.
 geominfo_levels make_geominfo_levels();
 
@@ -22,8 +31,8 @@ geominfo_levels make_geominfo_levels();
 void coarse_geominfo(int nxc, int nyc, int nzc, int nbc, int nnx, int nny, int nnz, int nnb, geominfo& g,
                      const geominfo& gcomm);
 
-// Fills the level records from the level tables of multig. Collective.
-void geom_multi(geominfo_levels& gm);
+// Fills the level records from the level table t. Collective.
+void geom_multi(const LevelTable& t, geominfo_levels& gm);
 
 // Releases the finest record and the global grid arrays (end of run).
 void deallocate_geom();

@@ -40,6 +40,9 @@ void rbroadcast(double* r, int n, int comm);                  // communicator co
 void grhigh(double* a, int n, const geominfo& g);  // comm_mesh of g
 void grlow(double* a, int n, const geominfo& g);   // comm_mesh of g
 void grsum(double* a, int n, const geominfo& g);   // comm_mesh of g
+// Sums of s[0..ns) and maxima of h[0..nh) (NaN-sticky) over comm_mesh of g
+// in one reduction; ns + nh at most 16.
+void grsum_high(double* s, int ns, double* h, int nh, const geominfo& g);
 // Another name for grsum (sums are always 64-bit).
 inline void gr8sum(double* a, int n, const geominfo& g) { grsum(a, n, g); }
 void gihigh(int* i, int n, const geominfo& g);              // comm_mesh of g

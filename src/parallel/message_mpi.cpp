@@ -9,6 +9,8 @@
 #define MPICH_SKIP_MPICXX 1
 #include <mpi.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -55,6 +57,22 @@ int received_bytes(const MPI_Status& status) {
 template <class T>
 void allreduce(T* a, int n, MPI_Datatype type, MPI_Op op, int comm) {
   MPI_Allreduce(MPI_IN_PLACE, a, n > 0 ? n : 0, type, op, to_comm(comm));
+}
+
+// The reduction of grsum_high: a message of doubles whose first holds the
+// count of sums that follow it; the rest are maxima.
+void sum_then_high(void* in, void* inout, int* len, MPI_Datatype* type) {
+  int bytes = 0;
+  MPI_Type_size(*type, &bytes);
+  const int n = bytes / static_cast<int>(sizeof(double));
+  for (int e = 0; e < *len; ++e) {
+    const double* a = static_cast<const double*>(in) + std::ptrdiff_t{e} * n;
+    double* b = static_cast<double*>(inout) + std::ptrdiff_t{e} * n;
+    const int ns = static_cast<int>(a[0]);
+    for (int k = 1; k <= ns; ++k) b[k] += a[k];
+    for (int k = ns + 1; k < n; ++k)
+      if (a[k] > b[k] || a[k] != a[k]) b[k] = a[k];
+  }
 }
 
 bool mpi_running() {
@@ -105,7 +123,15 @@ void mpifinalize() {
   MPI_Finalize();
 }
 
-int comm_global() { return to_handle(MPI_COMM_WORLD); }
+int comm_global() {
+  // After the end of the message layer (a solver's level records released at
+  // the end of the program) no handle may be asked for: the one last known.
+  static int world = 0;
+  int finalised = 0;
+  MPI_Finalized(&finalised);
+  if (!finalised) world = to_handle(MPI_COMM_WORLD);
+  return world;
+}
 
 int numnodes_global() {
   int size = 1;
@@ -159,6 +185,30 @@ void grhigh(double* a, int n, const geominfo& g) {
 void grlow(double* a, int n, const geominfo& g) {
   if (g.nnodes != 1) allreduce(a, n, MPI_DOUBLE, MPI_MIN, g.comm_mesh);
 }
+void grsum_high(double* s, int ns, double* h, int nh, const geominfo& g) {
+  constexpr int most = 16;
+  if (ns < 0 || nh < 0 || ns + nh > most) fatal_abort("grsum_high: more than 16 values");
+  if (g.nnodes == 1) return;
+  // One derived type per message length, and the operation, made once.
+  static MPI_Op op = MPI_OP_NULL;
+  static MPI_Datatype types[most + 2] = {};
+  static bool made[most + 2] = {};
+  const int n = 1 + ns + nh;
+  if (op == MPI_OP_NULL) MPI_Op_create(sum_then_high, 1, &op);
+  if (!made[n]) {
+    MPI_Type_contiguous(n, MPI_DOUBLE, &types[n]);
+    MPI_Type_commit(&types[n]);
+    made[n] = true;
+  }
+  double buf[most + 1];
+  buf[0] = ns;
+  std::copy_n(s, ns, buf + 1);
+  std::copy_n(h, nh, buf + 1 + ns);
+  MPI_Allreduce(MPI_IN_PLACE, buf, 1, types[n], op, to_comm(g.comm_mesh));
+  std::copy_n(buf + 1, ns, s);
+  std::copy_n(buf + 1 + ns, nh, h);
+}
+
 void grsum(double* a, int n, const geominfo& g) {
   if (g.nnodes != 1) allreduce(a, n, MPI_DOUBLE, MPI_SUM, g.comm_mesh);
 }
@@ -334,6 +384,9 @@ void coarse_communicators(const geominfo& gf, geominfo& gc) {
 }
 
 void comm_free(int comm) {
+  // After the end of the message layer every communicator is gone already
+  // (a solver's level records released at the end of the program).
+  if (!mpi_running()) return;
   MPI_Comm c = to_comm(comm);
   // The predefined communicators are not ours to free: a record that never
   // received its own communicators still holds the world handle.

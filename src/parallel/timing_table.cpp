@@ -5,7 +5,6 @@
 #include "base/format.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
-#include "state/multig.hpp"
 
 namespace orv {
 namespace {
@@ -100,11 +99,16 @@ void calc_print_timing(const geominfo& g) {
     fprint("(a,3(1pe11.3))", row.label, total, p, p / n);
   }
 
-  if (multig.ngrid >= 1) {
+  // The levels up to the coarsest one that was timed; none above the
+  // finest: no multigrid ran.
+  int coarsest = 0;
+  for (int l = 1; l <= timing_t::max_level; ++l)
+    if (timing.ntg(l) > 0) coarsest = l;
+  if (coarsest >= 1) {
     double sum = 0.0;
     for (int l = 0; l <= timing_t::max_level; ++l) sum += timing.tg(l);
     print_free("  --------Solution time on each grid---------");
-    for (int l = 0; l <= multig.ngrid; ++l) {
+    for (int l = 0; l <= coarsest; ++l) {
       // Share of the total; no level timed at all reads as 0 %.
       const double share = sum > 0.0 ? 100.0 * timing.tg(l) / sum : 0.0;
       const double p = timing.tg(l) / (timing.ntg(l) + tiny);

@@ -62,6 +62,7 @@ void rbroadcast(double*, int, int) {}
 void grhigh(double*, int, const geominfo&) {}
 void grlow(double*, int, const geominfo&) {}
 void grsum(double*, int, const geominfo&) {}
+void grsum_high(double*, int, double*, int, const geominfo&) {}
 void gihigh(int*, int, const geominfo&) {}
 void gilow(int*, int, const geominfo&) {}
 void gisum(int*, int, const geominfo&) {}

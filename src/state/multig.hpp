@@ -1,4 +1,5 @@
-// Run-wide record `multig`: the keys of parameter group multi, then the values its owner derives from them.
+// Run-wide record `multig`: the keys of parameter group multi. The level
+// tables live in each solver's hierarchy (stokes/level_hierarchy.hpp).
 // Plain data, one instance per process.
 #pragma once
 
@@ -25,18 +26,6 @@ struct multig_t {
   bool f_cycle = false;
   bool direct_coarse_soln = false;
   bool idle_duplicates = false;
-  // derived
-  int ngrid = 0;  // index of the coarsest level (levels 0..ngrid)
-  // Per level: cells per process in x, y, z and blocks per process.
-  FArray<int, 1> nxm{Range{0, 20}};
-  FArray<int, 1> nym{Range{0, 20}};
-  FArray<int, 1> nzm{Range{0, 20}};
-  FArray<int, 1> nbm{Range{0, 20}};
-  // Per level: processes along x, y, z and over the blocks.
-  FArray<int, 1> nnxm{Range{0, 20}};
-  FArray<int, 1> nnym{Range{0, 20}};
-  FArray<int, 1> nnzm{Range{0, 20}};
-  FArray<int, 1> nnbm{Range{0, 20}};
 };
 
 inline multig_t multig;

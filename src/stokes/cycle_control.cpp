@@ -111,10 +111,10 @@ void report_visc_iteration(int pass, double change) {
 
 int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const ViscosityRefresh* refresh) {
   const bool me0 = control.me0, quiet = control.quiet;
-  const geominfo& g0 = sd.gm(0, 0);
+  const geominfo& g0 = sd.levels.gm(0, 0);
   const int nx = g0.nxpn, ny = g0.nypn, nz = g0.nzpn, nb = g0.nbpn;
   CycleWork& w = sd.work;
-  w.allocate(sd.gm, multig.ngrid);
+  w.allocate(sd.levels.gm, sd.levels.ngrid);
   const FView<double, 5> res(w.restmp.data(), vp_layout(g0));
 
   double rms = rhs_scale(fin.rhs, fin.eta, g0);

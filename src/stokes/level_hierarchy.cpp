@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
@@ -23,8 +24,7 @@ namespace {
 // a direction more than the finer level did; then the coarse layout is made
 // from the finer one instead, halving the process count of the direction
 // whose sub-blocks are thinnest until the level's count is reached.
-void nest_in_finer(int ig, int nx, int ny, int nz, int nb) {
-  auto& m = multig;
+void nest_in_finer(LevelTable& m, int ig, int nx, int ny, int nz, int nb) {
   if (m.nnxm(ig) <= m.nnxm(ig - 1) && m.nnym(ig) <= m.nnym(ig - 1) && m.nnzm(ig) <= m.nnzm(ig - 1) &&
       m.nnbm(ig) <= m.nnbm(ig - 1))
     return;
@@ -43,15 +43,66 @@ void nest_in_finer(int ig, int nx, int ny, int nz, int nb) {
   }
 }
 
+// The numbers a hierarchy is built from: the shape and sizes of the grid,
+// its process layout (and the communicator the levels are split from), its
+// vertical spacing and metric, and the multigrid settings that shape the
+// levels.
+std::vector<double> hierarchy_source(bool horizontal) {
+  const geominfo& gl = grid.gl;
+  const multig_t& s = multig;
+  std::vector<double> k = {double(horizontal),
+                           double(control.twod_xz),
+                           double(control.twod_yz),
+                           double(control.yinyang),
+                           double(control.spherical),
+                           double(control.cylindrical),
+                           double(grid.nxtot),
+                           double(grid.nytot),
+                           double(grid.nztot),
+                           double(grid.nbtot),
+                           double(gl.nnx),
+                           double(gl.nny),
+                           double(gl.nnz),
+                           double(gl.nnb),
+                           double(gl.comm_mesh),
+                           double(s.nhmin),
+                           double(s.nzmin),
+                           double(s.nppcpu_opt_xnode),
+                           double(s.nppcpu_opt_samenode),
+                           double(s.ncpus_per_node),
+                           double(s.matrix_dep_pinterp),
+                           double(s.idle_duplicates),
+                           grid.dx,
+                           grid.dy,
+                           grid.r_cmb,
+                           grid.theta0,
+                           grid.domain_depth,
+                           grid.garea,
+                           grid.gvolume};
+  if (grid.zg2.allocated()) k.insert(k.end(), grid.zg2.data(), grid.zg2.data() + grid.zg2.size());
+  return k;
+}
+
 }  // namespace
 
-void setup_multi(bool horizontal, geominfo_levels& gm) {
-  auto& m = multig;
+LevelHierarchy::~LevelHierarchy() { free_level_records(*this); }
+
+bool ensure_levels(bool horizontal, LevelHierarchy& h) {
+  if (!h.built_from.empty() && h.built_from == hierarchy_source(horizontal)) return false;
+  setup_multi(horizontal, h);
+  return true;
+}
+
+void setup_multi(bool horizontal, LevelHierarchy& h) {
+  const multig_t& s = multig;
+  LevelTable& m = h;
+  geominfo_levels& gm = h.gm;
+  free_level_records(h);
   const geominfo& gl = grid.gl;
   constexpr int max_ngrid = 20;
 
-  if (m.nppcpu_opt_xnode < 1) fatal_stop("ERROR: nppcpu_opt_xnode must be at least 1");
-  if (m.nppcpu_opt_samenode < 1) fatal_stop("ERROR: nppcpu_opt_samenode must be at least 1");
+  if (s.nppcpu_opt_xnode < 1) fatal_stop("ERROR: nppcpu_opt_xnode must be at least 1");
+  if (s.nppcpu_opt_samenode < 1) fatal_stop("ERROR: nppcpu_opt_samenode must be at least 1");
 
   m.ngrid = 0;
   m.nxm(0) = gl.nxpn;
@@ -69,7 +120,7 @@ void setup_multi(bool horizontal, geominfo_levels& gm) {
   const int fy = control.twod_xz ? 1 : 2;
   const int fz = horizontal ? 1 : 2;
   auto can_coarsen = [&](int nx, int ny, int nz) {
-    return (control.twod_yz || nx >= 2 * m.nhmin) && (control.twod_xz || ny >= 2 * m.nhmin) && nz >= 2 * m.nzmin;
+    return (control.twod_yz || nx >= 2 * s.nhmin) && (control.twod_xz || ny >= 2 * s.nhmin) && nz >= 2 * s.nzmin;
   };
 
   int nx = grid.nxtot, ny = grid.nytot, nz = grid.nztot;
@@ -90,19 +141,19 @@ void setup_multi(bool horizontal, geominfo_levels& gm) {
       bound_pow2 = 8 * factors_of_2(nz);
     else
       bound_pow2 = factors_of_2(nx) * factors_of_2(ny) * factors_of_2(nz);
-    if (m.matrix_dep_pinterp) bound_pow2 /= 2;
+    if (s.matrix_dep_pinterp) bound_pow2 /= 2;
     // A level always has at least one process.
     bound_pow2 = std::max(bound_pow2, 1);
 
-    int bound_work = power_of_2(npoints / m.nppcpu_opt_xnode);
-    if (m.ncpus_per_node >= bound_work)
-      bound_work = std::min(power_of_2(m.ncpus_per_node), power_of_2(npoints / m.nppcpu_opt_samenode));
+    int bound_work = power_of_2(npoints / s.nppcpu_opt_xnode);
+    if (s.ncpus_per_node >= bound_work)
+      bound_work = std::min(power_of_2(s.ncpus_per_node), power_of_2(npoints / s.nppcpu_opt_samenode));
 
     int ncpus = std::min({ncur, bound_pow2, bound_work});
     if (control.yinyang && ncur == 8 && ncpus == 4) ncpus = 2;
 
     parallel_decompose(nx, ny, nz, nb, ncpus, m.nnxm(ig), m.nnym(ig), m.nnzm(ig), m.nnbm(ig));
-    nest_in_finer(ig, nx, ny, nz, nb);
+    nest_in_finer(m, ig, nx, ny, nz, nb);
     m.nxm(ig) = nx / m.nnxm(ig);
     m.nym(ig) = ny / m.nnym(ig);
     m.nzm(ig) = nz / m.nnzm(ig);
@@ -121,7 +172,9 @@ void setup_multi(bool horizontal, geominfo_levels& gm) {
     if (m.ngrid > max_ngrid) fatal_stop("ERROR: ngrid>maxngrid!! (edit multi)");
   }
 
-  geom_multi(gm);
+  geom_multi(m, gm);
+  h.built_from = hierarchy_source(horizontal);
+  ++h.builds;
 
   if (control.me0 && !control.quiet) {
     std::string out = free_line("   Multigrid coarse levels and #cpus:");
@@ -135,9 +188,10 @@ void setup_multi(bool horizontal, geominfo_levels& gm) {
   }
 }
 
-void free_level_records(geominfo_levels& gm) {
-  for (int l = 0; l <= multig.ngrid; ++l)
-    for (int c = 0; c <= 2; ++c) deallocate_geominfo(gm(l, c));
+void free_level_records(LevelHierarchy& h) {
+  for (int l = 0; l <= h.ngrid; ++l)
+    for (int c = 0; c <= 2; ++c) deallocate_geominfo(h.gm(l, c));
+  h.built_from.clear();
 }
 
 }  // namespace orv

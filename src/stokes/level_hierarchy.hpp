@@ -3,19 +3,46 @@
 // the grid records of every level and of the intermediate layouts.
 #pragma once
 
+#include <vector>
+
 #include "parallel/field_sizes.hpp"
 #include "parallel/level_records.hpp"
 
 namespace orv {
 
-// Rewrites the level table of multig (ngrid, nxm..nbm, nnxm..nnbm), builds
-// the records gm(l,0) of every level and gm(l,1), gm(l+1,2) where two
-// neighbouring levels have different process counts, and prints the table
-// on process 0 unless quiet. With `horizontal` true z is never coarsened.
-// Collective: every process calls it together.
-void setup_multi(bool horizontal, geominfo_levels& gm);
+// One multigrid hierarchy: its level table and the level records gm(l, 0),
+// and gm(l, 1), gm(l + 1, 2) where two neighbouring levels have different
+// process counts. A solver owns its hierarchy and keeps it from solve to
+// solve: building it splits communicators on every level, so it is built
+// once and again only when what it was built from (the grid, the process
+// layout, the multigrid settings that shape it) changes. The records are
+// released with the hierarchy (their communicators only while the message
+// layer runs).
+struct LevelHierarchy : LevelTable {
+  geominfo_levels gm = make_geominfo_levels();
+  // What the current hierarchy was built from (empty: not built).
+  std::vector<double> built_from;
+  // How many times it has been built.
+  int builds = 0;
 
-// Releases every allocated record of levels 0..ngrid, columns 0..2.
-void free_level_records(geominfo_levels& gm);
+  LevelHierarchy() = default;
+  LevelHierarchy(const LevelHierarchy&) = delete;
+  LevelHierarchy& operator=(const LevelHierarchy&) = delete;
+  ~LevelHierarchy();
+};
+
+// Rewrites the level table of h (ngrid, nxm..nbm, nnxm..nnbm), builds the
+// records of every level (releasing those h held) and prints the table on
+// process 0 unless quiet. With `horizontal` true z is never coarsened.
+// Collective: every process calls it together.
+void setup_multi(bool horizontal, LevelHierarchy& h);
+
+// The hierarchy h for the current grid and process layout: built by
+// setup_multi when h holds none or one built from other sizes, layout or
+// settings, else left as it is. Returns whether it built. Collective.
+bool ensure_levels(bool horizontal, LevelHierarchy& h);
+
+// Releases every allocated record of h; h then holds no hierarchy.
+void free_level_records(LevelHierarchy& h);
 
 }  // namespace orv

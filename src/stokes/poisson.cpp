@@ -218,8 +218,9 @@ void poisson_iter_solve(FView<double, 4> a, FView<const double, 4> rhs, int nx, 
 }
 
 void poisson_vcycle(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
-                    geominfo_levels& gm, double& rrms, int zlevel, bool horizontal) {
-  const int ngrid = multig.ngrid;
+                    const LevelHierarchy& h, double& rrms, int zlevel, bool horizontal) {
+  const geominfo_levels& gm = h.gm;
+  const int ngrid = h.ngrid;
   // Correction and right-hand side of every coarse level, and one work
   // field that serves each level in turn.
   std::vector<FArray<double, 4>> ac(static_cast<std::size_t>(ngrid + 1)), rc(ac.size());
@@ -276,15 +277,14 @@ void poisson_vcycle(FView<double, 4> a, FView<const double, 4> rhs, int nx, int 
 }
 
 void poisson_multi(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
-                   const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal) {
-  geominfo_levels gm = make_geominfo_levels();
-  setup_multi(horizontal, gm);
+                   const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal, LevelHierarchy& levels) {
+  ensure_levels(horizontal, levels);
   const double rhsrms = gfield_rms(rhs, g, false);
   if (control.me0) print_free("  rms. RHS = ", rhsrms);
   double rrms = std::numeric_limits<double>::max(), rrmslast = rrms;
   if (resmax < relative(rrms, rhsrms) && maxits > 0) {
     for (int cycle = 1;; ++cycle) {
-      poisson_vcycle(a, rhs, nx, ny, nz, nb, gm, rrms, zlevel, horizontal);
+      poisson_vcycle(a, rhs, nx, ny, nz, nb, levels, rrms, zlevel, horizontal);
       const double rel = relative(rrms, rhsrms);
       if (control.me0) print_free("   Poisson V-cycle:", cycle, rel);
       if (rel <= resmax || cycle + 1 > maxits) break;
@@ -292,13 +292,12 @@ void poisson_multi(FView<double, 4> a, FView<const double, 4> rhs, int nx, int n
       rrmslast = rrms;
     }
   }
-  free_level_records(gm);
 }
 
 void horz_poisson_solve(FView<double, 4> a, FView<const double, 4> rhs, const geominfo& g, int nx, int ny, int nz,
-                        int nb) {
+                        int nb, LevelHierarchy& levels) {
   if (control.multig_solve)
-    poisson_multi(a, rhs, nx, ny, nz, nb, g, 1.0e-4, 100, 1, true);
+    poisson_multi(a, rhs, nx, ny, nz, nb, g, 1.0e-4, 100, 1, true, levels);
   else
     poisson_iter_solve(a, rhs, nx, ny, nz, nb, g, 1.0e-4, 100, 1, true);
 }

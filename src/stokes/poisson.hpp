@@ -18,6 +18,7 @@
 
 #include "base/farray.hpp"
 #include "parallel/level_records.hpp"
+#include "stokes/level_hierarchy.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -39,20 +40,21 @@ void relax_poisson(FView<double, 4> a, FView<const double, 4> rhs, int nx, int n
 void poisson_iter_solve(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
                         const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal);
 
-// One V-cycle over the hierarchy gm (as setup_multi built it); rrms is the
+// One V-cycle over the hierarchy h (as setup_multi built it); rrms is the
 // residual norm of a afterwards.
 void poisson_vcycle(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
-                    geominfo_levels& gm, double& rrms, int zlevel, bool horizontal);
+                    const LevelHierarchy& h, double& rrms, int zlevel, bool horizontal);
 
-// Multigrid solve: builds its own hierarchy (rewriting the level table),
-// repeats V-cycles until the relative residual is at most resmax, maxits
-// cycles have run or a cycle makes no progress, and frees the hierarchy.
+// Multigrid solve over the hierarchy `levels` (built when it holds none for
+// the current grid, or one coarsened the other way): repeats V-cycles until
+// the relative residual is at most resmax, maxits cycles have run or a cycle
+// makes no progress.
 void poisson_multi(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
-                   const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal);
+                   const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal, LevelHierarchy& levels);
 
 // Horizontal solve of cell-centred values to 1e-4 in at most 100 cycles or
-// sweeps, multigrid when multig_solve is set.
+// sweeps, multigrid (over `levels`) when multig_solve is set.
 void horz_poisson_solve(FView<double, 4> a, FView<const double, 4> rhs, const geominfo& g, int nx, int ny, int nz,
-                        int nb);
+                        int nb, LevelHierarchy& levels);
 
 }  // namespace orv

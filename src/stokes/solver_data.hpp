@@ -1,16 +1,16 @@
-// What the multigrid Stokes solver keeps from one solve to the next. The
-// level records and each level's work arrays are built and freed within a
-// solve; what outlives it (the coarse-level densities and viscosities and
-// the stored stencils of the operator, the scratch arrays of the operator)
-// lives here. The main program owns
-// one SolverData and passes it by reference to the solve in the time loop;
-// nothing of it is global.
+// What the multigrid solvers keep from one solve to the next: the level
+// hierarchies (built once, rebuilt only when the grid or the process layout
+// changes), the coarse-level densities and viscosities, the stored stencils
+// of the operator, the work arrays of the cycles and the scratch arrays of
+// the operator. The main program owns one SolverData and passes it by
+// reference to the solves; nothing of it is global.
 #pragma once
 
 #include <array>
 
 #include "base/farray.hpp"
 #include "parallel/level_records.hpp"
+#include "stokes/level_hierarchy.hpp"
 #include "stokes/relax_cell.hpp"
 #include "stokes/stokes_fields.hpp"
 
@@ -42,8 +42,11 @@ struct SolverData {
   std::array<FArray<double, 6>, max_coarse_levels + 1> aall;
   // Work arrays of the cycles.
   CycleWork work;
-  // Level records of the current solve (built at its start, freed at its end).
-  geominfo_levels gm = make_geominfo_levels();
+  // The hierarchy of the Stokes solver, coarsened in every direction; the
+  // implicit conduction and the full Poisson solve use it too.
+  LevelHierarchy levels;
+  // The hierarchy of the horizontal Poisson solve (z is never coarsened).
+  LevelHierarchy horizontal_levels;
   // Scratch arrays of the operator and the smoothers, grown to the largest
   // level they served.
   StokesScratch scratch;

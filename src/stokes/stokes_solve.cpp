@@ -29,8 +29,9 @@
 namespace orv {
 
 void rho_multi(FView<const double, 4> rho, SolverData& sd) {
-  geominfo_levels& gm = sd.gm;
-  for (int ig = 0; ig < multig.ngrid; ++ig) {
+  const LevelHierarchy& h = sd.levels;
+  const geominfo_levels& gm = h.gm;
+  for (int ig = 0; ig < h.ngrid; ++ig) {
     const geominfo& gf = gm(ig, 0);
     const geominfo& gc = gm(ig + 1, 0);
     FArray<double, 4>& rc = sd.rhoc[ig + 1];
@@ -43,14 +44,15 @@ void rho_multi(FView<const double, 4> rho, SolverData& sd) {
 
 void visc_multi(FView<double, 5> eta, SolverData& sd) {
   const double t0 = dclock();
-  geominfo_levels& gm = sd.gm;
+  const LevelHierarchy& h = sd.levels;
+  const geominfo_levels& gm = h.gm;
   const int nv = viscostuff.nviscpoints;
-  for (int ig = 1; ig <= multig.ngrid; ++ig) {
+  for (int ig = 1; ig <= h.ngrid; ++ig) {
     const geominfo& g = gm(ig, 0);
     if (!sd.etac[ig].allocated())
       sd.etac[ig].allocate(multi_layout(g, nv));
   }
-  for (int ig = 0; ig < multig.ngrid; ++ig) {
+  for (int ig = 0; ig < h.ngrid; ++ig) {
     const FView<double, 5> ef = ig == 0 ? eta : sd.etac[ig].view();
     visc_to_coarse(ef, gm(ig, 0), gm(ig, 1), sd.rhoc[ig + 1].view(), sd.etac[ig + 1].view(), gm(ig + 1, 0));
   }
@@ -60,8 +62,9 @@ void visc_multi(FView<double, 5> eta, SolverData& sd) {
 void stencil_multi(FView<const double, 5> eta, FView<const double, 4> rho, SolverData& sd) {
   if (!iterpars.store_stencil) fatal_stop("ERROR: stencil_multi called when store_stencil=.false.");
   const double t0 = dclock();
-  geominfo_levels& gm = sd.gm;
-  for (int ig = 0; ig <= multig.ngrid; ++ig) {
+  const LevelHierarchy& h = sd.levels;
+  const geominfo_levels& gm = h.gm;
+  for (int ig = 0; ig <= h.ngrid; ++ig) {
     const geominfo& g = gm(ig, 0);
     const auto b = stencil_layout(g);
     FArray<double, 6>& a = sd.aall[ig];
@@ -80,7 +83,7 @@ void stencil_multi(FView<const double, 5> eta, FView<const double, 4> rho, Solve
 double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
                               SolverData& sd) {
   double change = 0.0;
-  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, sd.gm(0, 0), change);
+  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, sd.levels.gm(0, 0), change);
   ORV_CHECK(std::isfinite(change), "new_visc_stencil_multi", "viscosity change not finite");
   visc_multi(v.eta, sd);
   if (iterpars.store_stencil) stencil_multi(v.eta, rho, sd);
@@ -112,7 +115,7 @@ void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<cons
                      FView<const double, 5> fmelt, FView<const double, 4> rho, FView<double, 5> eta,
                      FView<const double, 5> rhs, const geominfo& g, double resmax, double deta_max, SolverData& sd) {
   (void)g;  // the hierarchy starts from the finest grid record itself
-  setup_multi(false, sd.gm);
+  ensure_levels(false, sd.levels);
   rho_multi(rho, sd);
   visc_multi(eta, sd);
   if (iterpars.store_stencil) stencil_multi(eta, rho, sd);
@@ -134,9 +137,8 @@ void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<cons
     ++iter_eta;
   }
   if (iterpars.outer_eta_iter && iter_eta > 0 && change > deta_max) report_visc_limit(iter_eta, change, deta_max);
-  const geominfo& g0 = sd.gm(0, 0);
+  const geominfo& g0 = sd.levels.gm(0, 0);
   const int nx = g0.nxpn, ny = g0.nypn, nz = g0.nzpn, nb = g0.nbpn;
-  free_level_records(sd.gm);
   if (nvee > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb);
 }
 

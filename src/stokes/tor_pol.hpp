@@ -13,6 +13,7 @@
 
 #include "base/farray.hpp"
 #include "state/geominfo.hpp"
+#include "stokes/level_hierarchy.hpp"
 
 namespace orv {
 
@@ -32,14 +33,15 @@ void vert_vorticity(FView<const double, 5> u, const geominfo& g, int nx, int ny,
 // ghosts by the velocity halo update. ut = u - up over the whole arrays.
 // In a 2-D grid the flow is all poloidal: up = u, ut = 0.
 void tor_pol_decompose(FView<const double, 5> u, const geominfo& g, int nx, int ny, int nz, int nb,
-                       FView<double, 5> ut, FView<double, 5> up);
+                       FView<double, 5> ut, FView<double, 5> up, LevelHierarchy& levels);
 
 // Solves L(wi) = rhs_z and L(w) = wi (values on the wall below each cell,
 // full vertical coupling; multigrid or single-grid, to errmax in at most
 // maxits cycles or sweeps), so that w solves the biharmonic problem, then
 // the velocity of u from w (poloidal_to_vxyz).
 void poloidal_solve(FView<double, 4> w, FView<double, 4> wi, FView<double, 5> u, FView<const double, 5> rhs, int nx,
-                    int ny, int nz, int nb, const geominfo& g, bool multigrid, int maxits, double errmax);
+                    int ny, int nz, int nb, const geominfo& g, bool multigrid, int maxits, double errmax,
+                    LevelHierarchy& levels);
 
 // Velocity components 1-3 of u from the poloidal potential w (on the walls
 // below the cells): the horizontal velocities are minus the horizontal

@@ -37,7 +37,7 @@ struct Level {
 };
 
 Level level(const FinestFields& f, SolverData& sd, CycleWork& w, int ig) {
-  const geominfo& g = sd.gm(ig, 0);
+  const geominfo& g = sd.levels.gm(ig, 0);
   if (ig == 0) return {f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), &g};
   return {w.uc[ig].view(), sd.rhoc[ig].view(), sd.etac[ig].view(), w.rc[ig].view(), sd.aall[ig].view(), &g};
 }
@@ -123,8 +123,8 @@ double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const do
 void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<double, 4>& rmax,
                std::array<double, 4>& rrms) {
   const double tcycle = dclock();
-  const int ngrid = multig.ngrid;
-  geominfo_levels& gm = sd.gm;
+  const int ngrid = sd.levels.ngrid;
+  const geominfo_levels& gm = sd.levels.gm;
   std::string k8 = iterpars.relax_kernel;
   k8.resize(8, ' ');
   const bool adjust_alpha = k8 == "cell    ";

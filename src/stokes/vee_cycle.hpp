@@ -18,7 +18,7 @@ struct FinestFields {
   FView<const double, 5> rhs;    // right-hand side
 };
 
-// One cycle over the levels of sd.gm; returns the rms and maximum residuals
+// One cycle over the levels of sd.levels; returns the rms and maximum residuals
 // of the finest level afterwards (x, y, z momentum, continuity), the same on
 // every process. Collective.
 void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<double, 4>& rmax,

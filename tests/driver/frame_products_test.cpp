@@ -88,8 +88,9 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
   }
 
   FrameProducts prod(frame_inputs_of(f, ts));
+  SolverData sd;
   testing::internal::CaptureStdout();
-  frame_output(rs, f, ts, prod);
+  frame_output(rs, f, sd, ts, prod);
   const std::string out = testing::internal::GetCapturedStdout();
 
   for (const FrameQuantityRow& row : frame_quantity_table()) {

@@ -127,8 +127,9 @@ inline Stats stats(const FArray<double, 4>& a) {
 inline double energy_step(Fields& f, double dt, double time = 0) {
   double ftop = 0, fbot = 0;
   TracerStore no_tracers;
+  LevelHierarchy levels;
   diffusion_rq_vd_ah(f.temp, f.u, f.rho, f.eta, f.comp, f.fmelt, 1.0, f.tcond, f.cp, f.expan, true, f.nx, f.ny, f.nz,
-                     f.nb, 0.0, dt, time, f.enprof, ftop, fbot, no_tracers);
+                     f.nb, 0.0, dt, time, f.enprof, ftop, fbot, no_tracers, levels);
   return dt;
 }
 

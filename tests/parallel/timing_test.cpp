@@ -21,7 +21,6 @@ class TimingTable : public testing::Test {
     timing = timing_t{};
     control.me0 = true;
     control.tracers = false;
-    multig.ngrid = 0;
     g_.comm_mesh = comm_global();
     g_.nnodes = 1;
     g_.nnz = 1;
@@ -90,7 +89,6 @@ TEST_F(TimingTable, PrintsRowsInOrderWithFixedFormats) {
 
 TEST_F(TimingTable, TracerSummaryAndLevelBlock) {
   control.tracers = true;
-  multig.ngrid = 1;
   timing.ti(timing_t::traadv) = 0.25;
   timing.nt(timing_t::traadv) = 1;
   timing.tg(0) = 3.0;

@@ -59,17 +59,18 @@ void run_levels(bool aniso) {
   viscostuff.aniso_visc_shear = viscostuff.aniso_visc_normal = aniso;
   set_viscosity_slots();
 
-  geominfo_levels gm = make_geominfo_levels();
-  setup_multi(false, gm);
-  const int ngrid = multig.ngrid;
+  LevelHierarchy h;
+  geominfo_levels& gm = h.gm;
+  setup_multi(false, h);
+  const int ngrid = h.ngrid;
   ASSERT_GE(ngrid, 2);
 
   std::vector<FArray<double, 5>> e, w;
   std::vector<geominfo> gw(ngrid + 1);
   for (int l = 0; l <= ngrid; ++l) {
     e.push_back(visc_field(gm(l, 0)));
-    const int nx = multig.nxm(l) * multig.nnxm(l), ny = multig.nym(l) * multig.nnym(l);
-    const int nz = multig.nzm(l) * multig.nnzm(l);
+    const int nx = h.nxm(l) * h.nnxm(l), ny = h.nym(l) * h.nnym(l);
+    const int nz = h.nzm(l) * h.nnzm(l);
     coarse_geominfo(nx, ny, nz, grid.nbtot, 1, 1, 1, 1, gw[l], grid.gl);
     w.push_back(visc_field(gw[l]));
   }
@@ -88,7 +89,7 @@ void run_levels(bool aniso) {
     expect_same(e[l + 1], gm(l + 1, 0), w[l + 1], l + 1);
   }
   for (geominfo& g : gw) deallocate_geominfo(g);
-  free_level_records(gm);
+  free_level_records(h);
   viscostuff.aniso_visc_shear = viscostuff.aniso_visc_normal = false;
 }
 

@@ -18,29 +18,30 @@ namespace {
 
 using leveltest::build_grid;
 
-std::vector<int> global_x() {
+std::vector<int> global_x(const LevelTable& h) {
   std::vector<int> v;
-  for (int l = 0; l <= multig.ngrid; ++l) v.push_back(multig.nxm(l) * multig.nnxm(l));
+  for (int l = 0; l <= h.ngrid; ++l) v.push_back(h.nxm(l) * h.nnxm(l));
   return v;
 }
-std::vector<int> global_z() {
+std::vector<int> global_z(const LevelTable& h) {
   std::vector<int> v;
-  for (int l = 0; l <= multig.ngrid; ++l) v.push_back(multig.nzm(l) * multig.nnzm(l));
+  for (int l = 0; l <= h.ngrid; ++l) v.push_back(h.nzm(l) * h.nnzm(l));
   return v;
 }
 
 TEST(LevelHierarchy, LevelSizesAndTable) {
   build_grid("cartesian", 256, 1, 64);
-  geominfo_levels gm = make_geominfo_levels();
+  LevelHierarchy h;
+  geominfo_levels& gm = h.gm;
   testing::internal::CaptureStdout();
-  setup_multi(false, gm);
+  setup_multi(false, h);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(multig.ngrid, 4);
-  EXPECT_EQ(global_x(), (std::vector<int>{256, 128, 64, 32, 16}));
-  EXPECT_EQ(global_z(), (std::vector<int>{64, 32, 16, 8, 4}));
+  EXPECT_EQ(h.ngrid, 4);
+  EXPECT_EQ(global_x(h), (std::vector<int>{256, 128, 64, 32, 16}));
+  EXPECT_EQ(global_z(h), (std::vector<int>{64, 32, 16, 8, 4}));
   for (int l = 0; l <= 4; ++l) {
-    EXPECT_EQ(multig.nym(l), 1);  // no y extent: never coarsened
-    EXPECT_EQ(gm(l, 0).nxpn, multig.nxm(l));
+    EXPECT_EQ(h.nym(l), 1);  // no y extent: never coarsened
+    EXPECT_EQ(gm(l, 0).nxpn, h.nxm(l));
     EXPECT_TRUE(gm(l, 0).allocated);
     EXPECT_FALSE(gm(l, 1).allocated);  // one process on every level
     EXPECT_DOUBLE_EQ(gm(l, 0).dx, grid.dx * (1 << l));
@@ -52,27 +53,56 @@ TEST(LevelHierarchy, LevelSizesAndTable) {
             "global:  64x   1y  16z   1b; per node:  64x   1y  16z   1b on   1 cpus:  1x  1y  1z  1b\n"
             "global:  32x   1y   8z   1b; per node:  32x   1y   8z   1b on   1 cpus:  1x  1y  1z  1b\n"
             "global:  16x   1y   4z   1b; per node:  16x   1y   4z   1b on   1 cpus:  1x  1y  1z  1b\n");
-  free_level_records(gm);
+  free_level_records(h);
   EXPECT_FALSE(gm(0, 0).allocated);
 
   // Horizontal coarsening keeps z; 96 cells stop at 6 with nhmin 4.
   build_grid("cartesian", 96, 1, 16);
   control.quiet = true;
-  setup_multi(true, gm);
-  EXPECT_EQ(global_x(), (std::vector<int>{96, 48, 24, 12, 6}));
-  EXPECT_EQ(global_z(), (std::vector<int>{16, 16, 16, 16, 16}));
-  free_level_records(gm);
+  setup_multi(true, h);
+  EXPECT_EQ(global_x(h), (std::vector<int>{96, 48, 24, 12, 6}));
+  EXPECT_EQ(global_z(h), (std::vector<int>{16, 16, 16, 16, 16}));
+  free_level_records(h);
+}
+
+// A hierarchy is built once and kept while the grid, the process layout
+// and the direction of coarsening stay; any of them changing rebuilds it.
+TEST(LevelHierarchy, BuiltOnceUntilTheGridChanges) {
+  control.quiet = true;
+  build_grid("cartesian", 64, 1, 32);
+  LevelHierarchy h;
+  EXPECT_TRUE(ensure_levels(false, h));
+  const int comm = h.gm(1, 0).comm_mesh;
+  for (int k = 0; k < 3; ++k) EXPECT_FALSE(ensure_levels(false, h));
+  EXPECT_EQ(h.builds, 1);
+  EXPECT_EQ(h.gm(1, 0).comm_mesh, comm);
+  EXPECT_EQ(global_z(h), (std::vector<int>{32, 16, 8, 4}));
+
+  EXPECT_TRUE(ensure_levels(true, h));  // coarsened horizontally only
+  EXPECT_EQ(global_z(h), (std::vector<int>{32, 32, 32, 32, 32}));
+  build_grid("cartesian", 128, 1, 32);
+  EXPECT_TRUE(ensure_levels(true, h));
+  EXPECT_EQ(global_x(h), (std::vector<int>{128, 64, 32, 16, 8, 4}));
+  multig.nhmin = 8;  // a setting that shapes the levels
+  EXPECT_TRUE(ensure_levels(true, h));
+  EXPECT_EQ(global_x(h), (std::vector<int>{128, 64, 32, 16, 8}));
+  EXPECT_FALSE(ensure_levels(true, h));
+  EXPECT_EQ(h.builds, 4);
+  free_level_records(h);
+  EXPECT_FALSE(h.gm(0, 0).allocated);
+  EXPECT_TRUE(ensure_levels(true, h));  // released: built again
 }
 
 TEST(LevelHierarchy, Errors) {
-  geominfo_levels gm = make_geominfo_levels();
+  LevelHierarchy h;
+  geominfo_levels& gm = h.gm;
   build_grid("cartesian", 100, 1, 64);  // 100, 50, 25, then 12 does not halve 25
-  EXPECT_ENDS_RUN(setup_multi(false, gm), "Multigrid - check nx has enough powers of 2");
+  EXPECT_ENDS_RUN(setup_multi(false, h), "Multigrid - check nx has enough powers of 2");
   build_grid("cartesian", 64, 64, 6);  // nz below 2*nzmin, even without z coarsening
-  EXPECT_ENDS_RUN(setup_multi(true, gm), "^Multigrid error: Coarsest level = finest level!\n");
+  EXPECT_ENDS_RUN(setup_multi(true, h), "^Multigrid error: Coarsest level = finest level!\n");
   build_grid("cartesian", 64, 1, 64);
   multig.nppcpu_opt_xnode = 0;
-  EXPECT_ENDS_RUN(setup_multi(false, gm), "ERROR: nppcpu_opt_xnode must be at least 1");
+  EXPECT_ENDS_RUN(setup_multi(false, h), "ERROR: nppcpu_opt_xnode must be at least 1");
 }
 
 }  // namespace

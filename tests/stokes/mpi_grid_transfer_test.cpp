@@ -80,13 +80,14 @@ TEST_P(GridTransfer, LinearFieldsAreReproduced) {
   build_grid(cs.shape, cs.nx, cs.ny, cs.nz);
   multig.matrix_dep_pinterp = cs.pinterp;
   multig.matrix_dep_vinterp = cs.vinterp;
-  geominfo_levels gm = make_geominfo_levels();
+  LevelHierarchy h;
+  geominfo_levels& gm = h.gm;
   testing::internal::CaptureStdout();
-  setup_multi(false, gm);
+  setup_multi(false, h);
   testing::internal::GetCapturedStdout();
-  ASSERT_GE(multig.ngrid, 2);
+  ASSERT_GE(h.ngrid, 2);
 
-  for (int lf = 0; lf < multig.ngrid; ++lf) {
+  for (int lf = 0; lf < h.ngrid; ++lf) {
     const int lc = lf + 1;
     const geominfo& gf = gm(lf, 0);
     const geominfo& gc = gm(lc, 0);
@@ -162,7 +163,7 @@ TEST_P(GridTransfer, LinearFieldsAreReproduced) {
           }
     }
   }
-  free_level_records(gm);
+  free_level_records(h);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, GridTransfer,

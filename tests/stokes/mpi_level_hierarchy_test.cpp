@@ -19,19 +19,20 @@ namespace {
 
 using leveltest::build_grid;
 
-int total(int l) { return multig.nnxm(l) * multig.nnym(l) * multig.nnzm(l) * multig.nnbm(l); }
+int total(const LevelTable& h, int l) { return h.nnxm(l) * h.nnym(l) * h.nnzm(l) * h.nnbm(l); }
 
 TEST(LevelHierarchyMpi, TwoDimensionalBox) {
   build_grid("cartesian", 256, 1, 64);
-  geominfo_levels gm = make_geominfo_levels();
+  LevelHierarchy h;
+  geominfo_levels& gm = h.gm;
   testing::internal::CaptureStdout();
-  setup_multi(false, gm);
+  setup_multi(false, h);
   const std::string out = testing::internal::GetCapturedStdout();
   const int p = numnodes_global();
-  ASSERT_EQ(multig.ngrid, 4);
+  ASSERT_EQ(h.ngrid, 4);
   // Fewer points per process on coarse levels: at most 8, 8, 4 and 1 processes.
   const int bound[5] = {p, 8, 8, 4, 1};
-  for (int l = 0; l <= 4; ++l) EXPECT_EQ(total(l), std::min(p, bound[l])) << l;
+  for (int l = 0; l <= 4; ++l) EXPECT_EQ(total(h, l), std::min(p, bound[l])) << l;
   if (p == 4 && mynode_global() == 0) {
     EXPECT_EQ(out,
               "    Multigrid coarse levels and #cpus:\n"
@@ -55,7 +56,7 @@ TEST(LevelHierarchyMpi, TwoDimensionalBox) {
     // Level 3 on level 4's processes and level 4 on level 3's processes.
     EXPECT_EQ(gm(3, 1).nxpn * gm(3, 1).nnx, 32);
     EXPECT_EQ(gm(4, 2).nxpn * gm(4, 2).nnx, 16);
-    EXPECT_EQ(gm(4, 2).nnx, multig.nnxm(3));
+    EXPECT_EQ(gm(4, 2).nnx, h.nnxm(3));
   }
   // Every level's areas and volumes add up to the totals over one copy of its layout.
   for (int l = 0; l <= 4; ++l) {
@@ -70,20 +71,21 @@ TEST(LevelHierarchyMpi, TwoDimensionalBox) {
     EXPECT_NEAR(s[0], grid.garea, 1e-12) << l;
     EXPECT_NEAR(s[1], grid.gvolume, 1e-12) << l;
   }
-  free_level_records(gm);
+  free_level_records(h);
 }
 
 TEST(LevelHierarchyMpi, YinYangEightGoesToTwo) {
   build_grid("yinyang", 16, 48, 16);
-  geominfo_levels gm = make_geominfo_levels();
+  LevelHierarchy h;
+  geominfo_levels& gm = h.gm;
   control.quiet = true;
-  setup_multi(false, gm);
+  setup_multi(false, h);
   const int p = numnodes_global();
-  ASSERT_EQ(multig.ngrid, 2);
-  EXPECT_EQ(total(1), p);
+  ASSERT_EQ(h.ngrid, 2);
+  EXPECT_EQ(total(h, 1), p);
   // A level that would go from 8 processes to 4 gets 2.
-  EXPECT_EQ(total(2), p == 8 ? 2 : p);
-  free_level_records(gm);
+  EXPECT_EQ(total(h, 2), p == 8 ? 2 : p);
+  free_level_records(h);
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ TEST_P(Poisson, MultigridInvertsAKnownWallField) {
   right_hand_side(astar, rhs, 0, false);
 
   testing::internal::CaptureStdout();
-  poisson_multi(a.view(), rhs.view(), nx, ny, nz, nb, g, 1e-7, 60, 0, false);
+  LevelHierarchy levels;
+  poisson_multi(a.view(), rhs.view(), nx, ny, nz, nb, g, 1e-7, 60, 0, false, levels);
   const std::string out = testing::internal::GetCapturedStdout();
   double rrms, rhsrms;
   res_poisson(a.view(), rhs.view(), res.view(), nx, ny, nz, nb, g, rrms, 0, false);
@@ -103,7 +104,8 @@ TEST_P(Poisson, HorizontalSolveKeepsLayersApart) {
   right_hand_side(astar, rhs, 1, true);
 
   testing::internal::CaptureStdout();
-  horz_poisson_solve(a.view(), rhs.view(), g, nx, ny, nz, nb);
+  LevelHierarchy levels;
+  horz_poisson_solve(a.view(), rhs.view(), g, nx, ny, nz, nb, levels);
   testing::internal::GetCapturedStdout();
   double rrms, rhsrms;
   res_poisson(a.view(), rhs.view(), res.view(), nx, ny, nz, nb, g, rrms, 1, true);

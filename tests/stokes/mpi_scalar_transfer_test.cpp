@@ -60,14 +60,15 @@ class ScalarTransfer : public testing::TestWithParam<Case> {};
 TEST_P(ScalarTransfer, LinearFields) {
   const Case cs = GetParam();
   build_grid("cartesian", cs.nx, cs.ny, cs.nz);
-  geominfo_levels gm = make_geominfo_levels();
+  LevelHierarchy h;
+  geominfo_levels& gm = h.gm;
   testing::internal::CaptureStdout();
-  setup_multi(cs.horizontal, gm);
+  setup_multi(cs.horizontal, h);
   testing::internal::GetCapturedStdout();
-  ASSERT_GE(multig.ngrid, 2);
+  ASSERT_GE(h.ngrid, 2);
   int gathering = 0;
 
-  for (int lf = 0; lf < multig.ngrid; ++lf) {
+  for (int lf = 0; lf < h.ngrid; ++lf) {
     const geominfo& gf = gm(lf, 0);
     const geominfo& gc = gm(lf + 1, 0);
     SCOPED_TRACE("levels " + std::to_string(lf) + " to " + std::to_string(lf + 1));
@@ -115,7 +116,7 @@ TEST_P(ScalarTransfer, LinearFields) {
   if (numnodes_global() == 4 && cs.ny == 1) {
     EXPECT_GT(gathering, 0);  // some level runs on fewer processes
   }
-  free_level_records(gm);
+  free_level_records(h);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hierarchies, ScalarTransfer,

@@ -26,7 +26,8 @@ class PoissonSerial : public testing::Test {
   const geominfo& g = grid.gl;
   FArray<double, 4> a, rhs;
   void multi(int maxits = 10) {
-    poisson_multi(a.view(), rhs.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, 1e-6, maxits, 0, false);
+    LevelHierarchy levels;
+    poisson_multi(a.view(), rhs.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, 1e-6, maxits, 0, false, levels);
   }
 };
 

@@ -30,9 +30,10 @@ TEST(ProlongVp, OperatorDependentPressureFollowsTheContinuityDiagonal) {
     set_viscosity_slots();
     multig.matrix_dep_pinterp = true;
     iterpars.store_stencil = c.stencil;
-    geominfo_levels gm = make_geominfo_levels();
+    LevelHierarchy h;
+  geominfo_levels& gm = h.gm;
     testing::internal::CaptureStdout();
-    setup_multi(false, gm);
+    setup_multi(false, h);
     testing::internal::GetCapturedStdout();
     const geominfo& gf = gm(0, 0);
     const geominfo& gc = gm(1, 0);
@@ -71,7 +72,7 @@ TEST(ProlongVp, OperatorDependentPressureFollowsTheContinuityDiagonal) {
     // The children of the other coarse cells get nothing.
     EXPECT_EQ(uf(1, 2, 2, 1, 4), 0.0);
     EXPECT_EQ(uf(4, 3, 3, 1, 4), 0.0);
-    free_level_records(gm);
+    free_level_records(h);
   }
   iterpars.store_stencil = false;
 }
