@@ -22,11 +22,16 @@ using wall::letter;
 // One velocity component of a velocity-pressure array, (x, y, z, block).
 using VView = FView<double, 4>;
 
+// The three velocity components, and which of them the wall rules set.
 struct Components {
   VView vx, vy, vz;
+  bool on[3];
 };
 
-Components velocity_components(FView<double, 5> u) { return {component(u, 1), component(u, 2), component(u, 3)}; }
+Components velocity_components(FView<double, 5> u, int which) {
+  const bool all = which < 1 || which > 3;
+  return {component(u, 1), component(u, 2), component(u, 3), {all || which == 1, all || which == 2, all || which == 3}};
+}
 
 // Ratio of the radii of the ghost and inner centres across a horizontal
 // wall: a stress-free curved wall keeps velocity over radius constant.
@@ -67,9 +72,9 @@ void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, in
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny + 1; ++iy)
         for (int ix = -1; ix <= nx; ++ix) {
-          vx(ix, iy, ig, ib) = 2.0 * moving_plate_speed(ix + g.ix0) - vx(ix, iy, in, ib);
-          vy(ix, iy, ig, ib) = -vy(ix, iy, in, ib);
-          vz(ix, iy, ig, ib) = 0.0;
+          if (v.on[0]) vx(ix, iy, ig, ib) = 2.0 * moving_plate_speed(ix + g.ix0) - vx(ix, iy, in, ib);
+          if (v.on[1]) vy(ix, iy, ig, ib) = -vy(ix, iy, in, ib);
+          if (v.on[2]) vz(ix, iy, ig, ib) = 0.0;
         }
   } else if (bcs.top_rigid && finest && bcs.forced_plates) {
     // Checkerboard of plates moving in opposite x directions; the plate
@@ -82,9 +87,9 @@ void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, in
         const int sy = plate_sign(iy + g.iy0, nypp, bcs.ny_plates);
         for (int ix = -1; ix <= nx; ++ix) {
           const int sx = plate_sign(ix + g.ix0, nxpp, bcs.nx_plates);
-          vx(ix, iy, ig, ib) = sx * sy * bcs.v_spread;
-          vy(ix, iy, ig, ib) = 0.0;
-          vz(ix, iy, ig, ib) = 0.0;
+          if (v.on[0]) vx(ix, iy, ig, ib) = sx * sy * bcs.v_spread;
+          if (v.on[1]) vy(ix, iy, ig, ib) = 0.0;
+          if (v.on[2]) vz(ix, iy, ig, ib) = 0.0;
         }
       }
   } else if (bcs.top_rigid && finest && (bcs.plates_vosk || bcs.plates_pannor)) {
@@ -95,18 +100,18 @@ void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, in
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) {
           const int ixg = ix + g.ix0, iyg = iy + g.iy0, ibg = ib + g.ib0;
-          vx(ix, iy, ig, ib) = 2.0 * vp(ixg, iyg, 1, ibg) - vx(ix, iy, in, ib);
-          vy(ix, iy, ig, ib) = 2.0 * vp(ixg, iyg, 2, ibg) - vy(ix, iy, in, ib);
-          vz(ix, iy, ig, ib) = 0.0;
+          if (v.on[0]) vx(ix, iy, ig, ib) = 2.0 * vp(ixg, iyg, 1, ibg) - vx(ix, iy, in, ib);
+          if (v.on[1]) vy(ix, iy, ig, ib) = 2.0 * vp(ixg, iyg, 2, ibg) - vy(ix, iy, in, ib);
+          if (v.on[2]) vz(ix, iy, ig, ib) = 0.0;
         }
   } else if (bcs.top_rigid) {
     // Plain rigid top, and every prescribed top on a coarse level.
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny + 1; ++iy)
         for (int ix = -1; ix <= nx + 1; ++ix) {
-          vx(ix, iy, ig, ib) = -vx(ix, iy, in, ib);
-          vy(ix, iy, ig, ib) = -vy(ix, iy, in, ib);
-          vz(ix, iy, ig, ib) = 0.0;
+          if (v.on[0]) vx(ix, iy, ig, ib) = -vx(ix, iy, in, ib);
+          if (v.on[1]) vy(ix, iy, ig, ib) = -vy(ix, iy, in, ib);
+          if (v.on[2]) vz(ix, iy, ig, ib) = 0.0;
         }
   } else if (bcs.top_permeable) {
     // Open top: the vertical velocity on the wall is that of the face below,
@@ -116,9 +121,9 @@ void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, in
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny + 1; ++iy)
         for (int ix = -1; ix <= nx + 1; ++ix) {
-          vx(ix, iy, ig, ib) = vx(ix, iy, in, ib);
-          vy(ix, iy, ig, ib) = vy(ix, iy, in, ib);
-          vz(ix, iy, ig, ib) = vz(ix, iy, in, ib) * scale;
+          if (v.on[0]) vx(ix, iy, ig, ib) = vx(ix, iy, in, ib);
+          if (v.on[1]) vy(ix, iy, ig, ib) = vy(ix, iy, in, ib);
+          if (v.on[2]) vz(ix, iy, ig, ib) = vz(ix, iy, in, ib) * scale;
         }
   } else {
     double rx, ry;
@@ -126,9 +131,9 @@ void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, in
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny + 1; ++iy)
         for (int ix = -1; ix <= nx + 1; ++ix) {
-          vx(ix, iy, ig, ib) = vx(ix, iy, in, ib) * rx;
-          vy(ix, iy, ig, ib) = vy(ix, iy, in, ib) * ry;
-          vz(ix, iy, ig, ib) = 0.0;
+          if (v.on[0]) vx(ix, iy, ig, ib) = vx(ix, iy, in, ib) * rx;
+          if (v.on[1]) vy(ix, iy, ig, ib) = vy(ix, iy, in, ib) * ry;
+          if (v.on[2]) vz(ix, iy, ig, ib) = 0.0;
         }
     if (control.cont_rafts) raft_tops(v, g, nx, ny, nz, nb);
   }
@@ -231,32 +236,32 @@ void bottom_wall(const Components& v, const geominfo& g, int nx, int ny, int nz,
     for (int iy = -1; iy <= ny + 1; ++iy)
       for (int ix = -1; ix <= nx + 1; ++ix) {
         if (bcs.bot_rigid) {
-          vx(ix, iy, -1, ib) = 2.0 * vm - vx(ix, iy, 0, ib);
-          vy(ix, iy, -1, ib) = -vy(ix, iy, 0, ib);
-          vz(ix, iy, 0, ib) = 0.0;
-          vz(ix, iy, -1, ib) = -vz(ix, iy, 1, ib);
+          if (v.on[0]) vx(ix, iy, -1, ib) = 2.0 * vm - vx(ix, iy, 0, ib);
+          if (v.on[1]) vy(ix, iy, -1, ib) = -vy(ix, iy, 0, ib);
+          if (v.on[2]) vz(ix, iy, 0, ib) = 0.0;
+          if (v.on[2]) vz(ix, iy, -1, ib) = -vz(ix, iy, 1, ib);
         } else if (bcs.extension) {
-          vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
-          vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
-          vz(ix, iy, 0, ib) = fac * bcs.botvz;
-          vz(ix, iy, -1, ib) = 2.0 * vz(ix, iy, 0, ib) - vz(ix, iy, 1, ib);
+          if (v.on[0]) vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
+          if (v.on[1]) vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
+          if (v.on[2]) vz(ix, iy, 0, ib) = fac * bcs.botvz;
+          if (v.on[2]) vz(ix, iy, -1, ib) = 2.0 * vz(ix, iy, 0, ib) - vz(ix, iy, 1, ib);
         } else if (bcs.bot_permeable && bcs.spreading_centre) {
-          vx(ix, iy, -1, ib) = -vx(ix, iy, 0, ib);
-          vy(ix, iy, -1, ib) = -vy(ix, iy, 0, ib);
-          vz(ix, iy, 0, ib) = fac * bcs.botvz;
-          vz(ix, iy, -1, ib) = vz(ix, iy, 0, ib);
+          if (v.on[0]) vx(ix, iy, -1, ib) = -vx(ix, iy, 0, ib);
+          if (v.on[1]) vy(ix, iy, -1, ib) = -vy(ix, iy, 0, ib);
+          if (v.on[2]) vz(ix, iy, 0, ib) = fac * bcs.botvz;
+          if (v.on[2]) vz(ix, iy, -1, ib) = vz(ix, iy, 0, ib);
         } else if (bcs.bot_permeable) {
           // The vertical velocity falls linearly to zero at a virtual
           // boundary a distance d below the wall.
-          vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
-          vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
-          vz(ix, iy, 0, ib) = vz(ix, iy, 1, ib) * perm;
-          vz(ix, iy, -1, ib) = vz(ix, iy, 0, ib);
+          if (v.on[0]) vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
+          if (v.on[1]) vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
+          if (v.on[2]) vz(ix, iy, 0, ib) = vz(ix, iy, 1, ib) * perm;
+          if (v.on[2]) vz(ix, iy, -1, ib) = vz(ix, iy, 0, ib);
         } else {
-          vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
-          vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
-          vz(ix, iy, 0, ib) = 0.0;
-          vz(ix, iy, -1, ib) = -vz(ix, iy, 1, ib);
+          if (v.on[0]) vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
+          if (v.on[1]) vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
+          if (v.on[2]) vz(ix, iy, 0, ib) = 0.0;
+          if (v.on[2]) vz(ix, iy, -1, ib) = -vz(ix, iy, 1, ib);
         }
       }
 }
@@ -281,28 +286,28 @@ void x_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int
       for (int iz = -1; iz <= nz; ++iz)
         for (int iy = -1; iy <= ny + 1; ++iy) switch (c) {
             case 'r':
-              vx(0, iy, iz, ib) = 0.0;
-              vx(-1, iy, iz, ib) = -vx(1, iy, iz, ib);
-              vy(-1, iy, iz, ib) = vy(0, iy, iz, ib) * s;
-              vz(-1, iy, iz, ib) = vz(0, iy, iz, ib);
+              if (v.on[0]) vx(0, iy, iz, ib) = 0.0;
+              if (v.on[0]) vx(-1, iy, iz, ib) = -vx(1, iy, iz, ib);
+              if (v.on[1]) vy(-1, iy, iz, ib) = vy(0, iy, iz, ib) * s;
+              if (v.on[2]) vz(-1, iy, iz, ib) = vz(0, iy, iz, ib);
               break;
             case 'n':
-              vx(0, iy, iz, ib) = 0.0;
-              vx(-1, iy, iz, ib) = -vx(1, iy, iz, ib);
-              vy(-1, iy, iz, ib) = -vy(0, iy, iz, ib);
-              vz(-1, iy, iz, ib) = -vz(0, iy, iz, ib);
+              if (v.on[0]) vx(0, iy, iz, ib) = 0.0;
+              if (v.on[0]) vx(-1, iy, iz, ib) = -vx(1, iy, iz, ib);
+              if (v.on[1]) vy(-1, iy, iz, ib) = -vy(0, iy, iz, ib);
+              if (v.on[2]) vz(-1, iy, iz, ib) = -vz(0, iy, iz, ib);
               break;
             case 'p':
-              vx(-1, iy, iz, ib) = vx(0, iy, iz, ib);
-              vy(-1, iy, iz, ib) = 0.0;
-              vz(-1, iy, iz, ib) = 0.0;
+              if (v.on[0]) vx(-1, iy, iz, ib) = vx(0, iy, iz, ib);
+              if (v.on[1]) vy(-1, iy, iz, ib) = 0.0;
+              if (v.on[2]) vz(-1, iy, iz, ib) = 0.0;
               break;
             case 's':
             case 'l':
-              vx(0, iy, iz, ib) = fac * sgn * side_inflow(1, iz);
-              vx(-1, iy, iz, ib) = vx(0, iy, iz, ib);
-              vy(-1, iy, iz, ib) = -vy(0, iy, iz, ib);
-              vz(-1, iy, iz, ib) = -vz(0, iy, iz, ib);
+              if (v.on[0]) vx(0, iy, iz, ib) = fac * sgn * side_inflow(1, iz);
+              if (v.on[0]) vx(-1, iy, iz, ib) = vx(0, iy, iz, ib);
+              if (v.on[1]) vy(-1, iy, iz, ib) = -vy(0, iy, iz, ib);
+              if (v.on[2]) vz(-1, iy, iz, ib) = -vz(0, iy, iz, ib);
               break;
             default:  // 'w', 'y': the halo exchange fills these
               break;
@@ -316,24 +321,24 @@ void x_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int
       for (int iz = -1; iz <= nz; ++iz)
         for (int iy = -1; iy <= ny + 1; ++iy) switch (c) {
             case 'r':
-              vx(nx, iy, iz, ib) = 0.0;
-              vy(nx, iy, iz, ib) = vy(nx - 1, iy, iz, ib) * s;
-              vz(nx, iy, iz, ib) = vz(nx - 1, iy, iz, ib);
+              if (v.on[0]) vx(nx, iy, iz, ib) = 0.0;
+              if (v.on[1]) vy(nx, iy, iz, ib) = vy(nx - 1, iy, iz, ib) * s;
+              if (v.on[2]) vz(nx, iy, iz, ib) = vz(nx - 1, iy, iz, ib);
               break;
             case 'n':
-              vx(nx, iy, iz, ib) = 0.0;
-              vy(nx, iy, iz, ib) = -vy(nx - 1, iy, iz, ib);
-              vz(nx, iy, iz, ib) = -vz(nx - 1, iy, iz, ib);
+              if (v.on[0]) vx(nx, iy, iz, ib) = 0.0;
+              if (v.on[1]) vy(nx, iy, iz, ib) = -vy(nx - 1, iy, iz, ib);
+              if (v.on[2]) vz(nx, iy, iz, ib) = -vz(nx - 1, iy, iz, ib);
               break;
             case 'p':
-              vy(nx, iy, iz, ib) = 0.0;
-              vz(nx, iy, iz, ib) = 0.0;
+              if (v.on[1]) vy(nx, iy, iz, ib) = 0.0;
+              if (v.on[2]) vz(nx, iy, iz, ib) = 0.0;
               break;
             case 's':
             case 'l':
-              vx(nx, iy, iz, ib) = fac * side_inflow(2, iz);
-              vy(nx, iy, iz, ib) = -vy(nx - 1, iy, iz, ib);
-              vz(nx, iy, iz, ib) = -vz(nx - 1, iy, iz, ib);
+              if (v.on[0]) vx(nx, iy, iz, ib) = fac * side_inflow(2, iz);
+              if (v.on[1]) vy(nx, iy, iz, ib) = -vy(nx - 1, iy, iz, ib);
+              if (v.on[2]) vz(nx, iy, iz, ib) = -vz(nx - 1, iy, iz, ib);
               break;
             default:
               break;
@@ -351,21 +356,21 @@ void y_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int
       for (int iz = -1; iz <= nz; ++iz)
         for (int ix = -1; ix <= nx + 1; ++ix) switch (c) {
             case 'r':
-              vx(ix, -1, iz, ib) = vx(ix, 0, iz, ib);
-              vy(ix, 0, iz, ib) = 0.0;
-              vy(ix, -1, iz, ib) = -vy(ix, 1, iz, ib);
-              vz(ix, -1, iz, ib) = vz(ix, 0, iz, ib);
+              if (v.on[0]) vx(ix, -1, iz, ib) = vx(ix, 0, iz, ib);
+              if (v.on[1]) vy(ix, 0, iz, ib) = 0.0;
+              if (v.on[1]) vy(ix, -1, iz, ib) = -vy(ix, 1, iz, ib);
+              if (v.on[2]) vz(ix, -1, iz, ib) = vz(ix, 0, iz, ib);
               break;
             case 'n':
-              vx(ix, -1, iz, ib) = -vx(ix, 0, iz, ib);
-              vy(ix, 0, iz, ib) = 0.0;
-              vy(ix, -1, iz, ib) = -vy(ix, 1, iz, ib);
-              vz(ix, -1, iz, ib) = -vz(ix, 0, iz, ib);
+              if (v.on[0]) vx(ix, -1, iz, ib) = -vx(ix, 0, iz, ib);
+              if (v.on[1]) vy(ix, 0, iz, ib) = 0.0;
+              if (v.on[1]) vy(ix, -1, iz, ib) = -vy(ix, 1, iz, ib);
+              if (v.on[2]) vz(ix, -1, iz, ib) = -vz(ix, 0, iz, ib);
               break;
             case 'p':
-              vx(ix, -1, iz, ib) = 0.0;
-              vy(ix, -1, iz, ib) = vy(ix, 0, iz, ib);
-              vz(ix, -1, iz, ib) = 0.0;
+              if (v.on[0]) vx(ix, -1, iz, ib) = 0.0;
+              if (v.on[1]) vy(ix, -1, iz, ib) = vy(ix, 0, iz, ib);
+              if (v.on[2]) vz(ix, -1, iz, ib) = 0.0;
               break;
             default:
               break;
@@ -378,18 +383,18 @@ void y_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int
       for (int iz = -1; iz <= nz; ++iz)
         for (int ix = -1; ix <= nx + 1; ++ix) switch (c) {
             case 'r':
-              vx(ix, ny, iz, ib) = vx(ix, ny - 1, iz, ib);
-              vy(ix, ny, iz, ib) = 0.0;
-              vz(ix, ny, iz, ib) = vz(ix, ny - 1, iz, ib);
+              if (v.on[0]) vx(ix, ny, iz, ib) = vx(ix, ny - 1, iz, ib);
+              if (v.on[1]) vy(ix, ny, iz, ib) = 0.0;
+              if (v.on[2]) vz(ix, ny, iz, ib) = vz(ix, ny - 1, iz, ib);
               break;
             case 'n':
-              vx(ix, ny, iz, ib) = -vx(ix, ny - 1, iz, ib);
-              vy(ix, ny, iz, ib) = 0.0;
-              vz(ix, ny, iz, ib) = -vz(ix, ny - 1, iz, ib);
+              if (v.on[0]) vx(ix, ny, iz, ib) = -vx(ix, ny - 1, iz, ib);
+              if (v.on[1]) vy(ix, ny, iz, ib) = 0.0;
+              if (v.on[2]) vz(ix, ny, iz, ib) = -vz(ix, ny - 1, iz, ib);
               break;
             case 'p':
-              vx(ix, ny, iz, ib) = 0.0;
-              vz(ix, ny, iz, ib) = 0.0;
+              if (v.on[0]) vx(ix, ny, iz, ib) = 0.0;
+              if (v.on[2]) vz(ix, ny, iz, ib) = 0.0;
               break;
             default:
               break;
@@ -399,11 +404,11 @@ void y_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int
 
 }  // namespace
 
-void enforce_vbcs(FView<double, 5> u, const geominfo& g) {
+void enforce_vbcs(FView<double, 5> u, const geominfo& g, int which) {
   check_layout(u, vp_layout(g), "enforce_vbcs");
   const double t0 = dclock();
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  const Components v = velocity_components(u);
+  const Components v = velocity_components(u, which);
   if (g.top) top_wall(v, g, nx, ny, nz, nb);
   if (g.bot) bottom_wall(v, g, nx, ny, nz, nb);
   x_walls(v, g, nx, ny, nz, nb);

@@ -13,9 +13,14 @@
 
 namespace orv {
 
-void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
-                                 const geominfo& g, const View4& res1, const View4& p_c, int nx, int ny, int nz,
-                                 int nb, double& rsq, double& rmax, int irb) {
+namespace {
+
+// The residual, and with Corr the pressure correction with its halo update;
+// without it p_c is not touched.
+template <bool Corr>
+void cont_residue(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
+                  const View4& res1, const View4& p_c, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                  int irb) {
   const double t0 = dclock();
   const char* name = "cont_residue_noStencil";
   if (control.cylindrical) fatal_stop("cont_residue_noStencil: cylindrical not implemented yet");
@@ -23,7 +28,7 @@ void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView
   check_layout(u, vp_layout(nx, ny, nz, nb), name);
   check_layout(rhs, vb, name);
   check_layout(res1, vb, name);
-  check_layout(p_c, vb, name);
+  if (Corr) check_layout(p_c, vb, name);
   check_visc_view(eta, nx, ny, nz, nb, name);
   const bool weighted = refstat.density_mode != 0;
   if (weighted) check_layout(rho, scalar_layout(nx, ny, nz, nb), name);
@@ -34,10 +39,10 @@ void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView
   // the rest needs clearing; the halo update then refreshes p_c's ghosts.
   if (sph || colour) {
     res1.fill(0.0);
-    p_c.fill(0.0);
+    if (Corr) p_c.fill(0.0);
   } else {
     clear_outside(res1, 0, nx - 1, 0, ny - 1, 0, nz - 1);
-    clear_outside(p_c, 0, nx - 1, 0, ny - 1, 0, nz - 1);
+    if (Corr) clear_outside(p_c, 0, nx - 1, 0, ny - 1, 0, nz - 1);
   }
   rsq = 0;
   rmax = 0;
@@ -62,10 +67,11 @@ void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView
         const double* e = &eta(0, j, k, b, se);
         const double* f = &rhs(0, j, k, b);
         double* r = &res1(0, j, k, b);
-        double* pc = &p_c(0, j, k, b);
+        double* pc = Corr ? &p_c(0, j, k, b) : nullptr;
         for (int i = s.first; i <= s.last; i += s.step) {
           if (e[i] == 0) {
-            r[i] = pc[i] = 0;
+            r[i] = 0;
+            if (Corr) pc[i] = 0;
             continue;
           }
           double wxm = 1, wxp = 1, wym = 1, wyp = 1, wzm = 1, wzp = 1;
@@ -88,23 +94,34 @@ void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView
                 (wzp * vzkp[i] - wzm * vz0[i]) * rh - f[i];
           }
           r[i] = v;
-          pc[i] = alpha * v / e[i];
+          if (Corr) pc[i] = alpha * v / e[i];
           rsq += v * v;
           raise_max(rmax, v);
         }
       }
     }
-  const double t1 = dclock();
-  p_sidesbcs(as_components(p_c), g, 1);
-  timing_add(timing_t::contcom, t1);
+  if (Corr) {
+    const double t1 = dclock();
+    p_sidesbcs(as_components(p_c), g, 1);
+    timing_add(timing_t::contcom, t1);
+  }
   timing_add(timing_t::cres, t0);
+}
+
+}  // namespace
+
+void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
+                                 const geominfo& g, const View4& res1, const View4& p_c, int nx, int ny, int nz,
+                                 int nb, double& rsq, double& rmax, int irb) {
+  cont_residue<true>(u, rho, eta, rhs, g, res1, p_c, nx, ny, nz, nb, rsq, rmax, irb);
 }
 
 void cont_residue_nostencil(const CView5& u, const CView4& rho, const CView5& eta1, const CView4& rhs,
                             const geominfo& g, const View4& res1, int nx, int ny, int nz, int nb, double& rsq,
-                            double& rmax, int irb, StokesScratch& scratch) {
-  const View4 p_c = scratch.view(ScratchUse::cont_corr, vp_component_layout(nx, ny, nz, nb));
-  cont_residue_corr_nostencil(u, rho, eta1, rhs, g, res1, p_c, nx, ny, nz, nb, rsq, rmax, irb);
+                            double& rmax, int irb, StokesScratch& /*scratch*/) {
+  // No one reads the correction of a residual-only call: neither it nor its
+  // halo update is made.
+  cont_residue<false>(u, rho, eta1, rhs, g, res1, View4{}, nx, ny, nz, nb, rsq, rmax, irb);
 }
 
 }  // namespace orv

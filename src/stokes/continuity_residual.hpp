@@ -21,8 +21,8 @@ void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView
                                  const geominfo& g, const View4& res1, const View4& p_c, int nx, int ny, int nz,
                                  int nb, double& rsq, double& rmax, int irb);
 
-// The continuity residual alone: the correction is formed in an array of
-// scratch and discarded. Collective.
+// The continuity residual alone: no correction is formed and no halo is
+// updated (scratch is not used). Local.
 void cont_residue_nostencil(const CView5& u, const CView4& rho, const CView5& eta1, const CView4& rhs,
                             const geominfo& g, const View4& res1, int nx, int ny, int nz, int nb, double& rsq,
                             double& rmax, int irb, StokesScratch& scratch);

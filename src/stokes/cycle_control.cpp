@@ -139,15 +139,19 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
   std::array<double, 4> rrms{}, rmax{};
   // The finest residual of the current u into res, rrms and rmax (with
   // vee_cycle's residual already in res when `have` is set), its rotation
-  // part moved into the right-hand side copy.
+  // part moved into the right-hand side copy. Only the norms and the owned
+  // cells are read (the next cycle forms its own residual): the residual's
+  // ghosts are left alone.
   const auto finest_residual = [&](bool have) {
     if (!have)
-      calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.scratch);
+      calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.scratch,
+                       false);
     if (!rotation_free) return;
     double c[3];
     rotation_part(res, g0, c);
     add_rotation(sd.rhs_balanced.view(), g0, c, 1.0);
-    calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.scratch);
+    calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.scratch,
+                     false);
   };
   // The walls' velocities (moving lids, imposed plates) enter through the
   // ghosts: set them before the initial residual, which would otherwise

@@ -81,9 +81,9 @@ void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView
     } else if (begins(k, "xyz")) {
       Norms3 sq{}, mx{};
       if (on_the_fly_form())
-        relax_xyzmom_nostencil(u, rho, eta, rhs, g, nx, ny, nz, nb, sq, mx);
+        relax_xyzmom_nostencil(u, rho, eta, rhs, g, nx, ny, nz, nb, sq, mx, scratch);
       else
-        relax_xyzmom_divstr(u, rho, eta, rhs, g, nx, ny, nz, nb, sq, mx);
+        relax_xyzmom_divstr(u, rho, eta, rhs, g, nx, ny, nz, nb, sq, mx, scratch);
       for (int e = 0; e < 3; ++e) {
         rrms[e] = sq[e];
         rmax[e] = mx[e];

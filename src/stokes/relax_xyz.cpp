@@ -11,15 +11,17 @@
 namespace orv {
 
 void relax_xyzmom_divstr(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
-                         const geominfo& g, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax) {
+                         const geominfo& g, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax,
+                         StokesScratch& scratch) {
   const double t0 = dclock();
-  FArray<double, 5> res(vp_layout(g));
+  // The residual routine clears the momentum components it writes.
+  const View5 res = scratch.view(ScratchUse::xyz_res, vp_layout(g));
   const viscostuff_t& v = viscostuff;
   const int dslot[3] = {v.exmom, v.eymom, v.ezmom};
   const double alpha = iterpars.alpha_mom;
   const int npass = iterpars.redblack ? 2 : 1;
   for (int irb = 0; irb < npass; ++irb) {
-    xyzmom_residue_divstr(u, rho, eta, rhs, g, res.view(), nx, ny, nz, nb, rsq, rmax, npass == 2 ? irb : 2);
+    xyzmom_residue_divstr(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, npass == 2 ? irb : 2);
     for (int b = 1; b <= nb; ++b)
       for (int k = 0; k < nz; ++k)
         for (int j = 0; j <= g.iymax4ymom; ++j) {
@@ -42,10 +44,11 @@ void relax_xyzmom_divstr(const View5& u, const CView4& rho, const CView5& eta, c
 }
 
 void relax_xyzmom_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
-                            const geominfo& g, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax) {
+                            const geominfo& g, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax,
+                            StokesScratch& scratch) {
   const double t0 = dclock();
-  FArray<double, 5> res(vp_layout(g));
-  xyzmom_resrelax_nostencil(u, rho, eta, rhs, g, res.view(), nx, ny, nz, nb, rsq, rmax, true);
+  const View5 res = scratch.view(ScratchUse::xyz_res, vp_layout(g));
+  xyzmom_resrelax_nostencil(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, true);
   timing_add(timing_t::xmomt, t0);
 }
 

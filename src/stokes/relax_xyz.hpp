@@ -18,13 +18,16 @@ namespace orv {
 // rows 0..iymax4ymom and x-faces 0..ixmax4xmom, the same set for all three
 // components: v -= alpha_mom r / d with d the component's momentum-diagonal
 // slot, v = 0 where d is 0; a halo update of all components after each
-// pass. Timing slots 5 (sweep) and 23 (halo updates).
+// pass. Timing slots 5 (sweep) and 23 (halo updates). The residuals go to
+// an array of scratch.
 void relax_xyzmom_divstr(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
-                         const geominfo& g, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax);
+                         const geominfo& g, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax,
+                         StokesScratch& scratch);
 
 // One sweep of the on-the-fly Cartesian form with its own correction
 // (see xyzmom_resrelax_nostencil). Timing slot 5.
 void relax_xyzmom_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
-                            const geominfo& g, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax);
+                            const geominfo& g, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax,
+                            StokesScratch& scratch);
 
 }  // namespace orv

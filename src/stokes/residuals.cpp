@@ -28,10 +28,7 @@ std::string missing_residual_form() { return ""; }
 
 void reduce_residual_norms(Norms4& rrms, Norms4& rmax, const geominfo& g, int nx, int ny, int nz, int nb,
                            const char* routine) {
-  if (g.nnodes > 1) {
-    grhigh(rmax.data(), 4, g);
-    grsum(rrms.data(), 4, g);
-  }
+  if (g.nnodes > 1) grsum_high(rrms.data(), 4, rmax.data(), 4, g);
   const double ncells = static_cast<double>(nx) * ny * nz * nb * g.nnodes;
   for (int e = 0; e < 4; ++e) rrms[e] = std::sqrt(rrms[e] / ncells);
   // The level may hold only some of the processes (a coarse level gathered
@@ -89,7 +86,7 @@ bool stencil_continuity() {
 
 void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                       const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
-                      Norms4& rmax, StokesScratch& scratch) {
+                      Norms4& rmax, StokesScratch& scratch, bool ghosts) {
   if (const std::string missing = missing_residual_form(); !missing.empty()) fatal_stop(missing);
   rrms.fill(0.0);
   rmax.fill(0.0);
@@ -110,7 +107,7 @@ void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, con
   } else {
     classic_residuals(u, rho, eta, rhs, g, nx, ny, nz, nb, res, rrms, rmax, scratch);
   }
-  vp_sidesbcs(res, g);
+  if (ghosts) vp_sidesbcs(res, g);
   reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "calc_residue_all");
 }
 

@@ -39,6 +39,14 @@ void clear_outside(const View4& a, int i0, int i1, int j0, int j1, int k0, int k
       }
 }
 
+View5 StokesScratch::view(ScratchUse use, const std::array<Range, 5>& b) {
+  std::size_t n = 1;
+  for (const Range& r : b) n *= static_cast<std::size_t>(r.extent());
+  std::vector<double>& store = store_[static_cast<int>(use)];
+  if (store.size() < n) store.resize(n);
+  return View5(store.data(), b);
+}
+
 View4 StokesScratch::view(ScratchUse use, const std::array<Range, 4>& b) {
   std::size_t n = 1;
   for (const Range& r : b) n *= static_cast<std::size_t>(r.extent());

@@ -33,12 +33,14 @@ void check_visc_view(const CView5& eta, int nx, int ny, int nz, int nb, const ch
 // the last user left. One array per use, so that routines that call each
 // other never share one. The solver's data (SolverData) holds the one the
 // solve uses; a caller outside the solve holds its own.
-enum class ScratchUse { divv, mom_res, cont_res, cont_corr, count };
+enum class ScratchUse { divv, mom_res, cont_res, cont_corr, xyz_res, count };
 
 class StokesScratch {
  public:
   // The array of `use` with bounds b.
   View4 view(ScratchUse use, const std::array<Range, 4>& b);
+  // The same for a field with components, bounds b.
+  View5 view(ScratchUse use, const std::array<Range, 5>& b);
 
  private:
   std::array<std::vector<double>, static_cast<int>(ScratchUse::count)> store_;

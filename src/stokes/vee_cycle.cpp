@@ -197,7 +197,7 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
   const geominfo& g0 = gm(0, 0);
   Norms4 r2{}, rm{};
   calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, g0.nxpn, g0.nypn, g0.nzpn, g0.nbpn,
-                   residual_view(w, g0), r2, rm, sd.scratch);
+                   residual_view(w, g0), r2, rm, sd.scratch, false);
   rrms = r2;
   rmax = rm;
   timing_add(timing_t::vee, tcycle);

@@ -161,7 +161,9 @@ TEST(StressDivergence, StressSweepZeroesInactivePoints) {
   const geominfo& g = grid.gl;
   f.eta(3, 4, 5, 1, viscostuff.ezmom) = 0.0;
   Norms3 sq, mx;
-  relax_xyzmom_divstr(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), g, f.nx, f.ny, f.nz, f.nb, sq, mx);
+  StokesScratch scratch;
+  relax_xyzmom_divstr(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), g, f.nx, f.ny, f.nz, f.nb, sq, mx,
+                      scratch);
   EXPECT_EQ(f.u(3, 4, 5, 1, 3), 0.0);
   EXPECT_NE(f.u(3, 4, 4, 1, 3), 0.0);
 }
