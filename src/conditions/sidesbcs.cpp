@@ -4,7 +4,6 @@
 #include "conditions/temperature_bcs.hpp"
 #include "conditions/velocity_bcs.hpp"
 #include "parallel/halo_exchange.hpp"
-#include "state/control.hpp"
 
 namespace orv {
 
@@ -13,9 +12,7 @@ namespace orv {
 
 void v_sidesbcs(FView<double, 5> u, const geominfo& g, int which) {
   exchange_sides(u, g, 1, which);
-  // The Yin-Yang fill rewrites both horizontal components of the overlap
-  // ghosts (the vector turns between the blocks): their walls are set again.
-  enforce_vbcs(u, g, control.yinyang ? 0 : which);
+  enforce_vbcs(u, g);
 }
 
 void vp_sidesbcs(FView<double, 5> u, const geominfo& g) {

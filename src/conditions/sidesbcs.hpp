@@ -18,11 +18,8 @@
 namespace orv {
 
 // Velocity of a velocity-pressure array: `which` 1, 2 or 3 exchanges only
-// that component and sets its walls (the other components' ghosts are left
-// as they are: their values depend on those components alone; on the
-// Yin-Yang shell, whose overlap fill turns the horizontal vector, the walls
-// of all three are set), a value above 4 exchanges all four and sets the
-// walls of vx, vy and vz.
+// that component, a value above 4 all four; the wall rule always recomputes
+// the wall values of vx, vy and vz.
 void v_sidesbcs(FView<double, 5> u, const geominfo& g, int which);
 
 // The whole velocity-pressure array (also residuals and right-hand sides):

@@ -1,7 +1,6 @@
 #include "conditions/velocity_bcs.hpp"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
@@ -23,26 +22,11 @@ using wall::letter;
 // One velocity component of a velocity-pressure array, (x, y, z, block).
 using VView = FView<double, 4>;
 
-// The three velocity components, and which of them the wall rules set.
 struct Components {
   VView vx, vy, vz;
-  bool on[3];
 };
 
-// Calls f(std::integral_constant<int, c>) for each component c (0 x, 1 y,
-// 2 z) whose walls are set: one loop nest per component, with the component
-// fixed at compile time, keeps the component test out of the loops.
-template <class F>
-void per_component(const Components& v, F&& f) {
-  if (v.on[0]) f(std::integral_constant<int, 0>{});
-  if (v.on[1]) f(std::integral_constant<int, 1>{});
-  if (v.on[2]) f(std::integral_constant<int, 2>{});
-}
-
-Components velocity_components(FView<double, 5> u, int which) {
-  const bool all = which < 1 || which > 3;
-  return {component(u, 1), component(u, 2), component(u, 3), {all || which == 1, all || which == 2, all || which == 3}};
-}
+Components velocity_components(FView<double, 5> u) { return {component(u, 1), component(u, 2), component(u, 3)}; }
 
 // Ratio of the radii of the ghost and inner centres across a horizontal
 // wall: a stress-free curved wall keeps velocity over radius constant.
@@ -80,90 +64,72 @@ void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, in
 
   if (bcs.top_rigid && finest &&
       (bcs.spreading_centre || bcs.moving_top || bcs.extension || bcs.convergent_margin)) {
-    per_component(v, [&](auto comp) {
-      constexpr int C = decltype(comp)::value;
-      for (int ib = 1; ib <= nb; ++ib)
-        for (int iy = -1; iy <= ny + 1; ++iy)
-          for (int ix = -1; ix <= nx; ++ix) {
-            if constexpr (C == 0) vx(ix, iy, ig, ib) = 2.0 * moving_plate_speed(ix + g.ix0) - vx(ix, iy, in, ib);
-            if constexpr (C == 1) vy(ix, iy, ig, ib) = -vy(ix, iy, in, ib);
-            if constexpr (C == 2) vz(ix, iy, ig, ib) = 0.0;
-          }
-    });
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iy = -1; iy <= ny + 1; ++iy)
+        for (int ix = -1; ix <= nx; ++ix) {
+          vx(ix, iy, ig, ib) = 2.0 * moving_plate_speed(ix + g.ix0) - vx(ix, iy, in, ib);
+          vy(ix, iy, ig, ib) = -vy(ix, iy, in, ib);
+          vz(ix, iy, ig, ib) = 0.0;
+        }
   } else if (bcs.top_rigid && finest && bcs.forced_plates) {
     // Checkerboard of plates moving in opposite x directions; the plate
     // speed goes into the ghost row itself.
     if (bcs.nx_plates < 1 || bcs.ny_plates < 1)
       fatal_abort("ERROR: plates:grid needs nx_plates and ny_plates of at least 1");
     const int nxpp = std::max(1, grid.nxtot / bcs.nx_plates), nypp = std::max(1, grid.nytot / bcs.ny_plates);
-    per_component(v, [&](auto comp) {
-      constexpr int C = decltype(comp)::value;
-      for (int ib = 1; ib <= nb; ++ib)
-        for (int iy = -1; iy <= ny; ++iy) {
-          const int sy = plate_sign(iy + g.iy0, nypp, bcs.ny_plates);
-          for (int ix = -1; ix <= nx; ++ix) {
-            const int sx = plate_sign(ix + g.ix0, nxpp, bcs.nx_plates);
-            if constexpr (C == 0) vx(ix, iy, ig, ib) = sx * sy * bcs.v_spread;
-            if constexpr (C == 1) vy(ix, iy, ig, ib) = 0.0;
-            if constexpr (C == 2) vz(ix, iy, ig, ib) = 0.0;
-          }
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iy = -1; iy <= ny; ++iy) {
+        const int sy = plate_sign(iy + g.iy0, nypp, bcs.ny_plates);
+        for (int ix = -1; ix <= nx; ++ix) {
+          const int sx = plate_sign(ix + g.ix0, nxpp, bcs.nx_plates);
+          vx(ix, iy, ig, ib) = sx * sy * bcs.v_spread;
+          vy(ix, iy, ig, ib) = 0.0;
+          vz(ix, iy, ig, ib) = 0.0;
         }
-    });
+      }
   } else if (bcs.top_rigid && finest && (bcs.plates_vosk || bcs.plates_pannor)) {
     if (!bcs.vplates.allocated())
       fatal_abort("ERROR in enforce_vbcs: imposed plate velocities (vplates) are not allocated");
     const auto& vp = bcs.vplates;
-    per_component(v, [&](auto comp) {
-      constexpr int C = decltype(comp)::value;
-      for (int ib = 1; ib <= nb; ++ib)
-        for (int iy = -1; iy <= ny; ++iy)
-          for (int ix = -1; ix <= nx; ++ix) {
-            const int ixg = ix + g.ix0, iyg = iy + g.iy0, ibg = ib + g.ib0;
-            if constexpr (C == 0) vx(ix, iy, ig, ib) = 2.0 * vp(ixg, iyg, 1, ibg) - vx(ix, iy, in, ib);
-            if constexpr (C == 1) vy(ix, iy, ig, ib) = 2.0 * vp(ixg, iyg, 2, ibg) - vy(ix, iy, in, ib);
-            if constexpr (C == 2) vz(ix, iy, ig, ib) = 0.0;
-          }
-    });
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iy = -1; iy <= ny; ++iy)
+        for (int ix = -1; ix <= nx; ++ix) {
+          const int ixg = ix + g.ix0, iyg = iy + g.iy0, ibg = ib + g.ib0;
+          vx(ix, iy, ig, ib) = 2.0 * vp(ixg, iyg, 1, ibg) - vx(ix, iy, in, ib);
+          vy(ix, iy, ig, ib) = 2.0 * vp(ixg, iyg, 2, ibg) - vy(ix, iy, in, ib);
+          vz(ix, iy, ig, ib) = 0.0;
+        }
   } else if (bcs.top_rigid) {
     // Plain rigid top, and every prescribed top on a coarse level.
-    per_component(v, [&](auto comp) {
-      constexpr int C = decltype(comp)::value;
-      for (int ib = 1; ib <= nb; ++ib)
-        for (int iy = -1; iy <= ny + 1; ++iy)
-          for (int ix = -1; ix <= nx + 1; ++ix) {
-            if constexpr (C == 0) vx(ix, iy, ig, ib) = -vx(ix, iy, in, ib);
-            if constexpr (C == 1) vy(ix, iy, ig, ib) = -vy(ix, iy, in, ib);
-            if constexpr (C == 2) vz(ix, iy, ig, ib) = 0.0;
-          }
-    });
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iy = -1; iy <= ny + 1; ++iy)
+        for (int ix = -1; ix <= nx + 1; ++ix) {
+          vx(ix, iy, ig, ib) = -vx(ix, iy, in, ib);
+          vy(ix, iy, ig, ib) = -vy(ix, iy, in, ib);
+          vz(ix, iy, ig, ib) = 0.0;
+        }
   } else if (bcs.top_permeable) {
     // Open top: the vertical velocity on the wall is that of the face below,
     // scaled by the height of that face over the domain height.
     const double d = grid.domain_depth;
     const double scale = (d - g.dz(0, nz - 1) - g.dz(1, nz - 1)) / d;
-    per_component(v, [&](auto comp) {
-      constexpr int C = decltype(comp)::value;
-      for (int ib = 1; ib <= nb; ++ib)
-        for (int iy = -1; iy <= ny + 1; ++iy)
-          for (int ix = -1; ix <= nx + 1; ++ix) {
-            if constexpr (C == 0) vx(ix, iy, ig, ib) = vx(ix, iy, in, ib);
-            if constexpr (C == 1) vy(ix, iy, ig, ib) = vy(ix, iy, in, ib);
-            if constexpr (C == 2) vz(ix, iy, ig, ib) = vz(ix, iy, in, ib) * scale;
-          }
-    });
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iy = -1; iy <= ny + 1; ++iy)
+        for (int ix = -1; ix <= nx + 1; ++ix) {
+          vx(ix, iy, ig, ib) = vx(ix, iy, in, ib);
+          vy(ix, iy, ig, ib) = vy(ix, iy, in, ib);
+          vz(ix, iy, ig, ib) = vz(ix, iy, in, ib) * scale;
+        }
   } else {
     double rx, ry;
     radius_factors(g, nz, nz - 1, rx, ry);
-    per_component(v, [&](auto comp) {
-      constexpr int C = decltype(comp)::value;
-      for (int ib = 1; ib <= nb; ++ib)
-        for (int iy = -1; iy <= ny + 1; ++iy)
-          for (int ix = -1; ix <= nx + 1; ++ix) {
-            if constexpr (C == 0) vx(ix, iy, ig, ib) = vx(ix, iy, in, ib) * rx;
-            if constexpr (C == 1) vy(ix, iy, ig, ib) = vy(ix, iy, in, ib) * ry;
-            if constexpr (C == 2) vz(ix, iy, ig, ib) = 0.0;
-          }
-    });
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iy = -1; iy <= ny + 1; ++iy)
+        for (int ix = -1; ix <= nx + 1; ++ix) {
+          vx(ix, iy, ig, ib) = vx(ix, iy, in, ib) * rx;
+          vy(ix, iy, ig, ib) = vy(ix, iy, in, ib) * ry;
+          vz(ix, iy, ig, ib) = 0.0;
+        }
     if (control.cont_rafts) raft_tops(v, g, nx, ny, nz, nb);
   }
 }
@@ -261,41 +227,38 @@ void bottom_wall(const Components& v, const geominfo& g, int nx, int ny, int nz,
   const double d = bcs.virtual_bndry_distance;
   const double perm = d / (g.dz(0, 0) + d + g.dz(1, 0));
 
-  per_component(v, [&](auto comp) {
-    constexpr int C = decltype(comp)::value;
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int iy = -1; iy <= ny + 1; ++iy)
-        for (int ix = -1; ix <= nx + 1; ++ix) {
-          if (bcs.bot_rigid) {
-            if constexpr (C == 0) vx(ix, iy, -1, ib) = 2.0 * vm - vx(ix, iy, 0, ib);
-            if constexpr (C == 1) vy(ix, iy, -1, ib) = -vy(ix, iy, 0, ib);
-            if constexpr (C == 2) vz(ix, iy, 0, ib) = 0.0;
-            if constexpr (C == 2) vz(ix, iy, -1, ib) = -vz(ix, iy, 1, ib);
-          } else if (bcs.extension) {
-            if constexpr (C == 0) vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
-            if constexpr (C == 1) vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
-            if constexpr (C == 2) vz(ix, iy, 0, ib) = fac * bcs.botvz;
-            if constexpr (C == 2) vz(ix, iy, -1, ib) = 2.0 * vz(ix, iy, 0, ib) - vz(ix, iy, 1, ib);
-          } else if (bcs.bot_permeable && bcs.spreading_centre) {
-            if constexpr (C == 0) vx(ix, iy, -1, ib) = -vx(ix, iy, 0, ib);
-            if constexpr (C == 1) vy(ix, iy, -1, ib) = -vy(ix, iy, 0, ib);
-            if constexpr (C == 2) vz(ix, iy, 0, ib) = fac * bcs.botvz;
-            if constexpr (C == 2) vz(ix, iy, -1, ib) = vz(ix, iy, 0, ib);
-          } else if (bcs.bot_permeable) {
-            // The vertical velocity falls linearly to zero at a virtual
-            // boundary a distance d below the wall.
-            if constexpr (C == 0) vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
-            if constexpr (C == 1) vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
-            if constexpr (C == 2) vz(ix, iy, 0, ib) = vz(ix, iy, 1, ib) * perm;
-            if constexpr (C == 2) vz(ix, iy, -1, ib) = vz(ix, iy, 0, ib);
-          } else {
-            if constexpr (C == 0) vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
-            if constexpr (C == 1) vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
-            if constexpr (C == 2) vz(ix, iy, 0, ib) = 0.0;
-            if constexpr (C == 2) vz(ix, iy, -1, ib) = -vz(ix, iy, 1, ib);
-          }
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iy = -1; iy <= ny + 1; ++iy)
+      for (int ix = -1; ix <= nx + 1; ++ix) {
+        if (bcs.bot_rigid) {
+          vx(ix, iy, -1, ib) = 2.0 * vm - vx(ix, iy, 0, ib);
+          vy(ix, iy, -1, ib) = -vy(ix, iy, 0, ib);
+          vz(ix, iy, 0, ib) = 0.0;
+          vz(ix, iy, -1, ib) = -vz(ix, iy, 1, ib);
+        } else if (bcs.extension) {
+          vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
+          vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
+          vz(ix, iy, 0, ib) = fac * bcs.botvz;
+          vz(ix, iy, -1, ib) = 2.0 * vz(ix, iy, 0, ib) - vz(ix, iy, 1, ib);
+        } else if (bcs.bot_permeable && bcs.spreading_centre) {
+          vx(ix, iy, -1, ib) = -vx(ix, iy, 0, ib);
+          vy(ix, iy, -1, ib) = -vy(ix, iy, 0, ib);
+          vz(ix, iy, 0, ib) = fac * bcs.botvz;
+          vz(ix, iy, -1, ib) = vz(ix, iy, 0, ib);
+        } else if (bcs.bot_permeable) {
+          // The vertical velocity falls linearly to zero at a virtual
+          // boundary a distance d below the wall.
+          vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
+          vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
+          vz(ix, iy, 0, ib) = vz(ix, iy, 1, ib) * perm;
+          vz(ix, iy, -1, ib) = vz(ix, iy, 0, ib);
+        } else {
+          vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
+          vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
+          vz(ix, iy, 0, ib) = 0.0;
+          vz(ix, iy, -1, ib) = -vz(ix, iy, 1, ib);
         }
-  });
+      }
 }
 
 // Side-inflow speed of x wall `side` (1 minus, 2 plus) at local level iz;
@@ -314,84 +277,68 @@ void x_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int
     const char c = control.twod_yz ? 'r' : letter(bcs.x_bc, 0);
     const double s = control.spherical ? g.sinth(1, -1) / g.sinth(1, 0) : 1.0;
     const double sgn = bcs.extension || bcs.spreading_centre ? -1.0 : 1.0;
-    per_component(v, [&](auto comp) {
-      constexpr int C = decltype(comp)::value;
-      for (int ib = 1; ib <= nb; ++ib)
-        for (int iz = -1; iz <= nz; ++iz)
-          for (int iy = -1; iy <= ny + 1; ++iy) switch (c) {
-              case 'r':
-                if constexpr (C == 0) vx(0, iy, iz, ib) = 0.0;
-                if constexpr (C == 0) vx(-1, iy, iz, ib) = -vx(1, iy, iz, ib);
-                if constexpr (C == 1) vy(-1, iy, iz, ib) = vy(0, iy, iz, ib) * s;
-                if constexpr (C == 2) vz(-1, iy, iz, ib) = vz(0, iy, iz, ib);
-                break;
-              case 'n':
-                if constexpr (C == 0) vx(0, iy, iz, ib) = 0.0;
-                if constexpr (C == 0) vx(-1, iy, iz, ib) = -vx(1, iy, iz, ib);
-                if constexpr (C == 1) vy(-1, iy, iz, ib) = -vy(0, iy, iz, ib);
-                if constexpr (C == 2) vz(-1, iy, iz, ib) = -vz(0, iy, iz, ib);
-                break;
-              case 'p':
-                if constexpr (C == 0) vx(-1, iy, iz, ib) = vx(0, iy, iz, ib);
-                if constexpr (C == 1) vy(-1, iy, iz, ib) = 0.0;
-                if constexpr (C == 2) vz(-1, iy, iz, ib) = 0.0;
-                break;
-              case 's':
-              case 'l':
-                if constexpr (C == 0) vx(0, iy, iz, ib) = fac * sgn * side_inflow(1, iz);
-                if constexpr (C == 0) vx(-1, iy, iz, ib) = vx(0, iy, iz, ib);
-                if constexpr (C == 1) vy(-1, iy, iz, ib) = -vy(0, iy, iz, ib);
-                if constexpr (C == 2) vz(-1, iy, iz, ib) = -vz(0, iy, iz, ib);
-                break;
-              default:  // 'w', 'y': the halo exchange fills these
-                break;
-            }
-    });
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = -1; iz <= nz; ++iz)
+        for (int iy = -1; iy <= ny + 1; ++iy) switch (c) {
+            case 'r':
+              vx(0, iy, iz, ib) = 0.0;
+              vx(-1, iy, iz, ib) = -vx(1, iy, iz, ib);
+              vy(-1, iy, iz, ib) = vy(0, iy, iz, ib) * s;
+              vz(-1, iy, iz, ib) = vz(0, iy, iz, ib);
+              break;
+            case 'n':
+              vx(0, iy, iz, ib) = 0.0;
+              vx(-1, iy, iz, ib) = -vx(1, iy, iz, ib);
+              vy(-1, iy, iz, ib) = -vy(0, iy, iz, ib);
+              vz(-1, iy, iz, ib) = -vz(0, iy, iz, ib);
+              break;
+            case 'p':
+              vx(-1, iy, iz, ib) = vx(0, iy, iz, ib);
+              vy(-1, iy, iz, ib) = 0.0;
+              vz(-1, iy, iz, ib) = 0.0;
+              break;
+            case 's':
+            case 'l':
+              vx(0, iy, iz, ib) = fac * sgn * side_inflow(1, iz);
+              vx(-1, iy, iz, ib) = vx(0, iy, iz, ib);
+              vy(-1, iy, iz, ib) = -vy(0, iy, iz, ib);
+              vz(-1, iy, iz, ib) = -vz(0, iy, iz, ib);
+              break;
+            default:  // 'w', 'y': the halo exchange fills these
+              break;
+          }
   }
 
   if (g.xpside) {
     const char c = control.twod_yz ? 'r' : letter(bcs.x_bc, 1);
     const double s = control.spherical ? g.sinth(1, nx) / g.sinth(1, nx - 1) : 1.0;
-    per_component(v, [&](auto comp) {
-      constexpr int C = decltype(comp)::value;
-      for (int ib = 1; ib <= nb; ++ib)
-        for (int iz = -1; iz <= nz; ++iz)
-          for (int iy = -1; iy <= ny + 1; ++iy) switch (c) {
-              case 'r':
-                if constexpr (C == 0) vx(nx, iy, iz, ib) = 0.0;
-                if constexpr (C == 1) vy(nx, iy, iz, ib) = vy(nx - 1, iy, iz, ib) * s;
-                if constexpr (C == 2) vz(nx, iy, iz, ib) = vz(nx - 1, iy, iz, ib);
-                break;
-              case 'n':
-                if constexpr (C == 0) vx(nx, iy, iz, ib) = 0.0;
-                if constexpr (C == 1) vy(nx, iy, iz, ib) = -vy(nx - 1, iy, iz, ib);
-                if constexpr (C == 2) vz(nx, iy, iz, ib) = -vz(nx - 1, iy, iz, ib);
-                break;
-              case 'p':
-                if constexpr (C == 1) vy(nx, iy, iz, ib) = 0.0;
-                if constexpr (C == 2) vz(nx, iy, iz, ib) = 0.0;
-                break;
-              case 's':
-              case 'l':
-                if constexpr (C == 0) vx(nx, iy, iz, ib) = fac * side_inflow(2, iz);
-                if constexpr (C == 1) vy(nx, iy, iz, ib) = -vy(nx - 1, iy, iz, ib);
-                if constexpr (C == 2) vz(nx, iy, iz, ib) = -vz(nx - 1, iy, iz, ib);
-                break;
-              default:
-                break;
-            }
-    });
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = -1; iz <= nz; ++iz)
+        for (int iy = -1; iy <= ny + 1; ++iy) switch (c) {
+            case 'r':
+              vx(nx, iy, iz, ib) = 0.0;
+              vy(nx, iy, iz, ib) = vy(nx - 1, iy, iz, ib) * s;
+              vz(nx, iy, iz, ib) = vz(nx - 1, iy, iz, ib);
+              break;
+            case 'n':
+              vx(nx, iy, iz, ib) = 0.0;
+              vy(nx, iy, iz, ib) = -vy(nx - 1, iy, iz, ib);
+              vz(nx, iy, iz, ib) = -vz(nx - 1, iy, iz, ib);
+              break;
+            case 'p':
+              vy(nx, iy, iz, ib) = 0.0;
+              vz(nx, iy, iz, ib) = 0.0;
+              break;
+            case 's':
+            case 'l':
+              vx(nx, iy, iz, ib) = fac * side_inflow(2, iz);
+              vy(nx, iy, iz, ib) = -vy(nx - 1, iy, iz, ib);
+              vz(nx, iy, iz, ib) = -vz(nx - 1, iy, iz, ib);
+              break;
+            default:
+              break;
+          }
   }
-}
-
-// f(ix, iz, ib) over one row of every layer and block of a y wall; in a
-// 2-D run the y walls cover the whole x-z plane, so the rule of each letter
-// and component runs as its own plain loop.
-template <class F>
-void along_x(int nx, int nz, int nb, F&& f) {
-  for (int ib = 1; ib <= nb; ++ib)
-    for (int iz = -1; iz <= nz; ++iz)
-      for (int ix = -1; ix <= nx + 1; ++ix) f(ix, iz, ib);
 }
 
 void y_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int nb) {
@@ -400,46 +347,63 @@ void y_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int
 
   if (g.ymside) {
     const char c = control.twod_xz ? 'r' : letter(bcs.y_bc, 0);
-    if (c == 'r' || c == 'n') {
-      // Free slip mirrors vx and vz, no slip reverses them; vy is 0 on the wall.
-      const double sg = c == 'r' ? 1.0 : -1.0;
-      if (v.on[0]) along_x(nx, nz, nb, [&](int ix, int iz, int ib) { vx(ix, -1, iz, ib) = sg * vx(ix, 0, iz, ib); });
-      if (v.on[1])
-        along_x(nx, nz, nb, [&](int ix, int iz, int ib) {
-          vy(ix, 0, iz, ib) = 0.0;
-          vy(ix, -1, iz, ib) = -vy(ix, 1, iz, ib);
-        });
-      if (v.on[2]) along_x(nx, nz, nb, [&](int ix, int iz, int ib) { vz(ix, -1, iz, ib) = sg * vz(ix, 0, iz, ib); });
-    } else if (c == 'p') {
-      if (v.on[0]) along_x(nx, nz, nb, [&](int ix, int iz, int ib) { vx(ix, -1, iz, ib) = 0.0; });
-      if (v.on[1]) along_x(nx, nz, nb, [&](int ix, int iz, int ib) { vy(ix, -1, iz, ib) = vy(ix, 0, iz, ib); });
-      if (v.on[2]) along_x(nx, nz, nb, [&](int ix, int iz, int ib) { vz(ix, -1, iz, ib) = 0.0; });
-    }
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = -1; iz <= nz; ++iz)
+        for (int ix = -1; ix <= nx + 1; ++ix) switch (c) {
+            case 'r':
+              vx(ix, -1, iz, ib) = vx(ix, 0, iz, ib);
+              vy(ix, 0, iz, ib) = 0.0;
+              vy(ix, -1, iz, ib) = -vy(ix, 1, iz, ib);
+              vz(ix, -1, iz, ib) = vz(ix, 0, iz, ib);
+              break;
+            case 'n':
+              vx(ix, -1, iz, ib) = -vx(ix, 0, iz, ib);
+              vy(ix, 0, iz, ib) = 0.0;
+              vy(ix, -1, iz, ib) = -vy(ix, 1, iz, ib);
+              vz(ix, -1, iz, ib) = -vz(ix, 0, iz, ib);
+              break;
+            case 'p':
+              vx(ix, -1, iz, ib) = 0.0;
+              vy(ix, -1, iz, ib) = vy(ix, 0, iz, ib);
+              vz(ix, -1, iz, ib) = 0.0;
+              break;
+            default:
+              break;
+          }
   }
 
   if (g.ypside) {
     const char c = control.twod_xz ? 'r' : letter(bcs.y_bc, 1);
-    if (c == 'r' || c == 'n') {
-      const double sg = c == 'r' ? 1.0 : -1.0;
-      if (v.on[0])
-        along_x(nx, nz, nb, [&](int ix, int iz, int ib) { vx(ix, ny, iz, ib) = sg * vx(ix, ny - 1, iz, ib); });
-      if (v.on[1]) along_x(nx, nz, nb, [&](int ix, int iz, int ib) { vy(ix, ny, iz, ib) = 0.0; });
-      if (v.on[2])
-        along_x(nx, nz, nb, [&](int ix, int iz, int ib) { vz(ix, ny, iz, ib) = sg * vz(ix, ny - 1, iz, ib); });
-    } else if (c == 'p') {
-      if (v.on[0]) along_x(nx, nz, nb, [&](int ix, int iz, int ib) { vx(ix, ny, iz, ib) = 0.0; });
-      if (v.on[2]) along_x(nx, nz, nb, [&](int ix, int iz, int ib) { vz(ix, ny, iz, ib) = 0.0; });
-    }
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int iz = -1; iz <= nz; ++iz)
+        for (int ix = -1; ix <= nx + 1; ++ix) switch (c) {
+            case 'r':
+              vx(ix, ny, iz, ib) = vx(ix, ny - 1, iz, ib);
+              vy(ix, ny, iz, ib) = 0.0;
+              vz(ix, ny, iz, ib) = vz(ix, ny - 1, iz, ib);
+              break;
+            case 'n':
+              vx(ix, ny, iz, ib) = -vx(ix, ny - 1, iz, ib);
+              vy(ix, ny, iz, ib) = 0.0;
+              vz(ix, ny, iz, ib) = -vz(ix, ny - 1, iz, ib);
+              break;
+            case 'p':
+              vx(ix, ny, iz, ib) = 0.0;
+              vz(ix, ny, iz, ib) = 0.0;
+              break;
+            default:
+              break;
+          }
   }
 }
 
 }  // namespace
 
-void enforce_vbcs(FView<double, 5> u, const geominfo& g, int which) {
+void enforce_vbcs(FView<double, 5> u, const geominfo& g) {
   check_layout(u, vp_layout(g), "enforce_vbcs");
   const double t0 = dclock();
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  const Components v = velocity_components(u, which);
+  const Components v = velocity_components(u);
   if (g.top) top_wall(v, g, nx, ny, nz, nb);
   if (g.bot) bottom_wall(v, g, nx, ny, nz, nb);
   x_walls(v, g, nx, ny, nz, nb);

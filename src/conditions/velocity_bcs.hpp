@@ -21,10 +21,7 @@ namespace orv {
 // Periodic and Yin-Yang sides are left to the halo exchange, which must have
 // run before. Moving rafts make it collective over the processes that hold
 // the top wall of the level (one sum per raft group); otherwise local. The
-// time spent is added to the "enforce vbc" timing slot. `which` 1, 2 or 3
-// sets the walls of that component only (the rules of each component read
-// only that component, so the others keep the values their own rules gave
-// them); any other value all three. Rafts always set vx and vy together.
-void enforce_vbcs(FView<double, 5> u, const geominfo& g, int which = 0);
+// time spent is added to the "enforce vbc" timing slot.
+void enforce_vbcs(FView<double, 5> u, const geominfo& g);
 
 }  // namespace orv

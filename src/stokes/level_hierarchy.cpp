@@ -44,9 +44,10 @@ void nest_in_finer(LevelTable& m, int ig, int nx, int ny, int nz, int nb) {
 }
 
 // The numbers a hierarchy is built from: the shape and sizes of the grid,
-// its process layout (and the communicator the levels are split from), its
-// vertical spacing and metric, and the multigrid settings that shape the
-// levels.
+// its process layout, its vertical spacing and metric, and the multigrid
+// settings that shape the levels. Every process holds the same numbers, so
+// all of them decide alike whether to build (a collective step); a
+// communicator handle, which may differ between processes, is no part of it.
 std::vector<double> hierarchy_source(bool horizontal) {
   const geominfo& gl = grid.gl;
   const multig_t& s = multig;
@@ -64,7 +65,6 @@ std::vector<double> hierarchy_source(bool horizontal) {
                            double(gl.nny),
                            double(gl.nnz),
                            double(gl.nnb),
-                           double(gl.comm_mesh),
                            double(s.nhmin),
                            double(s.nzmin),
                            double(s.nppcpu_opt_xnode),

@@ -47,17 +47,6 @@ TEST_P(VelocityRule, WallValues) {
     for (int iy = 0; iy < s.ny; ++iy)
       for (int ix = 0; ix < s.nx; ++ix) ASSERT_EQ(u(ix, iy, iz, 1, 4), in(ix, iy, iz, 1, 4)) << "pressure changed";
   c.check(u, in, g, s);
-  // The rules of one component at a time (as after the sweep of one
-  // momentum equation) give that component's values of the whole rule.
-  V5 each = in;
-  for (int comp = 1; comp <= 3; ++comp) {
-    enforce_vbcs(each, g, comp);
-    for (int ib = 1; ib <= s.nb; ++ib)
-      for (int iz = -1; iz <= s.nz; ++iz)
-        for (int iy = -1; iy <= s.ny + 1; ++iy)
-          for (int ix = -1; ix <= s.nx + 1; ++ix)
-            ASSERT_EQ(each(ix, iy, iz, ib, comp), u(ix, iy, iz, ib, comp)) << "c" << comp << " " << ix << "," << iy << "," << iz;
-  }
 }
 
 // f(ix, iy) for every interior column of the top ghost row of component c.
