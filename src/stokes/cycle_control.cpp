@@ -56,6 +56,30 @@ bool lower_cell_damping() {
   return false;
 }
 
+// The largest alpha_mom at which the sweep that corrects vx, vy and vz
+// together from one residual stays stable in three dimensions. Each
+// momentum residual holds the cross-derivative terms of the other two
+// components (d/dy(eta dvy/dx) and d/dz(eta dvz/dx) in the x equation), so
+// on a compressive checkerboard the three corrections of a cell's faces add
+// up: with a constant viscosity the operator scaled by its diagonal reaches
+// 3 there, where the classic sweep, which moves one component after the
+// other, sees at most 2. The continuity sweep takes part of it back; on a
+// 16^3 box from a random field the sweep changes the residual per step by
+// 0.93 at 0.7, 0.98 at 0.8, 1.04 at 0.85 and 1.19 at 1.0 (in two
+// dimensions, with one cross term, it is stable up to 1.1).
+constexpr double simultaneous_alpha_mom = 0.7;
+
+// With the simultaneous sweep in three dimensions: lowers alpha_mom by 0.1,
+// to no less than simultaneous_alpha_mom, and says so; false when it is
+// there already.
+bool lower_simultaneous_damping() {
+  iterpars_t& ip = iterpars;
+  if (ip.alpha_mom <= simultaneous_alpha_mom) return false;
+  ip.alpha_mom = ip.alpha_mom - 0.1 < simultaneous_alpha_mom + 1e-9 ? simultaneous_alpha_mom : ip.alpha_mom - 0.1;
+  if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_mom to ", ip.alpha_mom);
+  return true;
+}
+
 }  // namespace
 
 double rhs_scale(FView<const double, 5> rhs, FView<const double, 5> eta, const geominfo& g) {
@@ -175,6 +199,7 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
   gflush();
 
   const bool cell = iterpars.relax_kernel.rfind("cell", 0) == 0;
+  const bool simultaneous = iterpars.relax_kernel.rfind("xyz", 0) == 0 && !control.twod_xz && !control.twod_yz;
   int iter = 1;
   while ((iter <= iterpars.maxits && reslast > resmax) || iter <= iterpars.minits) {
     if (iterpars.inner_eta_iter && iter > 1) {
@@ -222,9 +247,15 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
         if (me0 && !quiet) print_free("       nrelax = ", multig.nrelax1, multig.nrelax2);
       }
     } else if ((iter > 1 || r > 5) && r > reslast) {
-      if (me0 && !quiet) print_free("  Diverging - reducing multi alpha");
-      multig.alpha_multi *= 0.5;
-      if (multig.alpha_multi < 0.02) multigrid_failure();
+      // A diverging cycle of the simultaneous sweep set above its stable
+      // damping: the sweep itself amplifies, which no coarse correction
+      // mends (halving alpha_multi down to its limit only ended the run);
+      // its damping is lowered instead.
+      if (!(simultaneous && lower_simultaneous_damping())) {
+        if (me0 && !quiet) print_free("  Diverging - reducing multi alpha");
+        multig.alpha_multi *= 0.5;
+        if (multig.alpha_multi < 0.02) multigrid_failure();
+      }
     }
     // The measure the next cycle is judged against: that of the state it
     // starts from.

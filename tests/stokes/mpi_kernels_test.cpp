@@ -6,7 +6,8 @@
 // every process layout. (At 8^3 a contrast of 1000 is too much for the
 // multigrid cycles of any kernel; bench/stokes_bench compares the kernels
 // on the full case.) The cell kernel converges with its default settings on
-// temperature-dependent viscosities of strong contrast.
+// temperature-dependent viscosities of strong contrast, the three-component
+// sweep with alpha_mom 1.0.
 // mpi-procs: 1 2 4
 #include <gtest/gtest.h>
 
@@ -62,9 +63,9 @@ const Case cases[] = {
 };
 
 // The multigrid solve of case c with relax_kernel `kernel` to a relative
-// residual of errmax (the tuned settings from their defaults); returns the
-// field.
-FArray<double, 5> solve(const Case& c, const char* kernel, double errmax = 1e-11) {
+// residual of errmax (the tuned settings from their defaults, alpha_mom
+// from `alpha_mom`); returns the field.
+FArray<double, 5> solve(const Case& c, const char* kernel, double errmax = 1e-11, double alpha_mom = 0.7) {
   leveltest::build_grid("cartesian", c.nx, c.ny, c.nz);
   bcs.x_bc = bcs.y_bc = "rr";
   bcs.x_periodic = bcs.y_periodic = false;
@@ -91,7 +92,7 @@ FArray<double, 5> solve(const Case& c, const char* kernel, double errmax = 1e-11
   SolverData sd;
   multig.alpha_multi = 1.0;
   multig.nrelax1 = multig.nrelax2 = 3;
-  iterpars.alpha_mom = 0.7;
+  iterpars.alpha_mom = alpha_mom;
   iterpars.alpha_cont = 0.9;
   multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), rhs.view(), g, errmax, viscostuff.eta_conv, sd);
   iterpars.relax_kernel = "classic";
@@ -167,6 +168,25 @@ TEST(StokesKernelsMpi, CellKernelConvergesOnStrongContrastsWithDefaults) {
   iterpars.alpha_mom = 0.7;
   iterpars.alpha_cont = 0.9;
   multig.nrelax1 = multig.nrelax2 = 3;
+}
+
+// The sweep that corrects vx, vy and vz together from one residual
+// overshoots in three dimensions above alpha_mom 0.7 (each residual holds
+// the cross terms of the other two components), and no coarse correction
+// mends that: with alpha_mom 1.0 its V- and F-cycles halved alpha_multi
+// until the run stopped, where the classic kernel converges. A diverging
+// cycle now lowers alpha_mom to 0.7, and both reach the classic solution.
+TEST(StokesKernelsMpi, SimultaneousSweepConvergesWithFullDamping) {
+  const Case& c = cases[1];
+  const FArray<double, 5> ref = solve(c, "classic", 1e-8, 1.0);
+  for (const bool f_cycle : {false, true}) {
+    multig.f_cycle = f_cycle;
+    const FArray<double, 5> xyz = solve(c, "xyz", 1e-8, 1.0);
+    EXPECT_EQ(iterpars.alpha_mom, 0.7) << "f_cycle " << f_cycle;
+    compare(xyz, ref, std::string("xyz, alpha_mom 1.0, f_cycle ") + (f_cycle ? "on" : "off"), 1e-5);
+  }
+  multig.f_cycle = false;
+  iterpars.alpha_mom = 0.7;
 }
 
 }  // namespace
