@@ -93,7 +93,7 @@ void OutFile::fail(const char* action, int err) {
   // A replace file that fails leaves the old file and no temporary file; an
   // append file that fails is cut back to its length before the append.
   discard();
-  fatal_abort(text);
+  ORV_FAIL(local, text);
 }
 
 void OutFile::write(std::string_view text) { write(text.data(), text.size()); }
@@ -123,7 +123,7 @@ void OutFile::close() {
     if (std::rename(tmp_.c_str(), path_.c_str()) != 0) {
       int e = errno;
       std::remove(tmp_.c_str());
-      fatal_abort("ERROR renaming file " + tmp_ + " to " + path_ + ": " + std::strerror(e));
+      ORV_FAIL(local, "ERROR renaming file " + tmp_ + " to " + path_ + ": " + std::strerror(e));
     }
     tmp_.clear();
   }

@@ -1,9 +1,9 @@
 // Checked file output.
 //
 // OutFile writes a text or binary file and checks every step: a failure to
-// open, write, close or rename ends the run (fatal_abort, since usually only
-// one process meets it) with a message naming the file and the system's
-// reason.
+// open, write, close or rename ends the run (a local failure, since usually
+// only one process meets it) with a message naming the file and the
+// system's reason.
 //
 // Modes:
 //  - create:  create the file, or truncate an existing one, so no stale bytes

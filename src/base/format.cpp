@@ -240,7 +240,7 @@ struct Format {
 };
 
 [[noreturn]] void format_error(std::string_view fmt, const std::string& what) {
-  fatal_abort("ERROR in format \"" + std::string(fmt) + "\": " + what);
+  ORV_FAIL(local, "ERROR in format \"" + std::string(fmt) + "\": " + what);
 }
 
 bool has_data(const std::vector<Node>& list, std::size_t from = 0) {

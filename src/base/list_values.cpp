@@ -42,9 +42,9 @@ void read_list(std::istream& in, const std::string& name, int n, std::vector<dou
   v.clear();
   std::string line;
   while (static_cast<int>(v.size()) < n) {
-    if (!std::getline(in, line)) fatal_abort("ERROR reading file " + name + ": end of file");
+    if (!std::getline(in, line)) ORV_FAIL(local, "ERROR reading file " + name + ": end of file");
     std::vector<double> rec;
-    if (!list_values(line, rec)) fatal_abort("ERROR reading file " + name + ": bad value in \"" + line + "\"");
+    if (!list_values(line, rec)) ORV_FAIL(local, "ERROR reading file " + name + ": bad value in \"" + line + "\"");
     v.insert(v.end(), rec.begin(), rec.end());
   }
   v.resize(n);

@@ -37,7 +37,7 @@ double det3(const Mat3& a) {
 
 void mat3x3inv(const Mat3& a, Mat3& ainv) {
   const double det = det3(a);
-  if (det == 0.0) fatal_abort("mat3x3inv: det=0");
+  if (det == 0.0) ORV_FAIL(local, "mat3x3inv: det=0");
   // Element (i, j) of the inverse is the cofactor of (j, i) over det.
   auto cof = [&](int i, int j) {
     const int i1 = i % 3 + 1, i2 = (i + 1) % 3 + 1, j1 = j % 3 + 1, j2 = (j + 1) % 3 + 1;

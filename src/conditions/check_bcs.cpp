@@ -8,7 +8,6 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
-#include "parallel/fatal_every.hpp"
 #include "parallel/yinyang_tables.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
@@ -27,12 +26,6 @@ std::string free_text(const std::string& text) {
   return line;
 }
 
-// Condition met alike by every process; process 0 prints it.
-[[noreturn]] void stop_with(const std::string& text) { fatal_stop(free_text(text)); }
-
-// Condition met alike by every process; every process prints it.
-[[noreturn]] void stop_all_print(const std::string& text) { fatal_stop_every(free_text(text)); }
-
 bool one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
 void check_velocity_modes() {
@@ -49,7 +42,7 @@ void check_velocity_modes() {
     b.moving_mantle = true;
   } else if (b.botv_mode.starts_with("free-slip")) {
   } else {
-    fatal_stop(free_text("ERROR: botV_mode not recognized:" + padded(b.botv_mode, 16) +
+    ORV_FAIL(collective, free_text("ERROR: botV_mode not recognized:" + padded(b.botv_mode, 16) +
                          " set to rigid, free-slip, or moving"));
   }
 
@@ -75,7 +68,7 @@ void check_velocity_modes() {
     b.top_rigid = b.forced_plates = true;
   } else if (b.topv_mode.starts_with("free-slip")) {
   } else {
-    fatal_stop(free_text("ERROR: topV_mode not recognized:" + padded(b.topv_mode, 16) +
+    ORV_FAIL(collective, free_text("ERROR: topV_mode not recognized:" + padded(b.topv_mode, 16) +
                          " set to rigid,free-slip,moving,spreading,extension,plates:Vosk,plates:Pannor,plates:grid"));
   }
 }
@@ -86,29 +79,29 @@ void check_side_letters() {
 
   const std::string x = padded(b.x_bc, 2);
   if (x[0] == 'w' || x[1] == 'w') {
-    if (x != "ww") stop_all_print("ERROR: none or both x sides must be permeable");
+    if (x != "ww") ORV_FAIL_EACH(free_text("ERROR: none or both x sides must be permeable"));
     b.x_periodic = true;
   } else if (x[0] == 's' || x[1] == 's') {
     // With a permeable bottom, inflow through one side is balanced at the bottom.
     if (!b.bot_permeable) {
-      if (x != "ss") stop_all_print("ERROR: none or both x sides must be set shear velocity");
+      if (x != "ss") ORV_FAIL_EACH(free_text("ERROR: none or both x sides must be set shear velocity"));
       if (!(b.moving_top || b.spreading_centre || b.extension))
-        stop_all_print("ERROR: top must have specified velocity for x_bc=ss");
+        ORV_FAIL_EACH(free_text("ERROR: top must have specified velocity for x_bc=ss"));
     }
   } else if (x[0] == 'y' || x[1] == 'y') {
-    if (!control.yinyang) stop_all_print("ERROR: x_bc=y only valid with Yin-Yang grid");
+    if (!control.yinyang) ORV_FAIL_EACH(free_text("ERROR: x_bc=y only valid with Yin-Yang grid"));
   } else if (!one_of(x[0], "lnpr") || !one_of(x[1], "lnpr")) {
-    stop_all_print("ERROR: unrecognised x boundary condition");
+    ORV_FAIL_EACH(free_text("ERROR: unrecognised x boundary condition"));
   }
 
   const std::string y = padded(b.y_bc, 2);
   if (y[0] == 'w' || y[1] == 'w') {
-    if (y != "ww") stop_all_print("ERROR: none or both y sides must be permeable");
+    if (y != "ww") ORV_FAIL_EACH(free_text("ERROR: none or both y sides must be permeable"));
     b.y_periodic = true;
   } else if (y[0] == 'y' || y[1] == 'y') {
-    if (!control.yinyang) stop_all_print("ERROR: y_bc=y only valid with Yin-Yang grid");
+    if (!control.yinyang) ORV_FAIL_EACH(free_text("ERROR: y_bc=y only valid with Yin-Yang grid"));
   } else if (!one_of(y[0], "npr") || !one_of(y[1], "npr")) {
-    stop_all_print("ERROR: unrecognised y boundary condition");
+    ORV_FAIL_EACH(free_text("ERROR: unrecognised y boundary condition"));
   }
 }
 
@@ -190,7 +183,7 @@ void check_bcs() {
   check_velocity_modes();
 
   if (refstat.core_cooling && (!b.bott_mode.starts_with("iso") || b.bott_mode.starts_with("iso0flux")))
-    stop_with("ERROR: core_cooling requires botT_mode='iso'");
+    ORV_FAIL(collective, free_text("ERROR: core_cooling requires botT_mode='iso'"));
 
   check_side_letters();
 
@@ -201,12 +194,12 @@ void setup_bcs(int nx, int ny, int nb) {
   bcs_t& b = bcs;
 
   if (b.tsurf.allocated() || b.tsurfm.allocated() || b.km_dta_dr_cmb.allocated() || b.km_dta_dr_surf.allocated())
-    stop_with("ERROR: setup_bcs: surface temperature maps are already allocated");
+    ORV_FAIL(collective, free_text("ERROR: setup_bcs: surface temperature maps are already allocated"));
 
   // The radiative balance works in kelvin and watts: refuse it before the
   // first step rather than at it.
   if (b.topt_mode.starts_with("radiative") && !control.dimensional_units)
-    stop_with("radiative surface requires DIMensional units");
+    ORV_FAIL(collective, free_text("radiative surface requires DIMensional units"));
 
   const Range rx{-1, nx}, ry{-1, ny}, rb{1, nb};
   b.tsurf.allocate(rx, ry, rb);

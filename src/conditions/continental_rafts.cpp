@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iostream>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/list_values.hpp"
@@ -171,7 +170,7 @@ void init_cont(const std::string& name, double time) {
 void continue_cont(const std::string& name, double time) {
   contstuff_t& c = contstuff;
   std::ifstream in(name);
-  if (!in) fatal_abort("ERROR opening file " + name + ": " + std::strerror(errno));
+  if (!in) ORV_FAIL(local, "ERROR opening file " + name + ": " + std::strerror(errno));
   const int n = 1 + 4 * c.ncont;
   std::vector<double> v;
   double t_in = -1;
@@ -191,7 +190,7 @@ void continue_cont(const std::string& name, double time) {
 
 void v_cont(FView<const double, 5> u, int nx, int ny, int nz, int nb, const geominfo& g) {
   contstuff_t& c = contstuff;
-  if (nb != 1) fatal_stop("ERROR: v_cont only works with 1 block");
+  if (nb != 1) ORV_FAIL(collective, "ERROR: v_cont only works with 1 block");
   if (c.rafts_move) {
     raft_velocities_from_flow(u, nx, ny, nz, g);
     collision_pass(g.dx);
@@ -207,7 +206,7 @@ void v_cont(FView<const double, 5> u, int nx, int ny, int nz, int nb, const geom
       }
     }
   } else {
-    if (c.ncont != 1) fatal_stop("must set rafts_move=.true. with ncont>1");
+    if (c.ncont != 1) ORV_FAIL(collective, "must set rafts_move=.true. with ncont>1");
     // The single raft stays fixed while the frame moves under it.
     double vh[2];
     calc_vhmean(u, nx, ny, nz, nb, g, false, vh);

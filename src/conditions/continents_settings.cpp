@@ -28,9 +28,9 @@ void check_continents() {
   contstuff_t& c = contstuff;
 
   // The raft and continent arrays hold 16 entries, and rafts need one at least.
-  if (c.ncont > 16) fatal_stop_every(without_newline(free_line("ERROR: ncont must not exceed 16")));
+  if (c.ncont > 16) ORV_FAIL_EACH(without_newline(free_line("ERROR: ncont must not exceed 16")));
   if (control.cont_rafts && c.ncont < 1)
-    fatal_stop_every(without_newline(free_line("ERROR: cont_rafts needs ncont of at least 1")));
+    ORV_FAIL_EACH(without_newline(free_line("ERROR: cont_rafts needs ncont of at least 1")));
 
   if (control.cont_rafts) {
     if (c.ncont > 1 && !c.rafts_move) {
@@ -45,7 +45,7 @@ void check_continents() {
         std::cout << line << '\n';
         std::cout.flush();
       }
-      fatal_stop(line);
+      ORV_FAIL(collective, line);
     }
     clear_belts_and_sutures();
   } else if (control.cont_tracers) {

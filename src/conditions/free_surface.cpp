@@ -64,11 +64,11 @@ void free_surface_topography(FView<const double, 5> c, const geominfo& g, FView<
         zfs(ix, iy, ib) = col[k];
         if (col[k] != none || !g.top) continue;
         const bool air_on_rock = col[ncol + k] > 0.5 && -col[2 * ncol + k] < 0.5;
-        if (g.nnz == 1 && !air_on_rock) fatal_abort("ERROR in free_surface_topography: surface not found");
+        if (g.nnz == 1 && !air_on_rock) ORV_FAIL(local, "ERROR in free_surface_topography: surface not found");
         std::vector<double> fractions;
         for (int iz = -1; iz <= nz; ++iz) fractions.push_back(air(ix, iy, iz, ib));
         std::cout << free_line("ERROR: free surface not found", ix, iy, fractions) << std::flush;
-        abort_run(1);
+        ORV_FAIL_PRINTED(local);
       }
 
   // Every column is held by all processes of its column: count it once.

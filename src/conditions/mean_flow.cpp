@@ -6,7 +6,6 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
-#include "parallel/fatal_every.hpp"
 #include "parallel/message.hpp"
 #include "state/bcs.hpp"
 #include "state/contstuff.hpp"
@@ -66,7 +65,7 @@ void global_rm_vhmean(FView<double, 5> u, int nx, int ny, int nz, int nb, const 
 
 void calc_vhmean(FView<const double, 5> v, int nx, int ny, int nz, int nb, const geominfo& g, bool surface,
                  double vhmean[2]) {
-  if (control.spherical || nb > 1) fatal_stop("ERROR:spherical:calc_vhmean not implemented");
+  if (control.spherical || nb > 1) ORV_FAIL(collective, "ERROR:spherical:calc_vhmean not implemented");
   const int izmin = first_layer(g, nz, surface);
   double s[3] = {0.0, 0.0, 0.0};
   for (int iz = izmin; iz <= nz - 1; ++iz)
@@ -84,7 +83,7 @@ void calc_vhmean(FView<const double, 5> v, int nx, int ny, int nz, int nb, const
 
 void calc_netrotation(FView<const double, 5> u, int nx, int ny, int nz, int nb, const geominfo& g, bool surface,
                       double omega[3]) {
-  if (!control.spherical) fatal_stop_every("ERROR:calling calc_netrotation when not spherical");
+  if (!control.spherical) ORV_FAIL_EACH("ERROR:calling calc_netrotation when not spherical");
   const int nbt = grid.nbtot;
   std::vector<double> rsum(3 * nbt + 1, 0.0);  // three sums per global block, then the volume
   const int izmin = first_layer(g, nz, surface);

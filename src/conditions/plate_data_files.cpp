@@ -50,7 +50,7 @@ bool split_numbers(const std::string& line, std::vector<double>& out) {
 // nrec records of `per` numbers each, returned in file order.
 std::vector<double> read_plate_grid(const std::string& name, const char* routine, const header_texts& h, int per) {
   std::ifstream in(name);
-  if (!in) fatal_abort("ERROR in " + std::string(routine) + ": cannot open " + name + ": " + std::strerror(errno));
+  if (!in) ORV_FAIL(local, "ERROR in " + std::string(routine) + ": cannot open " + name + ": " + std::strerror(errno));
   const long nrec = static_cast<long>(grid.nxtot + 2) * (grid.nytot + 2);
   std::vector<double> values;
   values.reserve(static_cast<std::size_t>(nrec * per));
@@ -58,7 +58,7 @@ std::vector<double> read_plate_grid(const std::string& name, const char* routine
   std::string line;
   long lineno = 0;
   auto refuse = [&](const std::string& what) {
-    fatal_abort("ERROR in " + std::string(routine) + ": " + name + ", line " + std::to_string(lineno) + ": " + what);
+    ORV_FAIL(local, "ERROR in " + std::string(routine) + ": " + name + ", line " + std::to_string(lineno) + ": " + what);
   };
   auto next_record = [&](int count, const char* what) {
     if (!std::getline(in, line)) {
@@ -73,8 +73,8 @@ std::vector<double> read_plate_grid(const std::string& name, const char* routine
   next_record(2, "nx ny");
   for (const double v : nums)
     if (v != std::floor(v) || std::abs(v) > 1e9) refuse("nx and ny must be integers");
-  if (static_cast<long>(nums[0]) != grid.nxtot) fatal_abort(h.nx_differs);
-  if (static_cast<long>(nums[1]) != grid.nytot) fatal_abort(h.ny_differs);
+  if (static_cast<long>(nums[0]) != grid.nxtot) ORV_FAIL(local, h.nx_differs);
+  if (static_cast<long>(nums[1]) != grid.nytot) ORV_FAIL(local, h.ny_differs);
   for (long r = 0; r < nrec; ++r) {
     next_record(per, per == 2 ? "vx vy" : "plate number");
     values.insert(values.end(), nums.begin(), nums.end());
@@ -115,7 +115,7 @@ std::string plate_file_name(const std::string& stem, int t) {
 }
 
 void readpannorvelocityfile_age(double time, plate_file_state& st) {
-  if (!control.dimensional_units) fatal_stop("ERROR in ReadPannorVelocityFile: need dimensional_units=.true.");
+  if (!control.dimensional_units) ORV_FAIL(collective, "ERROR in ReadPannorVelocityFile: need dimensional_units=.true.");
   const int t = plate_age_step(time);
   if (t == st.velocity_step) return;
   st.velocity_step = t;
@@ -130,8 +130,8 @@ void readpannorvelocityfile_age(double time, plate_file_state& st) {
 }
 
 void pannorfindfault2d(const FView<double, 1>& yfault, double time, plate_file_state& st) {
-  if (grid.nbtot == 2) fatal_stop("ERROR in PannorFindFault2d: yin-yang not implemented");
-  if (!control.dimensional_units) fatal_stop("ERROR in PannorFindFault2d: must use dimensional units");
+  if (grid.nbtot == 2) ORV_FAIL(collective, "ERROR in PannorFindFault2d: yin-yang not implemented");
+  if (!control.dimensional_units) ORV_FAIL(collective, "ERROR in PannorFindFault2d: must use dimensional units");
   if (!st.plateid.allocated()) st.plateid.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot});
   const int t = plate_age_step(time);
   if (t != st.plateid_step) {
@@ -149,14 +149,14 @@ void pannorfindfault2d(const FView<double, 1>& yfault, double time, plate_file_s
         found = iy;
         break;
       }
-    if (found == -2) fatal_stop("ERROR: subduction zone not found");
+    if (found == -2) ORV_FAIL(collective, "ERROR: subduction zone not found");
     yfault(ix) = (found + 0.5) * grid.gl.dy;
   }
 }
 
 void readpannortemperaturefield(const FView<double, 4>& temp, int nx, int ny, int nz, int nb) {
-  if (nb == 2) fatal_stop("ERROR in ReadPannorTemperaturefield: yin-yang not implemented");
-  if (!control.dimensional_units) fatal_stop("ERROR in ReadPannorTemperaturefield: must use dimensional units");
+  if (nb == 2) ORV_FAIL(collective, "ERROR in ReadPannorTemperaturefield: yin-yang not implemented");
+  if (!control.dimensional_units) ORV_FAIL(collective, "ERROR in ReadPannorTemperaturefield: must use dimensional units");
   temp.fill(0.0);
   const double kappa = 1e-6;
   const double age = init.ocean_age * 1e6 * refstat.seconds_in_year;

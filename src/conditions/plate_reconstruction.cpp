@@ -136,7 +136,7 @@ int plate_finder::getplate(double plat, double plon) {
 std::string reconstruction_age_text(double a) {
   const double n = std::round(a);
   if (!(n >= 0 && n <= 999))
-    fatal_stop("ERROR: reconstruction age " + real_text(a) + " Ma has no three-digit file name (0 to 999)");
+    ORV_FAIL(collective, "ERROR: reconstruction age " + real_text(a) + " Ma has no three-digit file name (0 to 999)");
   return fformat("(i3.3)", static_cast<int>(n)).substr(0, 3);
 }
 
@@ -176,7 +176,7 @@ void recompute_vplates(double a, int nx, int ny, int nb, double scale) {
 }
 
 void get_platesid(int nx, int ny, int /*nz*/, int nb, double total_time, platesvosk_state& st) {
-  if (!control.yinyang) fatal_stop("ERROR: plates_Vosk mode only works on YinYang!");
+  if (!control.yinyang) ORV_FAIL(collective, "ERROR: plates_Vosk mode only works on YinYang!");
   double tscale, scale;
   if (control.dimensional_units) {
     tscale = 1 / 3.15576e13;  // seconds to million years
@@ -187,7 +187,7 @@ void get_platesid(int nx, int ny, int /*nz*/, int nb, double total_time, platesv
   }
   const double myr = tscale * total_time;
   const double age = bcs.platerecon_time_origin - (myr - bcs.platerecon_time_init);
-  if (age < bcs.platerecon_time_end) fatal_stop("ERROR: End of the run");
+  if (age < bcs.platerecon_time_end) ORV_FAIL(collective, "ERROR: End of the run");
 
   if (myr < bcs.platerecon_time_init) {
     say0("Initialisation stage:");

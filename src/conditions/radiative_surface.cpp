@@ -38,7 +38,7 @@ double radiative_surface_temperature(double tc, double k, double h, double q) {
 
 void set_tsurf_radiative(const FView<const double, 4>& t, const FView<const double, 5>& tcond, int nx, int ny, int nz,
                          int nb, const geominfo& g) {
-  if (!control.dimensional_units) fatal_stop("radiative surface requires DIMensional units");
+  if (!control.dimensional_units) ORV_FAIL(collective, "radiative surface requires DIMensional units");
   bcs_t& bc = bcs;
   if (!bc.topt_mode.starts_with("radiative")) {
     bc.tsurf.fill(bc.topt_val);

@@ -198,7 +198,7 @@ void enforce_pzerosurf(FView<double, 5> u, const geominfo& g) {
 }
 
 void enforce_tensorbcs(FView<double, 5> /*t*/, int /*n*/, const geominfo& /*g*/) {
-  fatal_abort("TENSORBCS: may be faulty");
+  ORV_FAIL(local, "TENSORBCS: may be faulty");
 }
 
 }  // namespace orv

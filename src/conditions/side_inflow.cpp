@@ -3,7 +3,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 #include "base/fileout.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"

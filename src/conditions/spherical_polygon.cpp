@@ -75,7 +75,7 @@ bool antipodal(double lat1, double lon1, double lat2, double lon2) {
 [[noreturn]] void polygon_error(const std::vector<std::string>& lines, const std::string& last) {
   for (const std::string& l : lines) std::cout << l;
   std::cout.flush();
-  fatal_abort(without_newline(last));
+  ORV_FAIL(local, without_newline(last));
 }
 
 }  // namespace
@@ -163,10 +163,10 @@ int lctptrelbndry(const prepared_polygon& p, double plat, double plon) {
 
 std::vector<std::vector<double>> read_number_lines(const std::string& name, int ncol, const std::string& read_error) {
   std::ifstream in(name);
-  if (!in) fatal_abort("ERROR opening file " + name + ": " + std::strerror(errno));
+  if (!in) ORV_FAIL(local, "ERROR opening file " + name + ": " + std::strerror(errno));
   std::vector<std::string> text;
   for (std::string line; std::getline(in, line);) text.push_back(line);
-  if (in.bad()) fatal_abort("ERROR reading file " + name + ": " + std::strerror(errno));
+  if (in.bad()) ORV_FAIL(local, "ERROR reading file " + name + ": " + std::strerror(errno));
   while (!text.empty() && text.back().find_first_not_of(" \t\r") == std::string::npos) text.pop_back();
   std::vector<std::vector<double>> rows;
   rows.reserve(text.size());
@@ -179,7 +179,7 @@ std::vector<std::vector<double>> read_number_lines(const std::string& name, int 
       std::cout << free_line(name + ", line " + std::to_string(k + 1) + ": expected " + std::to_string(ncol) +
                              " finite numbers");
       std::cout.flush();
-      fatal_abort(read_error);
+      ORV_FAIL(local, read_error);
     }
     v.resize(ncol);
     rows.push_back(v);
@@ -188,7 +188,7 @@ std::vector<std::vector<double>> read_number_lines(const std::string& name, int 
 }
 
 void polygon_file_error(const std::string& routine, const std::string& name, const std::string& what) {
-  fatal_abort("ERROR in " + routine + ": " + name + ", " + what);
+  ORV_FAIL(local, "ERROR in " + routine + ": " + name + ", " + what);
 }
 
 int id_part(double v, bool& ok) {

@@ -97,10 +97,10 @@ void top_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb)
     kind = Kind::zero_flux;
 
   if (kind == Kind::zero_flux && bcs.topt_val != 0.0)
-    fatal_abort("ERROR in top heat flux boundary condition for T: must be 0");
+    ORV_FAIL(local, "ERROR in top heat flux boundary condition for T: must be 0");
   // The latitude law needs the colatitude of every column.
   if (kind == Kind::mercury && !g.sinth.allocated())
-    fatal_abort("ERROR: topT_mode Mercury needs a spherical grid");
+    ORV_FAIL(local, "ERROR: topT_mode Mercury needs a spherical grid");
 
   for (int ib = 1; ib <= nb; ++ib)
     for (int iy = -1; iy <= ny; ++iy)
@@ -137,7 +137,7 @@ void top_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb)
 // square of columns follows a Biot-type condition between the top
 // temperature (large cont_biot) and no flux (small cont_biot).
 void raft_tops(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb) {
-  if (nb > 1) fatal_abort("ERROR: cont_rafts tbcs not implemented for nb>1");
+  if (nb > 1) ORV_FAIL(local, "ERROR: cont_rafts tbcs not implemented for nb>1");
   const double h = g.dz(1, nz - 1);  // top cell centre to the top wall
   const double a = 1.0 / (h * (contstuff.cont_biot + 1e-15));
   const int nxl = nx * g.nnx, nyl = ny * g.nny;  // global cell counts of the level
@@ -180,7 +180,7 @@ void bottom_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int 
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) t(ix, iy, -1, ib) = 2.0 * bcs.bott_val - t(ix, iy, 0, ib);
   } else if (mode.starts_with("flux")) {
-    if (bcs.bott_val != 0.0) fatal_abort("abcs");
+    if (bcs.bott_val != 0.0) ORV_FAIL(local, "abcs");
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) t(ix, iy, -1, ib) = t(ix, iy, 0, ib);
@@ -217,7 +217,7 @@ void bottom_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int 
     value.resize(16, ' ');
     std::string line = free_line("bottom T bc not recognised", value);
     line.pop_back();
-    fatal_abort(line);
+    ORV_FAIL(local, line);
   }
 }
 

@@ -75,7 +75,7 @@ void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, in
     // Checkerboard of plates moving in opposite x directions; the plate
     // speed goes into the ghost row itself.
     if (bcs.nx_plates < 1 || bcs.ny_plates < 1)
-      fatal_abort("ERROR: plates:grid needs nx_plates and ny_plates of at least 1");
+      ORV_FAIL(local, "ERROR: plates:grid needs nx_plates and ny_plates of at least 1");
     const int nxpp = std::max(1, grid.nxtot / bcs.nx_plates), nypp = std::max(1, grid.nytot / bcs.ny_plates);
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny; ++iy) {
@@ -89,7 +89,7 @@ void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, in
       }
   } else if (bcs.top_rigid && finest && (bcs.plates_vosk || bcs.plates_pannor)) {
     if (!bcs.vplates.allocated())
-      fatal_abort("ERROR in enforce_vbcs: imposed plate velocities (vplates) are not allocated");
+      ORV_FAIL(local, "ERROR in enforce_vbcs: imposed plate velocities (vplates) are not allocated");
     const auto& vp = bcs.vplates;
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny; ++iy)
@@ -183,7 +183,7 @@ void raft_tops(const Components& v, const geominfo& g, int nx, int ny, int nz, i
     return;
   }
 
-  if (control.twod_yz) fatal_abort("continents not updated for 2D-YZ mode");
+  if (control.twod_yz) ORV_FAIL(local, "continents not updated for 2D-YZ mode");
   const int ncont = cs.ncont;
   for (const raft_group& grp : raft_groups()) {
     const int ic = grp.first;

@@ -22,7 +22,7 @@ void topbotflux(const FView<const double, 4>& temp, const FView<const double, 5>
                 int nb, double& ftop, double& fbot, bool calc_2dflux, const FView<double, 4>* f2d) {
   const geominfo& g = grid.gl;
   if (calc_2dflux) {
-    if (f2d == nullptr) fatal_stop("ERROR in topbotflux: optional argument f2D not present");
+    if (f2d == nullptr) ORV_FAIL(collective, "ERROR in topbotflux: optional argument f2D not present");
     f2d->fill(0.0);
   }
   const bool magma = meltstuff.magma_effective_tcond;

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/comppars.hpp"
@@ -18,7 +18,7 @@ void composition_simplify_corr(FView<const double, 5> comp, FView<double, 4> c_c
   check_layout(c_corr, scalar_layout(nx, ny, nz, nb), "composition_simplify_corr");
   const int arch = comppars.c_archean, cc = comppars.c_ccrust;
   const bool with_crust = contstuff.cont_crust;
-  ORV_CHECK(arch >= 1 && (!with_crust || cc >= 1), "composition_simplify_corr",
+  ORV_CHECK(arch >= 1 && (!with_crust || cc >= 1),
             "the continent composition fields are not in the registry");
   check_layout(comp, halo_layout(nx, ny, nz, nb, 0, comp.ubound(5)), "composition_simplify_corr");
   const int ix = 0;

@@ -127,7 +127,7 @@ void crustal_thickness(FView<const double, 4> comp, const geominfo& g, FView<dou
         // A column without a base is all crust: allowed while the reference
         // basalt share is 1 or more. The top process of the column reports.
         if (interior && !found[k] && phase_change.basalt_frac_ref < 1 && g.top)
-          fatal_abort("ERROR in crustal_thickness: base of crust not found");
+          ORV_FAIL(local, "ERROR in crustal_thickness: base of crust not found");
         cthick(ix, iy, ib) = depth - (found[k] ? zcrust[k] : 0.0);
         if (!interior) continue;
         const double th = cthick(ix, iy, ib);
@@ -137,7 +137,7 @@ void crustal_thickness(FView<const double, 4> comp, const geominfo& g, FView<dou
         if (std::abs(th) > depth && g.top) {
           std::cout << free_line("ERROR in crustal_thickness")
                     << free_line("calculated thickness ", th, " greater than domain depth") << std::flush;
-          abort_run(1);
+          ORV_FAIL_PRINTED(local);
         }
       }
   grhigh(&thmax, 1, g);

@@ -16,7 +16,7 @@ namespace orv {
 void calc_geoid(FView<const double, 4> rho, FView<const double, 4> cs_in, int lmax, FView<cplx, 3> geoid_lm,
                 FView<double, 4> geoidr, FView<cplx, 3> cs_new_lm, FView<double, 4> cs_out) {
   const double beta = gcoeff() / refstat.grav0;
-  if (!control.spherical) fatal_stop("ERROR: Geoid only compatible with spherical geometry");
+  if (!control.spherical) ORV_FAIL(collective, "ERROR: Geoid only compatible with spherical geometry");
   check_layout(geoid_lm, {Range{1, 2}, Range{0, lmax}, Range{0, lmax}}, "calc_geoid");
   check_layout(cs_new_lm, {Range{1, 2}, Range{0, lmax}, Range{0, lmax}}, "calc_geoid");
   const bool say = control.me0 && !control.quiet;

@@ -109,7 +109,7 @@ void calc_gravpotl3d(FView<const double, 4> rho, FView<const double, 4> cs, int 
 }
 
 void dens_grad_phi(FView<const double, 4> rho, FView<const double, 4> phi, FView<double, 5> rhogradphi) {
-  if (control.cylindrical) fatal_stop("dens_grad_phi: cylindrical not implemented");
+  if (control.cylindrical) ORV_FAIL(collective, "dens_grad_phi: cylindrical not implemented");
   const geominfo& g = grid.gl;
   check_layout(rho, scalar_layout(g), "dens_grad_phi");
   check_layout(phi, scalar_layout(g), "dens_grad_phi");

@@ -25,8 +25,8 @@ double lyapunov_of_gradient(const double d[3][3], int ix, int iy, int iz, int ib
   int info = 0;
   dgeev_("N", "N", &n, a, &n, valr, vali, vl, &n, vr, &n, work, &lwork, &info);
   // Only this process may meet a failure: it takes every process down.
-  if (info < 0) fatal_abort("sgeev: illegal value");
-  if (info > 0) fatal_abort("sgeev: failed");
+  if (info < 0) ORV_FAIL(local, "sgeev: illegal value");
+  if (info > 0) ORV_FAIL(local, "sgeev: failed");
   if (vali[0] != 0 || vali[1] != 0 || vali[2] != 0)
     std::cout << free_line("WARNING: sgeev-imaginary eigenvalue, cell", ix, iy, iz, ib)
               << free_line("Real eigenvalues=", valr[0], valr[1], valr[2])

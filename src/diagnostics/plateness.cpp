@@ -4,7 +4,6 @@
 #include <iostream>
 #include <string>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
@@ -110,7 +109,7 @@ plateness_result plateness_of_list(std::vector<surface_rate>& list) {
 void plateness(FView<const double, 5> u, const geominfo& g, int nx, int ny, int nz, int nb, double& f80,
                double& f90) {
   check_layout(u, vp_layout(nx, ny, nz, nb), "plateness");
-  if (control.cylindrical) fatal_stop("plateness: cylindrical not implemented");
+  if (control.cylindrical) ORV_FAIL(collective, "plateness: cylindrical not implemented");
 
   // This process's surface cells, block by block, rows outer.
   std::vector<surface_rate> mine;
@@ -161,7 +160,7 @@ void plateness(FView<const double, 5> u, const geominfo& g, int nx, int ny, int 
   if (g.nnodes > 1) {
     gihigh(&nc, 1, g);
     const long long nctot = static_cast<long long>(g.nnx) * g.nny * g.nnb * nc;
-    ORV_CHECK(2 * nctot <= 0x7fffffffLL, "plateness", "surface list of " + std::to_string(nctot) + " cells too long");
+    ORV_CHECK(2 * nctot <= 0x7fffffffLL, "surface list of " + std::to_string(nctot) + " cells too long");
     std::vector<double> buf(2 * static_cast<std::size_t>(nctot), 0.0);
     if (g.top) {
       const std::size_t ip = static_cast<std::size_t>(nc) * (g.nnx * (g.myyc + g.nny * g.mybc) + g.myxc);
@@ -187,9 +186,9 @@ void plateness(FView<const double, 5> u, const geominfo& g, int nx, int ny, int 
     gsync();
     if (control.me0) std::cout << list_text(list) << std::flush;
     gsync();
-    abort_run(1);
+    ORV_FAIL_PRINTED(local);
   }
-  if (r.failed_at == 90) fatal_stop("ERROR in plateness 0.9: ic>nc");
+  if (r.failed_at == 90) ORV_FAIL(collective, "ERROR in plateness 0.9: ic>nc");
   f80 = r.f80;
   f90 = r.f90;
 }

@@ -19,7 +19,7 @@ std::string spectrum_file_name(const std::string& name_stem, const std::string& 
 void write_shm_spec_ascii(FView<const cplx, 4> c, int lmax, int nzg, const std::string& name_stem,
                           const std::string& cen, int inum) {
   const int nval = c.ubound(1);
-  if (nval > 1 || nzg == 1) fatal_stop("write_shm_spec only does 3D scalar fields");
+  if (nval > 1 || nzg == 1) ORV_FAIL(collective, "write_shm_spec only does 3D scalar fields");
   check_layout(c, {Range{1, nval}, Range{0, lmax}, Range{0, lmax}, Range{0, nzg - 1}}, "write_shm_spec_ascii");
   if (!control.me0) return;
   OutFile f(spectrum_file_name(name_stem, cen, inum), OutFile::Mode::replace);

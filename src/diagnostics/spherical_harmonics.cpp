@@ -80,7 +80,7 @@ void cell_centre_angles(int ix, int iy, int ib, double& theta, double& phi) {
 }
 
 void calc_shm_spec(FView<const double, 5> a, int lmax, FView<cplx, 4> c, SpecLayers layers) {
-  if (!control.spherical) fatal_stop("ERROR: calling shm_spec when not spherical");
+  if (!control.spherical) ORV_FAIL(collective, "ERROR: calling shm_spec when not spherical");
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nb = g.nbpn;
   const bool single = layers == SpecLayers::single_layer;

@@ -20,12 +20,11 @@ namespace orv {
 
 void topography(FView<const double, 5> u, FView<const double, 5> eta, FView<const double, 4> rho,
                 FView<const double, 5> c, const geominfo& g, FView<double, 4> topo) {
-  if (control.cylindrical) fatal_stop("topography: cylindrical not implemented");
+  if (control.cylindrical) ORV_FAIL(collective, "topography: cylindrical not implemented");
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   check_layout(u, vp_layout(g), "topography");
   check_layout(rho, scalar_layout(g), "topography");
-  ORV_CHECK(eta.lbound(1) == -1 && eta.ubound(1) == nx && eta.ubound(5) >= viscostuff.ezz && viscostuff.ezz >= 1,
-            "topography", "viscosity field without the ezz slot");
+  ORV_CHECK(eta.lbound(1) == -1 && eta.ubound(1) == nx && eta.ubound(5) >= viscostuff.ezz && viscostuff.ezz >= 1, "viscosity field without the ezz slot");
   check_layout(topo, {Range{1, 2}, Range{-1, nx}, Range{-1, ny}, Range{1, nb}}, "topography");
   if (control.me0 && !control.quiet) std::cout << free_line("  Calculating surface and CMB topography");
 

@@ -22,7 +22,7 @@ void vorticity_divergence(FView<const double, 5> u, int nx, int ny, int nz, int 
     if (control.cylindrical) std::cout << free_line("WARNING:cylindrical vort_div profiles not correct");
     if (control.spherical) std::cout << free_line("WARNING:spherical vort_div profiles not correct");
   }
-  if (nx != grid.gl.nxpn) fatal_stop("vorticity_divergence: not finest level");
+  if (nx != grid.gl.nxpn) ORV_FAIL(collective, "vorticity_divergence: not finest level");
   check_layout(u, vp_layout(nx, ny, nz, nb), "vorticity_divergence");
   check_layout(vor, {Range{1, 3}, Range{0, nztot}, Range{1, 2}}, "vorticity_divergence");
   check_layout(div, {Range{1, 3}, Range{0, nztot}}, "vorticity_divergence");

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/list_values.hpp"
@@ -24,7 +23,7 @@ std::string correlation_block(int istep, double total_time, int n, FView<const d
                               FView<const double, 1> coeff_a_temp, FView<const double, 1> coeff_b_temp,
                               FView<const double, 1> coeff_a_comp, FView<const double, 1> coeff_b_comp) {
   for (const FView<const double, 1>& a : {correlation_tc, coeff_a_temp, coeff_b_temp, coeff_a_comp, coeff_b_comp})
-    ORV_CHECK(n < 1 || (a.lbound(1) <= 1 && a.ubound(1) >= n), "correlation_block",
+    ORV_CHECK(n < 1 || (a.lbound(1) <= 1 && a.ubound(1) >= n),
               "coefficients " + layout_text(a.bounds()) + " for " + std::to_string(n) + " harmonics");
   std::string b = frame_block_header(istep, total_time);
   // A coefficient of a band without levels is NaN: it is written as absent.
@@ -75,7 +74,7 @@ void write_stratified(const std::string& stratified_name, double r_ic) {
 
 void read_stratified(const std::string& stratified_name, double& r_ic) {
   std::ifstream in(stratified_name);
-  if (!in) fatal_abort("ERROR opening file " + stratified_name + ": " + std::strerror(errno));
+  if (!in) ORV_FAIL(local, "ERROR opening file " + stratified_name + ": " + std::strerror(errno));
   std::vector<double> v;
   read_list(in, stratified_name, 4, v);
   r_ic = v[0];

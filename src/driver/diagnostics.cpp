@@ -10,7 +10,7 @@
 #include "driver/corr_cont_core_files.hpp"
 #include "driver/progress_report.hpp"
 #include "driver/time_series.hpp"
-#include "parallel/fatal_every.hpp"
+#include "base/fatal.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"
@@ -93,7 +93,7 @@ void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, FView<
   d.tmean = gfield_massmean(temp, rho4solver, g, d.tmin, d.tmax);
 
   d.vrms = gvec_rmsminmax(u, g, d.vmin, d.vmax);
-  if (std::isnan(d.vrms)) fatal_stop_every("ERROR: NaN in velocity field");
+  if (std::isnan(d.vrms)) ORV_FAIL_EACH("ERROR: NaN in velocity field");
 
   d.cmin.fill(0.0);
   d.cmean.fill(0.0);

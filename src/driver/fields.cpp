@@ -6,7 +6,6 @@
 #include "conditions/continent_polygons.hpp"
 #include "conditions/continental_rafts.hpp"
 #include "material/rayleigh_gravity.hpp"
-#include "parallel/fatal_every.hpp"
 #include "parallel/field_layout.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
@@ -21,7 +20,7 @@
 
 namespace orv {
 
-void allocation_failure() { fatal_abort("Allocation would exceed memory limit"); }
+void allocation_failure() { ORV_FAIL(local, "Allocation would exceed memory limit"); }
 
 namespace {
 
@@ -69,7 +68,7 @@ void switch_dependent_setups(FArray<double, 5>& grav) {
   if (viscostuff.impose_radial_visc) init_radial_structure();
 
   if (control.twod_yz && contstuff.fourier_coeff && contstuff.ncont == 0)
-    fatal_stop_every("Error: one must have continents to calculate correlation coefficients");
+    ORV_FAIL_EACH("Error: one must have continents to calculate correlation coefficients");
 }
 
 void allocate_grid_fields(FieldArrays& f, RunState& rs) {

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     }
   } catch (const std::bad_alloc&) {
     // Arrays name what they hold; this catches every other allocation.
-    orv::fatal_abort(std::string("ERROR: cannot allocate memory for ") + orv::AllocScope::current());
+    ORV_FAIL(local, std::string("ERROR: cannot allocate memory for ") + orv::AllocScope::current());
   }
   return orv::console_exit_status();
 }

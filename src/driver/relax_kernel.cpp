@@ -63,7 +63,7 @@ void choose_relax_kernel(std::ostream& out) {
     if (me0) out << free_line(" Density jump stabilization switched on");
     if (control.cylindrical) {
       out.flush();
-      fatal_stop("ERROR: density_jump_stabilization requires cartesian or spherical geometry");
+      ORV_FAIL(collective, "ERROR: density_jump_stabilization requires cartesian or spherical geometry");
     }
     if (iterpars.relax_kernel != "stencila" && !iterpars.relax_kernel.starts_with("direct")) {
       if (me0) out << free_line(" INFO: Setting relax_kernel='stencila' for density_jump_stabilization");
@@ -82,7 +82,7 @@ void choose_relax_kernel(std::ostream& out) {
     // Every process holds the same keyword, so all of them stop together.
     if (lines.empty()) {
       out.flush();
-      fatal_stop(without_newline(free_line("  ERROR: unrecognised relax_kernel", k)));
+      ORV_FAIL(collective, without_newline(free_line("  ERROR: unrecognised relax_kernel", k)));
     }
     if (me0) out << free_line("    Using ITERATIVE solver") << lines;
   }

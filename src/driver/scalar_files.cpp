@@ -22,7 +22,7 @@ namespace orv {
 namespace {
 
 [[noreturn]] void open_failed(const std::string& name, int err) {
-  fatal_abort("ERROR opening file " + name + ": " + std::strerror(err));
+  ORV_FAIL(local, "ERROR opening file " + name + ": " + std::strerror(err));
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ namespace {
 std::string scalar_file_name(const std::string& stem, const std::string& suffix) {
   std::string n = trimmed(stem) + suffix;
   if (static_cast<int>(n.size()) > scalar_file_name_len)
-    fatal_stop("ERROR: output_file_stem too long: the file name " + n + " has more than " +
+    ORV_FAIL(collective, "ERROR: output_file_stem too long: the file name " + n + " has more than " +
                std::to_string(scalar_file_name_len) + " characters");
   return n;
 }
@@ -54,7 +54,7 @@ namespace textfile {
 void require(const std::string& name) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND);
   if (fd < 0) open_failed(name, errno);
-  if (::close(fd) != 0) fatal_abort("ERROR closing file " + name + ": " + std::strerror(errno));
+  if (::close(fd) != 0) ORV_FAIL(local, "ERROR closing file " + name + ": " + std::strerror(errno));
 }
 
 void touch(const std::string& name) {
@@ -69,7 +69,7 @@ void drop_cut_row(const std::string& name) {
   auto failed = [&](const char* action) {
     const int err = errno;
     ::close(fd);
-    fatal_abort(std::string("ERROR ") + action + " file " + name + ": " + std::strerror(err));
+    ORV_FAIL(local, std::string("ERROR ") + action + " file " + name + ": " + std::strerror(err));
   };
   const off_t size = ::lseek(fd, 0, SEEK_END);
   if (size < 0) failed("reading");
@@ -106,7 +106,7 @@ void create_new(const std::string& name, std::string_view text) {
   // Exclusive creation: an existing file is never touched.
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) open_failed(name, errno);
-  if (::close(fd) != 0) fatal_abort("ERROR closing file " + name + ": " + std::strerror(errno));
+  if (::close(fd) != 0) ORV_FAIL(local, "ERROR closing file " + name + ": " + std::strerror(errno));
   OutFile f(name, OutFile::Mode::append);
   f.write(text);
   f.close();
@@ -147,7 +147,7 @@ void prepare_scalar_files(const scalar_file_names& names, bool continue_run) {
     }
   }
   if (contstuff.fourier_coeff) {
-    if (contstuff.ncont == 0) fatal_stop("Error: one must have continents to calculate correlation coefficients");
+    if (contstuff.ncont == 0) ORV_FAIL(collective, "Error: one must have continents to calculate correlation coefficients");
     if (control.me0) {
       if (continue_run)
         textfile::touch(names.corr_name);

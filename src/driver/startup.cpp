@@ -150,7 +150,8 @@ namespace {
 // new run is written; its verdict is shared with every process, which then
 // stop together.
 void guard_fresh_run(const std::string& time_name) {
-  fatal_stop_on_root_verdict(control.me0 ? fresh_run_conflict(time_name) : std::string());
+  const std::string conflict = control.me0 ? fresh_run_conflict(time_name) : std::string();
+  if (root_refuses(conflict)) ORV_FAIL(collective, conflict);
 }
 
 void set_unit_labels(RunState& rs) {
@@ -171,9 +172,9 @@ void set_unit_labels(RunState& rs) {
 void option_checks() {
   // First, while the records hold the values read: the checks below turn
   // some keys into derived settings (a dimensional run sets its scales to 1).
-  if (const std::string bad = params::nan_parameter_fault(); !bad.empty()) fatal_stop(bad);
+  if (const std::string bad = params::nan_parameter_fault(); !bad.empty()) ORV_FAIL(collective, bad);
   // Then every key against the range its table declares.
-  if (const std::string bad = params::range_fault(); !bad.empty()) fatal_stop(bad);
+  if (const std::string bad = params::range_fault(); !bad.empty()) ORV_FAIL(collective, bad);
   check_geom();
   check_refstate();
   check_phase_changes();
@@ -181,7 +182,7 @@ void option_checks() {
   check_bcs();
   check_continents();
   check_composition_and_tracers();
-  if (const std::string bad = grainsize_setting_error(); !bad.empty()) fatal_stop(bad);
+  if (const std::string bad = grainsize_setting_error(); !bad.empty()) ORV_FAIL(collective, bad);
 }
 
 void report_rayleigh_numbers() {
@@ -218,21 +219,15 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
 
   option_checks();
   check_timein();
-  if (const std::string missing = unavailable_feature(); !missing.empty()) fatal_stop(missing);
-  if (const std::string missing = unavailable_image_feature(); !missing.empty()) fatal_stop(missing);
+  if (const std::string missing = unavailable_feature(); !missing.empty()) ORV_FAIL(collective, missing);
+  if (const std::string missing = unavailable_image_feature(); !missing.empty()) ORV_FAIL(collective, missing);
   // The initial-temperature keyword, checked alike on every process before
   // any field is made.
-  if (const std::string problem = initial_temperature_problem(); !problem.empty()) {
-    if (problem == "Temperature init mode not recognised") fatal_stop_every(problem);
-    fatal_stop(problem);
-  }
+  if (const Fault problem = initial_temperature_problem()) ORV_FAIL_FAULT(problem);
   // Likewise the keyword of composition fields without tracers.
   if (control.composition)
-    if (const std::string problem = initial_composition_problem(); !problem.empty()) {
-      if (problem == "Comp init mode not recognised") fatal_stop_every(problem);
-      fatal_stop(problem);
-    }
-  if (const std::string bad = io_option_error(); !bad.empty()) fatal_stop(bad);
+    if (const Fault problem = initial_composition_problem()) ORV_FAIL_FAULT(problem);
+  if (const std::string bad = io_option_error(); !bad.empty()) ORV_FAIL(collective, bad);
   check_io();
 
   random_init();

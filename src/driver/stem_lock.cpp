@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/fatal.hpp"
 #include "base/text.hpp"
 #include "params/param_table.hpp"
 #include "parallel/fatal_every.hpp"
@@ -99,7 +100,7 @@ void claim_output_stems(bool simulation) {
       g_locks.resize(held_before);
     }
   }
-  fatal_stop_on_root_verdict(verdict);
+  if (root_refuses(verdict)) ORV_FAIL(collective, verdict);
 }
 
 }  // namespace orv

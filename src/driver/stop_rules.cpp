@@ -36,7 +36,7 @@ std::string timein_fault() {
 
 void check_timein() {
   // Every process holds the same values: all stop alike.
-  if (const std::string fault = timein_fault(); !fault.empty()) fatal_stop(fault);
+  if (const std::string fault = timein_fault(); !fault.empty()) ORV_FAIL(collective, fault);
 }
 
 stop_clocks read_stop_clocks() {

@@ -8,7 +8,6 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "parallel/fatal_every.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "energy/mpdata.hpp"
 #include "energy/semi_lagrangian.hpp"
@@ -42,15 +41,15 @@ Scheme choose_scheme(const std::string& setting) {
   if (s == "semi-Lagrangian") return Scheme::semi_lagrangian;
   if (s.compare(0, 3, "TVD") == 0) return Scheme::tvd;
   if (s.compare(0, 6, "MPDATA") == 0) return Scheme::mpdata;
-  fatal_stop_every("Unrecognised advection scheme " + s);
+  ORV_FAIL_EACH("Unrecognised advection scheme " + s);
 }
 
 // Donor-cell step on a Cartesian grid of constant density.
 void donor_cell(const FView<double, 4>& a, const FView<const double, 5>& u, int nx, int ny, int nz, int nb, double dt) {
-  if (refstat.density_mode != 0) fatal_stop("Cannot use donor cell");
-  if (control.axisymmetric) fatal_stop("axisymmetric+donor cell not implemented");
-  if (control.cylindrical) fatal_stop("cylindrical+donor cell not implemented");
-  if (control.spherical) fatal_stop("spherical+donor cell not implemented");
+  if (refstat.density_mode != 0) ORV_FAIL(collective, "Cannot use donor cell");
+  if (control.axisymmetric) ORV_FAIL(collective, "axisymmetric+donor cell not implemented");
+  if (control.cylindrical) ORV_FAIL(collective, "cylindrical+donor cell not implemented");
+  if (control.spherical) ORV_FAIL(collective, "spherical+donor cell not implemented");
   const geominfo& gl = grid.gl;
   FArray<double, 4> dadt(scalar_layout(gl));
   const double d1x = 1.0 / gl.dx, d1y = 1.0 / gl.dy;
@@ -102,7 +101,7 @@ double negative_density_scale(const FView<const double, 4>& rho, int ny, int nz,
   grhigh(&hi, 1, gl);
   if (lo > 0) return 0;
   if (hi < 0) return -lo;
-  fatal_stop("ERROR: advection: the density ranges from " + real_text(lo) + " to " + real_text(hi) +
+  ORV_FAIL(collective, "ERROR: advection: the density ranges from " + real_text(lo) + " to " + real_text(hi) +
              " and must keep one sign (in a non-dimensional run topt_val and bott_val are in units of the "
              "temperature contrast), or set dens_actual = .false.");
 }
@@ -212,8 +211,8 @@ void tvd_step(const FView<double, 4>& a, const FView<const double, 5>& u, const 
 }  // namespace
 
 void lenardic_filter(const FView<double, 4>& a, int nx, int ny, int nz, int nb) {
-  if (control.cylindrical) fatal_stop("ERROR: lenardic+cylindrical not implemented");
-  if (control.spherical) fatal_stop("ERROR: lenardic+spherical not implemented");
+  if (control.cylindrical) ORV_FAIL(collective, "ERROR: lenardic+cylindrical not implemented");
+  if (control.spherical) ORV_FAIL(collective, "ERROR: lenardic+spherical not implemented");
   const geominfo& gl = grid.gl;
   auto interior = [&](auto&& fn) {
     for (int ib = 1; ib <= nb; ++ib)

@@ -6,7 +6,6 @@
 #include <iostream>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/radiative_surface.hpp"

@@ -42,7 +42,7 @@ double hs_3d(double z) {
       if (z >= 1.0 - r.hs_ztop) return r.hs_top;
       return z <= r.hs_zbot ? r.hs_bot : 0.0;
     default:
-      fatal_stop("Invalid parameter value for Hs mode distribution ........");
+      ORV_FAIL(collective, "Invalid parameter value for Hs mode distribution ........");
   }
 }
 

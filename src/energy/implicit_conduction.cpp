@@ -6,7 +6,6 @@
 #include <limits>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/radiative_surface.hpp"
@@ -90,7 +89,7 @@ void check_t_out_of_range(const FView<double, 4>& t, int nx, int ny, int nz, int
             if (iz + gl.iz0 == grid.nztot - 1) t(ix, iy, iz + 1, ib) = bcs.topt_val;
           } else if (v > 50000 || std::isnan(v)) {
             // Met by this process only: take the whole run down.
-            fatal_abort(without_newline(free_line("ERROR: " + label + (v > 50000 ? " T>50000" : " T is not a number"),
+            ORV_FAIL(local, without_newline(free_line("ERROR: " + label + (v > 50000 ? " T>50000" : " T is not a number"),
                                                   ix, iy, iz, ib, v)));
           }
         }
@@ -99,7 +98,7 @@ void check_t_out_of_range(const FView<double, 4>& t, int nx, int ny, int nz, int
 void res_corr_diffusion(const FView<const double, 4>& t, const FView<const double, 5>& tcond,
                         const FView<const double, 4>& c, const FView<const double, 4>& r, int nx, int ny, int nz,
                         int nb, const geominfo& g, int which, const FView<double, 4>& res, double& rrms, double& rmax) {
-  if (control.cylindrical) fatal_stop("res_diffusion:cylindrical not implemented");
+  if (control.cylindrical) ORV_FAIL(collective, "res_diffusion:cylindrical not implemented");
   if (which != 0) res.fill(0.0);
   double sum = 0;
   rmax = 0;
@@ -119,13 +118,13 @@ void res_corr_diffusion(const FView<const double, 4>& t, const FView<const doubl
   }
   grsum(&sum, 1, g);
   rrms = sum / (static_cast<double>(nx) * ny * nz * nb * g.nnodes);
-  ORV_CHECK(std::isfinite(rrms), "res_corr_diffusion", "residual of the implicit conduction is not finite");
+  ORV_CHECK(std::isfinite(rrms), "residual of the implicit conduction is not finite");
 }
 
 void relax_diffusion(const FView<double, 4>& t, const FView<const double, 5>& tcond, const FView<const double, 4>& c,
                      const FView<const double, 4>& r, double e_core, int nx, int ny, int nz, int nb,
                      const geominfo& g, double errmax, int maxnrelax, bool fine_grid) {
-  if (control.cylindrical) fatal_stop("ERROR: cylindrical poisson not implemented");
+  if (control.cylindrical) ORV_FAIL(collective, "ERROR: cylindrical poisson not implemented");
   if (errmax >= 1e6 || maxnrelax < 1) return;
   FArray<double, 4> corr(scalar_layout(g));
   double rrms = 1e6, rmax = 0;
@@ -148,7 +147,7 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
                             const FView<const double, 4>& c, const FView<const double, 4>& r, double e_core, int nx,
                             int ny, int nz, int nb, const geominfo& g, LevelHierarchy& levels) {
   const timestep_t& ts = timestep;
-  if (begins(bcs.topt_mode, "radiative")) fatal_stop("radiative Tsurf not implemented in diffusion_multig_solve");
+  if (begins(bcs.topt_mode, "radiative")) ORV_FAIL(collective, "radiative Tsurf not implemented in diffusion_multig_solve");
   ensure_levels(false, levels);
   const geominfo_levels& gm = levels.gm;
   const int ngrid = levels.ngrid;
@@ -174,7 +173,7 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
   double rrms, rmax;
   res_corr_diffusion(t, tcond, c, r, nx, ny, nz, nb, g, 0, tmp, rrms, rmax);
   if (control.me0) print_free("   Diffusion initial res:", rrms / rhsrms);
-  if (ts.diffusion_maxits < 1) fatal_stop("ERROR: convergence failure in diffusion_multi");
+  if (ts.diffusion_maxits < 1) ORV_FAIL(collective, "ERROR: convergence failure in diffusion_multi");
   const double start = 2 * rhsrms / rhsrms;
   if (start > ts.diffusion_errmax) {
     for (int cycle = 1;; ++cycle) {
@@ -231,7 +230,7 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
       const double rel = rrms / rhsrms;
       if (say) print_free("   Diffusion V-cycle:", cycle, rel);
       if (!(rel > ts.diffusion_errmax)) break;
-      if (cycle + 1 > ts.diffusion_maxits) fatal_stop("ERROR: convergence failure in diffusion_multi");
+      if (cycle + 1 > ts.diffusion_maxits) ORV_FAIL(collective, "ERROR: convergence failure in diffusion_multi");
     }
   }
 }
@@ -241,12 +240,12 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
                             int ny, int nz, int /*nb*/, const geominfo& g) {
   const bool say = control.me0 && !control.quiet;
   if (say) print_free("  Direct solver for implicit diffusion");
-  if (control.yinyang) fatal_stop("ERROR: diffusion_direct_solve + yin-yang not implemented");
-  if (g.nnodes > 1) fatal_stop("ERROR: diffusion_direct_solve only implemented on one core");
+  if (control.yinyang) ORV_FAIL(collective, "ERROR: diffusion_direct_solve + yin-yang not implemented");
+  if (g.nnodes > 1) ORV_FAIL(collective, "ERROR: diffusion_direct_solve only implemented on one core");
   auto p_side = [](const std::string& s) { return s.find('p') != std::string::npos; };
   if (p_side(bcs.x_bc.substr(0, 2)) || p_side(bcs.y_bc.substr(0, 2)) || bcs.top_permeable || bcs.bot_permeable)
-    fatal_stop("ERROR: permeable sides not implemented in diffusion_direct_solve");
-  if (control.cylindrical) fatal_stop("diffusion_direct_solve: cylindrical not implemented");
+    ORV_FAIL(collective, "ERROR: permeable sides not implemented in diffusion_direct_solve");
+  if (control.cylindrical) ORV_FAIL(collective, "diffusion_direct_solve: cylindrical not implemented");
   FArray<double, 4> none(scalar_layout(g));
   double rrms, rmax;
   res_corr_diffusion(t, tcond, c, r, nx, ny, nz, 1, g, 0, none, rrms, rmax);
@@ -313,7 +312,7 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
           else if (radiative)
             rv += 2 * cc * w.zp * bt;  // u bt / (1 - f), without dividing by a vanishing 1 - f
           else
-            fatal_stop("ERROR in diffusion_direct_solve: unrecognised topT_mode");
+            ORV_FAIL(collective, "ERROR in diffusion_direct_solve: unrecognised topT_mode");
         }
         if (bottom) {
           if (extra)
@@ -321,7 +320,7 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
           else if (begins(bcs.bott_mode, "iso"))
             rv += b * bcs.bott_val;
           else
-            fatal_stop(fformat("(a,a16,a)", "ERROR in diffusion_direct_solve: botT_mode: ", bcs.bott_mode,
+            ORV_FAIL(collective, fformat("(a,a16,a)", "ERROR in diffusion_direct_solve: botT_mode: ", bcs.bott_mode,
                                "not implemented"));
         }
         rhs(row) = rv;

@@ -44,8 +44,8 @@ void calc_fluxbased_tcond_magma(const FView<const double, 4>& t, const FView<con
                                 const FView<const double, 4>& cp, const FView<const double, 4>& expan,
                                 const FView<double, 5>& tcond, int nx, int ny, int nz, int nb) {
   if (!meltstuff.magma_effective_tcond)
-    fatal_stop("ERROR: calc_fluxbased_Tcond_magma should not be called unless magma_effective_tcond=.true.");
-  if (!control.dimensional_units) fatal_stop("ERROR: calc_fluxbased_Tcond_magma only works with dimensional_units");
+    ORV_FAIL(collective, "ERROR: calc_fluxbased_Tcond_magma should not be called unless magma_effective_tcond=.true.");
+  if (!control.dimensional_units) ORV_FAIL(collective, "ERROR: calc_fluxbased_Tcond_magma only works with dimensional_units");
   const geominfo& gl = grid.gl;
   const double kmax = meltstuff.magma_tcond_max;
   std::string mode = meltstuff.magma_tcond_mode;
@@ -107,7 +107,7 @@ void calc_fluxbased_tcond_magma(const FView<const double, 4>& t, const FView<con
           } else if (mode == "inviscid") {
             share = std::min(kmax, rcp * std::sqrt(l4 * alpha * refstat.grav0 * dtdd_sa / 16));
           } else {
-            fatal_stop("ERROR in calc_fluxbased_tcond_magma: unrecognised magma_tcond_mode");
+            ORV_FAIL(collective, "ERROR in calc_fluxbased_tcond_magma: unrecognised magma_tcond_mode");
           }
           if (std::isnan(share)) share = kmax;
           k6 = share;
@@ -128,7 +128,7 @@ void calc_dtadz_divkdtadz(const FView<const double, 4>& t, const FView<const dou
                           const FView<const double, 5>& tcond, int nx, int ny, int nz, int nb,
                           const FView<double, 4>& div_kdta_dz) {
   if (!meltstuff.magma_effective_tcond)
-    fatal_stop("ERROR: calc_dTadz_divKdTadz should not be called unless magma_effective_tcond=.true.");
+    ORV_FAIL(collective, "ERROR: calc_dTadz_divKdTadz should not be called unless magma_effective_tcond=.true.");
   const geominfo& gl = grid.gl;
   for (int ib = 1; ib <= nb; ++ib)
     for (int iz = -1; iz <= nz; ++iz)
@@ -166,8 +166,8 @@ void calc_dtadz_divkdtadz(const FView<const double, 4>& t, const FView<const dou
 }
 
 void limit_interior_tcond_magma(const FView<double, 5>& tcond, int nx, int ny, int nz, int nb) {
-  if (grid.gl.nnz > 1) fatal_stop("limit_interior_tcond_magma not parallelised for >1 core vertically");
-  if (nb > 1) fatal_stop("limit_interior_tcond_magma only does single block");
+  if (grid.gl.nnz > 1) ORV_FAIL(collective, "limit_interior_tcond_magma not parallelised for >1 core vertically");
+  if (nb > 1) ORV_FAIL(collective, "limit_interior_tcond_magma only does single block");
   const double kint = std::min(meltstuff.magma_tcond_max, 1e8);
   const double sigma = stefan_boltzmann;
   FArray<double, 1> hm(Range{0, nz});

@@ -176,7 +176,7 @@ void advect_field(const FView<double, 4>& a, const FView<const double, 5>& u, in
               v = a_i3(xd, yd, zd, old, nx, ny, nz);
               break;
             default:
-              fatal_stop("v_advection:invalid iord");
+              ORV_FAIL(collective, "v_advection:invalid iord");
           }
           work(ix, iy, iz) = v;
           sumchange += (v - old(ix, iy, iz)) * g.dvol(ix, iy, iz);

@@ -52,7 +52,7 @@ double setup_dt_diff(double alpha_diff) {
       if (control.me0) std::cout << free_line("ATTENTION: Setting diffusion_implicit=.false. because diffusion_beta=0");
       ts.diffusion_implicit = false;
     } else if (ts.diffusion_beta < 0 || ts.diffusion_beta > 1) {
-      fatal_stop("ERROR: diffusion beta out of range");
+      ORV_FAIL(collective, "ERROR: diffusion beta out of range");
     }
   } else {
     ts.diffusion_beta = 0;

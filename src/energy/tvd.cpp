@@ -89,7 +89,7 @@ double limiter_function(double r) {
   if (l >= 1 && l <= 2) return std::max({0.0, std::min(l * r, 1.0), std::min(r, l)});
   if (l == 3) return std::max(0.0, std::min({2 * r, (1 + r) / 2, 2.0}));
   // Reached only at a face with flow, which some processes may lack.
-  fatal_abort("ERROR: unknown TVD_limiter");
+  ORV_FAIL(local, "ERROR: unknown TVD_limiter");
 }
 
 void tvd_advection(const FView<double, 4>& a, const FView<const double, 5>& mf, const FView<const double, 4>& mass,

@@ -1,6 +1,6 @@
 #include "images/frame_quantities.hpp"
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 #include "diagnostics/lyapunov.hpp"
 #include "material/effective_properties.hpp"
 #include "material/temperature_entropy.hpp"

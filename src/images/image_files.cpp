@@ -10,7 +10,6 @@
 #include <png.h>
 #endif
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/fileout.hpp"
 #include "base/format.hpp"
@@ -30,7 +29,7 @@ void ppmwrite(const std::string& name, std::span<const std::uint8_t> pix, int nh
   const std::string header = ppm_header(nhp, nvp);
   std::string reason;
   std::optional<OutFile> f = OutFile::try_open(name, OutFile::Mode::replace, &reason);
-  if (!f) fatal_abort("ERROR - cannot open file in ppmwrite: " + name + ": " + reason);
+  if (!f) ORV_FAIL(local, "ERROR - cannot open file in ppmwrite: " + name + ": " + reason);
   f->write(header);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(3) * nhp);
   for (int r = 0; r < nvp; ++r) {
@@ -93,15 +92,15 @@ bool png_present() {
 
 std::string image_file_name(const std::string& namestem, int num, const std::string& ext) {
   if (num < 0 || num > 99999)
-    fatal_stop("ERROR: frame number " + std::to_string(num) + " does not fit the 5 digits of an image file name");
+    ORV_FAIL(collective, "ERROR: frame number " + std::to_string(num) + " does not fit the 5 digits of an image file name");
   const std::string name = trimmed(namestem) + cnum(num) + ext;
-  if (name.size() > 99) fatal_stop("ERROR: image file name longer than 99 characters: " + name);
+  if (name.size() > 99) ORV_FAIL(collective, "ERROR: image file name longer than 99 characters: " + name);
   return name;
 }
 
 std::string ppm_header(int nhp, int nvp) {
   if (nhp > ppm_max_size || nvp > ppm_max_size)
-    fatal_stop("ERROR in ppmwrite: an image of " + std::to_string(nhp) + " x " + std::to_string(nvp) +
+    ORV_FAIL(collective, "ERROR in ppmwrite: an image of " + std::to_string(nhp) + " x " + std::to_string(nvp) +
                " pixels does not fit the PPM header (at most " + std::to_string(ppm_max_size) + " per side)");
   return "P6 " + fformat("(i4)", nhp).substr(0, 4) + " " + fformat("(i4)", nvp).substr(0, 4) + "  255 ";
 }
@@ -135,12 +134,12 @@ int write_png(const std::string& file_name, std::span<const std::int64_t> img, i
   }
   std::vector<unsigned char> encoded;
   if (!encode_png(&encoded, row_ptr.data(), columns, rows, png_file_gamma()))
-    fatal_abort("ERROR writing image file " + name + ": libpng failed");
+    ORV_FAIL(local, "ERROR writing image file " + name + ": libpng failed");
   f->write(encoded.data(), encoded.size());
   f->close();
   return 0;
 #else
-  fatal_abort("ERROR writing image file " + name + ": the PNG writer is not built in");
+  ORV_FAIL(local, "ERROR writing image file " + name + ": the PNG writer is not built in");
 #endif
 }
 
@@ -152,8 +151,8 @@ void imgwrite(const std::string& namestem, int num, std::span<const std::uint8_t
 void imgwrite(const std::string& namestem, int num, std::span<const std::uint8_t> pix, int nhp, int nvp,
               const Palette& pal, const std::string& imgtype) {
   const std::string type = trimmed(imgtype);
-  if (type != "png" && type != "ppm") fatal_stop("ERROR: imgtype must be png or ppm");
-  ORV_CHECK(nhp > 0 && nvp > 0 && static_cast<long>(nhp) * nvp <= static_cast<long>(pix.size()), "imgwrite",
+  if (type != "png" && type != "ppm") ORV_FAIL(collective, "ERROR: imgtype must be png or ppm");
+  ORV_CHECK(nhp > 0 && nvp > 0 && static_cast<long>(nhp) * nvp <= static_cast<long>(pix.size()),
             "raster of " + std::to_string(nhp) + " x " + std::to_string(nvp) + " pixels exceeds its buffer");
   const std::string name = image_file_name(namestem, num, "." + type);
   if (type == "ppm") {
@@ -167,7 +166,7 @@ void imgwrite(const std::string& namestem, int num, std::span<const std::uint8_t
     const int j = pix[k];
     packed[k] = pal[3 * j] + 256 * pal[3 * j + 1] + 65536 * pal[3 * j + 2];
   }
-  if (write_png(name, packed, nhp, nvp) != 0) fatal_abort("ERROR writing image file");
+  if (write_png(name, packed, nhp, nvp) != 0) ORV_FAIL(local, "ERROR writing image file");
 }
 
 }  // namespace orv

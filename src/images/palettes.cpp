@@ -167,7 +167,7 @@ void rgbpal(PaletteSet& pal) {
   for (int i = 1; i <= 3; ++i) {
     const std::string name = trimmed(plotpars.palettes(i));
     if (control.me0) std::cout << fformat("(5x,a,i1,a,a,$)", "#", i, ": ", name) << std::flush;
-    if (!build_palette(name, plotpars.background_colour, pal[i - 1])) gabort("rgbpal", "ERROR: Unknown palette!");
+    if (!build_palette(name, plotpars.background_colour, pal[i - 1])) ORV_GABORT("rgbpal", "ERROR: Unknown palette!");
   }
   if (control.me0) std::cout << '\n' << std::flush;
 }

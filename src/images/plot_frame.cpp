@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
 #include "images/image_files.hpp"
@@ -295,7 +295,7 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
     }
   }
   if (control.tracers && (pp.tra_plot || pp.trapercell_plot)) {
-    ORV_CHECK(fr.tracers != nullptr, "plot_frame", "tracer images without the tracer store");
+    ORV_CHECK(fr.tracers != nullptr, "tracer images without the tracer store");
     if (pp.tra_plot) job.draw_tracers(fr.temp, "_tra ", v, *fr.tracers);
     if (pp.trapercell_plot) job.quantity(prod, FrameQuantity::tracers_per_cell, v);
   }

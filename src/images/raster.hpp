@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 
 namespace orv {
 
@@ -53,7 +53,7 @@ struct PixWindow {
 
 // A whole raster of `nhp` x `nvp` pixels held in `pix` (at least nhp*nvp bytes).
 inline PixWindow whole_raster(std::span<std::uint8_t> pix, int nhp, int nvp) {
-  ORV_CHECK(static_cast<long>(nhp) * nvp <= static_cast<long>(pix.size()), "whole_raster",
+  ORV_CHECK(static_cast<long>(nhp) * nvp <= static_cast<long>(pix.size()),
             "image of " + std::to_string(nhp) + " x " + std::to_string(nvp) + " pixels exceeds its buffer");
   return PixWindow{pix, nhp, 0, 0, nhp, nvp, nhp, nvp};
 }

@@ -95,7 +95,7 @@ double arrow_scale(bool arrows, FView<const double, 5> v) {
 
 void require_image(const ImageSize& s) {
   if (s.nhp < 2 || s.nvp < 2)
-    fatal_stop("ERROR: npix = " + std::to_string(plotpars.npix) + " gives an image of " + std::to_string(s.nhp) +
+    ORV_FAIL(collective, "ERROR: npix = " + std::to_string(plotpars.npix) + " gives an image of " + std::to_string(s.nhp) +
                " x " + std::to_string(s.nvp) + " pixels; at least 2 x 2 are needed");
 }
 
@@ -279,7 +279,7 @@ ImageSize plot_3slices(FView<const double, 4> a, double xlen, double ylen, FView
   const double c = (nxy - 1) * 0.5 + nxy * ylen + 3;
   const int d = static_cast<int>(std::sqrt(budget / (b * c)));
   ImageSize s{static_cast<int>(b * d), static_cast<int>(c * d)};
-  if (d < 2 || budget < static_cast<long>(s.nhp) * s.nvp) fatal_stop("npixl");
+  if (d < 2 || budget < static_cast<long>(s.nhp) * s.nvp) ORV_FAIL(collective, "npixl");
   const int xp = static_cast<int>(xlen * d), yp = static_cast<int>(d * ylen);
   const PixWindow whole = whole_raster(pix, s.nhp, s.nvp);
   const bool dots = plotpars.dots;
@@ -306,7 +306,7 @@ ImageSize plot_3slices(FView<const double, 4> a, double xlen, double ylen, FView
 void offset(FView<const double, 5> a, FView<double, 5> b, double ax, double ay, double xo, double yo, double ao) {
   const std::array<Range, 5> ba = a.bounds(), bb = b.bounds();
   for (int d = 0; d < 5; ++d)
-    ORV_CHECK(ba[d].lo == bb[d].lo && ba[d].hi == bb[d].hi, "offset", "source and copy differ in their bounds");
+    ORV_CHECK(ba[d].lo == bb[d].lo && ba[d].hi == bb[d].hi, "source and copy differ in their bounds");
   if (xo == 0 && yo == 0) {
     for (std::size_t k = 0; k < a.size(); ++k) b.flat(k) = a.flat(k);
     return;

@@ -10,7 +10,6 @@
 #include "material/solidus.hpp"
 #include "output/field_read.hpp"
 #include "parallel/cell_random.hpp"
-#include "parallel/fatal_every.hpp"
 #include "parallel/field_stats.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
@@ -70,20 +69,20 @@ std::string initial_melt_problem() {
   return "";
 }
 
-std::string initial_composition_problem() {
+Fault initial_composition_problem() {
   const std::string& mode = comppars.imode_comp;
   const std::string named = "imode_comp='" + mode + "'";
-  if (mode.starts_with("read")) return "";
+  if (mode.starts_with("read")) return {};
   const cpat p = composition_pattern_id(mode);
-  if (p == cpat::none) return "Comp init mode not recognised";
+  if (p == cpat::none) return {Fault::Kind::unknown_keyword, "Comp init mode not recognised"};
   if (p == cpat::layered && comppars.zcomp == 0)
-    return "ERROR: " + named + ": zcomp = 0 defines no layer; give a positive or negative zcomp";
+    return {Fault::Kind::refused_setting, "ERROR: " + named + ": zcomp = 0 defines no layer; give a positive or negative zcomp"};
   // The residuum divides by the latent temperature change of melting, which
   // only a melting run sets; melting runs on tracers, and tracers switch the
   // grid composition off, so the two never meet.
   if (p == cpat::residuum)
-    return "ERROR: " + named + ": the residuum needs latent_dtmelt, which only melting sets, and melting runs on tracers, never with composition fields on the grid";
-  return "";
+    return {Fault::Kind::refused_setting, "ERROR: " + named + ": the residuum needs latent_dtmelt, which only melting sets, and melting runs on tracers, never with composition fields on the grid"};
+  return {};
 }
 
 void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const FView<double, 4>& dens, int nx,
@@ -92,7 +91,7 @@ void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const
   const std::string& mode = comppars.imode_comp;
   comp.fill(0.0);
   if (control.me0) std::cout << free_line("   comp: ", padded(mode, 20));
-  if (bcs.air_layer) fatal_stop("air_layer with comp field not yet implemented");
+  if (bcs.air_layer) ORV_FAIL(collective, "air_layer with comp field not yet implemented");
   if (mode.starts_with("read")) {
     // The "_c" file of the frame named by input_file and input_frame.
     if (io.use_old_input) {
@@ -102,7 +101,7 @@ void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const
     }
   } else {
     const cpat p = composition_pattern_id(mode);
-    if (p == cpat::none || p == cpat::residuum) fatal_stop_every("Comp init mode not recognised");
+    if (p == cpat::none || p == cpat::residuum) ORV_FAIL_EACH("Comp init mode not recognised");
     const double a = comppars.amp_comp, zc = comppars.zcomp, dzc = comppars.dzcomp, depth = grid.domain_depth;
     const double w1 = grid.domain_width(1), w2 = grid.domain_width(2);
     const bool neutral = p == cpat::continents && padded(mode, 12).compare(10, 2, "NB") == 0;
@@ -176,7 +175,7 @@ void init_melt(const FView<double, 4>& fmelt, const FView<double, 4>& comp, cons
     const mpat p = melt_pattern_id(mode);
     // Start-up has checked the keyword on every process; a cell near the
     // solidus is met by some processes only.
-    if (p == mpat::none) fatal_abort("f init mode not recognised");
+    if (p == mpat::none) ORV_FAIL(local, "f init mode not recognised");
     for (int ib = 1; ib <= nb; ++ib)
       for (int iz = 0; iz < nz; ++iz)
         for (int iy = 0; iy < ny; ++iy)

@@ -8,13 +8,15 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "base/fatal.hpp"
 
 namespace orv {
 
-// Start-up check of imode_comp, the same on every process: the error text
-// of a keyword that cannot run (unknown, "layered" with zcomp 0, which has
-// no defined profile, a mode whose constants are missing), or "".
-std::string initial_composition_problem();
+// Start-up check of imode_comp, the same on every process: the fault of a
+// keyword that cannot run (unknown, which every process reports; "layered"
+// with zcomp 0, which has no defined profile; a mode whose constants are
+// missing), or no fault.
+Fault initial_composition_problem();
 
 // Fills comp (the first composition field, scalar layout, ghosts included)
 // by imode_comp, values clipped to 0..1, with noise that belongs to each

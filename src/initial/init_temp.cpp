@@ -14,7 +14,6 @@
 #include "material/property_lookups.hpp"
 #include "material/temperature_entropy.hpp"
 #include "base/fatal.hpp"
-#include "parallel/fatal_every.hpp"
 #include "output/field_read.hpp"
 #include "output/tomography.hpp"
 #include "parallel/cell_random.hpp"
@@ -109,23 +108,23 @@ bool in_perturbation_region(double x, double y, double z, int ib_global) {
   return in_x && in_y;
 }
 
-std::string initial_temperature_problem() {
+Fault initial_temperature_problem() {
   const std::string& mode = init.imode_t;
   const std::string named = "imode_t='" + mode + "'";
-  if (mode.starts_with("read")) return "";
+  if (mode.starts_with("read")) return {};
   const tpat p = temperature_pattern_id(mode);
-  if (p == tpat::none) return "Temperature init mode not recognised";
+  if (p == tpat::none) return {Fault::Kind::unknown_keyword, "Temperature init mode not recognised"};
   int l = 0, m = 0;
   if ((p == tpat::lm || p == tpat::lmhighord) && !harmonic_of_mode(mode, p, l, m))
-    return "ERROR: " + named + ": degree and order must be " + (p == tpat::lm ? "one digit" : "two digits") +
-           " each, with the order not above the degree";
+    return {Fault::Kind::refused_setting, "ERROR: " + named + ": degree and order must be " + (p == tpat::lm ? "one digit" : "two digits") +
+            " each, with the order not above the degree"};
   if (pattern_uses_angles(p) && !control.spherical)
-    return "ERROR: " + named + ": the pattern needs colatitude and longitude, which only spherical domains have";
+    return {Fault::Kind::refused_setting, "ERROR: " + named + ": the pattern needs colatitude and longitude, which only spherical domains have"};
   const bool needs_spread = p == tpat::spreading || p == tpat::plategen ||
                             (p == tpat::slab && mode.compare(4, 5, "@surf") == 0);
   if (needs_spread && bcs.v_spread == 0)
-    return "ERROR: " + named + ": the plate ages need a spreading velocity; v_spread is 0";
-  return "";
+    return {Fault::Kind::refused_setting, "ERROR: " + named + ": the plate ages need a spreading velocity; v_spread is 0"};
+  return {};
 }
 
 void fill_temperature_pattern(const FView<double, 4>& temp, const geominfo& g, int nx, int ny, int nz, int nb,
@@ -178,7 +177,7 @@ void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FV
   }
   bool convert = true;
   if (mode.starts_with("read")) {
-    if (const std::string problem = initial_temperature_problem(); !problem.empty()) fatal_stop(problem);
+    if (const Fault problem = initial_temperature_problem()) ORV_FAIL_FAULT(problem);
     if (mode == "read_Darsel") {
       // The model gives temperature itself.
       darsel_file_read(temp, 2);
@@ -192,7 +191,7 @@ void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FV
       convert = !control.dimensional_units;
     }
   } else {
-    if (temperature_pattern_id(mode) == tpat::none) fatal_stop_every("Temperature init mode not recognised");
+    if (temperature_pattern_id(mode) == tpat::none) ORV_FAIL_EACH("Temperature init mode not recognised");
     fill_temperature_pattern(temp, grid.gl, nx, ny, nz, nb, topkappa());
     scale_temperature_range(temp);
   }

@@ -7,16 +7,18 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "base/fatal.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
 
-// Start-up check of imode_t, the same on every process: returns the error
-// text of a keyword that cannot run (unknown pattern, a harmonic whose
-// degree and order are not numbers or whose order exceeds its degree, a
-// pattern that needs colatitude and longitude outside a spherical domain, a
-// plate pattern without a spreading velocity), or "" when it can.
-std::string initial_temperature_problem();
+// Start-up check of imode_t, the same on every process: returns the fault
+// of a keyword that cannot run (unknown pattern, which every process
+// reports; a harmonic whose degree and order are not numbers or whose
+// order exceeds its degree, a pattern that needs colatitude and longitude
+// outside a spherical domain, a plate pattern without a spreading
+// velocity), or no fault when it can.
+Fault initial_temperature_problem();
 
 // Pattern values plus noise in every interior cell of `temp` (scalar
 // layout of the grid record g, normally the finest): the pattern of imode_t with kappa_top the

@@ -69,7 +69,7 @@ weathering weathering_rate(double tg, double pg, double pco2, double fland) {
 void evolve_atmosphere(double time, double /*fi*/, double& tg, double& fw, double outgassed_amount, double& psurf,
                        double dmh2o_total) {
   const double mass = 2.1478296381345216e22 * outgassed_amount / 100 - dmh2o_total;
-  if (mass < 0) fatal_stop("ERROR: negative atmospheric mass");
+  if (mass < 0) ORV_FAIL(collective, "ERROR: negative atmospheric mass");
 
   const double r = surface_radius_m();
   const double pc = mass * surface_gravity() / (four_pi * r * r);
@@ -99,7 +99,7 @@ void evolve_atmosphere(double time, double /*fi*/, double& tg, double& fw, doubl
   } else if (model.rfind("constant", 0) == 0) {
     tg = 350;
   } else {
-    fatal_stop("ERROR: unrecognised atm_model");
+    ORV_FAIL(collective, "ERROR: unrecognised atm_model");
   }
 
   const weathering w = weathering_rate(tg, pg, pc, 1.0);

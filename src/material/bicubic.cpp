@@ -48,7 +48,7 @@ void bcucof(const Corners& y, const Corners& y1, const Corners& y2, const Corner
 void bcuint(const Corners& y, const Corners& y1, const Corners& y2, const Corners& y12, double x1l, double x1u,
             double x2l, double x2u, double x1, double x2, double& ay, double& ay1, double& ay2) {
   // Only the process that meets the cell knows: take every process down.
-  if (x1u == x1l || x2u == x2l) fatal_abort("ERROR in bcuint:bad input");
+  if (x1u == x1l || x2u == x2l) ORV_FAIL(local, "ERROR in bcuint:bad input");
   std::array<std::array<double, 4>, 4> c;
   bcucof(y, y1, y2, y12, x1u - x1l, x2u - x2l, c);
   const double t = (x1 - x1l) / (x1u - x1l), u = (x2 - x2l) / (x2u - x2l);

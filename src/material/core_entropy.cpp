@@ -296,7 +296,7 @@ void evolve_core(double fc, double tcmr, double tim, double& dtcmdt, double& ri,
     const double v = std::pow(ri / c.rc, 3);
     c.x = c.x0 / (c.dcore * v + 1 - v);
   }
-  if (c.x > c.x0mx) stop_all_print_each(free_text("x too large in outer core", c.x, ri / c.rc, ri, c.rc));
+  if (c.x > c.x0mx) ORV_FAIL_EACH(free_text("x too large in outer core", c.x, ri / c.rc, ri, c.rc));
   const entropy_terms e = entcalc(ri, dridt, s.tio, tcmr, dtcmdt, rtot);
   en.qlt = e.qlt;
   en.qst = e.qst;

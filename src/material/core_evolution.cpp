@@ -3,7 +3,6 @@
 #include <cmath>
 #include <iostream>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/core_buffett.hpp"
@@ -39,7 +38,7 @@ core_kind core_model_kind(const std::string& m) {
   if (is("buffett") || is("Buffett")) return core_kind::buffett;
   if (is("labrosse") || is("Labrosse")) return core_kind::labrosse;
   if (is("simple")) return core_kind::simple;
-  fatal_stop("ERROR: unrecognised core_model");
+  ORV_FAIL(collective, "ERROR: unrecognised core_model");
 }
 
 core_units core_unit_factors() {
@@ -107,17 +106,17 @@ void initialize_core(double& r_ic, bool continue_run) {
   // The simple model divides by the heat capacity; a stratified layer needs
   // two points of its profile and at least one sub-step.
   if (kind == core_kind::simple && !(r.core_heatcap > 0 && std::isfinite(r.core_heatcap)))
-    fatal_stop("ERROR: core_heatcap must be positive for the simple core model");
+    ORV_FAIL(collective, "ERROR: core_heatcap must be positive for the simple core model");
   r_ic = 0;
   if (kind == core_kind::nimmo) initialize_core_nimmo(r.core_kppm);
   calc_dtdot_df_core(r_ic);
   bcs.bott_previous = bcs.bott_val;
   if (!r.core_stratified) return;
   if (!stratified_model(kind))
-    fatal_stop("ERROR: core_stratified is only compatible with Buffett and Labrosse core models");
-  if (timestep.diffusion_implicit) fatal_stop("ERROR: core_stratified and diffusion_implicit not yet compatible");
-  if (r.core_nsmax < 2) fatal_stop("ERROR: core_nsmax must be at least 2 for a stratified core");
-  if (r.core_nsub_time < 1) fatal_stop("ERROR: core_nsub_time must be at least 1 for a stratified core");
+    ORV_FAIL(collective, "ERROR: core_stratified is only compatible with Buffett and Labrosse core models");
+  if (timestep.diffusion_implicit) ORV_FAIL(collective, "ERROR: core_stratified and diffusion_implicit not yet compatible");
+  if (r.core_nsmax < 2) ORV_FAIL(collective, "ERROR: core_nsmax must be at least 2 for a stratified core");
+  if (r.core_nsub_time < 1) ORV_FAIL(collective, "ERROR: core_nsub_time must be at least 1 for a stratified core");
   r.c_core.allocate(Range{1, r.core_nsmax});
   r.c_core.fill(0.0);
   if (!continue_run) {
@@ -179,7 +178,7 @@ void evolve_core_qmr(double fbot, double total_time, double dt, double& r_ic, do
       break;
     }
   }
-  ORV_CHECK(std::isfinite(bcs.bott_val), "evolve_core_qmr",
+  ORV_CHECK(std::isfinite(bcs.bott_val),
             "the core model gave a CMB temperature that is not a number");
   bcs.bott_previous = bcs.bott_val;
   store_dtdot_df(dtcmdt, fbot);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "material/core_labrosse.hpp"
 #include "material/material_messages.hpp"
@@ -73,7 +72,7 @@ void composition_substep(layer_work& w, const layer_constants& k, double tcmb, d
   }
   // A layer as deep as the profile leaves no point below its base.
   if (m > 0 && m + 2 > n)
-    fatal_stop("ERROR: the stratified core layer reached the bottom of its composition profile (" +
+    ORV_FAIL(collective, "ERROR: the stratified core layer reached the bottom of its composition profile (" +
                std::to_string(r.s_core) + " m)");
   if (m > 0) {
     const double g = (dcdz * k.rho_d - fd(m - 1)) / ((r.s_core - (z(m) + z(m - 1)) / 2) * k.rho_div);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "material/field_point.hpp"
 #include "material/material_messages.hpp"
@@ -126,11 +126,11 @@ double fdrho_sol_liq(int iz, int ipos, double t, double tp, double tm, std::span
                      std::span<const double> f) {
   const refstat_t& r = refstat;
   if (!meltstuff.melt_phase_systems) return meltstuff.ra_melt * r.drho_thermal / r.ra0;
-  if (r.perplex_properties) abort_here("ERROR: melt_phase_systems not implemented with perplex_properties");
+  if (r.perplex_properties) ORV_FAIL(local, free_text("ERROR: melt_phase_systems not implemented with perplex_properties"));
   double solid = 0, melt = 0;
   for (int i = 0; i < comppars.ncompfieldsbulk && i < static_cast<int>(c.size()); ++i) solid += c[i];
   for (int i = 0; i < meltstuff.nmeltfieldsrock && i < static_cast<int>(f.size()); ++i) melt += f[i];
-  if (std::fabs(solid + melt - 1) > 1e-5) abort_here("ERROR in fdrho_sol_liq: solid+melt/=1");
+  if (std::fabs(solid + melt - 1) > 1e-5) ORV_FAIL(local, free_text("ERROR in fdrho_sol_liq: solid+melt/=1"));
   if (solid <= 0 || melt <= 0) return 0;
   std::vector<double> cs(c.begin(), c.end()), fz(f.size(), 0.0), cz(c.size(), 0.0), fm(f.begin(), f.end());
   for (double& v : cs) v /= solid;
@@ -192,7 +192,7 @@ std::vector<double> orho_integral() {
 
 double z_orhotrans(double zold, std::span<const double> orho_int) {
   const int top = 2 * grid.nztot;
-  ORV_CHECK(static_cast<int>(orho_int.size()) == top + 1, "z_orhotrans", "integral table is not of this grid");
+  ORV_CHECK(static_cast<int>(orho_int.size()) == top + 1, "integral table is not of this grid");
   // The interval holding zold; below the bottom wall the first one, above the top the last one extended.
   int k = 1;
   if (zold > grid.zg2(0)) {

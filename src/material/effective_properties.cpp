@@ -37,7 +37,7 @@ double at_height(double z, const char* message, P point) {
   const int n = 2 * grid.gl.nzpn + 1;
   const int k0 = justbelow(z, n, h, 1), k1 = k0 + 1;
   const double a = (z - h[k0]) / (h[k1] - h[k0]);
-  if (a < 0 || a > 1) abort_here(message);
+  if (a < 0 || a > 1) ORV_FAIL(local, free_text(message));
   return (1 - a) * point(k0 / 2, k0 % 2) + a * point(k1 / 2, k1 % 2);
 }
 

@@ -127,12 +127,12 @@ void get_correct_jumps(int lu, int ll, int id, double drho, double& rhop, double
     const double rho_target = rho_u + drho;
     const double r_rho = rho_l / rho_target, r_t = t_l / t_target;
     if (!std::isfinite(r_rho) || !std::isfinite(r_t))
-      stop_all("ERROR in get_correct_jumps: density or temperature ratio not finite at the transition of layer", ll,
-               " of system", isys);
+      ORV_FAIL(collective, free_text("ERROR in get_correct_jumps: density or temperature ratio not finite at the transition of layer", ll,
+               " of system", isys));
     if (std::fabs(r_rho - 1) <= 1e-5 && std::fabs(r_t - 1) <= 1e-5) return;
     if (pass >= kMaxJumpPasses)
-      stop_all("ERROR in get_correct_jumps: no match of layer", ll, " of system", isys, " after", kMaxJumpPasses,
-               " passes");
+      ORV_FAIL(collective, free_text("ERROR in get_correct_jumps: no match of layer", ll, " of system", isys, " after", kMaxJumpPasses,
+               " passes"));
     r.rho_s(ll, isys) /= r_rho;
     r.tref_s(ll, isys) /= r_t;
     integrate_down(ll, isys);

@@ -1,10 +1,8 @@
-// Printing and stopping as the reference-state routines need it: ordinary
-// lines come from process 0; a condition that every process meets alike
-// ends the run in order; a condition that only this process may meet (one
-// point, one cell) prints here and takes every process down.
+// Printing as the reference-state routines need it: ordinary lines come
+// from process 0; free_text gives the line that a failure of the family in
+// base/fatal.hpp prints.
 #pragma once
 
-#include <iostream>
 #include <string>
 
 #include "base/fatal.hpp"
@@ -31,27 +29,6 @@ std::string free_text(const A&... items) {
   std::string line = free_line(items...);
   line.pop_back();
   return line;
-}
-
-// Every process meets the condition alike: process 0 prints the free-format
-// line of the items and the run ends.
-template <class... A>
-[[noreturn]] void stop_all(const A&... items) {
-  fatal_stop(free_text(items...));
-}
-
-// Only this process may meet the condition: it prints the free-format line
-// of the items and every process is taken down.
-template <class... A>
-[[noreturn]] void abort_here(const A&... items) {
-  fatal_abort(free_text(items...));
-}
-
-// Every process meets the condition alike and every process prints the
-// line; the run then ends in order.
-[[noreturn]] inline void stop_all_print_each(const std::string& line) {
-  if (!control.me0) std::cout << line << '\n' << std::flush;
-  fatal_stop(line);
 }
 
 }  // namespace orv

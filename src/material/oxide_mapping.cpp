@@ -36,7 +36,7 @@ void set_entry(std::span<double> c, int i, double v) {
 
 [[noreturn]] void stop_here() {
   std::cout.flush();
-  abort_run(1);
+  ORV_FAIL_PRINTED(local);
 }
 
 void print_vector(std::span<const double> c, std::string_view state) {

@@ -29,7 +29,7 @@ double sum_first(std::span<const double> v, int n) {
 // This process prints the lines and takes every process down.
 [[noreturn]] void abort_with_lines(const std::string& lines) {
   std::cout << lines << std::flush;
-  abort_run(1);
+  ORV_FAIL_PRINTED(local);
 }
 
 std::string cf_lines(std::span<const double> c, std::span<const double> f) {
@@ -41,7 +41,7 @@ std::string cf_lines(std::span<const double> c, std::span<const double> f) {
 
 void cf_to_sysfrac(std::span<const double> c, std::span<const double> f, SystemFractions& sysfrac) {
   const phase_change_t& p = phase_change;
-  if (refstat.perplex_properties) abort_here("Cf_to_sysfrac should not be called with perplex_properties");
+  if (refstat.perplex_properties) ORV_FAIL(local, free_text("Cf_to_sysfrac should not be called with perplex_properties"));
   sysfrac.v.fill(0.0);
   if ((control.tracers || control.composition) && refstat.phase_assemblage_varies_with_c) {
     const double m = sum_first(f, meltstuff.nmeltfieldsrock);
@@ -72,9 +72,9 @@ void cf_to_sysfrac(std::span<const double> c, std::span<const double> f, SystemF
       } else {
         sysfrac(p.sys_melt_pxgt) = entry(f, ms.m_basalt);
       }
-      if (ms.m_prim > 0 && entry(f, ms.m_prim) > 0) abort_here("ERROR: Cf_to_sysfrac cannot handle molten primordial");
+      if (ms.m_prim > 0 && entry(f, ms.m_prim) > 0) ORV_FAIL(local, free_text("ERROR: Cf_to_sysfrac cannot handle molten primordial"));
       if (ms.m_ccrust > 0 && entry(f, ms.m_ccrust) > 0)
-        abort_here("ERROR: Cf_to_sysfrac cannot handle molten continental crust");
+        ORV_FAIL(local, free_text("ERROR: Cf_to_sysfrac cannot handle molten continental crust"));
     } else if (m > 0) {
       sysfrac(p.sys_pxgt) += entry(f, ms.m_basalt);
       if (ms.harzburgite_melts) sysfrac(p.sys_ol) += entry(f, ms.m_harz);

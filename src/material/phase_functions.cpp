@@ -43,7 +43,7 @@ double smooth_step(double x) { return 0.5 * (1.0 + tanhmod(x)); }
 std::string index_text(int j, int s) { return std::to_string(j) + "," + std::to_string(s); }
 
 void check_index(int index, const char* message) {
-  if (index < 1 || index > phase_change.nphase_systems) stop_all(message);
+  if (index < 1 || index > phase_change.nphase_systems) ORV_FAIL(collective, free_text(message));
 }
 
 }  // namespace
@@ -52,11 +52,11 @@ double tanhmod(double x) { return x >= 0 ? std::tanh(x + 0.5 * x * x) : std::tan
 
 void check_phase_changes() {
   phase_change_t& p = phase_change;
-  if (p.nphase_systems < 1) stop_all("ERROR: nphase_systems<1");
-  if (p.nphase_systems > 8) stop_all("ERROR: nphase_systems>MAXNPHSYS");
+  if (p.nphase_systems < 1) ORV_FAIL(collective, free_text("ERROR: nphase_systems<1"));
+  if (p.nphase_systems > 8) ORV_FAIL(collective, free_text("ERROR: nphase_systems>MAXNPHSYS"));
   for (int s = 1; s <= p.nphase_systems; ++s) {
-    if (p.nphase(s) < 0) stop_all("ERROR: nphase<0");
-    if (p.nphase(s) > 4) stop_all("ERROR: nphase>MAXNPH");
+    if (p.nphase(s) < 0) ORV_FAIL(collective, free_text("ERROR: nphase<0"));
+    if (p.nphase(s) > 4) ORV_FAIL(collective, free_text("ERROR: nphase>MAXNPH"));
   }
   // Every change that the run will use needs a known shape, and the smooth
   // shapes a width to divide by.
@@ -65,10 +65,10 @@ void check_phase_changes() {
       for (int j = 1; j <= p.nphase(s); ++j) {
         const Shape shape = shape_of(p.phase_mode(j, s));
         if (shape == Shape::Unknown)
-          stop_all("ERROR: phase_mode(" + index_text(j, s) + ") = '" + p.phase_mode(j, s) +
-                   "' is none of function, deflection, eff_alpha, discont");
+          ORV_FAIL(collective, free_text("ERROR: phase_mode(" + index_text(j, s) + ") = '" + p.phase_mode(j, s) +
+                   "' is none of function, deflection, eff_alpha, discont"));
         if ((shape == Shape::Function || shape == Shape::EffAlpha) && !(p.w_p(j, s) > 0.0))
-          stop_all("ERROR: w_p(" + index_text(j, s) + ") must be > 0 for a smooth phase change");
+          ORV_FAIL(collective, free_text("ERROR: w_p(" + index_text(j, s) + ") must be > 0 for a smooth phase change"));
       }
   }
   // The depths are rescaled here, before the grid is refined at them.
@@ -107,14 +107,14 @@ void setup_phase() {
 
   bool hand_buoyancy_to_assemblage = false;
   if (refstat.phase_assemblage_varies_with_c && (c.tracers || c.composition)) {
-    if (!c.phase_changes) stop_all("ERROR: need phase changes for phase_assemblage_varies_with_C mode");
+    if (!c.phase_changes) ORV_FAIL(collective, free_text("ERROR: need phase changes for phase_assemblage_varies_with_C mode"));
     say0("Phase fractions varying, computed from C");
     say0("  reference olivine fraction.....:", p.ol_frac_ref);
     say0("  reference basalt fraction......:", p.basalt_frac_ref);
     // Every process checks, so that all stop together.
-    if (p.basalt_frac_ref > 1.0) stop_all("ERROR: basalt_frac_ref cannot be >1.0");
+    if (p.basalt_frac_ref > 1.0) ORV_FAIL(collective, free_text("ERROR: basalt_frac_ref cannot be >1.0"));
     say0("  olivine fraction in harzburgite:", p.ol_frac_ref / (1.0 - p.basalt_frac_ref));
-    if (p.ol_frac_ref > 1.0 - p.basalt_frac_ref) stop_all("ERROR: basalt_frac_ref must be <= 1-ol_frac_ref");
+    if (p.ol_frac_ref > 1.0 - p.basalt_frac_ref) ORV_FAIL(collective, free_text("ERROR: basalt_frac_ref must be <= 1-ol_frac_ref"));
     if (meltstuff.melt_phase_systems) say0(" Melt is two phase systems");
     if (tracerstuff.continental_crust) say0(" Continental crust is a phase system");
     if (tracerstuff.primordial_layer) say0(" Primordial material is a phase system");
@@ -123,7 +123,7 @@ void setup_phase() {
     hand_buoyancy_to_assemblage = true;
   } else {
     refstat.phase_assemblage_varies_with_c = false;
-    if (meltstuff.melt_phase_systems) stop_all("ERROR: melt_phase_systems needs phase_assemblage_varies_with_C");
+    if (meltstuff.melt_phase_systems) ORV_FAIL(collective, free_text("ERROR: melt_phase_systems needs phase_assemblage_varies_with_C"));
     if (refstat.perplex_properties) {
       say0("  Reference basalt fraction......:", p.basalt_frac_ref);
       hand_buoyancy_to_assemblage = true;
@@ -161,9 +161,9 @@ void setup_phase() {
     if (meltstuff.melt_phase_systems) {
       needed += 2;
       if (p.sys_melt_ol < 1 || p.sys_melt_ol > p.nphase_systems)
-        stop_all_print_each(free_text("ERROR: sys_melt_ol invalid", p.sys_melt_ol));
+        ORV_FAIL_EACH(free_text("ERROR: sys_melt_ol invalid", p.sys_melt_ol));
       if (p.sys_melt_pxgt < 1 || p.sys_melt_pxgt > p.nphase_systems)
-        stop_all_print_each(free_text("ERROR: sys_melt_pxgt invalid", p.sys_melt_pxgt));
+        ORV_FAIL_EACH(free_text("ERROR: sys_melt_pxgt invalid", p.sys_melt_pxgt));
     }
     const std::pair<bool, std::pair<int, const char*>> materials[] = {
         {tracerstuff.continental_crust, {p.sys_ccrust, "ERROR: sys_ccrust invalid"}},
@@ -176,7 +176,7 @@ void setup_phase() {
         check_index(check.first, check.second);
       }
     if (p.nphase_systems < needed)
-      stop_all("ERROR: nphase_systems should be", needed, " but is ", p.nphase_systems);
+      ORV_FAIL(collective, free_text("ERROR: nphase_systems should be", needed, " but is ", p.nphase_systems));
   }
 
   // G. The depths were rescaled by the start-up check; the factors are reported here.
@@ -198,7 +198,7 @@ void setup_phase() {
              p.nphase(s));
     if (p.nphase(s) >= 1) say0(" #     Clap      drho   iz");
     for (int j = 1; j <= p.nphase(s); ++j) {
-      if (j >= 2 && p.dp0(j, s) > p.dp0(j - 1, s)) stop_all("ERROR: phase changes must be in order of decreasing depth");
+      if (j >= 2 && p.dp0(j, s) > p.dp0(j - 1, s)) ORV_FAIL(collective, free_text("ERROR: phase changes must be in order of decreasing depth"));
       p.pbuoy(j, s) = p.clap(j, s) * p.drho_p(j, s);
       if (!control.dimensional_units) p.pbuoy(j, s) /= refstat.drho_thermal;
       const double h = grid.domain_depth - p.dp0(j, s);
@@ -238,8 +238,8 @@ void calc_fph_dfph(double t, double tpi, double tmi, double d, double dzp, doubl
             const double g = delta > 0 ? (tplus - t) / dzp : (t - tminus) / dzm;
             const double denom = 1.0 + g * clapp;
             if (denom == 0.0 || !std::isfinite(denom))
-              abort_here("ERROR: deflection of phase change", j, " of system", s,
-                         ": thermal-gradient correction 1 + g*clapp =", denom);
+              ORV_FAIL(local, free_text("ERROR: deflection of phase change", j, " of system", s,
+                         ": thermal-gradient correction 1 + g*clapp =", denom));
             delta /= denom;
           }
           const double r = (delta + 0.5 * dzm) / (0.5 * (dzm + dzp));

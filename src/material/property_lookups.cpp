@@ -51,7 +51,7 @@ void table_fractions(bool reference, std::span<const double> c, std::span<const 
   if (meltstuff.nmeltfields >= 2 && k.c_harz > 0) lyrfrac(1, k.c_harz) += entry(f, meltstuff.m_harz);
   double sum = 0;
   for (int s = 1; s <= n; ++s) sum += lyrfrac(1, s);
-  if (n <= 0 || sum == 0) abort_here("ERROR in fx: no solid fraction");
+  if (n <= 0 || sum == 0) ORV_FAIL(local, free_text("ERROR in fx: no solid fraction"));
   for (int s = 1; s <= n; ++s) lyrfrac(1, s) /= sum;
 }
 
@@ -169,7 +169,7 @@ double ftref_z(double z, std::span<const double> c, std::span<const double> f) {
   const int i = justbelow(z, top + 1, &grid.zg(0, 0), 1);
   const int j0 = i / 2, p0 = i % 2, j1 = (i + 1) / 2, p1 = (i + 1) % 2;
   const double ai = (z - grid.zg(p0, j0)) / (grid.zg(p1, j1) - grid.zg(p0, j0));
-  if (ai < 0 || ai > 1) abort_here("ERROR in fTref_z");
+  if (ai < 0 || ai > 1) ORV_FAIL(local, free_text("ERROR in fTref_z"));
   return (1 - ai) * ftref(j0, p0, kNoTemperature, kNoTemperature, kNoTemperature, c, f) +
          ai * ftref(j1, p1, kNoTemperature, kNoTemperature, kNoTemperature, c, f);
 }

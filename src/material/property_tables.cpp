@@ -37,12 +37,12 @@ constexpr std::int64_t kMaxNodes = 1000000;
 constexpr std::int64_t kMaxTableWords = 200000000;
 
 [[noreturn]] void bad_file(const std::string& name, const std::string& why) {
-  stop_all_print_each("ERROR: thermodynamic table file " + trimmed(name) + ": " + why);
+  ORV_FAIL_EACH("ERROR: thermodynamic table file " + trimmed(name) + ": " + why);
 }
 
 std::vector<unsigned char> read_whole_file(const std::string& name, const std::string& open_error) {
   std::ifstream in(name, std::ios::binary);
-  if (!in) stop_all_print_each(open_error);
+  if (!in) ORV_FAIL_EACH(open_error);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) bad_file(name, std::strerror(errno));
   return bytes;
@@ -203,7 +203,7 @@ void read_thermo_ascii(const std::string& ficmin, FArray<double, 2>& rho, FArray
                        FArray<double, 2>& ealpha) {
   const std::string name100 = ficmin.substr(0, std::min<std::size_t>(100, ficmin.size()));
   std::ifstream in(trimmed(name100));
-  if (!in) stop_all_print_each("Error opening data file " + name100);
+  if (!in) ORV_FAIL_EACH("Error opening data file " + name100);
   perplexstuff_t& px = perplexstuff;
   TextItems items(in, name100);
   items.skip_lines(1);
@@ -241,7 +241,7 @@ double depth_km(double z) { return ((grid.domain_depth - z) * grid.d_dimensional
 // or both the end node when v sits on an end.
 void coordinates(double v, const FArray<double, 1>& a, int n, int& kl, int& ku) {
   if (v < a(1) || v > a(n))
-    abort_here("ERROR: Out of bound for bicubic interpolation", v, a(1), a(n));
+    ORV_FAIL(local, free_text("ERROR: Out of bound for bicubic interpolation", v, a(1), a(n)));
   if (v == a(1)) {
     kl = ku = 1;
     return;
@@ -266,7 +266,7 @@ double linint(double xl, double xu, double x, double zl, double zu) {
 // line (linear) or a corner.
 double interpole_cell(int itint, const FArray<double, 2>& z, double x, double y, int il, int iu, int jl, int ju) {
   const perplexstuff_t& px = perplexstuff;
-  if (itint != 1 && itint != 2) abort_here("ERROR in interpole: unknown interpolation mode", itint);
+  if (itint != 1 && itint != 2) ORV_FAIL(local, free_text("ERROR in interpole: unknown interpolation mode", itint));
   const double xl = px.zref(il), xu = px.zref(iu), yl = px.tpref(jl), yu = px.tpref(ju);
   if (il == iu) {  // on the first or last depth node
     if (jl == ju) return z(il, jl);
@@ -315,8 +315,8 @@ void load_thermo_data() {
   else if (n == 3 && bh && prim)
     px.ficmin = {r.perplex_bs_file, r.perplex_hz_file, r.perplex_pr_file};
   else
-    stop_all_print_each("ERROR: perplex_properties only handles hz, bs & prim");
-  if (!(px.dt_smooth > 0)) stop_all("ERROR: perplex_dt must be > 0");
+    ORV_FAIL_EACH("ERROR: perplex_properties only handles hz, bs & prim");
+  if (!(px.dt_smooth > 0)) ORV_FAIL(collective, free_text("ERROR: perplex_dt must be > 0"));
   for (auto* v : {&px.rho, &px.bs, &px.g, &px.dhdp, &px.dhdt, &px.ealpha}) v->assign(n, FArray<double, 2>());
 
   const std::string first = trimmed(px.ficmin[0]);
@@ -331,7 +331,7 @@ void load_thermo_data() {
   } else if (suffix == ".dat") {
     binary = px.binary_files = false;
   } else {
-    stop_all_print_each("unrecognized file suffix");
+    ORV_FAIL_EACH("unrecognized file suffix");
   }
   for (int i = 0; i < n; ++i) {
     if (binary)
@@ -379,7 +379,7 @@ void filter_table(const FArray<float, 2>& property, const std::vector<float>& d_
   for (std::size_t k = 0; k < count.size(); ++k)
     if (count.flat(k) == 0) {
       if (control.me0) print_free(count);
-      stop_all_print_each("ERROR: 0 values in cell during filtering perplex to grid resolution");
+      ORV_FAIL_EACH("ERROR: 0 values in cell during filtering perplex to grid resolution");
     }
   for (std::size_t k = 0; k < count.size(); ++k) property_fil.flat(k) /= count.flat(k);
 }
@@ -432,11 +432,11 @@ double interpole(int itint, const FArray<double, 2>& z, double x, double y) {
 
 double thermochem_int(std::string_view property, std::span<const double> xfrac, double pint, double tint) {
   const perplexstuff_t& px = perplexstuff;
-  if (!px.read_files) abort_here("ERROR: thermodynamic data files not read");
+  if (!px.read_files) ORV_FAIL(local, free_text("ERROR: thermodynamic data files not read"));
   const int n = px.nendmembers;
   double s = 0;
   for (int i = 0; i < n && i < static_cast<int>(xfrac.size()); ++i) s += xfrac[i];
-  if (n < 1 || !(s > 0)) abort_here("ERROR in thermochem_int: xfrac=0!");
+  if (n < 1 || !(s > 0)) ORV_FAIL(local, free_text("ERROR in thermochem_int: xfrac=0!"));
 
   double x = pint, y = tint;
   if (x > px.zref(px.nz)) {
@@ -464,7 +464,7 @@ double thermochem_int(std::string_view property, std::span<const double> xfrac, 
     for (int i = 0; i < n; ++i) {
       const double w = i < static_cast<int>(xfrac.size()) ? xfrac[i] / s : 0.0;
       if (w != 0) {
-        if (!table[i].allocated()) abort_here("ERROR in thermochem_int: no ", property, " table for binary files");
+        if (!table[i].allocated()) ORV_FAIL(local, free_text("ERROR in thermochem_int: no ", property, " table for binary files"));
         v += w * interpole_cell(kItint, table[i], x, y, il, iu, jl, ju);
       }
     }
@@ -476,11 +476,11 @@ double thermochem_int(std::string_view property, std::span<const double> xfrac, 
   if (starts_with(property, "Vs")) return std::sqrt(1000 * mix(px.g) / mix(px.rho));
   if (starts_with(property, "Vb")) return std::sqrt(1000 * mix(px.bs) / mix(px.rho));
   if (starts_with(property, "Vp")) return std::sqrt(1000 * (mix(px.bs) + 4.0 / 3.0 * mix(px.g)) / mix(px.rho));
-  if (starts_with(property, "V")) abort_here("ERROR in thermochem_int: unrecognised V*:", property);
+  if (starts_with(property, "V")) ORV_FAIL(local, free_text("ERROR in thermochem_int: unrecognised V*:", property));
   if (starts_with(property, "expan")) return mix(px.ealpha);
   if (starts_with(property, "dH/dp")) return mix(px.dhdp);
   if (starts_with(property, "Cp")) return mix(px.dhdt);
-  abort_here("ERROR in thermchem_int: unrecognised property:", property);
+  ORV_FAIL(local, free_text("ERROR in thermchem_int: unrecognised property:", property));
 }
 
 double fx_thermo(std::string_view property, int iz, int ipos, double t, double tp, double tm,

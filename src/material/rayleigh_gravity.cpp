@@ -70,7 +70,7 @@ void calc_ra(const ViscosityLaw& eta, std::span<const double> c0) {
 }
 
 void setup_3dgravity(const FView<double, 5>& grav, int nx, int ny, int nz, int nb) {
-  if (control.spherical || control.cylindrical) stop_all("ERROR: 3D gravity only works in cartesian geometry");
+  if (control.spherical || control.cylindrical) ORV_FAIL(collective, free_text("ERROR: 3D gravity only works in cartesian geometry"));
   const geominfo& g = grid.gl;
   const double xc = control.twod_yz ? 0.0 : grid.domain_width(1) / 2;
   const double yc = control.twod_xz ? 0.0 : grid.domain_width(2) / 2;

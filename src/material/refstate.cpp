@@ -33,11 +33,11 @@ void allocate_profiles() {
   refstat_t& r = refstat;
   const int top = 2 * grid.nztot;
   for (FArray<double, 3>* a : {&r.tref, &r.rhoref, &r.expanref, &r.co, &r.tkapparef, &r.tcondref, &r.cpref}) {
-    if (a->allocated()) stop_all("ERROR in setup_refstate: reference profiles already built");
+    if (a->allocated()) ORV_FAIL(collective, free_text("ERROR in setup_refstate: reference profiles already built"));
     a->allocate(Range{0, top}, Range{1, 5}, Range{1, 8});
   }
   for (FArray<double, 1>* a : {&r.tref_adiabat, &r.pref_adiabat, &r.rhoref_adiabat}) {
-    if (a->allocated()) stop_all("ERROR in setup_refstate: reference profiles already built");
+    if (a->allocated()) ORV_FAIL(collective, free_text("ERROR in setup_refstate: reference profiles already built"));
     a->allocate(Range{0, top});
   }
 }
@@ -241,10 +241,10 @@ void combined_adiabat(double t_top, double t_bot) {
       size += std::fabs(t);
     }
     say0_fmt("(a,1pe10.3)", "Ref Adiabat: change = ", change);
-    if (!std::isfinite(change)) stop_all("ERROR in setup_refstate: reference adiabat not finite");
+    if (!std::isfinite(change)) ORV_FAIL(collective, free_text("ERROR in setup_refstate: reference adiabat not finite"));
     if (change <= kAdiabatTolerance * size) break;
     if (sweep >= kMaxAdiabatSweeps)
-      stop_all("ERROR in setup_refstate: reference adiabat not converged after", kMaxAdiabatSweeps, " sweeps");
+      ORV_FAIL(collective, free_text("ERROR in setup_refstate: reference adiabat not converged after", kMaxAdiabatSweeps, " sweeps"));
   }
   for (int k = 2; k <= top - 2; k += 2) ta(k) = std::sqrt(ta(k - 1) * ta(k + 1));
 
@@ -320,11 +320,11 @@ void clear_refstate() {
   refstat_t& r = refstat;
   // Every profile goes, so that the reference state can be built again.
   for (FArray<double, 3>* a : {&r.tref, &r.rhoref, &r.expanref, &r.co, &r.tcondref, &r.cpref, &r.tkapparef}) {
-    if (!a->allocated()) stop_all("ERROR in clear_refstate: the reference state was never built");
+    if (!a->allocated()) ORV_FAIL(collective, free_text("ERROR in clear_refstate: the reference state was never built"));
     a->deallocate();
   }
   for (FArray<double, 1>* a : {&r.tref_adiabat, &r.pref_adiabat, &r.rhoref_adiabat}) {
-    if (!a->allocated()) stop_all("ERROR in clear_refstate: the reference state was never built");
+    if (!a->allocated()) ORV_FAIL(collective, free_text("ERROR in clear_refstate: the reference state was never built"));
     a->deallocate();
   }
 }

@@ -152,7 +152,7 @@ void write_refstat_table(const std::string& filename) {
   if (!control.me0) return;
   std::optional<OutFile> file = OutFile::try_open(filename, OutFile::Mode::create);
   // Only process 0 meets a failure here: it takes every process down.
-  if (!file) abort_here("ERROR opening file ", filename, " - check directory exists");
+  if (!file) ORV_FAIL(local, free_text("ERROR opening file ", filename, " - check directory exists"));
   OutFile& out = *file;
   const refstat_t& r = refstat;
   for (int s = 1; s <= phase_change.nphase_systems; ++s) write_system(out, s);

@@ -29,7 +29,7 @@ double earth_depth_km(double d) {
 double prem_pressure(double x, bool mantleonly) {
   const double d = x;
   const double r = 6371.0 - d;
-  if (mantleonly && r < 3480.0) gabort("prem_pressure", "PREM mantle depth/pressure exceeded in mantle-only mode!");
+  if (mantleonly && r < 3480.0) ORV_GABORT("prem_pressure", "PREM mantle depth/pressure exceeded in mantle-only mode!");
   if (r >= 0 && r <= 1221.5) return -575.170316 + 0.29421732 * d - 2.30448727e-5 * d * d;
   if (r >= 1221.5 && r < 3480) return -293.862745 + 0.183037581 * d - 1.202957e-5 * d * d;
   if (r >= 3480 && r <= 3630) return -33.49617 + 0.05853999 * d;
@@ -40,7 +40,7 @@ double prem_pressure(double x, bool mantleonly) {
   if (r >= 5971 && r <= 6151) return -0.5319232 + 0.03467901 * d;
   if (r >= 6151 && r <= 6346.6) return -0.213082 + 0.0332782 * d;
   if (r >= 6346.6 && r <= 6371) return d * 1000.0 * 25480.0 / 1e9;
-  gabort("prem_pressure", fformat("(a,f7.1,a)", "depth out of range:", d, " km"));
+  ORV_GABORT("prem_pressure", fformat("(a,f7.1,a)", "depth out of range:", d, " km"));
 }
 
 double cmas_tsolidus(double p) {
@@ -62,33 +62,33 @@ double herzberg_tsolidus_pwelk(double p) {
 }
 
 double boehler_tsolidus(double p) {
-  if (p > 140.0) gabort("Boehler_Tsolidus", fformat("(a,f6.1,a)", "p range of calibration exceeded at ", p, " GPa"));
+  if (p > 140.0) ORV_GABORT("Boehler_Tsolidus", fformat("(a,f6.1,a)", "p range of calibration exceeded at ", p, " GPa"));
   return 1254.87477 + p * (84.5230847 + p * (-1.19746955 + p * (0.00862901654 - 2.32472022e-5 * p)));
 }
 
 double hirschmann_tsolidus(double p) {
   if (p < 10) return 1393.811 + 132.899 * p - 5.104 * p * p;
   if (p < 14) return 2212.401 + 30.819 * (p - 10);
-  gabort("Hirschmann_Tsolidus", "Hirschmann (2000) solidus should not be extrapolated far beyond 10 GPa");
+  ORV_GABORT("Hirschmann_Tsolidus", "Hirschmann (2000) solidus should not be extrapolated far beyond 10 GPa");
 }
 
 double hirschmannx_tsolidus(double p) {
   if (p < 10) return 1358.81061 + 132.899012 * p - 5.1404654 * p * p;
   if (p < 23.5) return 2173.15 + 32.39 * (p - 10) - 1.092 * (p - 10) * (p - 10);
   if (p <= 150) return -1647.15020384 - 5.85124635 * p + 1329.1263647 * std::log(p);
-  gabort("HirschmannX_Tsolidus", "Modified and extended Hirschmann solidus should not be extrapolated beyond 150 GPa");
+  ORV_GABORT("HirschmannX_Tsolidus", "Modified and extended Hirschmann solidus should not be extrapolated beyond 150 GPa");
 }
 
 double mars_tsolidus(double p) {
   if (p < 23) return 1340.38 + 130.33 * p - 6.37695 * p * p + 0.118912 * p * p * p;
   if (p < 30) return 975 + 62.5 * p;
-  gabort("Mars_Tsolidus", "Martian solidus should not be extrapolated far beyond 25 GPa");
+  ORV_GABORT("Mars_Tsolidus", "Martian solidus should not be extrapolated far beyond 25 GPa");
 }
 
 double chondrite_tsolidus(double p) {
   if (p < 27.5) return 1337.159 * std::pow(p + 0.9717, 0.1663);
   if (p <= 150) return 520.735 * std::pow(p + 9.6535, 0.4155);
-  gabort("Chondrite_Tsolidus", "Chondrite solidus should not be extrapolated beyond 150 GPa");
+  ORV_GABORT("Chondrite_Tsolidus", "Chondrite solidus should not be extrapolated beyond 150 GPa");
 }
 
 double simple_solidus(double dd) {
@@ -140,7 +140,7 @@ double tsolidus(double d, std::optional<double> p_in) {
   if (key == "simple") return simple_solidus(d_dim);
   if (key == "pwelk")
     return (p_dim < 23.8 ? herzberg_tsolidus_pwelk(p_dim) : boehler_tsolidus(p_dim)) / r.deltat_dimensional;
-  gabort("Tsolidus", "unknown solidus_function " + key);
+  ORV_GABORT("Tsolidus", "unknown solidus_function " + key);
 }
 
 double tliquidus(double d) { return simple_liquidus(earth_depth_km(d)); }

@@ -10,7 +10,7 @@
 // "chondritic" and "modHirschmannX" stay in kelvin, and "linear" is
 // tsol0 + dtsol_dz * (depth or pressure) in the units of those two keys.
 //
-// Failures abort every process through gabort: an unknown keyword, a depth
+// Failures abort every process through ORV_GABORT: an unknown keyword, a depth
 // outside the PREM fit, a pressure outside a curve's calibration.
 #pragma once
 

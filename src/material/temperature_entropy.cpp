@@ -79,7 +79,7 @@ void t_of_s(double s, int iz, std::span<const double> c, std::span<const double>
     tt = a * tnew + (1 - a) * tprev;
     if (tt != tprev && (tprev - tm1) / (tt - tprev) < 0) a /= 2;
   }
-  abort_here("T_of_S non-convergence !", s, tt, tprev, e);
+  ORV_FAIL(local, free_text("T_of_S non-convergence !", s, tt, tprev, e));
 }
 
 void s_to_t(const FView<const double, 4>& s, const FView<double, 4>& t, const FView<const double, 5>& c,
@@ -107,7 +107,7 @@ void s_to_t(const FView<const double, 4>& s, const FView<double, 4>& t, const FV
     t_sidesbcs(t, g);
     grsum(&change, 1, g);
     change /= grid.nctot;
-    if (!std::isfinite(change)) stop_all("ERROR in s_to_t: change of the temperature field is not finite");
+    if (!std::isfinite(change)) ORV_FAIL(collective, free_text("ERROR in s_to_t: change of the temperature field is not finite"));
     ++sweeps;
   } while (change > kSweepTolerance && sweeps <= kMaxSweeps);
   if (control.me0 && !control.quiet) fprint("(a,i2,1pe11.3)", "   S_to_T:final #its & change:", sweeps, change);

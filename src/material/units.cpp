@@ -13,14 +13,14 @@ namespace orv {
 void check_refstate() {
   refstat_t& r = refstat;
 
-  if (r.nradiogenic > 6) stop_all("ERROR: too many radiogenic isotopes");
+  if (r.nradiogenic > 6) ORV_FAIL(collective, free_text("ERROR: too many radiogenic isotopes"));
   // The surface temperature of the adiabat and the Grueneisen parameters
   // divide the temperature conversion and the density gradient.
-  if (r.tref_surf == 0.0) stop_all("ERROR: tref_surf must not be 0");
+  if (r.tref_surf == 0.0) ORV_FAIL(collective, free_text("ERROR: tref_surf must not be 0"));
   if (control.dens_strat)
     for (int s = 1; s <= 8; ++s)
       for (int l = 1; l <= 5; ++l)
-        if (!(r.gr_s(l, s) > 0.0)) stop_all("ERROR: gr_s(" + std::to_string(l) + "," + std::to_string(s) + ") must be > 0");
+        if (!(r.gr_s(l, s) > 0.0)) ORV_FAIL(collective, free_text("ERROR: gr_s(" + std::to_string(l) + "," + std::to_string(s) + ") must be > 0"));
 
   r.tkappa_dimensional = r.tcond_dimensional / (r.dens_dimensional * r.cp_dimensional);
 
@@ -55,12 +55,12 @@ void check_refstate() {
 
     // A density contrast of exactly 1 is a non-dimensional value left in a dimensional run.
     if (r.drho_surf == 1.0 || r.drho_cmb == 1.0)
-      stop_all("ERROR: set drho_surf & drho_cmb to sensible dimensional values");
+      ORV_FAIL(collective, free_text("ERROR: set drho_surf & drho_cmb to sensible dimensional values"));
   } else {
     // The buoyancy, pressure and dissipation scales of a non-dimensional run
     // divide by these two: 0 would turn the first step into NaN.
-    if (r.ra0 == 0.0) stop_all("ERROR: ra0 must not be 0 in a non-dimensional run");
-    if (r.drho_thermal == 0.0) stop_all("ERROR: drho_thermal must not be 0 in a non-dimensional run");
+    if (r.ra0 == 0.0) ORV_FAIL(collective, free_text("ERROR: ra0 must not be 0 in a non-dimensional run"));
+    if (r.drho_thermal == 0.0) ORV_FAIL(collective, free_text("ERROR: drho_thermal must not be 0 in a non-dimensional run"));
     say0("********** NON-dimensional units");
     r.expan_s.fill(1.0);
     r.cp_s.fill(1.0);

@@ -80,7 +80,7 @@ IntrusionLayer calc_vertical_displacement_eruption_intrusion(FView<const double,
     owned([&](int ix, int iy, int ib) {
       if (!(intruda(ix, iy, ib) > 0)) return;
       // Only some processes may hold such a column: take every process down.
-      if (!known) fatal_abort("ERROR: unknown intrude_mode");
+      if (!known) ORV_FAIL(local, "ERROR: unknown intrude_mode");
       const double cr = crthick(ix, iy, ib);
       double idepth = 0;
       if (pos == "base_crust") idepth = cr;

@@ -24,7 +24,7 @@ void normalise(FArray<double, 1>& ox) {
 }
 
 void need_tracers(bool on, const char* message) {
-  if (on && !control.tracers) fatal_stop(message);
+  if (on && !control.tracers) ORV_FAIL(collective, message);
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ void check_composition_and_tracers() {
     need_tracers(true, "ERROR: Need tracers to treat continents");
     append(cp.c_archean);
     if (cs.cont_crust) {
-      if (ts.continental_crust) fatal_stop("ERROR: Do not use cont_crust and continental_crust together!");
+      if (ts.continental_crust) ORV_FAIL(collective, "ERROR: Do not use cont_crust and continental_crust together!");
       append(cp.c_ccrust);
     }
     if (cs.proterozoic_belts || cs.proterozoic_sutures) append(cp.c_proterozoic);
@@ -174,7 +174,7 @@ void check_composition_and_tracers() {
 
   if (n > maxncomp) {
     // Every process meets this alike and every process prints it.
-    stop_all_print_each(free_text("ERROR: nCompFields", n, ">MAXNCOMP", maxncomp, ": edit maxdims_mod and recompile"));
+    ORV_FAIL_EACH(free_text("ERROR: nCompFields", n, ">MAXNCOMP", maxncomp, ": edit maxdims_mod and recompile"));
   }
   say0(" Number of composition fields:", cp.ncompfields);
   say0("");

@@ -33,7 +33,7 @@ MgFe exchange(double d, MgFe& s, const MgFe& m) {
 
 // A negative MgO share below -1e-6 stops the run; a smaller one becomes 0.
 void non_negative(double& mgo, const char* message) {
-  if (mgo < -1e-6) fatal_abort(message);
+  if (mgo < -1e-6) ORV_FAIL(local, message);
   if (mgo < 0) mgo = 0;
 }
 
@@ -84,10 +84,10 @@ void partition_feo(const FView<double, 5>& f, const FView<const double, 5>& df, 
                                     f(ix, iy, iz, ib, m.m_xo));
     const double fs = sio2_fraction(c(ix, iy, iz, ib, cp.c_sio2), c(ix, iy, iz, ib, cp.c_mgo),
                                     c(ix, iy, iz, ib, cp.c_feo), c(ix, iy, iz, ib, cp.c_xo));
-    if (fm < si_lo) fatal_abort(msg[0]);
-    if (fm > si_hi) fatal_abort(msg[1]);
-    if (fs < si_lo) fatal_abort(msg[2]);
-    if (fs > si_hi) fatal_abort(msg[3]);
+    if (fm < si_lo) ORV_FAIL(local, msg[0]);
+    if (fm > si_hi) ORV_FAIL(local, msg[1]);
+    if (fs < si_lo) ORV_FAIL(local, msg[2]);
+    if (fs > si_hi) ORV_FAIL(local, msg[3]);
   };
   static const char* const melt_msg[4] = {"ERROR in melt_freeze3..: melt fSiO2<harz after melting",
                                           "ERROR in melt_freeze4..: melt fSiO2>basalt after melting",
@@ -125,7 +125,7 @@ void partition_feo(const FView<double, 5>& f, const FView<const double, 5>& df, 
             // The step's melt increment exchanges with the solid it left.
             if (!(solid.sum() > 0 && inc.sum() > 0)) continue;
             const MgFe ni = exchange(d, solid, inc);
-            if (ni.mgo < 0) fatal_abort("ERROR in partition_FeO: df(MgO)<0");
+            if (ni.mgo < 0) ORV_FAIL(local, "ERROR in partition_FeO: df(MgO)<0");
             m_mgo += ni.mgo - inc.mgo;
             m_feo += ni.feo - inc.feo;
             s_mgo = solid.mgo;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
@@ -80,13 +79,13 @@ void distribute(double df, std::span<const double> c0, std::span<const double> f
     out += free_line(trial, t1, sm, sf, t0);
   }
   std::cout << out << std::flush;
-  abort_run(1);
+  ORV_FAIL_PRINTED(local);
 }
 
 // Stops the run when a fraction after the change leaves [0, 1.000001].
 void check_plausible(double v, const char* what) {
-  if (v < 0) fatal_abort(std::string("ERROR in df_hzbs: ") + what + "<0");
-  if (v > fraction_bound) fatal_abort(std::string("ERROR in df_hzbs: ") + what + ">1");
+  if (v < 0) ORV_FAIL(local, std::string("ERROR in df_hzbs: ") + what + "<0");
+  if (v > fraction_bound) ORV_FAIL(local, std::string("ERROR in df_hzbs: ") + what + ">1");
 }
 
 }  // namespace
@@ -96,13 +95,12 @@ void df_hzbs(double t0, double d, double p0, std::span<const double> c0, std::sp
   const meltstuff_t& m = meltstuff;
   const comppars_t& cp = comppars;
   ORV_ASSERT(static_cast<int>(dv.size()) == m.nmeltfields && static_cast<int>(f0.size()) == m.nmeltfields &&
-                 static_cast<int>(c0.size()) == cp.ncompfields,
-             "df_hzbs", "point vectors do not match the registries");
+                 static_cast<int>(c0.size()) == cp.ncompfields, "point vectors do not match the registries");
   const double latent = m.latent_dtmelt;
   const bool hz = m.harzburgite_melts;
   auto finite_or_stop = [&](double t_sol, double t) {
     if (!std::isfinite(t_sol) || !std::isfinite(t))
-      fatal_abort(free_text("ERROR in df_hzbs: temperature not a number: T =", t, " melting T =", t_sol));
+      ORV_FAIL(local, free_text("ERROR in df_hzbs: temperature not a number: T =", t, " melting T =", t_sol));
   };
 
   std::fill(dv.begin(), dv.end(), 0.0);
@@ -154,7 +152,7 @@ void df_hzbs(double t0, double d, double p0, std::span<const double> c0, std::sp
       df_ideal = (df_min + df_max) / 2;
       if (iter > divergence_pass && std::abs(change) > std::abs(previous))
         non_converging(iter, change, d, p0, c0, c1, f0, f1);
-      ORV_CHECK(iter <= pass_limit, "df_hzbs", "no convergence after " + std::to_string(pass_limit) + " passes");
+      ORV_CHECK(iter <= pass_limit, "no convergence after " + std::to_string(pass_limit) + " passes");
     }
     previous = change;
   }
@@ -164,11 +162,11 @@ void df_hzbs(double t0, double d, double p0, std::span<const double> c0, std::sp
 
   const double fb = f0[m.m_basalt - 1] + dv[m.m_basalt - 1];
   check_plausible(c0[cp.c_basalt - 1] - dv[m.m_basalt - 1], "solid basalt");
-  if (fb < 0) fatal_abort("ERROR in df_hzbs: molten basalt<0");
+  if (fb < 0) ORV_FAIL(local, "ERROR in df_hzbs: molten basalt<0");
   if (fb > fraction_bound) {
     std::cout << free_line("ERROR in df_hzbs: molten basalt>1", f0[m.m_basalt - 1], dv[m.m_basalt - 1], fb)
               << std::flush;
-    abort_run(1);
+    ORV_FAIL_PRINTED(local);
   }
   if (hz) {
     check_plausible(c0[cp.c_harz - 1] - dv[m.m_harz - 1], "solid harz");

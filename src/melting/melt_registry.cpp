@@ -36,7 +36,7 @@ void check_melting() {
 
   if (c.melting) {
     say0("********** Melting ON ***********");
-    if (!c.tracers) fatal_stop("ERROR: need tracers when including melting");
+    if (!c.tracers) ORV_FAIL(collective, "ERROR: need tracers when including melting");
     if (ts.oxides_compositions) {
       say0("  Melt composition expressed as oxide fractions");
       m.m_sio2 = 1;
@@ -52,7 +52,7 @@ void check_melting() {
       m.contcrust_melts = ts.continental_crust;
     } else {
       m.primordial_melts = m.contcrust_melts = false;
-      if (!ts.basalt_harzburgite) fatal_stop("ERROR: need basalt_harzburgite in order to treat melting");
+      if (!ts.basalt_harzburgite) ORV_FAIL(collective, "ERROR: need basalt_harzburgite in order to treat melting");
       m.m_basalt = 1;
       m.nmeltfields = 1;
     }
@@ -85,15 +85,15 @@ void check_melting() {
 
   if (m.p_dependent_solidus) {
     say0("  Solidus dependent on TOTAL pressure");
-    if (!c.total_pressure) fatal_stop("ERROR: total_pressure must be .true. for p_dependent_solidus");
+    if (!c.total_pressure) ORV_FAIL(collective, "ERROR: total_pressure must be .true. for p_dependent_solidus");
     if (m.solidus_function.substr(0, 6) == "simple")
-      fatal_stop("ERROR: p_dependent solidus not implemented with simple_solidus");
+      ORV_FAIL(collective, "ERROR: p_dependent solidus not implemented with simple_solidus");
   } else {
     say0("  Solidus dependent on depth (static pressure)");
   }
   // The source windows are pressures of the whole column, not the dynamic
   // pressure alone.
-  if (m.trackttgsource && !c.total_pressure) fatal_stop("ERROR: total_pressure must be .true. for trackttgsource");
+  if (m.trackttgsource && !c.total_pressure) ORV_FAIL(collective, "ERROR: total_pressure must be .true. for trackttgsource");
   if (m.cf_dependent_tmelting) {
     m.c_dependent_solidus = false;
     say0("  Melting T changes with solid & melt composition (new treatment)");
@@ -103,12 +103,12 @@ void check_melting() {
   // composition-dependent melting temperature by 1 minus it.
   const double bref = phase_change.basalt_frac_ref;
   if (m.c_dependent_solidus && bref == 0)
-    fatal_stop("ERROR: basalt_frac_ref must not be 0 with c_dependent_solidus");
+    ORV_FAIL(collective, "ERROR: basalt_frac_ref must not be 0 with c_dependent_solidus");
   if (m.cf_dependent_tmelting && bref == 1)
-    fatal_stop("ERROR: basalt_frac_ref must not be 1 with cf_dependent_tmelting");
+    ORV_FAIL(collective, "ERROR: basalt_frac_ref must not be 1 with cf_dependent_tmelting");
   if (m.magma_effective_tcond) {
     say0("  Effective conductivity for large melt fractions ON!");
-    if (!timestep.diffusion_implicit) fatal_stop("ERROR: Must use implicit diffusion for magma_effective_tcond");
+    if (!timestep.diffusion_implicit) ORV_FAIL(collective, "ERROR: Must use implicit diffusion for magma_effective_tcond");
   }
 
   if (!c.melting) {
@@ -144,10 +144,10 @@ void check_melting() {
   }
   if (m.intrusion) {
     say0("  Intrusion ON");
-    if (!c.tracers) fatal_stop("ERROR: intrusion requires tracer melting treatment");
+    if (!c.tracers) ORV_FAIL(collective, "ERROR: intrusion requires tracer melting treatment");
     m.intrude_fraction = clamp_fraction(m.intrude_fraction);
     if (m.eruption && m.erupt_fraction + m.intrude_fraction > 1)
-      fatal_stop("ERROR: erupt_fraction+intrude_fraction>1");
+      ORV_FAIL(collective, "ERROR: erupt_fraction+intrude_fraction>1");
   } else {
     say0("  Intrusion OFF");
     m.intrude_fraction = 0;

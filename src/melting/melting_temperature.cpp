@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "material/solidus.hpp"
 #include "state/comppars.hpp"
@@ -29,8 +28,7 @@ double tmelting(double d, std::span<const double> c_in, std::span<const double> 
                 double& dtmelting_df_freeze, std::optional<double> p) {
   const meltstuff_t& m = meltstuff;
   const comppars_t& cp = comppars;
-  ORV_ASSERT(static_cast<int>(c_in.size()) >= cp.ncompfields && static_cast<int>(f_in.size()) >= m.nmeltfields,
-             "tmelting", "point vectors shorter than the registries");
+  ORV_ASSERT(static_cast<int>(c_in.size()) >= cp.ncompfields && static_cast<int>(f_in.size()) >= m.nmeltfields, "point vectors shorter than the registries");
   std::vector<double> c(c_in.begin(), c_in.end()), f(f_in.begin(), f_in.end());
   auto C = [&](int i) -> double& { return c[i - 1]; };
   auto F = [&](int i) -> double& { return f[i - 1]; };
@@ -56,7 +54,7 @@ double tmelting(double d, std::span<const double> c_in, std::span<const double> 
 
   const double ts = tsolidus(d, p), tl = tliquidus(d), b = phase_change.basalt_frac_ref;
   if (m.nmeltfields == 0) return ts;
-  if (m.nmeltfields > (tracerstuff.oxides_compositions ? 6 : 2)) fatal_abort("ERROR in Tmelting: nMeltFields>2");
+  if (m.nmeltfields > (tracerstuff.oxides_compositions ? 6 : 2)) ORV_FAIL(local, "ERROR in Tmelting: nMeltFields>2");
 
   double c_tot = 0;
   for (int i = 1; i <= cp.ncompfieldsrock; ++i) c_tot += C(i);

@@ -54,7 +54,7 @@ void oxides_melt_solid_new(const oxides& oxides_bulk, double fmelt, oxides& oxid
   if (b > 1 && b < 1.000001) b = 1;
   if (b > -1e-5 && b < 0) b = 0;
   if (!(b >= 0 && b <= 1))
-    fatal_abort(free_text("ERROR in oxide_melt_solid_compositions: bulk basalt fraction out of range", b));
+    ORV_FAIL(local, free_text("ERROR in oxide_melt_solid_compositions: bulk basalt fraction out of range", b));
 
   // Ideal melt and solid from the end members, basalt melting first.
   const double mb = std::min(phi, b), mh = phi - mb, sb = b - mb, sh = 1 - b - mh;
@@ -91,7 +91,7 @@ void oxides_melt_solid_new(const oxides& oxides_bulk, double fmelt, oxides& oxid
                            e[5])
               << free_line("    fmelt  :", phi) << free_line("oxides_sol :", os) << free_line("oxides_melt:", om)
               << std::flush;
-    abort_run(1);
+    ORV_FAIL_PRINTED(local);
   }
 }
 
@@ -147,12 +147,12 @@ void dfhzbs_to_dfoxides(std::span<double> df1, std::span<const double> c0, std::
   // No oxide of the solid may become negative.
   auto dump_stop = [](const std::string& text) {
     std::cout << text << std::flush;
-    abort_run(1);
+    ORV_FAIL_PRINTED(local);
   };
   if (c0x[0] - d[0] < -1e-10)
     dump_stop(free_line("ERROR dfhzbs_to_dfoxides: final fSiO2<0") + free_line("df_total=", df_total) +
               free_line("C0  ", c0x) + free_line("df1 ", d));
-  if (c0x[1] - d[1] < -1e-10) fatal_abort("ERROR dfhzbs_to_dfoxides: final fMgO <0");
+  if (c0x[1] - d[1] < -1e-10) ORV_FAIL(local, "ERROR dfhzbs_to_dfoxides: final fMgO <0");
   if (c0x[2] - d[2] < -1e-10)
     dump_stop(free_line("ERROR dfhzbs_to_dfoxides: final fFeO <0", c0x[2], d[2]) + free_line("df1(MgO)", d[1]) +
               free_line("C0(MgO & FeO):", c0x[1], c0x[2]));
@@ -259,23 +259,23 @@ void melt_solid_equilibrate_bulk_composition(FView<double, 5> c, FView<double, 5
             }
             set_tracers(std::clamp(sol[0], 0.0, 1.0), 2 + std::clamp(melt[0], 0.0, 1.0), &sol, &melt);
             if (phi > 0) {
-              if (melt[0] < hz[0] - 1e-6) fatal_abort("ERROR in equilibrate:melt fSiO2<harz");
+              if (melt[0] < hz[0] - 1e-6) ORV_FAIL(local, "ERROR in equilibrate:melt fSiO2<harz");
               if (melt[0] > bas[0] + 1e-6) {
                 std::vector<double> cc, ff;
                 for (int i = 1; i <= cp.ncompfields; ++i) cc.push_back(C(i));
                 for (int i = 1; i <= m.nmeltfields; ++i) ff.push_back(F(i));
                 std::cout << free_line("ERROR in equilibrate:melt fSiO2>basalt", melt[0], bas[0])
                           << free_line("c", cc) << free_line("f", ff) << std::flush;
-                abort_run(1);
+                ORV_FAIL_PRINTED(local);
               }
             }
             if (phi < 1) {
               if (sol[0] < hz[0] - 1e-6) {
                 std::cout << free_line("ERROR in equilibrate:solid fSiO2<harz") << free_line("oxides_solid:", sol)
                           << free_line("ftot:", phi) << std::flush;
-                abort_run(1);
+                ORV_FAIL_PRINTED(local);
               }
-              if (sol[0] > bas[0] + 1e-6) fatal_abort("ERROR in equilibrate:solid fSiO2>basalt");
+              if (sol[0] > bas[0] + 1e-6) ORV_FAIL(local, "ERROR in equilibrate:solid fSiO2>basalt");
             }
           }
           ++ncells;

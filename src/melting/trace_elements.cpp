@@ -63,7 +63,7 @@ void partition_equilibrate_traceelements(FView<const double, 5> f, FView<double,
       const int ix = static_cast<int>((ts.tra(1, n, ib) - g.x0) / g.dx);
       const int iy = static_cast<int>((ts.tra(2, n, ib) - g.y0) / g.dy);
       const int iz = justbelow(ts.tra(3, n, ib), nz, &g.z(0, 0), 2);
-      ORV_CHECK(ix >= -1 && ix <= nx && iy >= -1 && iy <= ny, "partition_equilibrate_traceelements",
+      ORV_CHECK(ix >= -1 && ix <= nx && iy >= -1 && iy <= ny,
                 "tracer outside the process's cells");
       if (!(rock_melt(f, ix, iy, iz, ib) > 0)) continue;
       const double type = ts.tra(tr.typepos, n, ib);

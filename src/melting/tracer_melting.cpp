@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/phase_fractions.hpp"
@@ -377,7 +376,7 @@ class OxideWork {
   // This process prints the diagnostic and takes every process down.
   [[noreturn]] static void stop(const std::string& text) {
     std::cout << text << std::flush;
-    abort_run(1);
+    ORV_FAIL_PRINTED(local);
   }
 
   FView<const double, 5> c_, f_, df_;
@@ -609,7 +608,7 @@ void melt_freeze_continuous_tracers(TracerStore& ts, double total_time, FView<do
 void molten_tracer_counts(const TracerStore& ts, FView<int, 4> nmolten) {
   const geominfo& g = grid.gl;
   check_layout(nmolten, scalar_layout(g), "molten_tracer_counts");
-  ORV_CHECK(ts.celltra.allocated(), "molten_tracer_counts", "the per-cell tracer lists have not been built");
+  ORV_CHECK(ts.celltra.allocated(), "the per-cell tracer lists have not been built");
   nmolten.fill(0);
   for (int ib = 1; ib <= g.nbpn; ++ib)
     for (int iz = 0; iz < g.nzpn; ++iz)

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
@@ -56,7 +55,7 @@ void remove_erupta_intruda_continuoustra(TracerStore& ts, FView<const double, 4>
           const double de = df_ei(ix, iy, iz, ib, 1), di = df_ei(ix, iy, iz, ib, 2);
           if (!(de + di < 0)) continue;
           const double ft = ftot(ix, iy, iz, ib);
-          if (ft == 0) fatal_abort("ERROR: erupting but ftot=0");
+          if (ft == 0) ORV_FAIL(local, "ERROR: erupting but ftot=0");
           const double f_erupt = share(-de / ft), f_intrude = share(-di / ft), f_leave = share(-(de + di) / ft);
 
           // The mean of the molten tracers weighted by their masses before

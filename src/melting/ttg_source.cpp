@@ -24,8 +24,8 @@ int ttg_class(double t, double p, double h2o, double basalt) {
 
 void checkttgformation(FView<double, 4> ttgsource, FView<const double, 4> t, FView<const double, 5> c,
                        FView<const double, 5> u, const geominfo& g) {
-  if (!tracerstuff.traceelement_water) fatal_stop("must switch on traceelement_water to get TTG formation");
-  if (comppars.c_basalt == -1) fatal_stop("must use basalt to get TTG formation");
+  if (!tracerstuff.traceelement_water) ORV_FAIL(collective, "must switch on traceelement_water to get TTG formation");
+  if (comppars.c_basalt == -1) ORV_FAIL(collective, "must use basalt to get TTG formation");
   constexpr const char* routine = "checkttgformation";
   check_layout(ttgsource, scalar_layout(g), routine);
   check_layout(t, scalar_layout(g), routine);
@@ -45,7 +45,7 @@ void record_ttg_ascii(FView<const double, 4> ttgsource, FView<const double, 4> t
   const int me = mynode_global();
   // Five digits hold the process number; more would make names collide.
   if (me > 99999)
-    fatal_abort("ERROR: process number " + std::to_string(me) + " does not fit the five digits of TTG_points_core");
+    ORV_FAIL(local, "ERROR: process number " + std::to_string(me) + " does not fit the five digits of TTG_points_core");
   const std::string name = numbered_file_name("+hdf5/TTG_points_core" + cnum(me), "time", inum);
   const int h2o = comppars.c_h2o, bas = comppars.c_basalt;
   OutFile out(name, OutFile::Mode::create);

@@ -71,10 +71,10 @@ void write_header(OutFile& f, int kind, int nz, int nval, double ascale, int ist
 
 std::string numbered_file_name(const std::string& name_stem, const std::string& cen, int inum) {
   if (inum < 0 || inum > 99999)
-    fatal_abort("ERROR: frame number " + std::to_string(inum) + " does not fit the five digits of the file name " +
+    ORV_FAIL(local, "ERROR: frame number " + std::to_string(inum) + " does not fit the five digits of the file name " +
                 trimmed(name_stem) + trimmed(cen) + "NNNNN");
   const std::string name = trimmed(name_stem) + trimmed(cen) + cnum(inum);
-  if (name.size() > 99) fatal_abort("ERROR: file name " + name + " is longer than 99 characters");
+  if (name.size() > 99) ORV_FAIL(local, "ERROR: file name " + name + " is longer than 99 characters");
   return name;
 }
 
@@ -96,7 +96,7 @@ void write_field(const std::string& name_stem, const std::string& cen, int inum,
   if (nzin == -1) {
     kind = 1;
     nz = nvalin;
-    if (nvalin < 1 || nvalin > 3) fatal_stop("write_2D_fields: nfields must be <=3");
+    if (nvalin < 1 || nvalin > 3) ORV_FAIL(collective, "write_2D_fields: nfields must be <=3");
     check_layout(a, {Range{-1, nx}, Range{-1, ny}, Range{0, 0}, Range{1, nb}, Range{1, nvalin}}, "write_field");
   } else if (nvalin == 4 && nzin == g.nzpn) {
     kind = 4;
@@ -105,7 +105,7 @@ void write_field(const std::string& name_stem, const std::string& cen, int inum,
   } else if (nvalin == 1 && nzin == g.nzpn) {
     check_layout(a, halo_layout(g, xyghost, 1), "write_field");
   } else {
-    fatal_stop("ERROR: in write_field nval=" + std::to_string(nvalin));
+    ORV_FAIL(collective, "ERROR: in write_field nval=" + std::to_string(nvalin));
   }
   const int ex = nx + xyghost, ey = ny + xyghost;
   const std::int64_t block =
@@ -156,7 +156,7 @@ void write_field(const std::string& name_stem, const std::string& cen, int inum,
             const int got = csendrecv_with(tag_goahead, &go, static_cast<int>(sizeof go), rank, tag_data,
                                            other.data(), nbytes, g);
             if (got != nbytes)
-              fatal_abort("ERROR in write_field: " + std::to_string(got) + " bytes arrived from process " +
+              ORV_FAIL(local, "ERROR in write_field: " + std::to_string(got) + " bytes arrived from process " +
                           std::to_string(rank) + " instead of " + std::to_string(nbytes) + " for " + name);
             rwrite(f, other.data(), block);
           }
@@ -183,12 +183,12 @@ void write_vector_field(const std::string& name_stem, const std::string& cen, in
 
 void write_2d_fields(const std::string& name_stem, const std::string& cen, int inum, FView<const double, 4> a,
                      int istep, double time, int nfields) {
-  if (nfields > 3 || nfields < 1) fatal_stop("write_2D_fields: nfields must be <=3");
+  if (nfields > 3 || nfields < 1) ORV_FAIL(collective, "write_2D_fields: nfields must be <=3");
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nb = g.nbpn;
   if (a.lbound(1) != 1 || a.ubound(1) < nfields || a.lbound(2) != -1 || a.ubound(2) != nx || a.lbound(3) != -1 ||
       a.ubound(3) != ny || a.lbound(4) != 1 || a.ubound(4) != nb)
-    fatal_abort("ERROR in write_2D_fields: the surface array does not match the grid");
+    ORV_FAIL(local, "ERROR in write_2D_fields: the surface array does not match the grid");
   FArray<double, 5> r(Range{-1, nx}, Range{-1, ny}, Range{0, 0}, Range{1, nb}, Range{1, nfields});
   for (int f = 1; f <= nfields; ++f)
     for (int ib = 1; ib <= nb; ++ib)

@@ -30,7 +30,7 @@ bool known_magic(std::int64_t m) {
 }
 
 [[noreturn]] void refuse(const RawFile& f, const std::string& why) {
-  fatal_stop("ERROR: field file " + why + " : " + f.name);
+  ORV_FAIL(collective, "ERROR: field file " + why + " : " + f.name);
 }
 
 int read_magic(RawFile& f, const geominfo& g) { return read_magic_word(f, known_magic, g); }
@@ -70,7 +70,7 @@ field_header fread_bin_header(const std::string& name, int nval, RawFile& f, con
   h.version = v;
   h.nval = magic > 400 ? 4 : magic > 300 ? 3 : 1;
   h.surface = magic > 100 && magic < 200;
-  if (h.nval > 1 && nval == 1) fatal_stop(trimmed_line(free_line("Input file has too many fields", h.nval, nval)) + " : " + name);
+  if (h.nval > 1 && nval == 1) ORV_FAIL(collective, trimmed_line(free_line("Input file has too many fields", h.nval, nval)) + " : " + name);
 
   h.nxtot = read_int(f, g);
   h.nytot = read_int(f, g);
@@ -237,15 +237,15 @@ void read_field(const std::string& name_stem, const std::string& cen, int inum, 
                                   Range{1, nval}};
   for (int d = 0; d < 5; ++d)
     if (a.lbound(d + 1) != want[d].lo || a.ubound(d + 1) != want[d].hi)
-      fatal_abort("ERROR in read_field: the field's bounds do not match the grid");
+      ORV_FAIL(local, "ERROR in read_field: the field's bounds do not match the grid");
 
   const std::string name = numbered_file_name(name_stem, cen, inum);
   RawFile f;
   field_header h = fread_bin_header(name, nval, f, g);
   const bool me0 = g.me == 0;
 
-  if (h.nbtot != grid.nbtot) fatal_stop("ERROR:input file has different #blocks : " + name);
-  if (h.nval == 1 && nval == 4) fatal_stop("ERROR: vector/scalar field incompatibility : " + name);
+  if (h.nbtot != grid.nbtot) ORV_FAIL(collective, "ERROR:input file has different #blocks : " + name);
+  if (h.nval == 1 && nval == 4) ORV_FAIL(collective, "ERROR: vector/scalar field incompatibility : " + name);
   if (h.nval == 3 && nval == 4 && me0) print_free("WARNING: pressure field not available");
   const int nval_in = std::min(h.nval, nval);
 

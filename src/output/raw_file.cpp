@@ -143,7 +143,7 @@ RawFile open_file(const std::string& name, const geominfo& g) {
     }
   }
   broadcast_i64(size, g);
-  if (size < 0) fatal_stop(trimmed_line(free_line("File not found ", name)));
+  if (size < 0) ORV_FAIL(collective, trimmed_line(free_line("File not found ", name)));
   f.size = size;
   f.pos = 0;
   return f;
@@ -164,7 +164,7 @@ void gcread(RawFile& f, void* buffer, std::int64_t len, const geominfo& g) {
   if (g.me == 0) count = len > 0 ? cread(f.fd, buffer, len) : 0;
   broadcast_i64(count, g);
   if (count != len)
-    fatal_stop(trimmed_line(free_line("ERROR in reading from the file: read", count, "instead of ", len)) +
+    ORV_FAIL(collective, trimmed_line(free_line("ERROR in reading from the file: read", count, "instead of ", len)) +
                " : " + f.name);
   f.pos += len;
   broadcast_bytes(buffer, len, g);
@@ -203,7 +203,7 @@ int read_magic_word(RawFile& f, bool (*known)(std::int64_t magic), const geominf
     precision.inputilen = 8;
     precision.byte_reverse = true;
   } else {
-    fatal_stop(trimmed_line(free_line("Input file type not recognised", a)) + " : " + f.name);
+    ORV_FAIL(collective, trimmed_line(free_line("Input file type not recognised", a)) + " : " + f.name);
   }
   precision.inputrlen = precision.inputilen;
   seek_file(f, precision.inputilen);

@@ -36,33 +36,33 @@ tomography_model read_tomography_model(const std::string& name) {
   tomography_model m;
   m.name = name;
   std::ifstream in(name, std::ios::binary | std::ios::ate);
-  if (!in) fatal_abort("ERROR: cannot open the tomography model " + name);
+  if (!in) ORV_FAIL(local, "ERROR: cannot open the tomography model " + name);
   const std::streamoff bytes = in.tellg();
   in.seekg(0);
-  if (bytes < 80) fatal_abort("ERROR: tomography model " + name + " is too short for its header");
+  if (bytes < 80) ORV_FAIL(local, "ERROR: tomography model " + name + " is too short for its header");
   in.read(reinterpret_cast<char*>(m.head), 80);
   const bool ok = axis_count(m.head[0], m.head[1], m.head[2], m.nde) &&
                   axis_count(m.head[3], m.head[4], m.head[5], m.nla) &&
                   axis_count(m.head[6], m.head[7], m.head[8], m.nlo) && std::isfinite(m.head[9]) &&
                   m.head[9] >= 1 && m.head[9] < 1000;
-  if (!ok) fatal_abort("ERROR: tomography model " + name + " has a malformed header");
+  if (!ok) ORV_FAIL(local, "ERROR: tomography model " + name + " has a malformed header");
   m.nprop = static_cast<int>(m.head[9]);
   const double need = 80.0 + 8.0 * m.nde * static_cast<double>(m.nla) * m.nlo * m.nprop;
   if (need > static_cast<double>(bytes))
-    fatal_abort("ERROR: tomography model " + name + " holds " + std::to_string(bytes) +
+    ORV_FAIL(local, "ERROR: tomography model " + name + " holds " + std::to_string(bytes) +
                 " bytes but its header announces " + std::to_string(static_cast<long long>(need)));
   m.values.resize(static_cast<std::size_t>((need - 80) / 8));
   in.read(reinterpret_cast<char*>(m.values.data()), static_cast<std::streamsize>(m.values.size() * 8));
-  if (!in) fatal_abort("ERROR: reading the tomography model " + name);
+  if (!in) ORV_FAIL(local, "ERROR: reading the tomography model " + name);
   return m;
 }
 
 double darsel_interpolate(const tomography_model& m, double gla, double glo, double gde, int propo) {
   const double* h = m.head;
-  if (propo > m.nprop || propo < 1) fatal_abort("ERROR: physical properties asked not stored in the model");
-  if (gde < h[0] || gde > h[2]) fatal_abort(line_text(free_line("ERROR: model not defined at this depth  ", gde)));
-  if (gla < h[3] || gla > h[5]) fatal_abort(line_text(free_line("ERROR: model not defined at this latitude  ", gla)));
-  if (glo < h[6] || glo > h[8]) fatal_abort(line_text(free_line("ERROR: model not defined at this longitude ", glo)));
+  if (propo > m.nprop || propo < 1) ORV_FAIL(local, "ERROR: physical properties asked not stored in the model");
+  if (gde < h[0] || gde > h[2]) ORV_FAIL(local, line_text(free_line("ERROR: model not defined at this depth  ", gde)));
+  if (gla < h[3] || gla > h[5]) ORV_FAIL(local, line_text(free_line("ERROR: model not defined at this latitude  ", gla)));
+  if (glo < h[6] || glo > h[8]) ORV_FAIL(local, line_text(free_line("ERROR: model not defined at this longitude ", glo)));
   const double de = (gde - h[0]) / h[1] + 1, la = (gla - h[3]) / h[4] + 1, lo = (glo - h[6]) / h[7] + 1;
   // Lower corner indices; an upper corner past the last grid plane carries
   // weight 0 and stands on the last plane.
@@ -92,7 +92,7 @@ void darsel_file_read(const FView<double, 4>& field, int mode) {
                                    : nullptr;
     if (what) print_free(std::string(" Reading ") + what + " from Darsel Holvint's file");
   }
-  if (mode != 1 && mode != 2 && mode != 5 && mode != 6) fatal_stop("ERROR: Darsel_file_read, invalid dens1_T2...");
+  if (mode != 1 && mode != 2 && mode != 5 && mode != 6) ORV_FAIL(collective, "ERROR: Darsel_file_read, invalid dens1_T2...");
   const tomography_model m = read_tomography_model();
   field.fill(0.0);
   constexpr double pi = std::numbers::pi;

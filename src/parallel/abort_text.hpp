@@ -1,4 +1,5 @@
-// The two-line message written by gabort before it ends the run.
+// The two-line message that the message layer's abort (ORV_GABORT) writes
+// before it ends the run.
 #pragma once
 
 #include <string>

@@ -8,7 +8,6 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "parallel/fatal_every.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
@@ -35,7 +34,7 @@ void limit(double& v, double lim) {
 // Every process holds the same keys and stops alike; process 0 names the
 // key and its value.
 [[noreturn]] void refuse(const std::string& key, double v, const std::string& why) {
-  fatal_stop("ERROR: " + key + " = " + real_text(v) + " " + why);
+  ORV_FAIL(collective, "ERROR: " + key + " = " + real_text(v) + " " + why);
 }
 
 // Largest cell count along one direction: every count derived from it
@@ -47,7 +46,7 @@ void check_counts() {
   for (const auto& [key, n] : {std::pair<const char*, int>{"nxtot", grid.nxtot}, {"nytot", grid.nytot},
                                {"nztot", grid.nztot}})
     if (n > max_cells_per_direction)
-      fatal_stop("ERROR: " + std::string(key) + " = " + std::to_string(n) + " is too large (at most " +
+      ORV_FAIL(collective, "ERROR: " + std::string(key) + " = " + std::to_string(n) + " is too large (at most " +
                  std::to_string(max_cells_per_direction) + " cells along one direction)");
 }
 
@@ -97,7 +96,7 @@ void check_geom() {
   grid.nbtot = 1;
   control.twod_xz = grid.nytot == 1;
   control.twod_yz = grid.nxtot == 1;
-  if (control.twod_xz && control.twod_yz) fatal_stop("ERROR: nx,ny both 1");
+  if (control.twod_xz && control.twod_yz) ORV_FAIL(collective, "ERROR: nx,ny both 1");
 
   const std::string& s = grid.shape;
   if (starts_with(s, "yinyang") || starts_with(s, "YinYang") || starts_with(s, "yin-yang") ||
@@ -118,7 +117,7 @@ void check_geom() {
   } else if (starts_with(s, "cartesian") || starts_with(s, "Cartesian")) {
     control.cartesian = true;
   } else {
-    fatal_stop_every("ERROR: Unrecognized shape");
+    ORV_FAIL_EACH("ERROR: Unrecognized shape");
   }
 
   grid.xyplus1 = control.yinyang;
@@ -127,7 +126,7 @@ void check_geom() {
   // The axisymmetric mode is a 2-D x-z run whatever nytot was given: it
   // takes the 2-D x-z anti-squeeze rule and settings below.
   if (control.axisymmetric) {
-    if (control.twod_yz) fatal_stop("ERROR: nx,ny both 1");
+    if (control.twod_yz) ORV_FAIL(collective, "ERROR: nx,ny both 1");
     control.twod_xz = true;
   }
 
@@ -190,12 +189,12 @@ void check_geom() {
     limit(grid.aspect_ratio(1), pi);
     limit(grid.aspect_ratio(2), 2 * pi);
     if (control.yinyang) {
-      if (control.twod_xz || control.twod_yz) fatal_stop_every("ERROR: 2D not compatible with yinyang");
+      if (control.twod_xz || control.twod_yz) ORV_FAIL_EACH("ERROR: 2D not compatible with yinyang");
       say(grid.yy_minoverlap ? "   - Yin-Yang minimum overlap grid" : "   - Yin-Yang full overlap grid");
       // The overlap tables pair each ghost cell with a cell of the other
       // block; an odd count leaves ghost cells without a source.
       if (grid.nxtot % 2 != 0)
-        fatal_stop("ERROR: nxtot = " + std::to_string(grid.nxtot) + " must be even for the Yin-Yang grid");
+        ORV_FAIL(collective, "ERROR: nxtot = " + std::to_string(grid.nxtot) + " must be even for the Yin-Yang grid");
       // In 64 bits; check_counts keeps 3*nxtot inside 32 bits.
       const std::int64_t nytot = 3 * std::int64_t{grid.nxtot};
       if (grid.nytot != nytot) {

@@ -26,12 +26,12 @@ void setup_virtual_grid() {
   gl.finest_grid = true;
 
   if (grid.nxtot < 1 || grid.nytot < 1 || grid.nztot < 1)
-    fatal_stop("ERROR: #points in each direction must be >=1 !");
+    ORV_FAIL(collective, "ERROR: #points in each direction must be >=1 !");
   // Cell counts are 32-bit integers throughout; a total that does not fit
   // would wrap and corrupt every count derived from it.
   const double total = static_cast<double>(grid.nxtot) * grid.nytot * grid.nztot * grid.nbtot;
   if (total > std::numeric_limits<int>::max())
-    fatal_stop(without_newline(free_line("ERROR: too many grid cells for 32-bit cell counts:", grid.nxtot,
+    ORV_FAIL(collective, without_newline(free_line("ERROR: too many grid cells for 32-bit cell counts:", grid.nxtot,
                                          grid.nytot, grid.nztot, grid.nbtot)));
   grid.nctot = grid.nxtot * grid.nytot * grid.nztot * grid.nbtot;
 
@@ -46,7 +46,7 @@ void setup_virtual_grid() {
 
   if (gl.nnodes > ncpus_max) {
     gflush();
-    fatal_stop(without_newline(free_line("ERROR: Too many cpus for grid size: max=", ncpus_max)));
+    ORV_FAIL(collective, without_newline(free_line("ERROR: Too many cpus for grid size: max=", ncpus_max)));
   }
 
   parallel_decompose(grid.nxtot, grid.nytot, grid.nztot, grid.nbtot, gl.nnodes, gl.nnx, gl.nny, gl.nnz, gl.nnb);
@@ -79,15 +79,15 @@ void setup_virtual_grid() {
 void parallel_decompose(int nx, int ny, int nz, int nb, int ncpus, int& ncx, int& ncy, int& ncz, int& ncb) {
   const long long npoints = static_cast<long long>(nx) * ny * nz * nb;
   if (npoints < ncpus)
-    fatal_stop_every(without_newline(free_line("ERROR: More cpus than points !!", ncpus, static_cast<int>(npoints))));
+    ORV_FAIL_EACH(without_newline(free_line("ERROR: More cpus than points !!", ncpus, static_cast<int>(npoints))));
   ncx = ncy = ncz = ncb = 1;
   if (ncpus == 1) return;
-  if (ncpus < 1) fatal_stop("ERROR: check #cores is power of 2");
+  if (ncpus < 1) ORV_FAIL(collective, "ERROR: check #cores is power of 2");
 
   int nxpc = nx, nypc = ny, nzpc = nz, nbpc = nb;
   int n = 1;
   auto halve = [](int& ext, const char* msg) {
-    if (ext % 2 != 0) fatal_stop(msg);
+    if (ext % 2 != 0) ORV_FAIL(collective, msg);
     ext /= 2;
   };
   if (!control.yinyang) {
@@ -117,12 +117,12 @@ void parallel_decompose(int nx, int ny, int nz, int nb, int ncpus, int& ncx, int
       }
     }
   }
-  if (n != ncpus) fatal_stop("ERROR: check #cores is power of 2");
+  if (n != ncpus) ORV_FAIL(collective, "ERROR: check #cores is power of 2");
   ncx = nx / nxpc;
   ncy = ny / nypc;
   ncz = nz / nzpc;
   ncb = nb / nbpc;
-  if (static_cast<long long>(ncpus) * nxpc * nypc * nzpc * nbpc != npoints) fatal_stop("ERROR in parallel_decompose");
+  if (static_cast<long long>(ncpus) * nxpc * nypc * nzpc * nbpc != npoints) ORV_FAIL(collective, "ERROR in parallel_decompose");
 }
 
 void fill_nodeno_bcs(geominfo& g) {
@@ -141,7 +141,7 @@ void fill_nodeno_bcs(geominfo& g) {
             found = true;
           }
         }
-  if (!found) fatal_abort("ERROR in fill_nodeno_bcs: process rank outside the process layout");
+  if (!found) ORV_FAIL(local, "ERROR in fill_nodeno_bcs: process rank outside the process layout");
   g.ix0 = g.myxc * g.nxpn;
   g.iy0 = g.myyc * g.nypn;
   g.iz0 = g.myzc * g.nzpn;

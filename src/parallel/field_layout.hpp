@@ -17,7 +17,7 @@
 #include <string>
 #include <type_traits>
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 #include "base/farray.hpp"
 #include "state/geominfo.hpp"
 
@@ -85,7 +85,7 @@ void check_layout(const FView<T, R>& v, const std::type_identity_t<std::array<Ra
 // Component ic of a field as a four-index view (x, y, z, block).
 template <class T>
 FView<T, 4> component(const FView<T, 5>& v, int ic) {
-  ORV_CHECK(ic >= v.lbound(5) && ic <= v.ubound(5), "component",
+  ORV_CHECK(ic >= v.lbound(5) && ic <= v.ubound(5),
             "component " + std::to_string(ic) + " outside 1:" + std::to_string(v.ubound(5)));
   return FView<T, 4>(v.data() + static_cast<std::ptrdiff_t>(ic - v.lbound(5)) * (v.size() / v.extent(5)),
                      {v.range(1), v.range(2), v.range(3), v.range(4)});
@@ -94,7 +94,7 @@ FView<T, 4> component(const FView<T, 5>& v, int ic) {
 // Components ic0..ic1 of a field as a field of ic1-ic0+1 components.
 template <class T>
 FView<T, 5> components(const FView<T, 5>& v, int ic0, int ic1) {
-  ORV_CHECK(ic0 >= v.lbound(5) && ic1 <= v.ubound(5) && ic0 <= ic1, "components",
+  ORV_CHECK(ic0 >= v.lbound(5) && ic1 <= v.ubound(5) && ic0 <= ic1,
             "components " + std::to_string(ic0) + ":" + std::to_string(ic1) + " outside 1:" +
                 std::to_string(v.ubound(5)));
   return FView<T, 5>(component(v, ic0).data(),

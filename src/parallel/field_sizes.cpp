@@ -9,7 +9,7 @@
 namespace orv {
 
 int factors_of_2(int n) {
-  if (n < 1) fatal_abort("ERROR in factors_of_2: argument must be at least 1");
+  if (n < 1) ORV_FAIL(local, "ERROR in factors_of_2: argument must be at least 1");
   int odd = n;
   while (odd % 2 == 0) odd /= 2;
   return n / odd;
@@ -29,7 +29,7 @@ namespace {
 int field_length(double factor, double x, double y, double z, double nb, const char* routine) {
   const double n = factor * x * y * z * nb;
   if (!(n <= std::numeric_limits<int>::max()))
-    fatal_abort(std::string("ERROR in ") + routine + ": field too large for 32-bit counts");
+    ORV_FAIL(local, std::string("ERROR in ") + routine + ": field too large for 32-bit counts");
   return static_cast<int>(n);
 }
 

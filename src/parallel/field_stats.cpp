@@ -77,9 +77,9 @@ void gfield_zprof(FView<const double, 5> a, int xyghost, const geominfo& g, std:
   const int nzt = g.nnz * nz;
   const int nlayers = speed ? nzt : nzt + 1;
   const int iztop = (!speed && g.top) ? nz : nz - 1;
-  ORV_CHECK(rprof.size() >= 3 * static_cast<std::size_t>(nlayers), "gfield_zprof",
+  ORV_CHECK(rprof.size() >= 3 * static_cast<std::size_t>(nlayers),
             "profile of " + std::to_string(rprof.size()) + " values for " + std::to_string(nlayers) + " layers");
-  ORV_CHECK(!speed || a.ubound(5) >= 3, "gfield_zprof", "a speed profile needs the three velocity components");
+  ORV_CHECK(!speed || a.ubound(5) >= 3, "a speed profile needs the three velocity components");
 
   std::vector<double> sum(nlayers, 0.0), mn(nlayers, huge), mx(nlayers, -huge);
   each_owned_cell(g, 0, iztop, [&](int ix, int iy, int iz, int ib) {

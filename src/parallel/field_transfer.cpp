@@ -23,7 +23,7 @@ void check_pair(const char* routine, FView<const double, 5> from, int xyghost, c
   if (gto.nxpn * gto.nnx != gfrom.nxpn * gfrom.nnx || gto.nypn * gto.nny != gfrom.nypn * gfrom.nny ||
       gto.nzpn * gto.nnz != gfrom.nzpn * gfrom.nnz || gto.nbpn * gto.nnb != gfrom.nbpn * gfrom.nnb) {
     print_free(gfrom.nxpn, gfrom.nypn, gfrom.nzpn, gfrom.nbpn, gto.nxpn, gto.nypn, gto.nzpn, gto.nbpn);
-    fatal_abort(std::string("Error in ") + routine);
+    ORV_FAIL(local, std::string("Error in ") + routine);
   }
 }
 
@@ -40,14 +40,14 @@ void field_to_fewer_cpus(FView<const double, 5> from, int xyghost, const geominf
   const int z0 = gfrom.iz0 - gto.iz0, b0 = gfrom.ib0 - gto.ib0;
   if (x0 < 0 || x0 >= nxt || y0 < 0 || y0 >= nyt || z0 < 0 || z0 >= nzt || b0 < 0 || b0 >= nbt) {
     print_free("ERROR in field_to_fewer_cpus,", x0, y0, z0, b0);
-    fatal_abort("field_to_fewer_cpus");
+    ORV_FAIL(local, "field_to_fewer_cpus");
   }
   // Every member of the group supplies its own sub-block to the sum; a ghost
   // plane travels only where it is also a ghost plane of the target, so no
   // element is written by two members.
   if (x0 + nxf > nxt || y0 + nyf > nyt || z0 + nzf > nzt || b0 + nbf > nbt) {
     print_free("ERROR in field_to_fewer_cpus,", x0, y0, z0, b0);
-    fatal_abort("field_to_fewer_cpus");
+    ORV_FAIL(local, "field_to_fewer_cpus");
   }
 
   to.fill(0.0);
@@ -76,7 +76,7 @@ void field_to_more_cpus(FView<double, 5> from, int xyghost, const geominfo& gfro
   if (dx < 0 || dx + nxt > nxf || dy < 0 || dy + nyt > nyf || dz < 0 || dz + nzt > nzf || db < 0 ||
       db + nbt > nbf) {
     print_free("ERROR in field_to_more_cpus,", dx, dy, dz, db);
-    fatal_abort("field_to_more_cpus");
+    ORV_FAIL(local, "field_to_more_cpus");
   }
 
   // Only rank 0 of each duplicate group computed the coarse field.

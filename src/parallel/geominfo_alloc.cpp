@@ -46,7 +46,7 @@ void deallocate_geominfo(geominfo& g) {
   if (!g.allocated) return;
   if (!g.z.allocated() || !g.dz.allocated() || !g.rad.allocated() || !g.darea.allocated() ||
       !g.dvol.allocated() || !g.nodeno.allocated())
-    fatal_abort("ERROR in deallocate_geominfo: grid record marked allocated but its arrays are absent");
+    ORV_FAIL(local, "ERROR in deallocate_geominfo: grid record marked allocated but its arrays are absent");
   g.z.deallocate();
   g.dz.deallocate();
   g.rad.deallocate();

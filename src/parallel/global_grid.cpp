@@ -40,7 +40,7 @@ std::string pad16(const std::string& s) {
 }
 
 [[noreturn]] void unrecognised_theta_position() {
-  fatal_stop_every(without_newline(free_line("ERROR: unrecognised theta_position input", pad16(grid.theta_position))));
+  ORV_FAIL_EACH(without_newline(free_line("ERROR: unrecognised theta_position input", pad16(grid.theta_position))));
 }
 
 void setup_colatitude_metric() {
@@ -66,12 +66,12 @@ void setup_colatitude_metric() {
       grid.theta0 = pi / 2;
       say("  Spherical patch starting at equator");
     } else if (tp == "pole") {
-      fatal_stop_every("ERROR: Spherical patch cannot start at the pole");
+      ORV_FAIL_EACH("ERROR: Spherical patch cannot start at the pole");
     } else {
       unrecognised_theta_position();
     }
     if (grid.theta0 <= 0 || grid.theta0 + grid.aspect_ratio(1) >= pi)
-      fatal_stop("ERROR: spherical patch grid extends to the pole");
+      ORV_FAIL(collective, "ERROR: spherical patch grid extends to the pole");
   }
   grid.phi0 = -grid.aspect_ratio(2) / 2;
 
@@ -235,7 +235,7 @@ void check_cell_sizes() {
   for (int k = 0; k < nz; ++k) {
     const double h = grid.zg(0, k + 1) - grid.zg(0, k);
     if (unusable_width(h))
-      fatal_stop("ERROR: the vertical spacing (nztot = " + std::to_string(nz) + ") gives cells " + real_text(h) +
+      ORV_FAIL(collective, "ERROR: the vertical spacing (nztot = " + std::to_string(nz) + ") gives cells " + real_text(h) +
                  " high, a height the operator cannot use");
     hmin = std::min(hmin, h);
     hmax = std::max(hmax, h);
@@ -257,9 +257,9 @@ void check_cell_sizes() {
                             " with " + (d == 0 ? "nxtot" : "nytot") + " = " + std::to_string(counts[d]);
     for (const double w : {wmin, wmax})
       if (unusable_width(w))
-        fatal_stop("ERROR: " + key + " gives cells " + real_text(w) + " wide, a width the operator cannot use");
+        ORV_FAIL(collective, "ERROR: " + key + " gives cells " + real_text(w) + " wide, a width the operator cannot use");
     if (wmax / hmin > max_cell_ratio || hmax / wmin > max_cell_ratio)
-      fatal_stop("ERROR: " + key + " and nztot = " + std::to_string(nz) + " give cells whose width and height " +
+      ORV_FAIL(collective, "ERROR: " + key + " and nztot = " + std::to_string(nz) + " give cells whose width and height " +
                  "differ by more than a factor " + real_text(max_cell_ratio) + ": the operator would be singular");
   }
 }

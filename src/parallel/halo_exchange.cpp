@@ -166,11 +166,11 @@ FView<double, 5> checked_scalar(const FView<double, 4>& a, const geominfo& g, co
 
 void exchange_sides(FView<double, 5> a, const geominfo& g, int xyghost, int which) {
   const double t0 = dclock();
-  ORV_CHECK(xyghost == 0 || xyghost == 1, "exchange_sides", "xyghost must be 0 or 1, not " + std::to_string(xyghost));
+  ORV_CHECK(xyghost == 0 || xyghost == 1, "xyghost must be 0 or 1, not " + std::to_string(xyghost));
   const int nc = a.extent(5);
   check_layout(a, halo_layout(g, xyghost, nc), "exchange_sides");
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  ORV_CHECK(which >= 1, "exchange_sides", "component selector below 1");
+  ORV_CHECK(which >= 1, "component selector below 1");
   // The components exchanged: `which` (all when which > nc), on the Yin-Yang
   // shell every component whose overlap ghosts the fill rewrites. The x, y
   // and z exchanges after the fill complete the ghost points that the fill
@@ -185,8 +185,8 @@ void exchange_sides(FView<double, 5> a, const geominfo& g, int xyghost, int whic
   YYPartner yy;
   if (control.yinyang) {
     yy = yinyang_partner(g);
-    if (g.nnx > 2) fatal_stop("exchange_sides: for yinyang nnx must be 1 or 2");
-    if (g.nny > 2) fatal_stop("exchange_sides: for yinyang nny must be 1 or 2");
+    if (g.nnx > 2) ORV_FAIL(collective, "exchange_sides: for yinyang nnx must be 1 or 2");
+    if (g.nny > 2) ORV_FAIL(collective, "exchange_sides: for yinyang nny must be 1 or 2");
     // On a block split in y, the sources of the phi-side ghosts next to the
     // split straddle it: refresh the y ghost rows of every component first,
     // so that the interpolation never reads values of an earlier state.

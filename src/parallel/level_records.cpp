@@ -41,7 +41,7 @@ void coarse_geominfo(int nxc, int nyc, int nzc, int nbc, int nnx, int nny, int n
   const int size = numnodes(g.comm_mesh);
   if (size != g.nnodes) {
     print_free(g.nnodes, size, nnx, nny, nnz, nnb);
-    fatal_abort("nnodes error in coarse_geominfo");
+    ORV_FAIL(local, "nnodes error in coarse_geominfo");
   }
 
   fill_nodeno_bcs(g);

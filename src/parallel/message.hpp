@@ -10,6 +10,8 @@
 // and match on the tag alone.
 #pragma once
 
+#include "base/fatal.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -89,10 +91,18 @@ void gflush();
 void gsyncs_start();
 void gsyncs_end();
 double dclock();
-[[noreturn]] void gabort(const std::string& callersub, const std::string& errmsg);
+// The message layer's abort, raised through ORV_GABORT (below), which
+// records the site first: this process prints the two-line form of
+// abort_text.hpp (with its process number under MPI) and ends every
+// process with status 134.
+[[noreturn]] void layer_gabort(const std::string& callersub, const std::string& errmsg);
 
 // Communicators of the multigrid levels
 void coarse_communicators(const geominfo& gf, geominfo& gc);
 void comm_free(int comm);
 
 }  // namespace orv
+
+// The failure family's form for the message layer's abort (base/fatal.hpp).
+#define ORV_GABORT(routine, message) \
+  (::orv::fatal_detail::record(ORV_FAIL_SITE(local)), ::orv::layer_gabort((routine), (message)))

@@ -187,7 +187,7 @@ void grlow(double* a, int n, const geominfo& g) {
 }
 void grsum_high(double* s, int ns, double* h, int nh, const geominfo& g) {
   constexpr int most = 16;
-  if (ns < 0 || nh < 0 || ns + nh > most) fatal_abort("grsum_high: more than 16 values");
+  if (ns < 0 || nh < 0 || ns + nh > most) ORV_FAIL(local, "grsum_high: more than 16 values");
   if (g.nnodes == 1) return;
   // One derived type per message length, and the operation, made once.
   static MPI_Op op = MPI_OP_NULL;
@@ -305,7 +305,7 @@ int irecv(int it, void* buf, int len, const geominfo& g) {
 
 int msgwait(int id) {
   if (id < 0 || id >= static_cast<int>(g_requests.size()) || g_requests[id] == MPI_REQUEST_NULL)
-    gabort("msgwait", "no pending receive with this request handle");
+    ORV_GABORT("msgwait", "no pending receive with this request handle");
   MPI_Status status;
   MPI_Wait(&g_requests[id], &status);  // sets the slot to MPI_REQUEST_NULL
   g_requests[id] = MPI_REQUEST_NULL;
@@ -351,7 +351,7 @@ void gsyncs_end() {
 
 double dclock() { return MPI_Wtime(); }
 
-void gabort(const std::string& callersub, const std::string& errmsg) {
+void layer_gabort(const std::string& callersub, const std::string& errmsg) {
   // MPI may not run yet (or any more): then this process is alone to end.
   std::cout << gabort_text(callersub, errmsg, hook_world_rank());
   hook_abort_all(134);
@@ -371,12 +371,12 @@ void coarse_communicators(const geominfo& gf, geominfo& gc) {
 
   MPI_Comm dup, mesh, vert, horiz;
   if (MPI_Comm_split(to_comm(fine_mesh), coarse_node, sub_index, &dup) != MPI_SUCCESS)
-    fatal_abort("MPI_Comm_split failed: comm_duplicate");
+    ORV_FAIL(local, "MPI_Comm_split failed: comm_duplicate");
   if (MPI_Comm_split(to_comm(fine_mesh), sub_index, coarse_node, &mesh) != MPI_SUCCESS)
-    fatal_abort("MPI_Comm_split failed: comm_mesh");
-  if (MPI_Comm_split(mesh, column, cz, &vert) != MPI_SUCCESS) fatal_abort("MPI_Comm_split failed: comm_vertical");
+    ORV_FAIL(local, "MPI_Comm_split failed: comm_mesh");
+  if (MPI_Comm_split(mesh, column, cz, &vert) != MPI_SUCCESS) ORV_FAIL(local, "MPI_Comm_split failed: comm_vertical");
   if (MPI_Comm_split(mesh, cz, column, &horiz) != MPI_SUCCESS)
-    fatal_abort("MPI_Comm_split failed: comm_horizontal");
+    ORV_FAIL(local, "MPI_Comm_split failed: comm_horizontal");
   gc.comm_duplicate = to_handle(dup);
   gc.comm_mesh = to_handle(mesh);
   gc.comm_vertical = to_handle(vert);
@@ -391,7 +391,7 @@ void comm_free(int comm) {
   // The predefined communicators are not ours to free: a record that never
   // received its own communicators still holds the world handle.
   if (c == MPI_COMM_WORLD || c == MPI_COMM_SELF || c == MPI_COMM_NULL) return;
-  if (MPI_Comm_free(&c) != MPI_SUCCESS) fatal_abort("MPI_comm_free failed");
+  if (MPI_Comm_free(&c) != MPI_SUCCESS) ORV_FAIL(local, "MPI_comm_free failed");
 }
 
 }  // namespace orv

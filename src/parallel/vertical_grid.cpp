@@ -97,7 +97,7 @@ Density density_params() {
 }
 
 [[noreturn]] void not_positive(const char* key) {
-  fatal_stop("ERROR: " + std::string(key) + " must be positive for zspacing_mode " + grid.zspacing_mode);
+  ORV_FAIL(collective, "ERROR: " + std::string(key) + " must be positive for zspacing_mode " + grid.zspacing_mode);
 }
 
 void require_positive(double v, const char* key) {
@@ -143,7 +143,7 @@ void check_spacing_inside_domain(int nz, const FView<double, 2>& dz) {
                            d.has_400 ? &d.d400 : nullptr, d.has_air ? &d.air : nullptr})
       if (zn) add(zn->dresl_key, zn->dresl);
   }
-  fatal_stop("ERROR: the refinement factors of zspacing_mode " + grid.zspacing_mode + " (" + keys +
+  ORV_FAIL(collective, "ERROR: the refinement factors of zspacing_mode " + grid.zspacing_mode + " (" + keys +
              ") give a vertical grid spacing wider than the domain");
 }
 
@@ -153,7 +153,7 @@ double expint(double x) { return x < 0 ? std::exp(x) : 2.0 - std::exp(-x); }
 
 double g_of_z(double z) {
   const Kernel k = spacing_kernel();
-  if (k == Kernel::Unknown) fatal_stop("ERROR: unrecognised zspacing_mode");
+  if (k == Kernel::Unknown) ORV_FAIL(collective, "ERROR: unrecognised zspacing_mode");
   auto f = [k](double x) { return k == Kernel::Tanh ? std::tanh(x) : expint(x); };
   const Density d = density_params();
   const double w = 1.0 - z;
@@ -190,7 +190,7 @@ double z_of_gnorm(double g) {
       hi = z;
     z = 0.5 * (lo + hi);
   }
-  fatal_stop("ERROR in z_of_gnorm: no convergence of the vertical grid spacing function");
+  ORV_FAIL(collective, "ERROR in z_of_gnorm: no convergence of the vertical grid spacing function");
 }
 
 void calc_dz(int n, const FView<double, 2>& z, const FView<double, 2>& dz) {
@@ -233,11 +233,11 @@ void setup_vertical_levels() {
       grid.zg2(m) = x * f - (c * c * c + 0.125) * 4.0 * (f - 1.0);
     }
   } else if (mode.starts_with("function_")) {
-    if (spacing_kernel() == Kernel::Unknown) fatal_stop("ERROR: unrecognised zspacing_mode");
+    if (spacing_kernel() == Kernel::Unknown) ORV_FAIL(collective, "ERROR: unrecognised zspacing_mode");
     check_function_mode_keys();
     for (int m = 0; m <= m2; ++m) grid.zg2(m) = z_of_gnorm(static_cast<double>(m) / m2);
   } else {
-    fatal_stop("zspacing mode not recognised");
+    ORV_FAIL(collective, "zspacing mode not recognised");
   }
 
   for (double& v : grid.zg2) v *= grid.domain_depth;

@@ -7,7 +7,6 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "base/check.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/halo_exchange.hpp"
 #include "parallel/message.hpp"
@@ -27,7 +26,7 @@ void fill_side_group(bool phi, const FView<double, 5>& a, const geominfo& g, int
                      int ic1) {
   check_layout(a, halo_layout(g, xyghost, a.extent(5)), "exchange_sides");
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn, nc = a.extent(5);
-  if (nc != 1 && nc != 3 && nc != 4) fatal_stop("ERROR: yinyang in exchange_sides nc must be 1,3 or 4");
+  if (nc != 1 && nc != 3 && nc != 4) ORV_FAIL(collective, "ERROR: yinyang in exchange_sides nc must be 1,3 or 4");
   const int nl = phi ? nx : ny;
   // The overlap buffer lives in the level record (the fill runs in every
   // halo exchange) and is cleared each time: entries that no interpolation
@@ -51,14 +50,14 @@ void fill_side_group(bool phi, const FView<double, 5>& a, const geominfo& g, int
     const int nbytes = static_cast<int>(half * sizeof(double));
     const int got = csendrecv(g.me + it0_yy, ai.data(), nbytes, p.nnyy, p.nnyy + it0_yy, ai.data() + half, nbytes, g);
     if (got != nbytes)
-      fatal_abort("exchange_sides: Yin-Yang overlap message of " + std::to_string(got) + " bytes, expected " +
+      ORV_FAIL(local, "exchange_sides: Yin-Yang overlap message of " + std::to_string(got) + " bytes, expected " +
                   std::to_string(nbytes));
   }
 
   // 3. Place the other block's values into the ghost lines of each block.
   auto put = [&](int ix, int iy, int iz, int ib, int ic, double v) {
     if (ix < -1 || ix > nx + xyghost || iy < -1 || iy > ny + xyghost)
-      fatal_abort("exchange_sides: Yin-Yang ghost index outside the field: ix, iy = " + std::to_string(ix) + ", " + std::to_string(iy));
+      ORV_FAIL(local, "exchange_sides: Yin-Yang ghost index outside the field: ix, iy = " + std::to_string(ix) + ", " + std::to_string(iy));
     a(ix, iy, iz, ib, ic) = v;
   };
   const bool minover = grid.yy_minoverlap;
@@ -109,7 +108,7 @@ void yinyang_interp_1side(FView<const double, 5> a, int xyghost, int nl, int sid
                           FView<double, 5> ai) {
   const int nx = a.ubound(1) - xyghost, ny = a.ubound(2) - xyghost, nz = a.ubound(3), nb = a.ubound(4);
   const int nc = a.extent(5);
-  if (nc != 1 && nc != 3 && nc != 4) fatal_stop("yy_interp_1side: with yinyang nc must be 1, 3 or 4");
+  if (nc != 1 && nc != 3 && nc != 4) ORV_FAIL(collective, "yy_interp_1side: with yinyang nc must be 1, 3 or 4");
   const int ylo = -1, yhi = ny + xyghost;
   const int xlo = -1, xhi = nx + xyghost;
   auto clampy = [&](int y) { return std::clamp(y, ylo, yhi); };
@@ -117,7 +116,7 @@ void yinyang_interp_1side(FView<const double, 5> a, int xyghost, int nl, int sid
   auto checkx = [&](int x, int il) {
     if (x < xlo || x + 1 > xhi) {
       print_free("ERROR ix in yy1side", il, x);
-      fatal_abort("yinyang_interp_1side: source x index outside the field");
+      ORV_FAIL(local, "yinyang_interp_1side: source x index outside the field");
     }
   };
 
@@ -130,7 +129,7 @@ void yinyang_interp_1side(FView<const double, 5> a, int xyghost, int nl, int sid
         if (nc == 1 || nc == 4) {
           if (ix2 < -1 || ix2 >= nx) {
             print_free("ERROR ix in yy1side", il, ix2, iy2);
-            fatal_abort("ix2 err");
+            ORV_FAIL(local, "ix2 err");
           }
           // A source row outside this process's cells belongs to another
           // process, which fills that ghost value.
@@ -199,7 +198,7 @@ YYPartner yinyang_partner(const geominfo& g) {
         p.psidey = 1;
       }
     } else {
-      fatal_stop("ERROR: yin-yang parallelization only works with 1x1 or 2x2 xy split");
+      ORV_FAIL(collective, "ERROR: yin-yang parallelization only works with 1x1 or 2x2 xy split");
     }
   }
   p.ixmin = g.xmside ? -1 : 0;
@@ -266,7 +265,7 @@ CentreMap map_centre(int ix, int iy, int nx, int ny) {
   print_free("theta2,phi2:", m.th1, m.ph1);
   print_free("xc,yc:", m.xc, m.yc);
   print_free("dx,dy:", dx, dy);
-  fatal_abort(w + ": source cell outside the other block");
+  ORV_FAIL(local, w + ": source cell outside the other block");
 }
 
 }  // namespace
@@ -283,7 +282,7 @@ void check_both_blocks(const V& a, const char* routine) {
 }  // namespace
 
 double a_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 4> a) {
-  if (numnodes_global() > 1) fatal_abort("a_yintoyang:not parallelised");
+  if (numnodes_global() > 1) ORV_FAIL(local, "a_yintoyang:not parallelised");
   check_both_blocks(a, "a_yintoyang");
   const int nx = a.ubound(1), ny = a.ubound(2);
   const CentreMap m = map_centre(ix, iy, nx, ny);
@@ -296,7 +295,7 @@ double a_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 4> a) {
 }
 
 void v_yintoyang(int ix, int iy, int iz, int ig, FView<const double, 5> v, double vyin[3]) {
-  if (numnodes_global() > 1) fatal_abort("a_yintoyang:not parallelised");
+  if (numnodes_global() > 1) ORV_FAIL(local, "a_yintoyang:not parallelised");
   check_both_blocks(v, "v_yintoyang");
   const int nx = v.ubound(1) - 1, ny = v.ubound(2) - 1, nz = v.ubound(3);
   const double dx = grid.domain_width(1) / nx;

@@ -158,7 +158,7 @@ void v_hinterp(double x, double y, int iz, FView<const double, 5> v, int ib, int
   // position further out has no data to interpolate from.
   auto check = [&](int i, int j) {
     if (i < -1 || i + 1 > nx + 1 || j < -1 || j + 1 > ny + 1)
-      fatal_abort("v_hinterp: position outside the block: x, y = " + std::to_string(x) + ", " + std::to_string(y));
+      ORV_FAIL(local, "v_hinterp: position outside the block: x, y = " + std::to_string(x) + ", " + std::to_string(y));
   };
 
   {
@@ -260,7 +260,7 @@ void calc_yy_cellwts(int ix, int iy, int px, int py, int iy_vx, int ix_vy, int n
       print_free("  theta1,phi1 / pi  =", th / pi, ph / pi);
       print_free("  theta2,phi2 / pi  =", th1 / pi, ph1 / pi);
       print_free();
-      fatal_abort("calc_yy_cellwts: Yin-Yang ghost cell has no source cell in the other block");
+      ORV_FAIL(local, "calc_yy_cellwts: Yin-Yang ghost cell has no source cell in the other block");
     }
   }
 }

@@ -39,7 +39,7 @@ const std::vector<ParamGroup>& all_groups() {
 const ParamGroup& group_named(const std::string& name) {
   for (const ParamGroup& g : all_groups())
     if (g.name == name) return g;
-  fatal_abort("ERROR: no parameter group " + name);
+  ORV_FAIL(local, "ERROR: no parameter group " + name);
 }
 
 std::string nan_parameter_fault() {
@@ -96,7 +96,7 @@ T default_as(const DefaultValue& v, const ParamKey& k) {
   if constexpr (std::is_same_v<T, double>) {
     if (const int* p = std::get_if<int>(&v)) return static_cast<double>(*p);
   }
-  fatal_abort("ERROR: built-in default of key " + k.var.name + " has the wrong type");
+  ORV_FAIL(local, "ERROR: built-in default of key " + k.var.name + " has the wrong type");
 }
 
 template <class T>
@@ -104,7 +104,7 @@ void fill_defaults(const ParamKey& k) {
   T* data = static_cast<T*>(k.var.data);
   const std::size_t n = k.var.count();
   if (k.defaults.size() != 1 && k.defaults.size() != n)
-    fatal_abort("ERROR: key " + k.var.name + " has " + std::to_string(k.defaults.size()) +
+    ORV_FAIL(local, "ERROR: key " + k.var.name + " has " + std::to_string(k.defaults.size()) +
                 " built-in defaults for " + std::to_string(n) + " elements");
   for (std::size_t e = 0; e < n; ++e) {
     T v = default_as<T>(k.defaults.size() == 1 ? k.defaults[0] : k.defaults[e], k);

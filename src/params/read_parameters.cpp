@@ -45,13 +45,13 @@ std::string fault_message(const NlResult& r, const std::string& file_name) {
 std::ifstream open_parameter_file(const std::string& name) {
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0)
-    fatal_abort("ERROR: cannot open parameter file '" + name + "': " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) fatal_abort("ERROR: cannot open parameter file '" + name + "': Is a directory");
+    ORV_FAIL(local, "ERROR: cannot open parameter file '" + name + "': " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) ORV_FAIL(local, "ERROR: cannot open parameter file '" + name + "': Is a directory");
   // A FIFO would block the open until a writer comes, a device may never
   // end: only a plain file is read.
-  if (!S_ISREG(st.st_mode)) fatal_abort("ERROR: parameter file '" + name + "' is not a regular file");
+  if (!S_ISREG(st.st_mode)) ORV_FAIL(local, "ERROR: parameter file '" + name + "' is not a regular file");
   std::ifstream in(name);
-  if (!in) fatal_abort("ERROR: cannot open parameter file '" + name + "': " + std::strerror(errno));
+  if (!in) ORV_FAIL(local, "ERROR: cannot open parameter file '" + name + "': " + std::strerror(errno));
   return in;
 }
 
@@ -158,7 +158,7 @@ void read_all_namelists(const std::string& file_name, bool all_required) {
     fault = read_groups(in, file_name, all_required, std::cout);
   }
   // The others wait in the rank-ordered section: take them all down.
-  if (!fault.empty()) fatal_abort(fault);
+  if (!fault.empty()) ORV_FAIL(local, fault);
   gsyncs_end();
 }
 
@@ -211,7 +211,7 @@ void check_same_parameters() {
   if (v[0] == -v[2] && v[1] == -v[3]) return;
   std::string files = "parameter file " + parfiles.par_name;
   if (parfiles.have_defaults) files += " (with defaults file " + parfiles.par_name_defaultparameters + ")";
-  fatal_stop("ERROR: the processes read different parameters from " + files +
+  ORV_FAIL(collective, "ERROR: the processes read different parameters from " + files +
              ": the file changed while the run started, or the processes see different files");
 }
 

@@ -44,7 +44,7 @@ int main() {
     orv::postpro_setup(grav, ts);
     orv::postpro_shutdown();
   } catch (const std::bad_alloc&) {
-    orv::fatal_abort(std::string("ERROR: cannot allocate memory for ") + orv::AllocScope::current());
+    ORV_FAIL(local, std::string("ERROR: cannot allocate memory for ") + orv::AllocScope::current());
   }
   return orv::console_exit_status();
 }

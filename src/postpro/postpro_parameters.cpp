@@ -62,7 +62,7 @@ void read_postpro_parameters() {
     fault = read_postpro_groups(in, postpro_par_name, out);
   }
   // The others wait in the rank-ordered section: take them all down.
-  if (!fault.empty()) fatal_abort(fault);
+  if (!fault.empty()) ORV_FAIL(local, fault);
   gsyncs_end();
   out.flush();
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -164,9 +163,9 @@ void calc_visc(FView<const double, 4> temp, FView<const double, 5> comp, FView<c
   check_layout(temp, scalar_layout(nx, ny, nz, nb), "calc_visc");
   check_layout(u, vp_layout(nx, ny, nz, nb), "calc_visc");
   const int nc = comppars.ncompfields, nf = meltstuff.nmeltfields;
-  ORV_CHECK(nc <= 0 || comp.extent(5) >= nc, "calc_visc",
+  ORV_CHECK(nc <= 0 || comp.extent(5) >= nc,
             "composition field of " + std::to_string(comp.extent(5)) + " components, expected " + std::to_string(nc));
-  ORV_CHECK(nf <= 0 || fmelt.extent(5) >= nf, "calc_visc",
+  ORV_CHECK(nf <= 0 || fmelt.extent(5) >= nf,
             "melt field of " + std::to_string(fmelt.extent(5)) + " components, expected " + std::to_string(nf));
 
   FArray<double, 4> edotwk(scalar_layout(nx, ny, nz, nb)), stresswk(scalar_layout(nx, ny, nz, nb));
@@ -240,7 +239,7 @@ void calc_visc_change(FView<const double, 4> temp, FView<const double, 5> comp, 
         }
   grsum(sums, 2, g);
   change = sums[1] > 0.0 ? std::sqrt(sums[0] / sums[1]) : 0.0;
-  if (!std::isfinite(change)) fatal_stop("ERROR in calc_visc_change: the viscosity change is not a finite number");
+  if (!std::isfinite(change)) ORV_FAIL(collective, "ERROR in calc_visc_change: the viscosity change is not a finite number");
   oldeta.deallocate();
   scalar_sidesbcs(component(eta, 1), g, -1.0);
   interp_visc(eta, rho, g, true);

@@ -74,8 +74,8 @@ void calc_princ_stress(FView<const double, 5> u, FView<const double, 5> eta, FVi
           for (int c = 0; c < 9; ++c) a[c] = s(i, j, k, ib, c + 1);  // column-major: A(r, c) = T(r, c)
           int info = 0;
           dgeev_("N", "V", &n, a.data(), &n, wr, wi, vl, &n, vr.data(), &n, work, &lwork, &info);
-          if (info < 0) fatal_abort("dgeev in calc_princ_stress: illegal value");
-          if (info > 0) fatal_abort("dgeev in calc_princ_stress: failed");
+          if (info < 0) ORV_FAIL(local, "dgeev in calc_princ_stress: illegal value");
+          if (info > 0) ORV_FAIL(local, "dgeev in calc_princ_stress: failed");
           const double big = std::max({std::abs(wr[0]), std::abs(wr[1]), std::abs(wr[2])});
           const double tol = 1e-8 * big;
           if (!(std::abs(wi[0]) <= tol && std::abs(wi[1]) <= tol && std::abs(wi[2]) <= tol)) {
@@ -84,7 +84,7 @@ void calc_princ_stress(FView<const double, 5> u, FView<const double, 5> eta, FVi
                                free_line("Imag eigenvalues=", wi[0], wi[1], wi[2]) + free_line("Eigenvectors=") +
                                matrix_rows(vr) + free_line("info=", info);
             text.pop_back();
-            fatal_abort(text);
+            ORV_FAIL(local, text);
           }
           int kmax = 0;
           for (int q = 1; q < 3; ++q)

@@ -92,7 +92,7 @@ void etalaw_tpsg(double t, double d, double p, double stress, double gs, const d
         etac[m] = vs.d0_eta > d ? vs.eta_max : 1.0;
         break;
       default:
-        fatal_stop("Unrecognized ietalaw");
+        ORV_FAIL(collective, "Unrecognized ietalaw");
     }
   }
   // A NaN stress counts as not zero.
@@ -115,7 +115,7 @@ double deta_phase(double t, double tp, double tm, std::span<const double> c, std
     return factor;
   }
   if (refstat.perplex_properties) {
-    if (!control.dimensional_units) fatal_stop("PROBLEM IN viscosity -> deta_phase");
+    if (!control.dimensional_units) ORV_FAIL(collective, "PROBLEM IN viscosity -> deta_phase");
     for (int k = 1; k <= 4; ++k)
       if (d < grainsizeparameters.transition_depth_gs(k)) return vs.deta_p(6 - k, 1);
     return vs.deta_p(1, 1);
@@ -237,7 +237,7 @@ double etalaw_phase_mixture(double t, double tp, double tm, std::span<const doub
 double etalaw(double t, double tp, double tm, std::span<const double> c, std::span<const double> f, double edot,
               double stress, double d, double dzp, double dzm, double p_in, std::array<double, 3>& etac) {
   const viscostuff_t& vs = viscostuff;
-  if (std::isnan(t)) fatal_abort("ERROR in etalaw: temperature is NaN");
+  if (std::isnan(t)) ORV_FAIL(local, "ERROR in etalaw: temperature is NaN");
   etac = {kHuge, kHuge, kHuge};
   double dd = d;
   if (bcs.air_layer) {
@@ -312,7 +312,7 @@ double etalaw(double t, double tp, double tm, std::span<const double> c, std::sp
             factor = std::pow(factor, 1.0 - ci) * std::pow(dl / eta, ci);
           break;
         default:
-          fatal_abort(free_text("unrecognized compositional viscosity law", vs.c_etalaw(i), " field#:", i));
+          ORV_FAIL(local, free_text("unrecognized compositional viscosity law", vs.c_etalaw(i), " field#:", i));
       }
     }
     eta *= factor;
@@ -327,7 +327,7 @@ double etalaw(double t, double tp, double tm, std::span<const double> c, std::sp
     } else if (vs.etalaw_melt == 2) {
       eta *= std::pow(vs.deta_melt, melt);
     } else {
-      fatal_abort(free_text("unrecognized melt viscosity law", vs.etalaw_melt));
+      ORV_FAIL(local, free_text("unrecognized melt viscosity law", vs.etalaw_melt));
     }
   }
 
@@ -341,7 +341,7 @@ double etalaw(double t, double tp, double tm, std::span<const double> c, std::sp
       return std::isnan(a) ? b : std::min(a, b);
     };
     double sy = yield(vs.stressy_eta, vs.dstressy_eta_dp, vs.cohesion_eta, vs.frictioncoeff_eta);
-    if (sy == 0.0) fatal_abort("ERROR: yield stress=0; check stressY_eta, dstressY_eta_dp, cohesion_eta, frictionCoeff_eta");
+    if (sy == 0.0) ORV_FAIL(local, "ERROR: yield stress=0; check stressY_eta, dstressY_eta_dp, cohesion_eta, frictionCoeff_eta");
     if ((control.composition || control.tracers) && vs.c_dependent_yieldpars) {
       const int nb = comppars.ncompfieldsbulk;
       double w0 = 1.0;

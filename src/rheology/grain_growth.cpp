@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 #include "state/control.hpp"
 #include "state/grainsizeparameters.hpp"
 #include "state/tracerstuff.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 #include "base/fileout.hpp"
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
@@ -310,7 +310,7 @@ void gsep(GsepRun& run, CalibrationStreams& streams) {
     sec.aold = active;
     c.velintegral = 1.0;
     for (; std::abs(c.velintegral) > lim.velimax || sec.na <= 4; ++sec.na) {
-      ORV_CHECK(sec.na < kMaxMiddleSteps, "gsep",
+      ORV_CHECK(sec.na < kMaxMiddleSteps,
                 "the column's mass flux did not vanish within " + std::to_string(kMaxMiddleSteps) + " steps (stage " +
                     std::to_string(run.stage) + ")");
       int nloopintetavar = 0;
@@ -403,8 +403,8 @@ ScanEntry interpolate_scan(const ScanEntry* e, int n, double target) {
   for (int i = 0; i + 1 < n; ++i)
     if (e[i].contrast >= target && target >= e[i + 1].contrast) found = i;
   if (found < 0)
-    abort_here("ERROR: grain-size calibration: the lower-mantle viscosity jump deta_p(2,1) =", target,
-               "lies outside the scanned viscosity contrasts, from", e[0].contrast, "to", e[n - 1].contrast);
+    ORV_FAIL(local, free_text("ERROR: grain-size calibration: the lower-mantle viscosity jump deta_p(2,1) =", target,
+               "lies outside the scanned viscosity contrasts, from", e[0].contrast, "to", e[n - 1].contrast));
   const ScanEntry& a = e[found];
   const ScanEntry& b = e[found + 1];
   const double span = std::log(a.contrast) - std::log(b.contrast);
@@ -441,7 +441,7 @@ CalibrationResult find_v_eta0_compatible_with_gs_evolution() {
       rescale += 0.05;
     }
     print_free("model does not converge, stopping");
-    if (table.size() < 2) abort_here("scaling law for viscosity jump versus activation colume impossible.");
+    if (table.size() < 2) ORV_FAIL(local, free_text("scaling law for viscosity jump versus activation colume impossible."));
     return interpolate_scan(table.data(), static_cast<int>(table.size()), target);
   };
 

@@ -272,7 +272,7 @@ void interp_visc(FView<double, 5> eta, FView<const double, 4> rho, const geominf
   check_layout(eta, visc_field_bounds(nx, ny, nz, nb), "interp_visc");
   if (refstat.density_mode != 0) check_layout(rho, scalar_layout(nx, ny, nz, nb), "interp_visc");
   if (all) edges_from_centres(eta, g, nx, ny, nz, nb);
-  if (control.cylindrical) fatal_stop("store_weights_eta: cylindrical not yet implemented");
+  if (control.cylindrical) ORV_FAIL(collective, "store_weights_eta: cylindrical not yet implemented");
   if (control.spherical)
     diagonals_spherical(eta, rho, g, nx, ny, nz, nb);
   else

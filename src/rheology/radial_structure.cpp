@@ -41,7 +41,7 @@ void init_radial_structure() {
   viscostuff_t& v = viscostuff;
   const std::string& name = v.planet_visc_name;
   std::ifstream in(name);
-  if (!in) fatal_abort("ERROR in init_radial_structure: cannot open " + name + ": " + std::strerror(errno));
+  if (!in) ORV_FAIL(local, "ERROR in init_radial_structure: cannot open " + name + ": " + std::strerror(errno));
   std::vector<double> eta, depth;
   std::string line;
   int lineno = 0;
@@ -50,13 +50,13 @@ void init_radial_structure() {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     double a, b;
     if (!two_numbers(line, a, b))
-      fatal_abort("ERROR in init_radial_structure: line " + std::to_string(lineno) + " of " + name +
+      ORV_FAIL(local, "ERROR in init_radial_structure: line " + std::to_string(lineno) + " of " + name +
                   " does not begin with two numbers");
     eta.push_back(a);
     depth.push_back(b);
   }
   const int npz = static_cast<int>(eta.size());
-  if (npz < 2) fatal_abort("ERROR in init_radial_structure: " + name + " holds fewer than two profile lines");
+  if (npz < 2) ORV_FAIL(local, "ERROR in init_radial_structure: " + name + " holds fewer than two profile lines");
   if (!control.dimensional_units)
     for (int i = 0; i < npz; ++i) {
       depth[i] = depth[i] * 1000.0 / grid.d_dimensional;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
@@ -211,7 +210,7 @@ void prefactors_chained(const ChainSettings& cs) {
           v.a_eta(m, top, s) = base - v.e_eta(m, top, s) / rt0;
           break;
         case 6:
-          stop_all_print_each("ERROR: ietalaw=6 not compatible with phase_dep_Eeta");
+          ORV_FAIL_EACH("ERROR: ietalaw=6 not compatible with phase_dep_Eeta");
         default:
           break;
       }
@@ -251,7 +250,7 @@ void prefactors_chained(const ChainSettings& cs) {
             step = de / (r * tabs(tph)) + (p - v.pd0_eta) * dv;
             break;
           default:
-            stop_all_print_each("ERROR: ietalaw out of range");
+            ORV_FAIL_EACH("ERROR: ietalaw out of range");
         }
         v.a_eta(m, j, s) = v.a_eta(m, j + 1, s) + step + (cs.jump660 && j == 2 ? cs.l660[m - 1] : lm);
       }
@@ -271,7 +270,7 @@ void prefactors_for_grainsize() {
   const int nsys = phase_change.nphase_systems;
   // Checked before the long calibration, which could not be used anyway.
   if (!v.phase_dep_eeta || (nsys > 0 && !v.deta_p_correct_jumps))
-    stop_all_print_each("Must use phase_dep_Eeta and deta_p_correct_jumps for GS rescaling routine");
+    ORV_FAIL_EACH("Must use phase_dep_Eeta and deta_p_correct_jumps for GS rescaling routine");
 
   std::array<double, 10> res{};
   if (control.me0) {
@@ -478,11 +477,11 @@ void setup_viscosity() {
   viscostuff_t& v = viscostuff;
   if (control.me0) fprint("(/,a)", "********* Viscosity *********");
   if (!v.diffusion_creep && !v.dislocation_creep)
-    stop_all_print_each("ERROR: diffusion creep and/or dislocation creep must be switched on");
+    ORV_FAIL_EACH("ERROR: diffusion creep and/or dislocation creep must be switched on");
   if (v.pressuredepvact) {
-    if (v.ietalaw != 1) stop_all_print_each("ERROR: must use ietalaw=1 with PressureDepVact");
+    if (v.ietalaw != 1) ORV_FAIL_EACH("ERROR: must use ietalaw=1 with PressureDepVact");
     if (!v.pressuredeprheology)
-      stop_all_print_each("ERROR: must use PressureDepRheology=.true. when PressureDepVact=.true.");
+      ORV_FAIL_EACH("ERROR: must use PressureDepRheology=.true. when PressureDepVact=.true.");
   }
   if (control.dimensional_units) {
     v.rconst = 8.3144598;
@@ -492,7 +491,7 @@ void setup_viscosity() {
     v.eta0 = 1.0;
   }
   if (v.pressuredeprheology && !control.total_pressure)
-    fatal_stop("ERROR: total_pressure must be .true. with PressureDepRheology");
+    ORV_FAIL(collective, "ERROR: total_pressure must be .true. with PressureDepRheology");
   iterpars.inner_eta_iter = false;
   iterpars.outer_eta_iter = false;
 
@@ -506,7 +505,7 @@ void setup_viscosity() {
     v.phase_dep_eeta = false;
   }
   if (v.rheological_transition_solid && !v.phase_dep_eeta)
-    fatal_stop("ERROR: need phase_dep_Eeta for rheological_transition_solid to work");
+    ORV_FAIL(collective, "ERROR: need phase_dep_Eeta for rheological_transition_solid to work");
 
   if (control.composition || control.tracers)
     composition_tables();

@@ -26,7 +26,7 @@ void calc_edot_tensor(FView<const double, 5> u, FView<double, 5> e, const geomin
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   check_u(u, g, "calc_edot_tensor");
   check_layout(e, tensor_field_bounds(nx, ny, nz, nb), "calc_edot_tensor");
-  if (control.cylindrical && !control.twod_xz) fatal_stop("calc_edot - cylindrical must be 2D");
+  if (control.cylindrical && !control.twod_xz) ORV_FAIL(collective, "calc_edot - cylindrical must be 2D");
   e.fill(0.0);
   double ath, aph, ar;
   anti_squeeze_vr_coeffs(ath, aph, ar);
@@ -86,7 +86,7 @@ void calc_edot_tensor(FView<const double, 5> u, FView<double, 5> e, const geomin
 void calc_velgradient(FView<const double, 5> u, FView<double, 6> dv, const geominfo& g) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   check_u(u, g, "calc_velgradient");
-  if (control.cylindrical) fatal_stop("velgradient + cylindrical not implemented yet");
+  if (control.cylindrical) ORV_FAIL(collective, "velgradient + cylindrical not implemented yet");
   const double dx = g.dx, dy = g.dy;
   for (int ib = 1; ib <= nb; ++ib) {
     auto vx = [&](int i, int j, int k) { return u(i, j, k, ib, 1); };
@@ -220,7 +220,7 @@ void calc_edot(FView<const double, 5> u, FView<double, 4> edot, double& edotmean
 
 void calc_exx_exz_wxz(FView<const double, 5> u, FView<double, 5> e, const geominfo& g) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  if (!control.twod_xz) fatal_stop("Error: calc_exx_exy_wxy is 2D-XZ ONLY");
+  if (!control.twod_xz) ORV_FAIL(collective, "Error: calc_exx_exy_wxy is 2D-XZ ONLY");
   check_u(u, g, "calc_exx_exz_wxz");
   check_layout(e, halo_layout(g, 0, 3), "calc_exx_exz_wxz");
   const bool cyl = control.cylindrical;

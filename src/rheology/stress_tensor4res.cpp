@@ -51,11 +51,11 @@ void calc_stress_tensor4res(FView<const double, 5> u, FView<const double, 4> rho
   check_layout(u, vp_layout(nx, ny, nz, nb), "calc_stress_tensor4res");
   check_layout(eta, visc_field_bounds(nx, ny, nz, nb), "calc_stress_tensor4res");
   check_layout(s, tensor_field_bounds(nx, ny, nz, nb), "calc_stress_tensor4res");
-  if (control.cylindrical && !control.twod_xz) fatal_stop("calc_edot - cylindrical must be 2D");
+  if (control.cylindrical && !control.twod_xz) ORV_FAIL(collective, "calc_edot - cylindrical must be 2D");
 
   FArray<double, 4> divv(scalar_layout(nx, ny, nz, nb));  // zero: incompressible, and at outer walls
   if (control.compressible) {
-    if (control.cylindrical) fatal_stop("calc_stress_tensor: cylindrical not implemented");
+    if (control.cylindrical) ORV_FAIL(collective, "calc_stress_tensor: cylindrical not implemented");
     check_layout(rho, scalar_layout(nx, ny, nz, nb), "calc_stress_tensor4res");
     anelastic_divergence(u, rho, divv.view(), g);
   }

@@ -12,7 +12,7 @@ namespace visc_mean {
 char law() {
   const std::string& s = viscostuff.visc_interp_law;
   const char c = s.empty() ? ' ' : s[0];
-  if (c != 'a' && c != 'g' && c != 'h') fatal_stop("unknown viscosity interpolation law");
+  if (c != 'a' && c != 'g' && c != 'h') ORV_FAIL(collective, "unknown viscosity interpolation law");
   return c;
 }
 

@@ -74,7 +74,7 @@ void visc_to_coarse_tharne(FView<const double, 5> ef, FView<const double, 4> rho
   if (!((f.nx == 2 * nxc || f.nx == 1) && (f.ny == 2 * nyc || f.ny == 1) && f.nz == 2 * nzc)) {
     std::string text = free_line("Error in visc_to_coarse_tharne: Not a factor of 2 :", nxc, nyc, nzc, f.nx, f.ny, f.nz);
     text.pop_back();
-    fatal_stop(text);
+    ORV_FAIL(collective, text);
   }
   const viscostuff_t& s = viscostuff;
   ec.fill(1.0);

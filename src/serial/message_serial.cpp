@@ -86,17 +86,17 @@ void gisum(int*, int, int) {}
 void glor(bool*, int, int) {}
 
 void csend(int, const void*, int, int, const geominfo&) {
-  fatal_abort("csend should not be called in 1-cpu mode");
+  ORV_FAIL(local, "csend should not be called in 1-cpu mode");
 }
-int crecv(int, void*, int, const geominfo&) { fatal_abort("crecv should not be called in 1-cpu mode"); }
+int crecv(int, void*, int, const geominfo&) { ORV_FAIL(local, "crecv should not be called in 1-cpu mode"); }
 int csendrecv(int, const void*, int, int, int, void*, int, const geominfo&) {
-  fatal_abort("csendrecv should not be called in 1-cpu mode");
+  ORV_FAIL(local, "csendrecv should not be called in 1-cpu mode");
 }
 int csendrecv_with(int, const void*, int, int, int, void*, int, const geominfo&) {
-  fatal_abort("csendrecv_with should not be called in 1-cpu mode");
+  ORV_FAIL(local, "csendrecv_with should not be called in 1-cpu mode");
 }
-int irecv(int, void*, int, const geominfo&) { fatal_abort("irecv should not be called in 1-cpu mode"); }
-int msgwait(int) { fatal_abort("msgwait should not be called in 1-cpu mode"); }
+int irecv(int, void*, int, const geominfo&) { ORV_FAIL(local, "irecv should not be called in 1-cpu mode"); }
+int msgwait(int) { ORV_FAIL(local, "msgwait should not be called in 1-cpu mode"); }
 
 void gsync() {}
 void gflush() { flush_stdout(); }
@@ -147,7 +147,7 @@ double dclock() {
   return last;
 }
 
-void gabort(const std::string& callersub, const std::string& errmsg) {
+void layer_gabort(const std::string& callersub, const std::string& errmsg) {
   std::cout << gabort_text(callersub, errmsg);
   flush_stdout();
   std::exit(134);

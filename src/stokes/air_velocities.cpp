@@ -17,7 +17,7 @@ namespace orv {
 void fill_air_velocities(FView<double, 5> u, FView<const double, 6> a, const geominfo& g, int nx, int ny, int nz,
                          int nb) {
   if (!bcs.free_surface_duretz) return;
-  if (!iterpars.store_stencil) fatal_stop("ERROR in fill_air_velocity: stencil not stored");
+  if (!iterpars.store_stencil) ORV_FAIL(collective, "ERROR in fill_air_velocity: stencil not stored");
   check_layout(u, vp_layout(nx, ny, nz, nb), "fill_air_velocities");
   check_layout(a, stencil_layout(nx, ny, nz, nb), "fill_air_velocities");
 
@@ -73,7 +73,7 @@ void fill_air_velocities(FView<double, 5> u, FView<const double, 6> a, const geo
         }
   // Every process of a column sees the same maximum, so all of them stop.
   glor(&missing, 1, g);
-  if (missing) fatal_stop("ERROR in fill_air_velocity: free surface not found");
+  if (missing) ORV_FAIL(collective, "ERROR in fill_air_velocity: free surface not found");
   exchange_sides(u, g, 1, 9);
 }
 

@@ -23,7 +23,7 @@ void cont_residue(const CView5& u, const CView4& rho, const CView5& eta, const C
                   int irb) {
   const double t0 = dclock();
   const char* name = "cont_residue_noStencil";
-  if (control.cylindrical) fatal_stop("cont_residue_noStencil: cylindrical not implemented yet");
+  if (control.cylindrical) ORV_FAIL(collective, "cont_residue_noStencil: cylindrical not implemented yet");
   const std::array<Range, 4> vb = vp_component_layout(nx, ny, nz, nb);
   check_layout(u, vp_layout(nx, ny, nz, nb), name);
   check_layout(rhs, vb, name);

@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/fatal_every.hpp"
@@ -33,9 +32,9 @@ constexpr double lateral_rounding = 1e-12;
 
 // Severe divergence: process 0 reports, and every process is taken down.
 [[noreturn]] void multigrid_failure() {
-  if (control.me0) fatal_abort("ERROR : Severe problems with multigrid convergence");
+  if (control.me0) ORV_FAIL(local, "ERROR : Severe problems with multigrid convergence");
   gsync();  // process 0's abort ends the wait
-  abort_run(1);
+  ORV_FAIL_PRINTED(local);
 }
 
 // Lowers the damping of the cell smoother by one step of 0.1, alpha_cont
@@ -142,7 +141,7 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
   const FView<double, 5> res(w.restmp.data(), vp_layout(g0));
 
   double rms = rhs_scale(fin.rhs, fin.eta, g0);
-  if (!std::isfinite(rms)) fatal_stop(without_newline(free_line("ERROR in vee_cycles: right-hand side scale", rms)));
+  if (!std::isfinite(rms)) ORV_FAIL(collective, without_newline(free_line("ERROR in vee_cycles: right-hand side scale", rms)));
   // Where the walls leave the shell's rotation free, the cycles solve with
   // a copy of the right-hand side that takes up the residual's part along
   // that rotation after every residual of the finest level.
@@ -203,7 +202,7 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
   int iter = 1;
   while ((iter <= iterpars.maxits && reslast > resmax) || iter <= iterpars.minits) {
     if (iterpars.inner_eta_iter && iter > 1) {
-      ORV_CHECK(refresh != nullptr, "vee_cycles", "a viscosity refresh between cycles needs the viscosity's fields");
+      ORV_CHECK(refresh != nullptr, "a viscosity refresh between cycles needs the viscosity's fields");
       report_visc_iteration(iter, new_visc_stencil_multi(*refresh, f.u, f.rho, sd));
     }
     // Nor does the solution keep what the smoothing added along the
@@ -218,7 +217,7 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
     finest_residual(true);
     const double r = residual_measure(rrms, rms, contfac);
     if (!std::isfinite(r))
-      fatal_stop(without_newline(free_line("ERROR in vee_cycles: residual measure not finite after cycle", iter)));
+      ORV_FAIL(collective, without_newline(free_line("ERROR in vee_cycles: residual measure not finite after cycle", iter)));
     if (me0 && !quiet)
       fprint("(a,i4,f10.5,4(1pe11.4))", "  Cycle & rrms :", iter, alpha_used, rrms[0] / rms, rrms[1] / rms,
              rrms[2] / rms, contfac * rrms[3]);

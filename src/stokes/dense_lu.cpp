@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 
 namespace orv {
 

@@ -107,11 +107,11 @@ int shifted(int i, int d, int n, bool periodic) {
 }
 
 void refuse(const geominfo& g) {
-  if (control.yinyang) fatal_stop("ERROR: Direct_solver not implemented for yin-yang");
-  if (g.nnodes > 1) fatal_stop("ERROR: Direct_solver using LINPACK only implemented on one core");
+  if (control.yinyang) ORV_FAIL(collective, "ERROR: Direct_solver not implemented for yin-yang");
+  if (g.nnodes > 1) ORV_FAIL(collective, "ERROR: Direct_solver using LINPACK only implemented on one core");
   auto permeable = [](const std::string& s) { return s.find('p') != std::string::npos; };
   if (permeable(bcs.x_bc.substr(0, 2)) || permeable(bcs.y_bc.substr(0, 2)) || bcs.top_permeable || bcs.bot_permeable)
-    fatal_stop("ERROR: permeable sides not implemented in direct_solver");
+    ORV_FAIL(collective, "ERROR: permeable sides not implemented in direct_solver");
 }
 
 }  // namespace
@@ -200,12 +200,12 @@ void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const dou
   double rcond = 0.0;
   dgeco(m.view(), n, ipvt.view(), rcond, wk.view());
   if (!control.quiet) print_free(control.twod_xz ? " -condition of matrix = " : "Condition of Matrix = ", rcond);
-  if (rcond == 0.0) fatal_stop("ERROR: matrix is singular!");
+  if (rcond == 0.0) ORV_FAIL(collective, "ERROR: matrix is singular!");
   // An estimate below the rounding level means a matrix singular in all
   // but rounding (a free uniform flow, an unconstrained pressure level):
   // its solution would be noise.
   if (!(rcond >= std::numeric_limits<double>::epsilon()))
-    fatal_stop("ERROR: matrix is singular! The direct Stokes system of order " + std::to_string(n) +
+    ORV_FAIL(collective, "ERROR: matrix is singular! The direct Stokes system of order " + std::to_string(n) +
                " has a reciprocal condition estimate of " + fformat("(1pe10.3,$)", rcond) +
                ", below the rounding level");
   dgesl(m.view(), n, ipvt.view(), mr.view(), 0);

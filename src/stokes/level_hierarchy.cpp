@@ -7,7 +7,6 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/decompose.hpp"
-#include "parallel/fatal_every.hpp"
 #include "parallel/geominfo_alloc.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
@@ -101,8 +100,8 @@ void setup_multi(bool horizontal, LevelHierarchy& h) {
   const geominfo& gl = grid.gl;
   constexpr int max_ngrid = 20;
 
-  if (s.nppcpu_opt_xnode < 1) fatal_stop("ERROR: nppcpu_opt_xnode must be at least 1");
-  if (s.nppcpu_opt_samenode < 1) fatal_stop("ERROR: nppcpu_opt_samenode must be at least 1");
+  if (s.nppcpu_opt_xnode < 1) ORV_FAIL(collective, "ERROR: nppcpu_opt_xnode must be at least 1");
+  if (s.nppcpu_opt_samenode < 1) ORV_FAIL(collective, "ERROR: nppcpu_opt_samenode must be at least 1");
 
   m.ngrid = 0;
   m.nxm(0) = gl.nxpn;
@@ -125,7 +124,7 @@ void setup_multi(bool horizontal, LevelHierarchy& h) {
 
   int nx = grid.nxtot, ny = grid.nytot, nz = grid.nztot;
   const int nb = grid.nbtot;
-  if (!can_coarsen(nx, ny, nz)) fatal_stop_every("Multigrid error: Coarsest level = finest level!");
+  if (!can_coarsen(nx, ny, nz)) ORV_FAIL_EACH("Multigrid error: Coarsest level = finest level!");
 
   m.ngrid = 1;
   int ncur = m.nnxm(0) * m.nnym(0) * m.nnzm(0) * m.nnbm(0);
@@ -160,16 +159,16 @@ void setup_multi(bool horizontal, LevelHierarchy& h) {
     m.nbm(ig) = nb / m.nnbm(ig);
 
     if (m.nxm(ig) * fx * m.nnxm(ig) != m.nxm(ig - 1) * m.nnxm(ig - 1))
-      fatal_stop("Multigrid - check nx has enough powers of 2");
+      ORV_FAIL(collective, "Multigrid - check nx has enough powers of 2");
     if (m.nym(ig) * fy * m.nnym(ig) != m.nym(ig - 1) * m.nnym(ig - 1))
-      fatal_stop("Multigrid - check ny has enough powers of 2");
+      ORV_FAIL(collective, "Multigrid - check ny has enough powers of 2");
     if (m.nzm(ig) * fz * m.nnzm(ig) != m.nzm(ig - 1) * m.nnzm(ig - 1))
-      fatal_stop("Multigrid - check nz has enough powers of 2");
+      ORV_FAIL(collective, "Multigrid - check nz has enough powers of 2");
 
     if (!can_coarsen(nx, ny, nz)) break;
     ncur = m.nnxm(ig) * m.nnym(ig) * m.nnzm(ig) * m.nnbm(ig);
     ++m.ngrid;
-    if (m.ngrid > max_ngrid) fatal_stop("ERROR: ngrid>maxngrid!! (edit multi)");
+    if (m.ngrid > max_ngrid) ORV_FAIL(collective, "ERROR: ngrid>maxngrid!! (edit multi)");
   }
 
   geom_multi(m, gm);

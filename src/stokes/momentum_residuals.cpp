@@ -335,7 +335,7 @@ void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const
               StokesScratch& scratch) {
   const double t0 = dclock();
   const char* name = routine_name(e);
-  if (control.cylindrical) fatal_stop(std::string("ERROR in ") + name + ": cylindrical not implemented");
+  if (control.cylindrical) ORV_FAIL(collective, std::string("ERROR in ") + name + ": cylindrical not implemented");
   check_layout(u, vp_layout(nx, ny, nz, nb), name);
   check_layout(rhs, vp_component_layout(nx, ny, nz, nb), name);
   check_layout(res, vp_component_layout(nx, ny, nz, nb), name);

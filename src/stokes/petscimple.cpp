@@ -19,17 +19,17 @@ void simplepetsc_destroy_everythingt() {}
 // A caller may reach these on some processes only, so they take the whole
 // run down rather than wait for the others.
 void simplepetsc_create_everything(int, const int*) {
-  fatal_abort("ERROR: simplePETSc_create_everything called when PETSc not present");
+  ORV_FAIL(local, "ERROR: simplePETSc_create_everything called when PETSc not present");
 }
 void simplepetsc_destroy_everything() {
-  fatal_abort("ERROR: simplePETSc_destroy_everything called when PETSc not present");
+  ORV_FAIL(local, "ERROR: simplePETSc_destroy_everything called when PETSc not present");
 }
 void simplepetsc_insert_fullrow(int, std::span<const double>) {
-  fatal_abort("ERROR: simplePETSc_insert_fullrow called when PETSc not present");
+  ORV_FAIL(local, "ERROR: simplePETSc_insert_fullrow called when PETSc not present");
 }
 void simplepetsc_insert_compactrow(int, int, std::span<const int>, std::span<const double>) {
-  fatal_abort("ERROR: simplePETSc_insert_compactrow called when PETSc not present");
+  ORV_FAIL(local, "ERROR: simplePETSc_insert_compactrow called when PETSc not present");
 }
-void simplepetsc_solve(std::span<double>) { fatal_abort("ERROR: simplePETSc_solve called when PETSc not present"); }
+void simplepetsc_solve(std::span<double>) { ORV_FAIL(local, "ERROR: simplePETSc_solve called when PETSc not present"); }
 
 }  // namespace orv

@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
-#include "parallel/fatal_every.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"
@@ -134,7 +132,7 @@ double relative(double rrms, double rhsrms) {
 }
 
 void check_geometry() {
-  if (control.cylindrical) fatal_stop("res_poisson:cylindrical not implemented");
+  if (control.cylindrical) ORV_FAIL(collective, "res_poisson:cylindrical not implemented");
 }
 
 }  // namespace
@@ -162,8 +160,8 @@ void res_poisson(FView<const double, 4> a, FView<const double, 4> rhs, FView<dou
 
 void relax_poisson(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
                    const geominfo& g, double errmax, int maxnrelax, int zlevel, bool horizontal) {
-  if (control.compressible) fatal_stop_every("relax_poisson: compressible not implemented yet");
-  if (control.cylindrical) fatal_stop("ERROR: cylindrical poisson not implemented");
+  if (control.compressible) ORV_FAIL_EACH("relax_poisson: compressible not implemented yet");
+  if (control.cylindrical) ORV_FAIL(collective, "ERROR: cylindrical poisson not implemented");
   const auto b = scalar_layout(nx, ny, nz, nb);
   check_layout(a, b, "relax_poisson");
   check_layout(rhs, b, "relax_poisson");

@@ -367,7 +367,7 @@ void u_to_fine(FView<double, 5> uc, int nxc, int nyc, int nzc, int nbc, const ge
     // processes, then spread the fine result.
     if (control.me_verbose) print_free("to_fine THEN to more cpus");
     if (multig.matrix_dep_pinterp)
-      fatal_stop("u_to_fine: to_fine then to_more_cpus not compatible with matrix_dep_pinterp");
+      ORV_FAIL(collective, "u_to_fine: to_fine then to_more_cpus not compatible with matrix_dep_pinterp");
     const int nx1 = gf1.nxpn, ny1 = gf1.nypn, nz1 = gf1.nzpn, nb1 = gf1.nbpn;
     // The interpolation reads the fine viscosity where it interpolates: on
     // the coarse level's processes, so it is gathered there first.

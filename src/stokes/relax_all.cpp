@@ -92,7 +92,7 @@ void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView
     } else if (!begins(k, "classic")) {
       std::string k8 = k;
       k8.resize(8, ' ');
-      fatal_stop_every(without_newline(free_line("ERROR: unrecognised relax_kernel", k8)));
+      ORV_FAIL_EACH(without_newline(free_line("ERROR: unrecognised relax_kernel", k8)));
     } else {
       relax_zmom_oldstyle(u, rho, eta, component(rhs, 3), g, nx, ny, nz, nb, rrms[2], rmax[2], scratch);
       relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], scratch);

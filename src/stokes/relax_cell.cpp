@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -64,7 +63,7 @@ void build_inverse(const CStencil& a, const geominfo& g, int nx, int ny, int nz,
   double rcond = 0.0;
   dgeco(m.view(), 7, ipvt.view(), rcond, z.view());
   if (!(rcond >= std::numeric_limits<double>::epsilon()))
-    fatal_abort("ERROR in relax_cell: the matrix of cell " + std::to_string(ix) + "," + std::to_string(iy) + "," +
+    ORV_FAIL(local, "ERROR in relax_cell: the matrix of cell " + std::to_string(ix) + "," + std::to_string(iy) + "," +
                 std::to_string(iz) + " of block " + std::to_string(ib) + " (process " + std::to_string(g.me) +
                 ") is singular: reciprocal condition estimate " + fformat("(1pe10.3,$)", rcond));
   for (int j = 1; j <= 7; ++j) {
@@ -89,7 +88,7 @@ void relax_cell(const View5& u, const CView4& rho, const CView5& eta, const CVie
   const std::int64_t ncells = static_cast<std::int64_t>(nx) * ny * nz * nb;
   if (grid_changed || s.first_time) {
     // The cells are numbered in 64 bits; the array's index range is not.
-    ORV_CHECK(ncells <= std::numeric_limits<int>::max(), "relax_cell",
+    ORV_CHECK(ncells <= std::numeric_limits<int>::max(),
               "too many cells on one process for the cell matrices: " + std::to_string(ncells));
     s.minv.deallocate();
     s.minv.allocate(Range{1, 7}, Range{1, 7}, Range{1, static_cast<int>(ncells)});

@@ -45,7 +45,7 @@ void relax_xmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, c
 void relax_ymom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, StokesScratch& scratch) {
   if (control.twod_xz) return;
-  if (control.cylindrical) fatal_stop("ERROR: cylindrical must be 2-D");
+  if (control.cylindrical) ORV_FAIL(collective, "ERROR: cylindrical must be 2-D");
   sweep({2, timing_t::ymomt, timing_t::ymomcom}, res_ymom_oldstyle, viscostuff.eymom, u, rho, eta, rhs, g, nx, ny,
         nz, nb, rsq, rmax, scratch);
 }
@@ -70,7 +70,7 @@ void relax_cont_nostencil(const View5& u, const CView4& rho, const CView5& eta, 
   const int npass = iterpars.redblack ? 2 : 1;
   for (int irb = 0; irb < npass; ++irb) {
     cont_residue_corr_nostencil(u, rho, eta, rhs, g, res1, p_c, nx, ny, nz, nb, rsq, rmax, irb);
-    if (control.cylindrical) fatal_stop("relax_cont_noStencil: cylindrical not implemented");
+    if (control.cylindrical) ORV_FAIL(collective, "relax_cont_noStencil: cylindrical not implemented");
     // The pressure of every cell that received a correction (ghosts take
     // their owners' or the wall rule's).
     {

@@ -47,7 +47,7 @@ void relax_xmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, co
 void relax_ymom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
                         const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
   if (control.twod_xz) return;
-  if (control.cylindrical) fatal_stop("ERROR: cylindrical must be 2-D");
+  if (control.cylindrical) ORV_FAIL(collective, "ERROR: cylindrical must be 2-D");
   sweep({2, timing_t::ymomt, timing_t::ymomcom}, ymom_residue_stencil, viscostuff.eymom, u, rhs, eta, a, res, g, nx,
         ny, nz, nb, rsq, rmax);
 }

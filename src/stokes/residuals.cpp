@@ -35,7 +35,7 @@ void reduce_residual_norms(Norms4& rrms, Norms4& rmax, const geominfo& g, int nx
   // onto fewer): its processes take every process down.
   for (int e = 0; e < 4; ++e)
     if (!std::isfinite(rrms[e]) || !std::isfinite(rmax[e]))
-      fatal_abort(without_newline(free_line(std::string("ERROR in ") + routine + ": residual norms not finite: rrms ",
+      ORV_FAIL(local, without_newline(free_line(std::string("ERROR in ") + routine + ": residual norms not finite: rrms ",
                                            rrms[0], rrms[1], rrms[2], rrms[3], " rmax ", rmax[0], rmax[1], rmax[2],
                                            rmax[3])));
 }
@@ -87,7 +87,7 @@ bool stencil_continuity() {
 void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                       const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
                       Norms4& rmax, StokesScratch& scratch, bool ghosts) {
-  if (const std::string missing = missing_residual_form(); !missing.empty()) fatal_stop(missing);
+  if (const std::string missing = missing_residual_form(); !missing.empty()) ORV_FAIL(collective, missing);
   rrms.fill(0.0);
   rmax.fill(0.0);
   if (iterpars.store_stencil) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 #include "parallel/message.hpp"
 #include "state/bcs.hpp"
 #include "state/contstuff.hpp"
@@ -86,7 +86,7 @@ void rotation_part(FView<const double, 5> r, const geominfo& g, double c[3]) {
       double v = G[a][b];
       for (int q = 0; q < b; ++q) v -= L[a][q] * L[b][q];
       if (a == b) {
-        ORV_CHECK(v > 0.0, "rotation_part", "the three rotations are not independent on this grid");
+        ORV_CHECK(v > 0.0, "the three rotations are not independent on this grid");
         L[a][a] = std::sqrt(v);
       } else {
         L[a][b] = v / L[b][b];

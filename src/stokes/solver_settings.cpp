@@ -26,7 +26,7 @@ std::string refused_solver_setting() {
 }
 
 void check_solver_settings() {
-  if (const std::string text = refused_solver_setting(); !text.empty()) fatal_stop(text);
+  if (const std::string text = refused_solver_setting(); !text.empty()) ORV_FAIL(collective, text);
 }
 
 }  // namespace orv

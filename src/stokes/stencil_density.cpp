@@ -46,12 +46,12 @@ void prepare_density(const Build& s) {
       for (int i = 0; i <= s.nx; ++i) {
         if (!s.g.top) {
           if (s.eta(i, j, s.nz - 1, b, sxx) == 0)
-            fatal_abort("ERROR in operator_stencils: free surface below top subdomain");
+            ORV_FAIL(local, "ERROR in operator_stencils: free surface below top subdomain");
           continue;
         }
         int k = s.nz - 1;
         while (k >= 0 && s.eta(i, j, k, b, sxx) == 0) --k;
-        if (k < 0) fatal_abort("ERROR in operator_stencils: free surface not in top subdomain");
+        if (k < 0) ORV_FAIL(local, "ERROR in operator_stencils: free surface not in top subdomain");
         rho(i, j, k, b) = rho(i, j, k - 1, b);
         rho(i, j, k + 1, b) = rho(i, j, k - 1, b);
       }

@@ -144,7 +144,7 @@ void evaluate(int eq, const CView5& u, const CView4& rhs, const CStencil& a, con
               int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
   const double t0 = dclock();
   const char* name = routine_name(eq);
-  if (eq == 2 && control.cylindrical) fatal_stop("ERROR: cylindrical must be 2-D");
+  if (eq == 2 && control.cylindrical) ORV_FAIL(collective, "ERROR: cylindrical must be 2-D");
   check_layout(u, vp_layout(nx, ny, nz, nb), name);
   check_layout(rhs, vp_component_layout(nx, ny, nz, nb), name);
   check_layout(res, vp_component_layout(nx, ny, nz, nb), name);

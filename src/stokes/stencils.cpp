@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iostream>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
@@ -21,7 +20,7 @@ double bc_eta_fac(char bc) {
   if (bc == 'r') return 0.0;
   if (bc == 'n') return 2.0;
   // Only the processes that hold this wall get here.
-  if (bc == 'p' || bc == 's' || bc == 'l') fatal_abort("ERROR: in stencil, side boundary condition not implemented");
+  if (bc == 'p' || bc == 's' || bc == 'l') ORV_FAIL(local, "ERROR: in stencil, side boundary condition not implemented");
   return 1.0;
 }
 
@@ -121,9 +120,9 @@ using namespace stencil_build;
 void check_folded_walls() {
   if (bcs.spreading_centre || bcs.moving_top || bcs.moving_mantle || bcs.extension || bcs.top_permeable ||
       bcs.bot_permeable || bcs.forced_plates || control.cont_rafts)
-    fatal_stop("ERROR in stencil: include_bcs + top/bot bc not implemented");
+    ORV_FAIL(collective, "ERROR in stencil: include_bcs + top/bot bc not implemented");
   if (control.cylindrical || control.axisymmetric)
-    fatal_stop("ERROR in stencil: include_bcs + chosen geometry not implemented");
+    ORV_FAIL(collective, "ERROR in stencil: include_bcs + chosen geometry not implemented");
 }
 
 // Term of the pressure diagonal for one face: the face's continuity

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 #include "parallel/field_layout.hpp"
 #include "state/viscostuff.hpp"
 

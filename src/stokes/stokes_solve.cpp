@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/fatal_every.hpp"
@@ -60,7 +59,7 @@ void visc_multi(FView<double, 5> eta, SolverData& sd) {
 }
 
 void stencil_multi(FView<const double, 5> eta, FView<const double, 4> rho, SolverData& sd) {
-  if (!iterpars.store_stencil) fatal_stop("ERROR: stencil_multi called when store_stencil=.false.");
+  if (!iterpars.store_stencil) ORV_FAIL(collective, "ERROR: stencil_multi called when store_stencil=.false.");
   const double t0 = dclock();
   const LevelHierarchy& h = sd.levels;
   const geominfo_levels& gm = h.gm;
@@ -94,7 +93,7 @@ double visc_stencil_change(const ViscosityRefresh& v, FView<const double, 5> u, 
                            const geominfo& g, FView<double, 6> a) {
   double change = 0.0;
   calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, g, change);
-  ORV_CHECK(std::isfinite(change), "visc_stencil_change", "viscosity change not finite");
+  ORV_CHECK(std::isfinite(change), "viscosity change not finite");
   if (iterpars.store_stencil) operator_stencils(v.eta, rho, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, false, a);
   return change;
 }
@@ -171,7 +170,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
     calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, sd.scratch);
     rms = initial_residual_scale(rrms, true);
   }
-  if (!std::isfinite(rms)) fatal_stop(without_newline(free_line("ERROR in iter_solve: right-hand side scale", rms)));
+  if (!std::isfinite(rms)) ORV_FAIL(collective, without_newline(free_line("ERROR in iter_solve: right-hand side scale", rms)));
   if (me0 && !quiet)
     fprint("(a,1pe10.2)",
            iterpars.normalize_res_by_eta ? "Iter_solve: rms rhs (normalized by viscosity) =" : "Iter_solve: rms rhs =",
@@ -196,7 +195,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
         if (control.total_pressure) enforce_pzerosurf(u, g);
         measure = residual_measure(rrms, scale, contfac, true);
         if (!std::isfinite(measure))
-          fatal_stop(without_newline(free_line("ERROR in iter_solve: residual measure not finite at step", iter)));
+          ORV_FAIL(collective, without_newline(free_line("ERROR in iter_solve: residual measure not finite at step", iter)));
         if ((iter == 1 || iter % 10 == 0 || control.verbose) && me0 && !quiet)
           fprint("(a,i6,4(1pe10.3))", "iter,rrms :", iter, rrms[0] / scale, rrms[1] / scale, rrms[2] / scale,
                  contfac * rrms[3]);

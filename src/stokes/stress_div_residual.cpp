@@ -109,7 +109,7 @@ void xyzmom_residue_divstr(const CView5& u, const CView4& rho, const CView5& eta
   clear_momentum(res);
   rsq.fill(0.0);
   rmax.fill(0.0);
-  if (!control.spherical && control.cylindrical) fatal_stop("xyzmom_residue: cylindrical not implemented");
+  if (!control.spherical && control.cylindrical) ORV_FAIL(collective, "xyzmom_residue: cylindrical not implemented");
   const bool colour = redblack_pass(irb);
   // Shear components each equation reads: one symmetric tensor, or with an
   // anisotropic shear viscosity the equation's own ones.
@@ -185,12 +185,12 @@ namespace {
 void resrelax(const CView5& u, const View5* uw, const CView4& rho, const CView5& eta, const CView5& rhs,
               const geominfo& g, const View5& res, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax) {
   const bool correctu = uw != nullptr;
-  if (viscostuff.aniso_visc_shear) fatal_stop("xyzmom_resrelax: aniso_visc_shear not compatible");
+  if (viscostuff.aniso_visc_shear) ORV_FAIL(collective, "xyzmom_resrelax: aniso_visc_shear not compatible");
   res.fill(0.0);
   rsq.fill(0.0);
   rmax.fill(0.0);
-  if (grid.anti_squeeze) fatal_stop("xyzmom_resrelax_NOstencil: only cartesian implemented");
-  if (control.spherical || control.cylindrical) fatal_stop("xyzmom_resrelax_NOstencil: only Cartesian implemented");
+  if (grid.anti_squeeze) ORV_FAIL(collective, "xyzmom_resrelax_NOstencil: only cartesian implemented");
+  if (control.spherical || control.cylindrical) ORV_FAIL(collective, "xyzmom_resrelax_NOstencil: only Cartesian implemented");
 
   // The velocity corrections of one pass, and the divergence estimate of
   // compressible runs (zero otherwise, ghosts included).

@@ -15,7 +15,7 @@ void horz_divergence(FView<const double, 5> u, const geominfo& g, int nx, int ny
                      FView<double, 4> divh) {
   check_layout(divh, scalar_layout(nx, ny, nz, nb), "horz_divergence");
   divh.fill(0.0);
-  if (control.cylindrical) fatal_stop("horz_divergence: cylindrical not implemented");
+  if (control.cylindrical) ORV_FAIL(collective, "horz_divergence: cylindrical not implemented");
   const double dx = g.dx, dy = g.dy;
   for (int b = 1; b <= nb; ++b)
     for (int k = 0; k < nz; ++k) {
@@ -40,7 +40,7 @@ void vert_vorticity(FView<const double, 5> u, const geominfo& g, int nx, int ny,
                     FView<double, 4> vortz) {
   check_layout(vortz, scalar_layout(nx, ny, nz, nb), "vert_vorticity");
   vortz.fill(0.0);
-  if (control.cylindrical) fatal_stop("vert_vorticity: cylindrical not implemented");
+  if (control.cylindrical) ORV_FAIL(collective, "vert_vorticity: cylindrical not implemented");
   const double dx = g.dx, dy = g.dy;
   for (int b = 1; b <= nb; ++b)
     for (int k = 0; k < nz; ++k) {

@@ -93,7 +93,7 @@ double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const do
     // its target; a level that never gets there ends the run (a coarse
     // level may hold only some of the processes: they take all down).
     if (it > cap)
-      fatal_abort(without_newline(free_line("ERROR in iterations: residual", rnew, "still above 1e10 times its target",
+      ORV_FAIL(local, without_newline(free_line("ERROR in iterations: residual", rnew, "still above 1e10 times its target",
                                            t, "after", cap, "sweeps on a level with nz =", nz)));
     std::array<double, 4> rrms{}, rmax{};
     relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, scratch, cell);
@@ -162,7 +162,7 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       const geominfo& g = gm(igc, 0);
       remove_mean_res(w.rc[igc].view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
       if (rotation_free) remove_rotation_part(w.rc[igc].view(), g);
-      if (multig.direct_coarse_soln) fatal_abort("direct_coarse_soln needs updating");
+      if (multig.direct_coarse_soln) ORV_FAIL(local, "direct_coarse_soln needs updating");
       res0[igc] = smooth(level(f, sd, w, igc), multig.maxcoarseits, adjust_alpha, rfac, big, sd);
       if (rfac > 0.05 && control.me0 && !control.quiet)
         print_free("    WARNING coarse grid residue reduction only", rfac);

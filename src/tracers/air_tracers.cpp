@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/free_surface.hpp"
@@ -143,7 +142,7 @@ void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c) {
             const std::vector<int> order = content_order(ts, cell, 1, cell.n, b);
             long draws = 0;
             for (int done = 0; done < want;) {
-              ORV_CHECK(++draws <= limit, "air_ntracers_equalise",
+              ORV_CHECK(++draws <= limit,
                         "no air tracer found to delete after " + std::to_string(limit) + " draws");
               const double u = keyed_randrange(1.0, cell.n, noise_stream::air,
                                                {draw_step(), b + g.ib0, iz + g.iz0, iy + g.iy0, ix + g.ix0, draws, 0});
@@ -156,7 +155,7 @@ void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c) {
             }
           } else if (n_air < std::ceil(0.5 * target)) {
             ++counts[1];
-            if (templ.empty()) fatal_abort("ERROR: no air tracer in cell");
+            if (templ.empty()) ORV_FAIL(local, "ERROR: no air tracer in cell");
             std::vector<double> rec = templ;
             const int add = static_cast<int>(std::lround(target)) - n_air;
             for (int a = 0; a < add; ++a) {

@@ -108,7 +108,7 @@ void build_cells(TracerStore& ts, std::array<int, 4>& lo, std::array<int, 4>& hi
                   << free_line("cell:", k.ix, k.iy, k.iz, ib) << free_line("n=", c.n)
                   << free_line("expected n=", total(c));
         std::cout.flush();
-        abort_run(1);
+        ORV_FAIL_PRINTED(local);
       }
       c.list[static_cast<std::size_t>(c.n - 1)] = i;
     }
@@ -193,7 +193,7 @@ void build_supercells(TracerStore& ts) {
             std::cout << free_line("ERROR in link_tracers_to_cells: supercell numbers")
                       << free_line(want[0], want[1], want[2]) << free_line(filled[0], filled[1], filled[2]);
             std::cout.flush();
-            abort_run(1);
+            ORV_FAIL_PRINTED(local);
           }
         }
 }

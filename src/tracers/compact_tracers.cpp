@@ -162,7 +162,7 @@ void tracer_to_tcf(const TracerStore& ts, int i, int b, double& t, std::span<dou
     put(c, cp.c_metal, 1 - (tt - 16));
     if (ms.metal_melts) put(f, ms.m_metal, tt - 16);
   } else {
-    fatal_abort(free_text("ERROR in tracer_to_TCf: tracer type not known", tt));
+    ORV_FAIL(local, free_text("ERROR in tracer_to_TCf: tracer type not known", tt));
   }
 }
 

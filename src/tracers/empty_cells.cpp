@@ -93,11 +93,11 @@ void fill_empty_cells(FView<double, 4> n, const std::vector<FView<double, 4>>& s
         std::cout << free_line("ERROR: Tracer averaging distance", di + 1, " > number of points")
                   << free_line("in cell:", ix, iy, iz, ib);
         std::cout.flush();
-        abort_run(1);
+        ORV_FAIL_PRINTED(local);
       }
     }
   });
-  if (static_cast<int>(cells.size()) != nnc) fatal_abort("ERROR in counting non-zero cells");
+  if (static_cast<int>(cells.size()) != nnc) ORV_FAIL(local, "ERROR in counting non-zero cells");
   const std::size_t nv = sums.size();
   for (std::size_t k = 0; k < cells.size(); ++k) {
     const Filled& c = cells[k];

@@ -5,7 +5,6 @@
 #include <iostream>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/cell_random.hpp"
@@ -175,7 +174,7 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
       // layer.
       if (G > 0) {
         const double kd = std::ceil(G / ideal);
-        ORV_CHECK(kd < 1e9, "erupt_tracers", "erupting tracer mass out of range");
+        ORV_CHECK(kd < 1e9, "erupting tracer mass out of range");
         const int k = static_cast<int>(kd);
         stats[1] += k;
         std::copy(r, r + nv, rec.begin());

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "parallel/field_layout.hpp"
@@ -72,8 +72,8 @@ void gsevolution(TracerStore& ts, double dt, FView<double, 5> u, FView<const dou
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   check_layout(stresswk, scalar_layout(g), "gsevolution");
   check_layout(diss, scalar_layout(g), "gsevolution");
-  ORV_CHECK(t.temppos > 0 && t.gspos > 0, "gsevolution", "the tracers carry no temperature or grain-size slot");
-  if (gp.gs_twophases) ORV_CHECK(t.gs2pos > 0 && t.curvpos > 0, "gsevolution", "the tracers carry no phase-2 slots");
+  ORV_CHECK(t.temppos > 0 && t.gspos > 0, "the tracers carry no temperature or grain-size slot");
+  if (gp.gs_twophases) ORV_CHECK(t.gs2pos > 0 && t.curvpos > 0, "the tracers carry no phase-2 slots");
 
   // Field preparation: damage work and stress with their ghost layers.
   vp_sidesbcs(u, g);

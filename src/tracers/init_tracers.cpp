@@ -260,25 +260,25 @@ void init_tracers(TracerStore& ts) {
   if (t.ntracers_per_cell > 0) {
     const std::int64_t n = std::int64_t{t.ntracers_per_cell} * grid.nxtot * grid.nytot * grid.nztot * grid.nbtot;
     if (n > max_tracers)
-      fatal_stop("ERROR: ntracers_per_cell = " + std::to_string(t.ntracers_per_cell) + " gives " +
+      ORV_FAIL(collective, "ERROR: ntracers_per_cell = " + std::to_string(t.ntracers_per_cell) + " gives " +
                  std::to_string(n) + " tracers, more than " + std::to_string(max_tracers));
     t.ntracers = static_cast<int>(n);
   } else if (t.ntracers < 1 || t.ntracers > max_tracers) {
-    fatal_stop("ERROR: ntracers = " + std::to_string(t.ntracers) + " must be at least 1 and at most " +
+    ORV_FAIL(collective, "ERROR: ntracers = " + std::to_string(t.ntracers) + " must be at least 1 and at most " +
                std::to_string(max_tracers));
   }
   const std::string mode = padded(t.imode_tra, 20);
   say0("Initializing tracers : ", mode, t.ntracers);
 
   if (control.axisymmetric && mode.substr(0, 4) != "even")
-    fatal_stop("imode_tra=even not compatible with axisymmetric");
+    ORV_FAIL(collective, "imode_tra=even not compatible with axisymmetric");
   build_buoyancy_ratios();
   announce_materials();
   build_tracer_layout();
   // The melting record and the surface-age slots exist only on typed
   // tracers (tracers_everywhere).
-  if (t.tracers_timemelt && t.nmeltpos == 0) fatal_stop("ERROR: tracers_timemelt needs tracers_everywhere=.true.");
-  if (t.tracers_surfage && t.agepos == 0) fatal_stop("ERROR: tracers_surfage needs tracers_everywhere=.true.");
+  if (t.tracers_timemelt && t.nmeltpos == 0) ORV_FAIL(collective, "ERROR: tracers_timemelt needs tracers_everywhere=.true.");
+  if (t.tracers_surfage && t.agepos == 0) ORV_FAIL(collective, "ERROR: tracers_surfage needs tracers_everywhere=.true.");
 
   const double w1 = grid.domain_width(1), w2 = grid.domain_width(2);
   const double d_region = t.tracers_everywhere ? grid.domain_depth : t.d_crust;
@@ -319,7 +319,7 @@ void init_tracers(TracerStore& ts) {
     static constexpr double unit_strain[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     add_tracer(ts, 0.5, 0.0, 0.0159221, 1, zero.data(), unit_strain, 0);
   } else {
-    fatal_stop("Unrecognized imode_tra: " + mode);
+    ORV_FAIL(collective, "Unrecognized imode_tra: " + mode);
   }
 
   if (t.masspos > 0 && !read)

@@ -71,7 +71,7 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
         if (z_old > hi) {
           std::cout << free_line("ERROR: intruding tracer is already ABOVE intruding region")
                     << free_line(ix, iy, z_old, lo, hi);
-          abort_run(1);
+          ORV_FAIL_PRINTED(local);
         }
         double temp = 0;
         if (adiabatic) tracer_to_tcf(ts, i, ib, temp, cv, fv);
@@ -84,7 +84,7 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
                                  {draw_step(), g.ib0 + ib, g.iy0 + iy, g.ix0 + ix, who, n, c});
         };
         const double kd = std::ceil(m / ideal);
-        ORV_CHECK(kd < 1e9, "intrude_tracers", "intruding tracer mass out of range");
+        ORV_CHECK(kd < 1e9, "intruding tracer mass out of range");
         const int k = std::max(static_cast<int>(kd), 1);
         if (k == 1) {
           const double z = draw(lo, hi, 0, 2);
@@ -114,7 +114,7 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
       if (iz_tra == iz_intr) {
         d = hi - lo;
       } else if (iz_tra < iz_intr) {
-        abort_here("ERROR in intrude_tracers: iz_tra<iz_intr", iz_tra, z_old, iz_intr, lo);
+        ORV_FAIL(local, free_text("ERROR in intrude_tracers: iz_tra<iz_intr", iz_tra, z_old, iz_intr, lo));
       } else {
         // The faces read are those of a level 0..nz-1: a point above the top
         // wall takes the top level's faces (linear extrapolation) instead of

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <iostream>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/message.hpp"
@@ -256,7 +255,7 @@ void advect_tracers(TracerStore& ts, const FView<const double, 5>& v, int /*nx*/
   const double start = dclock();
   const int order = t.tracers_advord;
   // Every process meets a wrong order alike, also one without tracers.
-  if (order != 1 && order != 2 && order != 4) fatal_stop("ERROR: tracers_advord must be 1,2 or 4");
+  if (order != 1 && order != 2 && order != 4) ORV_FAIL(collective, "ERROR: tracers_advord must be 1,2 or 4");
   // Stage points near a face of the sub-block read the neighbour's
   // velocities, as on one process.
   const VelocityWindow w = velocity_window(v);
@@ -277,7 +276,7 @@ void advect_tracers(TracerStore& ts, const FView<const double, 5>& v, int /*nx*/
 void reinsert_pannorweakfault(TracerStore& ts, double time, plate_file_state& st) {
   const tracerstuff_t& t = tracerstuff;
   if (!t.tracers_weakfault || !bcs.plates_pannor) return;
-  if (grid.nbtot == 2) fatal_stop("ERROR: tracers_weakfault not compatible with two blocks");
+  if (grid.nbtot == 2) ORV_FAIL(collective, "ERROR: tracers_weakfault not compatible with two blocks");
   if (control.me0 && !control.quiet) std::cout << free_line(" Re-inserting weak fault according to Pannor plates");
   FArray<double, 1> yfault(Range{-1, grid.nxtot});
   pannorfindfault2d(yfault, time, st);

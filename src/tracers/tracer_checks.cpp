@@ -158,7 +158,7 @@ std::array<int, ntracer_classes> count_tracer_types(const TracerStore& ts) {
       if (n[c] > 0) std::cout << free_line(class_labels[c], n[c]);
     std::cout.flush();
   }
-  if (n[ntracer_classes - 1] > 0) fatal_stop("");
+  if (n[ntracer_classes - 1] > 0) ORV_FAIL(collective, "");
   return n;
 }
 

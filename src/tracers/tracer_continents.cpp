@@ -91,7 +91,7 @@ bool in_suture_band(const Axes& a, double r, double w) {
 
 // The one suture of a cap: the cross through its centre.
 bool in_cap_suture(const Probe& p, double cx, double cy, double w, const char* multiple) {
-  if (contstuff.nsuture > 1) fatal_abort(multiple);
+  if (contstuff.nsuture > 1) ORV_FAIL(local, multiple);
   return dot_prod_sph_surf(p.x, p.y, p.z, cx, p.y) <= w / 2 || dot_prod_sph_surf(p.x, p.y, p.z, p.x, cy) <= w / 2;
 }
 
@@ -178,7 +178,7 @@ int earth_code(double x, double y, int ib, double depth, double a) {
   j = std::clamp(j, cid.lbound(2), cid.ubound(2));
   const double v = cid(i, j, ib);
   if (v <= 0) return 0;
-  if (v == 1000) fatal_abort("ERROR: CID=1000! Check continental polygon file!");
+  if (v == 1000) ORV_FAIL(local, "ERROR: CID=1000! Check continental polygon file!");
   const int n = static_cast<int>(v) % 1000;
   int cls = archean;
   if (c.random_sutures && c.threed_sutures) {
@@ -248,7 +248,7 @@ void get_cont_init_loc(bool announce) {
     else if (mode == "octaeder")
       at = {{q, q}, {q, w}, {q, e}, {q, q}, {q, w}, {q, e}};
     else
-      fatal_stop("Unrecognized continent arrangement - check IMODE_CONT and NCONT");
+      ORV_FAIL(collective, "Unrecognized continent arrangement - check IMODE_CONT and NCONT");
     for (int i = 1; i <= std::min(n, static_cast<int>(at.size())); ++i) {
       c.cont_xy(1, i) = at[i - 1].first;
       c.cont_xy(2, i) = at[i - 1].second;
@@ -335,11 +335,11 @@ double cont_crust_masstotal() {
 
 void announce_continents() {
   const contstuff_t& c = contstuff;
-  if (!control.cont_tracers) fatal_stop("Switch on cont_tracers for tracer continents!");
+  if (!control.cont_tracers) ORV_FAIL(collective, "Switch on cont_tracers for tracer continents!");
   const std::string mode = trimmed(c.imode_cont);
   if (!control.yinyang) {
     if (earth_mode()) {
-      if (!control.spherical) fatal_stop("Continental polygons spherical grid!");
+      if (!control.spherical) ORV_FAIL(collective, "Continental polygons spherical grid!");
       say0("  Maximum plate ID included :", c.ncont);
     } else {
       say0("  Initializing ", c.ncont, "Continents.");

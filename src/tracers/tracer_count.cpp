@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "parallel/field_layout.hpp"
@@ -21,7 +21,7 @@ namespace orv {
 void tracers_per_cell(const TracerStore& ts, FView<double, 4> n, int nx, int ny, int nz, int nb) {
   const double start = dclock();
   const geominfo& g = grid.gl;
-  ORV_CHECK(nx == g.nxpn && ny == g.nypn && nz == g.nzpn && nb == g.nbpn, "tracers_per_cell",
+  ORV_CHECK(nx == g.nxpn && ny == g.nypn && nz == g.nzpn && nb == g.nbpn,
             "local sizes differ from the finest grid");
   check_layout(n, scalar_layout(g), "tracers_per_cell");
   n.fill(0.0);

@@ -144,7 +144,7 @@ void surface_ages(TracerStore& ts, bool make_fields, double total_time, const FV
       }
   gisum(counts, 4, g);
   // The counts are global, so every process takes this decision alike.
-  if (counts[1] + counts[2] != counts[0]) fatal_stop("Something is wrong in surfage age tracking!");
+  if (counts[1] + counts[2] != counts[0]) ORV_FAIL(collective, "Something is wrong in surfage age tracking!");
   grlow(&amin, 1, g);
   grhigh(&amax, 1, g);
   int empty = 0;
@@ -198,7 +198,7 @@ void write_basalt_profile(const TracerStore& ts, const std::string& file_stem, i
       const double* r = ts.record(i, b);
       if (r[t.typepos - 1] != 1.0) continue;
       const double f = std::floor(r[2] / h);
-      if (!(f >= 0 && f <= nzt)) fatal_abort("ERROR in vertical coordinate");
+      if (!(f >= 0 && f <= nzt)) ORV_FAIL(local, "ERROR in vertical coordinate");
       ++ncell[static_cast<std::size_t>(f)];
     }
   gisum(ncell.data(), nzt + 1, g);
@@ -319,7 +319,7 @@ void check_traceelement_conservation(TracerStore& ts, const FView<const double, 
     // The sums are global, so every process takes this decision alike.
     // A gain or a loss of more than 0.1 per cent is no rounding: it stops.
     if (std::abs(percent_change(mt, c.mass_old[0])) > 0.1)
-      fatal_stop("ERROR: Serious non-conservation of tracer mass");
+      ORV_FAIL(collective, "ERROR: Serious non-conservation of tracer mass");
   }
   c.mass_old[0] = mt;
   c.mass_old[1] = mb;

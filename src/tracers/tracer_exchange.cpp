@@ -5,7 +5,6 @@
 #include <iostream>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
@@ -186,7 +185,7 @@ int yinyang_partner(const geominfo& g) {
     if (g.myxc == g.myyc) return g.nodeno(1 - g.myxc, 1 - g.myyc, g.myzc, 1 - g.mybc);
     return g.nodeno(g.myxc, g.myyc, g.myzc, 1 - g.mybc);
   }
-  fatal_stop("ERROR: yin-yang parallelization only works with 1x1 or 2x2 xy split");
+  ORV_FAIL(collective, "ERROR: yin-yang parallelization only works with 1x1 or 2x2 xy split");
 }
 
 // Appends the records of `out` (per local block, whole records) to the
@@ -253,7 +252,7 @@ void exchange_yinyang(Exchange& ex, bool adopt) {
       double* r = ts.record(i, ib);
       if (r[t.typepos - 1] == deleted_tracer) continue;
       const double ov = r[t.overlappos - 1];
-      if (ov != 0.0 && ov != 1.0) fatal_abort(free_text("WARNING: tracer OVERLAP flag not 0 or 1", ov));
+      if (ov != 0.0 && ov != 1.0) ORV_FAIL(local, free_text("WARNING: tracer OVERLAP flag not 0 or 1", ov));
       const YinYangPlace p = yinyang_place(g.ib0 + ib, r[0], r[1]);
       if (ov == 1.0) {
         if (!(adopt && p.holds)) {
@@ -347,7 +346,7 @@ void deliver_vertical_strays(TracerStore& ts) {
     // repeat is taken over every process too (not per column).
     gisum(&outside, 1, g);
     if (outside == 0 || g.nnz == 1) return;
-    ORV_CHECK(round < g.nnz, "deliver_vertical_strays", "tracers still outside their process after nnz exchanges");
+    ORV_CHECK(round < g.nnz, "tracers still outside their process after nnz exchanges");
     vertical_exchange_tracers(ts);
   }
 }

@@ -8,7 +8,6 @@
 #include <limits>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/text.hpp"
 #include "base/fileout.hpp"
@@ -61,7 +60,7 @@ constexpr std::int64_t max_tracers = std::int64_t(1) << 40;
 
 [[noreturn]] void refuse(const std::string& why, const std::string& name) {
   const std::size_t k = why.find_first_not_of(' ');
-  fatal_stop("ERROR: tracer file " + (k == std::string::npos ? why : why.substr(k)) + " : " + name);
+  ORV_FAIL(collective, "ERROR: tracer file " + (k == std::string::npos ? why : why.substr(k)) + " : " + name);
 }
 
 // A position rounded to single precision just outside [lo, hi] (within
@@ -129,13 +128,13 @@ void write_tracers(const TracerStore& ts, const std::string& name_stem, int inum
               // the bound is what one message of records can carry.
               if (got != static_cast<int>(sizeof n) || n < 0 ||
                   n > std::numeric_limits<int>::max() / (static_cast<int>(sizeof(double)) * nv))
-                fatal_abort("ERROR in write_tracers: bad tracer count from process " + std::to_string(rank) +
+                ORV_FAIL(local, "ERROR in write_tracers: bad tracer count from process " + std::to_string(rank) +
                             " for " + name);
               if (n < 1) continue;
               other.resize(static_cast<std::size_t>(n) * nv);
               const int bytes = static_cast<int>(sizeof(double)) * n * nv;
               if (crecv(tag_records + rank, other.data(), bytes, g) != bytes)
-                fatal_abort("ERROR in write_tracers: short tracer records from process " + std::to_string(rank) +
+                ORV_FAIL(local, "ERROR in write_tracers: short tracer records from process " + std::to_string(rank) +
                             " for " + name);
               rwrite(f, other.data(), static_cast<std::int64_t>(n) * nv);
               written += n;
@@ -176,7 +175,7 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
   // store that never fits means a broken count.
   constexpr int max_reads = 40;
   for (int pass = 1;; ++pass) {
-    ORV_CHECK(pass <= max_reads, "read_tracers", "the tracer store never fits the file " + name);
+    ORV_CHECK(pass <= max_reads, "the tracer store never fits the file " + name);
     gsync();
     if (me0) std::cout << free_line("Reading from file", padded(name, 100));
     RawFile f = open_file(name, g);
@@ -189,7 +188,7 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
     if (nb_in != grid.nbtot) {
       if (me0) std::cout << free_line("ERROR: Input #blocks is different from current #blocks", nb_in, grid.nbtot);
       gsync();
-      fatal_stop("ERROR: tracer file of another number of blocks : " + name);
+      ORV_FAIL(collective, "ERROR: tracer file of another number of blocks : " + name);
     }
     grread1(f, fr.asp_in[0], g);
     grread1(f, fr.asp_in[1], g);
@@ -262,7 +261,7 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
     if (version >= 2) {
       int nte_in = 0;
       giread1(f, nte_in, g);
-      if (nte_in != t.ntraceelements) fatal_stop("ERROR: nTraceElements different in input file : " + name);
+      if (nte_in != t.ntraceelements) ORV_FAIL(collective, "ERROR: nTraceElements different in input file : " + name);
       if (nte_in > 0) grread(f, t.outgassed_amount.data(), nte_in, g);
     }
     // The records must all be there before any is taken.
@@ -345,7 +344,7 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
   std::int64_t kept = 0;
   for (int b = 1; b <= grid.nbtot; ++b) kept += ts.ntrg(b);
   if (kept != inside)
-    fatal_stop(trimmed_line(free_line("ERROR: tracers lost in reading: kept", kept, "of", inside,
+    ORV_FAIL(collective, trimmed_line(free_line("ERROR: tracers lost in reading: kept", kept, "of", inside,
                                  "inside the domain")) + " : " + name);
   // Tracers that the run cannot use are reported, not hidden: those outside
   // the running domain are left out, those with a negative mass kept as read.

@@ -231,7 +231,7 @@ void build_tracer_layout() {
     const int nte = t.tenpos - t.te1pos + 1;
     t.ncolours += nte;
     if (nte != t.ntraceelements)
-      fatal_stop(free_text("ERROR: nTraceElements disagrees between composition & tracers", nte, t.ntraceelements));
+      ORV_FAIL(collective, free_text("ERROR: nTraceElements disagrees between composition & tracers", nte, t.ntraceelements));
     if (t.traceelements) set_element_tables();
     if (t.track_grainsize) {
       say0("  Tracers track grain size");
@@ -264,7 +264,7 @@ void build_tracer_layout() {
     add_slot("z_Start");
   }
 
-  if (t.ntracervar > max_tracer_var) fatal_stop("ERROR: MAXNTRACERVAR in tracers_mod too small");
+  if (t.ntracervar > max_tracer_var) ORV_FAIL(collective, "ERROR: MAXNTRACERVAR in tracers_mod too small");
   say0("  Each tracer contains:");
   for (int i = 1; i <= t.ntracervar; ++i) say0(i, t.tracervarname[i - 1]);
 }

@@ -40,7 +40,7 @@ void reserve_tracer_records(TracerStore& ts, int ibl, long n) {
   // message (its length in bytes is a 32-bit count).
   const long limit = INT_MAX / (static_cast<long>(sizeof(double)) * nv);
   if (need > limit)
-    fatal_abort(free_text("ERROR: tracer store full:", need, "records in one block of this process exceed the", limit,
+    ORV_FAIL(local, free_text("ERROR: tracer store full:", need, "records in one block of this process exceed the", limit,
                           "that a store can hold; use fewer ntracers or more processes"));
   const long grown = std::min(limit, std::max(need, ts.ntrpn_max + ts.ntrpn_max / 2L + 16));
   FArray<double, 3> tra;
@@ -236,7 +236,7 @@ void check_tratype_range(double& t) {
 
 void check_ntrl(const TracerStore& ts) {
   for (int ib = 1; ib <= grid.gl.nbpn; ++ib)
-    if (ts.ntrl(ib) > ts.ntrpn_max) fatal_abort("Too many tracers per node!");
+    if (ts.ntrl(ib) > ts.ntrpn_max) ORV_FAIL(local, "Too many tracers per node!");
 }
 
 void copy_tracer_0mass_newtype(TracerStore& ts, int i, int ibl, double t) {
@@ -259,7 +259,7 @@ double tramasstotal(double w1, double w2, double h, double x0, double z0) {
     else
       v = (std::cos(x0 + grid.theta0) - std::cos(x0 + grid.theta0 + w1)) * w2 * s;
   } else if (control.axisymmetric) {
-    fatal_stop("axisymmetric tracer volume not implemented");
+    ORV_FAIL(collective, "axisymmetric tracer volume not implemented");
   } else {
     v = w1 * w2 * h;
   }

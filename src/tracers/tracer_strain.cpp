@@ -81,7 +81,7 @@ Mat3 interp_vgrad(double x, double y, double z, FView<const double, 6> dv, int b
   if (ixc < -1 || ixc > nx - 1 || iyc < -1 || iyc > ny - 1) {
     std::cout << free_line("Out of range in interp_vgradient", ixf, ixc, iyf, iyc, izw, izc)
               << free_line("   tracer xyz = ", x, y, z);
-    fatal_abort("Out of range in interp_vgradient");
+    ORV_FAIL(local, "Out of range in interp_vgradient");
   }
   // Axis weights at faces and centres of x and y, walls and centres of z.
   const Weights xf = along(x, g.x0 + ixf * grid.dx, g.x0 + (ixf + 1) * grid.dx);
@@ -147,8 +147,8 @@ void shear_tracers3d(TracerStore& ts, double dt, FView<const double, 5> v, int n
       Mat3 vr{};
       int info = 0;
       dgeev_("N", "V", &n, s.data(), &n, wr, wi, vl, &n, vr.data(), &n, work, &lwork, &info);
-      if (info < 0) fatal_abort("sgeev: illegal value");
-      if (info > 0) fatal_abort("sgeev: failed");
+      if (info < 0) ORV_FAIL(local, "sgeev: illegal value");
+      if (info > 0) ORV_FAIL(local, "sgeev: failed");
       if (wi[0] != 0.0 || wi[1] != 0.0 || wi[2] != 0.0)
         std::cout << free_line("WARNING: sgeev-imaginary eigenvalue, tracer#", it) << free_line("M=")
                   << matrix_rows(gnew) << free_line("MMT=") << matrix_rows(smat)

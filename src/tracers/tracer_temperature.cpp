@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -68,9 +67,9 @@ void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int 
   const tracerstuff_t& tr = tracerstuff;
   const geominfo& g = grid.gl;
   check_layout(t, scalar_layout(g), "tracers_to_t");
-  if (!tr.tracers_everywhere) fatal_stop("ERROR: need tracers_everywhere=.true. to treat temperature");
+  if (!tr.tracers_everywhere) ORV_FAIL(collective, "ERROR: need tracers_everywhere=.true. to treat temperature");
 
-  ORV_CHECK(nx == g.nxpn && ny == g.nypn && nz == g.nzpn && nb == g.nbpn, "tracers_to_t",
+  ORV_CHECK(nx == g.nxpn && ny == g.nypn && nz == g.nzpn && nb == g.nbpn,
             "local sizes differ from the finest grid");
 
   // Sum of weights s and of weight times temperature sn per cell.
@@ -209,7 +208,7 @@ void smooth_tracer_t(TracerStore& ts, const FView<double, 4>& t, const FView<con
     cy = 0.5;
     cz = 0.5;
   }
-  if (control.cylindrical) fatal_stop("tracerT_smooth: cylindrical not implemented");
+  if (control.cylindrical) ORV_FAIL(collective, "tracerT_smooth: cylindrical not implemented");
 
   // Diffusion time of half a cell in every cell, ghosts included.
   FArray<double, 4> t_diff(scalar_layout(g));

@@ -120,18 +120,18 @@ bool metal_init(double x, double y, double z, int ib) {
   // Keyed by the point itself, so the choice is the same on any layout.
   if (mode == "random")
     return keyed_uniform(noise_stream::tracer_type, {ib, position_key(x), position_key(y), position_key(z)}) <= t.d_metal;
-  fatal_stop("unrecognised imode_metal");
+  ORV_FAIL(collective, "unrecognised imode_metal");
 }
 
 void fill_ttype_oxides(TracerTemplate& tmpl, const double* ox) {
   const tracerstuff_t& t = tracerstuff;
   if (!t.oxides_compositions) return;
   if (std::abs(1 - (ox[0] + ox[1] + ox[2] + ox[3])) > 1e-5)
-    fatal_abort("ERROR in fill_ttype_oxides: oxide fractions do not sum to 1.0");
+    ORV_FAIL(local, "ERROR in fill_ttype_oxides: oxide fractions do not sum to 1.0");
   static const char* const negative[4] = {"ERROR in fill_ttype_oxides: f_SiO2<0.0", "ERROR in fill_ttype_oxides: f_MgO<0.0",
                                           "ERROR in fill_ttype_oxides: f_FeO<0.0", "ERROR in fill_ttype_oxides: f_XO<0.0"};
   for (int i = 0; i < 4; ++i)
-    if (ox[i] < 0.0) fatal_abort(negative[i]);
+    if (ox[i] < 0.0) ORV_FAIL(local, negative[i]);
   tmpl[0] = ox[0] + (t.tracers_start_molten ? 2.0 : 0.0);
   tmpl[t.mgopos - t.typepos] = ox[1];
   tmpl[t.feopos - t.typepos] = ox[2];
@@ -154,7 +154,7 @@ void determine_type_and_add_tracer(TracerStore& ts, double x, double y, double z
   };
 
   if (control.chem_bm1) {
-    if (control.dimensional_units) fatal_stop("dimensional & chem_bm1 not compatible");
+    if (control.dimensional_units) ORV_FAIL(collective, "dimensional & chem_bm1 not compatible");
     if (z > 0.02 * std::cos(pi * x / 0.9142) + 0.2) type = 0;
     store();
     return;
@@ -194,7 +194,7 @@ void determine_type_and_add_tracer(TracerStore& ts, double x, double y, double z
         else
           type = std::sqrt(l * l + (z - 300000) * (z - 300000)) <= 50000 ? 7 : 0;
       } else {
-        fatal_stop("Unrecognised FS benchmark case: " + fcase);
+        ORV_FAIL(collective, "Unrecognised FS benchmark case: " + fcase);
       }
       store();
       return;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/check.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -50,7 +49,7 @@ struct Deposit {
   std::cout << free_line("unknown tracer type", t) << free_line(i, ib)
             << free_line(std::vector<double>(r, r + tracerstuff.ntracervar));
   std::cout.flush();
-  abort_run(1);
+  ORV_FAIL_PRINTED(local);
 }
 
 // Hands each composition share of a tracer with tracers everywhere to
@@ -256,7 +255,7 @@ void complete_everywhere(Deposit& d, FView<const double, 4> rho, bool use_cell_m
   report_empty_cells(census.n0cell);
 
   const bool per_cell_mass = ts.ntraceelements > 0 && use_cell_mass;
-  if (per_cell_mass && control.cylindrical) fatal_stop("ERROR: cylindrical cellvol not implemented");
+  if (per_cell_mass && control.cylindrical) ORV_FAIL(collective, "ERROR: cylindrical cellvol not implemented");
   std::array<double, max_fields> cell{}, melt{};
   each_owned_cell(g, [&](int ix, int iy, int iz, int ib) {
     const double cwt = d.n(ix, iy, iz, ib);
@@ -350,9 +349,9 @@ void tracers_to_cf(const TracerStore& ts, FView<double, 5> c, FView<double, 5> f
   const geominfo& g = grid.gl;
   const comppars_t& cp = comppars;
   const int nc = cp.ncompfields;
-  ORV_CHECK(nx == g.nxpn && ny == g.nypn && nz == g.nzpn && nb == g.nbpn, "tracers_to_cf",
+  ORV_CHECK(nx == g.nxpn && ny == g.nypn && nz == g.nzpn && nb == g.nbpn,
             "local sizes differ from the finest grid");
-  ORV_CHECK(nc >= 1 && nc <= max_fields, "tracers_to_cf", "number of composition fields out of range");
+  ORV_CHECK(nc >= 1 && nc <= max_fields, "number of composition fields out of range");
   check_layout(c, multi_layout(g, nc), "tracers_to_cf");
   check_layout(rho, scalar_layout(g), "tracers_to_cf");
   if (control.melting) check_layout(f, multi_layout(g, meltstuff.nmeltfields), "tracers_to_cf");

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <vector>
 
-#include "base/check.hpp"
+#include "base/fatal.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/message.hpp"
@@ -317,12 +317,12 @@ VelocityWindow velocity_window(const FView<const double, 5>& u) {
     if (tominus) csend(g.me + tag_window_minus, sm.data(), static_cast<int>(sm.size() * sizeof(double)), rank_at(myc - 1), g);
     if (toplus) csend(g.me + tag_window_plus, sp.data(), static_cast<int>(sp.size() * sizeof(double)), rank_at(myc + 1), g);
     if (tominus) {
-      ORV_CHECK(msgwait(reqm) == static_cast<int>(rm.size() * sizeof(double)), "velocity_window",
+      ORV_CHECK(msgwait(reqm) == static_cast<int>(rm.size() * sizeof(double)),
                 "velocity planes message of the wrong length");
       unpack(-e, rm);
     }
     if (toplus) {
-      ORV_CHECK(msgwait(reqp) == static_cast<int>(rp.size() * sizeof(double)), "velocity_window",
+      ORV_CHECK(msgwait(reqp) == static_cast<int>(rp.size() * sizeof(double)),
                 "velocity planes message of the wrong length");
       unpack(n[a], rp);
     }
@@ -360,14 +360,14 @@ double v_i_zonly(double x, double y, double z, const FView<const double, 4>& vz,
       if (zl(1, k) < z) iz = k;
     di = (z - zl(1, iz)) / (dzl(1, iz) + dzl(0, iz + 1));
   } else {
-    fatal_abort("ERROR in v_i_zonly: invalid ipos");
+    ORV_FAIL(local, "ERROR in v_i_zonly: invalid ipos");
   }
   if (z < 0 && !control.quiet) std::cout << free_line("v_i_zonly, z<0 :", ix, iy, iz);
   if (!(di >= -0.0001 && di <= 1.0001)) {
     const int ic = std::clamp(iz, -1, nz - 1);
     std::cout << free_line("v_i_z interpolation error", di)
               << free_line(z, zl(1, ic), z - zl(1, ic), dzl(1, ic) + dzl(0, ic + 1), iz, ipos);
-    abort_run(1);
+    ORV_FAIL_PRINTED(local);
   }
   return di * vz(ix, iy, iz + 1, b) + (1 - di) * vz(ix, iy, iz, b);
 }

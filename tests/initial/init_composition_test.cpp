@@ -45,7 +45,7 @@ TEST_P(InitComp, Values) {
   comppars.zcomp = 0.5;
   comppars.dzcomp = 0.1;
   if (c.set) c.set();
-  ASSERT_EQ(initial_composition_problem(), "");
+  ASSERT_EQ(initial_composition_problem().text, "");
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   F4 comp(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
   F4 temp = comp, dens = comp;
@@ -99,13 +99,14 @@ INSTANTIATE_TEST_SUITE_P(Keywords, InitComp, ::testing::ValuesIn(cases));
 TEST(InitCompCheck, Refusals) {
   comppars.imode_comp = "layered";
   comppars.zcomp = 0;
-  EXPECT_NE(initial_composition_problem().find("zcomp = 0"), std::string::npos);
+  EXPECT_NE(initial_composition_problem().text.find("zcomp = 0"), std::string::npos);
   comppars.imode_comp = "blobs";
-  EXPECT_EQ(initial_composition_problem(), "Comp init mode not recognised");
+  EXPECT_EQ(initial_composition_problem().text, "Comp init mode not recognised");
+  EXPECT_EQ(initial_composition_problem().kind, Fault::Kind::unknown_keyword);
   comppars.imode_comp = "residuum";
-  EXPECT_NE(initial_composition_problem().find("needs latent_dtmelt"), std::string::npos);
+  EXPECT_NE(initial_composition_problem().text.find("needs latent_dtmelt"), std::string::npos);
   comppars.imode_comp = "random";
-  EXPECT_EQ(initial_composition_problem(), "");
+  EXPECT_EQ(initial_composition_problem().text, "");
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_P(TemperaturePattern, ValueAtCells) {
   init.amp_t = 0;
   if (c.set) c.set();
   gridtest::build();
-  ASSERT_EQ(initial_temperature_problem(), "");
+  ASSERT_EQ(initial_temperature_problem().text, "");
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   FArray<double, 4> t(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb});
   fill_temperature_pattern(t, grid.gl, nx, ny, nz, nb, 1.0);
@@ -322,12 +322,12 @@ TEST(TemperaturePatternTable, StartupRefusals) {
   for (const R& r : rs) {
     init.imode_t = r.mode;
     bcs.v_spread = r.v_spread;
-    EXPECT_NE(initial_temperature_problem().find(r.text), std::string::npos) << r.mode;
+    EXPECT_NE(initial_temperature_problem().text.find(r.text), std::string::npos) << r.mode;
   }
   for (const char* mode : {"slab", "read", "read_Darsel", "read+ran", "read_havg", "read+perturbe"}) {
     init.imode_t = mode;
     bcs.v_spread = 0;
-    EXPECT_EQ(initial_temperature_problem(), "") << mode;
+    EXPECT_EQ(initial_temperature_problem().text, "") << mode;
   }
 }
 

@@ -375,7 +375,7 @@ TEST(FieldFile, ReadModesOfCompositionAndMelt) {
   io.input_frame = 4;
   comppars.imode_comp = "read";
   meltstuff.imode_melt = "read";
-  ASSERT_EQ(initial_composition_problem(), "");
+  ASSERT_EQ(initial_composition_problem().text, "");
   ASSERT_EQ(initial_melt_problem(), "");
   FArray<double, 4> comp(stored.bounds()), temp(stored.bounds()), dens(stored.bounds()), fmelt(stored.bounds());
   temp.fill(0.5);

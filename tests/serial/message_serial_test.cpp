@@ -120,7 +120,7 @@ TEST(SerialMessageDeathTest, StopAndAbort) {
   EXPECT_EXIT(
       {
         testsupport::stdout_to_stderr();
-        gabort("sub", "message");
+        ORV_GABORT("sub", "message");
       },
       testing::ExitedWithCode(134), "ERROR in sub: \n   message");
 }
