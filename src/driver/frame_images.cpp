@@ -11,7 +11,7 @@
 
 namespace orv {
 
-void frame_images(FieldArrays& f, const TracerStore& ts, FrameProducts& prod) {
+void frame_images(ImageState& images, FrameProducts& prod) {
   if (control.me0) std::cout << free_line("    ...plotting") << std::flush;
   // The images follow continent 1 when it is a fixed raft drawn at its
   // current place.
@@ -23,24 +23,7 @@ void frame_images(FieldArrays& f, const TracerStore& ts, FrameProducts& prod) {
     cvxo = c.cont_v(1, 1);
     cvyo = c.cont_v(2, 1);
   }
-  FrameFields fr;
-  fr.temp = f.temp;
-  fr.v = f.u;
-  fr.eta = f.eta;
-  fr.rho = f.rho4solver;
-  fr.tcond = f.conductivity;
-  fr.cp = f.heatcap;
-  fr.expan = f.expan;
-  fr.c = f.comp;
-  fr.cont_nrc = f.cont_nrc;
-  fr.f = f.fmelt;
-  fr.vmelt = f.vmelt;
-  fr.age = f.age;
-  fr.nmelt = f.nmelt;
-  fr.rhs = f.rhs;
-  fr.tracers = &ts;
-  fr.products = &prod;
-  plot_frame(f.images, fr, plotpars.plot_file_stem, io.inum, cxo, cyo, cvxo, cvyo);
+  plot_frame(images, prod.inputs(), plotpars.plot_file_stem, io.inum, cxo, cyo, cvxo, cvyo, &prod);
 }
 
 }  // namespace orv

@@ -2,15 +2,14 @@
 // continent, and the image driver over the main program's fields.
 #pragma once
 
-#include "driver/fields.hpp"
 #include "images/frame_quantities.hpp"
-#include "tracers/tracer_store.hpp"
+#include "images/plot_frame.hpp"
 
 namespace orv {
 
 // Renders the images of frame io.inum on every process (the caller skips
-// it on the Yin-Yang shell); the tracer images show the tracers of ts, the
-// derived quantities come from the frame's products. Collective.
-void frame_images(FieldArrays& f, const TracerStore& ts, FrameProducts& prod);
+// it on the Yin-Yang shell) from the frame's fields and products, keeping
+// what carries over to the next frame in `images`. Collective.
+void frame_images(ImageState& images, FrameProducts& prod);
 
 }  // namespace orv

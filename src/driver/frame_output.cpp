@@ -54,14 +54,20 @@ FView<const T, R> cview(const FArray<T, R>& a) {
   return FView<const T, R>(a.data(), a.bounds());
 }
 
-frame_fields frame_fields_of(const FieldArrays& f) {
-  frame_fields o;
+}  // namespace
+
+FrameFields frame_fields_of(const FieldArrays& f, const TracerStore& ts) {
+  FrameFields o;
   o.temp = cview(f.temp);
   o.u = cview(f.u);
-  o.rho = cview(f.rho4solver);
   o.eta = cview(f.eta);
+  o.rho = cview(f.rho4solver);
+  o.rhs = cview(f.rhs);
   o.tcond = cview(f.conductivity);
+  o.cp = cview(f.heatcap);
+  o.expan = cview(f.expan);
   o.comp = cview(f.comp);
+  o.cont_nrc = cview(f.cont_nrc);
   o.fmelt = cview(f.fmelt);
   o.vmelt = cview(f.vmelt);
   o.age = cview(f.age);
@@ -70,22 +76,8 @@ frame_fields frame_fields_of(const FieldArrays& f) {
   // The poloidal potential is not computed.
   o.ut = cview(f.ut);
   o.up = cview(f.up);
+  o.tracers = &ts;
   return o;
-}
-
-}  // namespace
-
-FrameInputs frame_inputs_of(const FieldArrays& f, const TracerStore& ts) {
-  FrameInputs in;
-  in.temp = cview(f.temp);
-  in.u = cview(f.u);
-  in.eta = cview(f.eta);
-  in.rho = cview(f.rho4solver);
-  in.rhs = cview(f.rhs);
-  in.comp = cview(f.comp);
-  in.fmelt = cview(f.fmelt);
-  in.tracers = &ts;
-  return in;
 }
 
 std::vector<extremes_row> field_extremes(const RunState& rs, const FieldArrays& f) {
@@ -228,11 +220,11 @@ void correlation_of_frame(FieldArrays& f) {
 }
 
 void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStore& ts) {
-  FrameProducts prod(frame_inputs_of(f, ts));
-  frame_output(rs, f, sd, ts, prod);
+  FrameProducts prod(frame_fields_of(f, ts));
+  frame_output(rs, f, sd, prod);
 }
 
-void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStore& ts, FrameProducts& prod) {
+void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& prod) {
   const geominfo& gl = grid.gl;
   const int nx = gl.nxpn, ny = gl.nypn, nz = gl.nzpn, nb = gl.nbpn;
   const bool me0 = control.me0;
@@ -254,7 +246,7 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStor
   check_io();
   // The images of the frame are rendered here ("    ...plotting"; not on
   // the Yin-Yang shell).
-  if (!control.yinyang) frame_images(f, ts, prod);
+  if (!control.yinyang) frame_images(f.images, prod);
   // The profiles take the stress and strain-rate invariants and the
   // viscous dissipation of the frame's products (computed here unless an
   // image asked for them first).
@@ -273,11 +265,7 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStor
 
   // The field files of frame inum are written here (with tracers, the
   // tracer file too), and the felsic-source points with trackttgsource.
-  if (io.use_old_output) {
-    frame_fields ff = frame_fields_of(f);
-    ff.tracers = &ts;
-    write_frame(ff, prod, rs.istep, rs.total_time);
-  }
+  if (io.use_old_output) write_frame(prod, rs.istep, rs.total_time);
   if (meltstuff.trackttgsource) record_ttg_ascii(f.ttgsource, f.temp, f.comp, f.u, gl, io.inum);
 
   // Process 0 reports the strain rate of the top layer, the vorticity and

@@ -57,15 +57,16 @@ void plate_analysis_of_frame(RunState& rs, FieldArrays& f, LevelHierarchy& level
 // Collective.
 void correlation_of_frame(FieldArrays& f);
 
-// The fields of the main program that the frame's derived quantities are
-// computed from.
-FrameInputs frame_inputs_of(const FieldArrays& f, const TracerStore& ts);
+// The frame's fields: views of the main program's arrays and its tracers,
+// from which the derived quantities are computed and which the images and
+// the field files show.
+FrameFields frame_fields_of(const FieldArrays& f, const TracerStore& ts);
 
 // The whole frame output, on every process. Collective. Each derived
 // quantity of the frame (images, profiles, field files) is computed once,
-// in `prod` (over frame_inputs_of(f, ts)) when the caller passes it. The
+// in `prod` (over frame_fields_of(f, ts)) when the caller passes it. The
 // plate analysis solves over the solvers' hierarchies in sd.
 void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStore& ts);
-void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStore& ts, FrameProducts& prod);
+void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& prod);
 
 }  // namespace orv

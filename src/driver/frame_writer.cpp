@@ -38,7 +38,7 @@ CView4 cview(const FArray<double, 4>& a) { return CView4(a.data(), a.bounds()); 
 // The files of one frame: the stem, frame number, step and time they carry,
 // and a scalar work field that the derived fields of a single file reuse.
 struct FrameFiles {
-  const frame_fields& f;
+  const FrameFields& f;
   FrameProducts& prod;
   int istep;
   double time;
@@ -72,7 +72,7 @@ struct FrameFiles {
 // normalised density and phase index.
 void flow_files(FrameFiles& w) {
   const io_t& o = io;
-  const frame_fields& f = w.f;
+  const FrameFields& f = w.f;
   const geominfo& g = grid.gl;
   if (o.t_spectrum_write) {
     // Power spectrum of the temperature in every layer.
@@ -96,7 +96,7 @@ void flow_files(FrameFiles& w) {
 // Surface maps: field 1 the bottom (core-mantle boundary), field 2 the top.
 void surface_files(FrameFiles& w) {
   const io_t& o = io;
-  const frame_fields& f = w.f;
+  const FrameFields& f = w.f;
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nb = g.nbpn;
   FArray<double, 4> fwk(Range{1, 2}, Range{-1, nx}, Range{-1, ny}, Range{1, nb});
@@ -147,7 +147,7 @@ void surface_files(FrameFiles& w) {
 
 // Lyapunov exponents, divergence and vorticity, viscosity.
 void deformation_files(FrameFiles& w) {
-  const frame_fields& f = w.f;
+  const FrameFields& f = w.f;
   const geominfo& g = grid.gl;
   w.quantity(Q::lyapunov);
   if (io.divvor_write) {
@@ -211,7 +211,7 @@ void composition_files(FrameFiles& w) {
 void melt_files(FrameFiles& w) {
   const io_t& o = io;
   const meltstuff_t& ms = meltstuff;
-  const frame_fields& f = w.f;
+  const FrameFields& f = w.f;
   if (o.agesurf_write) {
     const CView4 s(f.agesurf.data(), Range{1, 1}, f.agesurf.range(1), f.agesurf.range(2), f.agesurf.range(3));
     w.surface("_sage", s, 1);
@@ -243,7 +243,7 @@ void melt_files(FrameFiles& w) {
 // velocities, dissipation and residuals.
 void stress_files(FrameFiles& w) {
   const io_t& o = io;
-  const frame_fields& f = w.f;
+  const FrameFields& f = w.f;
   const geominfo& g = grid.gl;
   w.quantity(Q::strain_rate);
   w.quantity(Q::stress);
@@ -285,7 +285,8 @@ void tracer_files(FrameFiles& w) {
 
 }  // namespace
 
-void write_frame(const frame_fields& f, FrameProducts& prod, int istep, double total_time) {
+void write_frame(FrameProducts& prod, int istep, double total_time) {
+  const FrameFields& f = prod.inputs();
   FrameFiles w{f, prod, istep, total_time};
   flow_files(w);
   surface_files(w);

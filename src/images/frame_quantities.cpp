@@ -22,16 +22,16 @@ namespace {
 using Q = FrameQuantity;
 
 // Both invariants come from one strain-rate tensor.
-void stress_and_strain_rate(const FrameInputs& in, FrameProducts& p) {
+void stress_and_strain_rate(const FrameFields& in, FrameProducts& p) {
   const FView<double, 4> stress = p.scalar_storage(Q::stress);
   calc_stress_edot(in.u, in.eta, stress, p.scalar_storage(Q::strain_rate), grid.gl);
 }
 
-void dissipation(const FrameInputs& in, FrameProducts& p) {
+void dissipation(const FrameFields& in, FrameProducts& p) {
   visc_diss(in.u, in.eta, p.scalar_storage(Q::dissipation), grid.gl);
 }
 
-void deformation_work(const FrameInputs&, FrameProducts& p) {
+void deformation_work(const FrameFields&, FrameProducts& p) {
   const FView<const double, 4> stress = p.field(Q::stress), edot = p.field(Q::strain_rate);
   const FView<double, 4> w = p.scalar_storage(Q::deformation_work);
   for (std::size_t k = 0; k < w.size(); ++k) w.flat(k) = stress.flat(k) * edot.flat(k);
@@ -46,32 +46,32 @@ void refresh_ghosts(FView<double, 4> a) {
   if (!control.yinyang) exchange_sides_scalar(a, grid.gl);
 }
 
-void lyapunov_exponents(const FrameInputs& in, FrameProducts& p) {
+void lyapunov_exponents(const FrameFields& in, FrameProducts& p) {
   const geominfo& g = grid.gl;
   const FView<double, 4> ly = p.scalar_storage(Q::lyapunov);
   lyapunov(in.u, g.nxpn, g.nypn, g.nzpn, g.nbpn, g, ly);
   refresh_ghosts(ly);
 }
 
-void stokes_residuals(const FrameInputs& in, FrameProducts& p) {
+void stokes_residuals(const FrameFields& in, FrameProducts& p) {
   const geominfo& g = grid.gl;
   field_residuals(in.u, in.rho, in.eta, in.rhs, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, p.residual_storage());
 }
 
-void phase_index(const FrameInputs& in, FrameProducts& p) {
+void phase_index(const FrameFields& in, FrameProducts& p) {
   const geominfo& g = grid.gl;
   const FView<double, 4> ph = p.scalar_storage(Q::phase_index);
   calc_phasefld(ph, in.temp, in.comp, in.fmelt, g.nxpn, g.nypn, g.nzpn, g.nbpn);
   refresh_ghosts(ph);
 }
 
-void tracer_count(const FrameInputs& in, FrameProducts& p) {
+void tracer_count(const FrameFields& in, FrameProducts& p) {
   ORV_CHECK(in.tracers != nullptr, "tracers_per_cell", "tracers per cell without the tracer store");
   const geominfo& g = grid.gl;
   tracers_per_cell(*in.tracers, p.scalar_storage(Q::tracers_per_cell), g.nxpn, g.nypn, g.nzpn, g.nbpn);
 }
 
-void advected_temperature(const FrameInputs& in, FrameProducts& p) {
+void advected_temperature(const FrameFields& in, FrameProducts& p) {
   const geominfo& g = grid.gl;
   t_to_s(in.temp, in.comp, in.fmelt, p.scalar_storage(Q::advected_temperature), g.nxpn, g.nypn, g.nzpn, g.nbpn);
 }
@@ -79,7 +79,7 @@ void advected_temperature(const FrameInputs& in, FrameProducts& p) {
 // Each bulk fraction times its field number, so that every material gets
 // its own value (from c_basalt on in oxide runs); in melting runs divided
 // by the solid share 1 - s wherever the rock melts s do not sum to 1.
-void composite(const FrameInputs& in, FrameProducts& p) {
+void composite(const FrameFields& in, FrameProducts& p) {
   const comppars_t& cp = comppars;
   const FView<double, 4> w = p.scalar_storage(Q::composite);
   w.fill(0.0);

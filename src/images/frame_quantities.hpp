@@ -41,18 +41,30 @@ enum class ImageScale { as_is, log10 };
 
 class FrameProducts;
 
-// The fields of the frame the quantities are derived from: the calling
-// process's sub-block of the finest grid with one ghost layer (scalar,
-// velocity-pressure and multi-component layouts).
-struct FrameInputs {
-  FView<const double, 4> temp;
-  FView<const double, 5> u;      // velocity and pressure
-  FView<const double, 5> eta;    // viscosity with its slots
-  FView<const double, 4> rho;    // density handed to the solver
-  FView<const double, 5> rhs;    // Stokes right-hand side
-  FView<const double, 5> comp;   // composition fields
-  FView<const double, 5> fmelt;  // melt fractions
-  const TracerStore* tracers = nullptr;
+// The fields of a frame, as the run holds them: read-only views of the
+// calling process's sub-block of the finest grid with one ghost layer
+// (scalar, velocity-pressure and multi-component layouts). Arrays of a
+// feature that is off may hold a single element: their switches are off.
+// The driver fills one record per frame; the derived quantities, the
+// images and the field files all read that one.
+struct FrameFields {
+  FView<const double, 4> temp;      // temperature
+  FView<const double, 5> u;         // velocity and pressure
+  FView<const double, 5> eta;       // viscosity with its slots, slot 1 the cell centre
+  FView<const double, 4> rho;       // density handed to the solver
+  FView<const double, 5> rhs;       // Stokes right-hand side
+  FView<const double, 5> tcond;     // conductivity on the x, y, z faces (components 1..3)
+  FView<const double, 4> cp;        // effective heat capacity
+  FView<const double, 4> expan;     // effective thermal expansivity
+  FView<const double, 5> comp;      // composition fields
+  FView<const double, 4> cont_nrc;  // continent number of each cell (continents on tracers)
+  FView<const double, 5> fmelt;     // melt fractions
+  FView<const double, 5> vmelt;     // vertical melt velocity (component 1), multi-component layout
+  FView<const double, 4> age;       // tracer age (tracers_timemelt)
+  FView<const double, 3> agesurf;   // surface age
+  FView<const double, 4> nmelt;     // melting count (tracers_timemelt)
+  FView<const double, 5> ut, up;    // toroidal and poloidal velocity potentials
+  const TracerStore* tracers = nullptr;  // the run's tracers (with tracers on)
 };
 
 struct FrameQuantityRow {
@@ -66,7 +78,7 @@ struct FrameQuantityRow {
   ImageScale scale;        // how the image shows it
   // The routine: fills every quantity it produces into `p` (a routine that
   // produces two quantities appears in both rows).
-  void (*compute)(const FrameInputs& in, FrameProducts& p);
+  void (*compute)(const FrameFields& in, FrameProducts& p);
 };
 
 // The table, in the order of the quantities.
@@ -79,11 +91,11 @@ const FrameQuantityRow& frame_quantity(FrameQuantity q);
 // are collective).
 class FrameProducts {
  public:
-  explicit FrameProducts(const FrameInputs& in) : in_(in) {}
+  explicit FrameProducts(const FrameFields& in) : in_(in) {}
   FrameProducts(const FrameProducts&) = delete;
   FrameProducts& operator=(const FrameProducts&) = delete;
 
-  const FrameInputs& inputs() const { return in_; }
+  const FrameFields& inputs() const { return in_; }
   // A quantity of the scalar layout (every quantity but residuals).
   FView<const double, 4> field(FrameQuantity q);
   // The residuals (velocity-pressure layout, the four equations).
@@ -99,7 +111,7 @@ class FrameProducts {
   static int index(FrameQuantity q) { return static_cast<int>(q); }
   void produce(FrameQuantity q);
 
-  FrameInputs in_;
+  FrameFields in_;
   std::array<FArray<double, 4>, n_frame_quantities> scalars_;
   FArray<double, 5> residuals_;
   std::array<bool, n_frame_quantities> done_{};

@@ -68,20 +68,6 @@ struct ImageJob {
   }
 };
 
-// The fields the frame's derived quantities are computed from.
-FrameInputs inputs_of(const FrameFields& fr) {
-  FrameInputs in;
-  in.temp = fr.temp;
-  in.u = fr.v;
-  in.eta = fr.eta;
-  in.rho = fr.rho;
-  in.rhs = fr.rhs;
-  in.comp = fr.c;
-  in.fmelt = fr.f;
-  in.tracers = fr.tracers;
-  return in;
-}
-
 FArray<double, 4> scalar_work() { return FArray<double, 4>(scalar_layout(grid.gl)); }
 
 // work := component `comp` of a multi-component or velocity-pressure field
@@ -130,7 +116,7 @@ void composition_images(const ImageJob& job, const FrameFields& fr, FrameProduct
   const geominfo& g = grid.gl;
   if (pp.c_plot && cp.ncompfields > 0) job.quantity(prod, FrameQuantity::composite, v);
   auto field = [&](int n, const char* cen, int p) {
-    take_component(fr.c, n, work);
+    take_component(fr.comp, n, work);
     job.draw(work.view(), cen, p, v);
   };
   if (pp.bs_plot && ts.basalt_harzburgite) field(cp.c_basalt, "_bs  ", 2);
@@ -140,7 +126,7 @@ void composition_images(const ImageJob& job, const FrameFields& fr, FrameProduct
   if (pp.air_plot && bcs.air_layer) field(cp.c_air, "_air ", 2);
   if (pp.vacuum_plot && bcs.air_layer && bcs.free_surface_duretz) {
     FArray<double, 3> zfs(layer_layout(g));
-    free_surface_topography(fr.c, g, zfs.view());
+    free_surface_topography(fr.comp, g, zfs.view());
     flag_vacuum_cells(zfs.view(), g, work.view());
     job.draw(work.view(), "_vac ", 2, v);
   }
@@ -151,7 +137,7 @@ void composition_images(const ImageJob& job, const FrameFields& fr, FrameProduct
     field(cp.c_mgo, "_MgO ", 3);
     field(cp.c_feo, "_FeO ", 3);
     field(cp.c_xo, "_XO  ", 3);
-    iron_ratio(fr.c, cp.c_mgo, cp.c_feo, work);
+    iron_ratio(fr.comp, cp.c_mgo, cp.c_feo, work);
     job.draw(work.view(), "_FeR ", 3, v);
   }
   // The trace elements, each shown when its switch and its element are on.
@@ -198,7 +184,7 @@ void melt_images(const ImageJob& job, const FrameFields& fr, FView<const double,
   }
   if (pp.f_plot) {
     auto total = [&](int ix, int iy, int iz, int ib) {
-      auto f = [&](int m) { return fr.f(ix, iy, iz, ib, m); };
+      auto f = [&](int m) { return fr.fmelt(ix, iy, iz, ib, m); };
       if (oxides) return f(ms.m_sio2) + f(ms.m_mgo) + f(ms.m_feo) + f(ms.m_xo);
       return ms.harzburgite_melts ? f(1) + f(2) : f(1);
     };
@@ -211,17 +197,17 @@ void melt_images(const ImageJob& job, const FrameFields& fr, FView<const double,
       } parts[] = {{ms.m_sio2, "_fSiO"}, {ms.m_mgo, "_fMgO"}, {ms.m_feo, "_fFeO"}, {ms.m_xo, "_fXO "}};
       for (const auto& e : parts) {
         fill_cells(work, [&](int ix, int iy, int iz, int ib) {
-          return fr.f(ix, iy, iz, ib, e.m) / (total(ix, iy, iz, ib) + 1e-20);
+          return fr.fmelt(ix, iy, iz, ib, e.m) / (total(ix, iy, iz, ib) + 1e-20);
         });
         job.draw(work.view(), e.cen, 3, vm);
       }
-      iron_ratio(fr.f, ms.m_mgo, ms.m_feo, work);
+      iron_ratio(fr.fmelt, ms.m_mgo, ms.m_feo, work);
       job.draw(work.view(), "_fFeR", 3, vm);
     }
     if (!oxides && ms.harzburgite_melts) {
       fill_cells(work, [&](int ix, int iy, int iz, int ib) {
-        const double f1 = fr.f(ix, iy, iz, ib, 1);
-        return f1 / (f1 + fr.f(ix, iy, iz, ib, 2) + 1e-20);
+        const double f1 = fr.fmelt(ix, iy, iz, ib, 1);
+        return f1 / (f1 + fr.fmelt(ix, iy, iz, ib, 2) + 1e-20);
       });
       job.draw(work.view(), "_fc  ", 1, vm);
     }
@@ -248,11 +234,11 @@ std::string unavailable_image_feature() {
 }
 
 void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filestem, int inum, double xoffset,
-                double yoffset, double vxoffset, double vyoffset) {
+                double yoffset, double vxoffset, double vyoffset, FrameProducts* products) {
   const plotpars_t& pp = plotpars;
   const geominfo& g = grid.gl;
   check_layout(fr.temp, scalar_layout(g), "plot_frame");
-  check_layout(fr.v, vp_layout(g), "plot_frame");
+  check_layout(fr.u, vp_layout(g), "plot_frame");
 
   std::vector<std::uint8_t> pix(static_cast<std::size_t>(pp.npix));
   if (pp.dt_plot && !st.temp_last.allocated()) {
@@ -277,11 +263,11 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
   // The derived quantities come from the frame's products, or from this
   // call's own when the caller has none.
   std::optional<FrameProducts> own;
-  if (fr.products == nullptr) own.emplace(inputs_of(fr));
-  FrameProducts& prod = fr.products != nullptr ? *fr.products : *own;
+  if (products == nullptr) own.emplace(fr);
+  FrameProducts& prod = products != nullptr ? *products : *own;
 
   const ImageJob job{st.pal, filestem, inum, off, pix, st.imgtype};
-  const FView<const double, 5> v = fr.v;
+  const FView<const double, 5> v = fr.u;
   FArray<double, 4> work = scalar_work();
 
   if (pp.t_plot) {

@@ -14,30 +14,6 @@
 
 namespace orv {
 
-// The fields the images show: read-only views of the finest grid's arrays
-// (scalar, velocity-pressure or multi-component layout). Arrays of features
-// that are off may hold a single element.
-struct FrameFields {
-  FView<const double, 4> temp;   // temperature
-  FView<const double, 5> v;      // velocity and pressure
-  FView<const double, 5> eta;    // viscosity, slot 1 the cell centre
-  FView<const double, 4> rho;    // density handed to the solver
-  FView<const double, 5> tcond;  // conductivity on the x, y, z faces (components 1..3)
-  FView<const double, 4> cp;     // effective heat capacity
-  FView<const double, 4> expan;  // effective thermal expansivity
-  FView<const double, 5> c;      // composition fields
-  FView<const double, 4> cont_nrc;  // continent number of each cell (continents on tracers)
-  FView<const double, 5> f;      // melt fractions
-  FView<const double, 5> vmelt;  // vertical melt velocity (component 1), multi-component layout
-  FView<const double, 4> age;    // tracer age (tracers_timemelt)
-  FView<const double, 4> nmelt;  // melting count (tracers_timemelt)
-  FView<const double, 5> rhs;    // Stokes right-hand side
-  const TracerStore* tracers = nullptr;  // the run's tracers (with tracers on)
-  // The frame's derived quantities, shared with the field files and the
-  // profiles; without them the images compute their own (once per call).
-  FrameProducts* products = nullptr;
-};
-
 // What the image driver keeps from frame to frame for the whole run; the
 // settings of group plot stay as read.
 struct ImageState {
@@ -59,10 +35,13 @@ double log10check(double x);
 std::string unavailable_image_feature();
 
 // The images of frame `inum` (plot stem `filestem`), with the continent
-// offsets `xoffset`, `yoffset` and the offset velocities. Called by every
-// process at each frame (not on the Yin-Yang shell). Collective.
+// offsets `xoffset`, `yoffset` and the offset velocities. The derived
+// quantities come from `products`, the frame's products that the field
+// files and the profiles share (over the same fields `fr`); without them
+// the call computes its own. Called by every process at each frame (not on
+// the Yin-Yang shell). Collective.
 void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filestem, int inum, double xoffset,
-                double yoffset, double vxoffset, double vyoffset);
+                double yoffset, double vxoffset, double vyoffset, FrameProducts* products = nullptr);
 
 // Renders scalar field a (finest grid) as image plot_file_stem + cen of
 // frame io.inum with palette 1, autoscaled, without dots or arrows: a

@@ -87,10 +87,10 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
     if (row.plot != nullptr) plotpars.*row.plot = true;
   }
 
-  FrameProducts prod(frame_inputs_of(f, ts));
+  FrameProducts prod(frame_fields_of(f, ts));
   SolverData sd;
   testing::internal::CaptureStdout();
-  frame_output(rs, f, sd, ts, prod);
+  frame_output(rs, f, sd, prod);
   const std::string out = testing::internal::GetCapturedStdout();
 
   for (const FrameQuantityRow& row : frame_quantity_table()) {

@@ -41,7 +41,7 @@ class PlotFrame : public ::testing::Test {
     tcond = FArray<double, 5>(multi_layout(grid.gl, 3));
     tcond.fill(2.0);
     fr.temp = temp;
-    fr.v = v;
+    fr.u = v;
     fr.tcond = tcond;
     fr.rho = temp;
   }
@@ -176,8 +176,8 @@ TEST_F(PlotFrame, CompositionAndMeltImages) {
         f(ix, iy, iz, 1, 2) = f2(x, z);
         vmelt(ix, iy, iz, 1, 1) = z;
       }
-  fr.c = c;
-  fr.f = f;
+  fr.comp = c;
+  fr.fmelt = f;
   fr.vmelt = vmelt;
   plotpars.c_plot = plotpars.bs_plot = plotpars.hz_plot = plotpars.f_plot = plotpars.vm_plot = true;
   plotpars.age_plot = plotpars.nmelt_plot = plotpars.oxides_plot = true;  // no timed melt, no oxides: no image
@@ -235,9 +235,9 @@ TEST(PlotFrameMaterial, PhaseAndSuperadiabaticTemperature) {
   const FArray<double, 5> none(multi_layout(grid.gl, 1));
   FrameFields fr;
   fr.temp = temp;
-  fr.v = v;
-  fr.c = FView<const double, 5>(none.data(), none.bounds());
-  fr.f = fr.c;
+  fr.u = v;
+  fr.comp = FView<const double, 5>(none.data(), none.bounds());
+  fr.fmelt = fr.comp;
   ImageState st;
   ::testsupport::ScratchDir dir{"orvane_plot_material"};
   testing::internal::CaptureStdout();
