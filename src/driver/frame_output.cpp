@@ -14,7 +14,6 @@
 #include "driver/plates_files.hpp"
 #include "driver/rprof_file.hpp"
 #include "driver/stop_rules.hpp"
-#include "output/io_settings.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"
@@ -243,7 +242,6 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& p
     std::cout.flush();
   }
 
-  check_io();
   // The images of the frame are rendered here ("    ...plotting"; not on
   // the Yin-Yang shell).
   if (!control.yinyang) frame_images(f.images, prod);

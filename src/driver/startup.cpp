@@ -258,6 +258,9 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   out.flush();
   check_solver_settings();
   prepare_scalar_files(rs.files, init.continue_run);
+  // The output switches as the run keeps them: the set-up and the initial
+  // fields have turned some features off since the check above.
+  check_io();
 
   io.inum = rs.inum0;
 }

@@ -15,8 +15,11 @@ bool hdf_present();
 
 // Chooses the binary file layer for input and output and clears every
 // output switch whose physics is off in this run (g_write implies
-// topo_write). Runs at start-up and before every frame; repeating it
-// changes nothing unless a switch it tests has changed.
+// topo_write). Runs twice at start-up: before the initial fields, which
+// read through the input layer, and at its end, when the set-up and the
+// initial fields have settled the features; the run then keeps the
+// switches as they are. Repeating it changes nothing unless a switch it
+// tests has changed.
 void check_io();
 
 // The input-format part of check_io alone: without HDF support frames and

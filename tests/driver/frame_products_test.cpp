@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/frame_output.hpp"
+#include "output/io_settings.hpp"
 #include "parallel/field_layout.hpp"
 #include "rheology/viscosity_slots.hpp"
 #include "state/io.hpp"
@@ -86,6 +87,8 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
     if (row.write != nullptr) io.*row.write = true;
     if (row.plot != nullptr) plotpars.*row.plot = true;
   }
+  // The switches as start-up leaves them.
+  check_io();
 
   FrameProducts prod(frame_fields_of(f, ts));
   SolverData sd;
