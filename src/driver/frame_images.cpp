@@ -11,7 +11,7 @@
 
 namespace orv {
 
-void frame_images(ImageState& images, FrameProducts& prod) {
+void frame_images(ImageState& images, FrameProducts& prod, int inum) {
   if (control.me0) std::cout << free_line("    ...plotting") << std::flush;
   // The images follow continent 1 when it is a fixed raft drawn at its
   // current place.
@@ -23,7 +23,7 @@ void frame_images(ImageState& images, FrameProducts& prod) {
     cvxo = c.cont_v(1, 1);
     cvyo = c.cont_v(2, 1);
   }
-  plot_frame(images, prod.inputs(), plotpars.plot_file_stem, io.inum, cxo, cyo, cvxo, cvyo, &prod);
+  plot_frame(images, prod.inputs(), plotpars.plot_file_stem, inum, cxo, cyo, cvxo, cvyo, &prod);
 }
 
 }  // namespace orv

@@ -7,9 +7,9 @@
 
 namespace orv {
 
-// Renders the images of frame io.inum on every process (the caller skips
-// it on the Yin-Yang shell) from the frame's fields and products, keeping
+// Renders the images of frame `inum` on every process (the caller skips it
+// on the Yin-Yang shell) from the frame's fields and products, keeping
 // what carries over to the next frame in `images`. Collective.
-void frame_images(ImageState& images, FrameProducts& prod);
+void frame_images(ImageState& images, FrameProducts& prod, int inum);
 
 }  // namespace orv

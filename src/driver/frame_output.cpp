@@ -232,19 +232,19 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& p
   if (me0 && !control.quiet) std::cout << extremes_report(rows);
 
   // The frame a continued run was read from is not written again.
-  if (is_restart_frame(rs.inum0)) {
-    advance_frame(rs.istep, rs.total_time, rs.istep_lastwrite, rs.time_lastwrite);
+  if (is_restart_frame(rs.inum, rs.inum0)) {
+    advance_frame(rs.istep, rs.total_time, rs.inum, rs.istep_lastwrite, rs.time_lastwrite);
     return;
   }
 
   if (me0) {
-    std::cout << free_line("--------Writing frame # ", io.inum);
+    std::cout << free_line("--------Writing frame # ", rs.inum);
     std::cout.flush();
   }
 
   // The images of the frame are rendered here ("    ...plotting"; not on
   // the Yin-Yang shell).
-  if (!control.yinyang) frame_images(f.images, prod);
+  if (!control.yinyang) frame_images(f.images, prod, rs.inum);
   // The profiles take the stress and strain-rate invariants and the
   // viscous dissipation of the frame's products (computed here unless an
   // image asked for them first).
@@ -263,8 +263,8 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& p
 
   // The field files of frame inum are written here (with tracers, the
   // tracer file too), and the felsic-source points with trackttgsource.
-  if (io.use_old_output) write_frame(prod, rs.istep, rs.total_time);
-  if (meltstuff.trackttgsource) record_ttg_ascii(f.ttgsource, f.temp, f.comp, f.u, gl, io.inum);
+  if (io.use_old_output) write_frame(prod, rs.inum, rs.istep, rs.total_time);
+  if (meltstuff.trackttgsource) record_ttg_ascii(f.ttgsource, f.temp, f.comp, f.u, gl, rs.inum);
 
   // Process 0 reports the strain rate of the top layer, the vorticity and
   // the divergence (unless quiet).
@@ -279,7 +279,7 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& p
                              f.coeff_b_temp, f.coeff_a_comp, f.coeff_b_comp);
   if (refstat.core_cooling && refstat.core_stratified) write_stratified(rs.files.stratified_name, rs.r_ic);
 
-  advance_frame(rs.istep, rs.total_time, rs.istep_lastwrite, rs.time_lastwrite);
+  advance_frame(rs.istep, rs.total_time, rs.inum, rs.istep_lastwrite, rs.time_lastwrite);
 }
 
 }  // namespace orv

@@ -40,10 +40,10 @@ CView4 cview(const FArray<double, 4>& a) { return CView4(a.data(), a.bounds()); 
 struct FrameFiles {
   const FrameFields& f;
   FrameProducts& prod;
+  int inum;
   int istep;
   double time;
   const std::string& name = io.output_file_stem;
-  const int inum = io.inum;
   FArray<double, 4> wk{scalar_layout(grid.gl)};
 
   void scalar(const char* cen, const CView4& a) const { write_scalar_field(name, cen, inum, a, istep, time); }
@@ -285,9 +285,9 @@ void tracer_files(FrameFiles& w) {
 
 }  // namespace
 
-void write_frame(FrameProducts& prod, int istep, double total_time) {
+void write_frame(FrameProducts& prod, int inum, int istep, double total_time) {
   const FrameFields& f = prod.inputs();
-  FrameFiles w{f, prod, istep, total_time};
+  FrameFiles w{f, prod, inum, istep, total_time};
   flow_files(w);
   surface_files(w);
   deformation_files(w);

@@ -1,5 +1,5 @@
 // One frame of output: every field file that group ioin switches on, each
-// named by the output stem, its suffix and the frame number io.inum. The
+// named by the output stem, its suffix and the frame number. The
 // derived quantities of the frame's table (strain rate, stress,
 // dissipation, Lyapunov exponents, residuals, phase index, tracers per
 // cell, advected temperature, composition composite) come from the frame's
@@ -14,9 +14,9 @@
 
 namespace orv {
 
-// Writes the frame on every process (collective); every process must call
+// Writes frame `inum` on every process (collective); every process must call
 // it for the same frame. `prod` holds the frame's derived quantities and
 // the fields they are derived from, which the files write.
-void write_frame(FrameProducts& prod, int istep, double total_time);
+void write_frame(FrameProducts& prod, int inum, int istep, double total_time);
 
 }  // namespace orv

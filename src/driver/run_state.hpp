@@ -26,6 +26,7 @@ struct RunState {
   double time_in = 0;     // temperature initialisation
   double bott_in = 0;
   int inum0 = 0;  // frame number found on a continued run, 0 otherwise
+  int inum = 0;   // number of the next frame (files, images, reports)
 
   // Frame cadence: step and model time of the last frame.
   int istep_lastwrite = 0;

@@ -262,7 +262,7 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   // fields have turned some features off since the check above.
   check_io();
 
-  io.inum = rs.inum0;
+  rs.inum = rs.inum0;
 }
 
 }  // namespace orv

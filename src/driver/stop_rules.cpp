@@ -158,11 +158,11 @@ bool frame_due(int istep, double total_time, bool time_to_stop, int istep_lastwr
   return std::int64_t{istep} - istep_lastwrite >= timestep.nwrite || total_time > next_due || time_to_stop;
 }
 
-bool is_restart_frame(int inum0) { return init.continue_run && io.inum == inum0; }
+bool is_restart_frame(int inum, int inum0) { return init.continue_run && inum == inum0; }
 
-void advance_frame(int istep, double total_time, int& istep_lastwrite, double& time_lastwrite) {
+void advance_frame(int istep, double total_time, int& inum, int& istep_lastwrite, double& time_lastwrite) {
   const double next_due = time_lastwrite + timestep.dt_write * refstat.seconds_in_year;
-  io.inum += 1;
+  inum += 1;
   time_lastwrite = std::isnan(next_due) ? total_time : std::fmin(total_time, next_due);
   istep_lastwrite = istep;
 }

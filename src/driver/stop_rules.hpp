@@ -88,14 +88,14 @@ void start_frame_cadence(int istep0, double total_time, int& istep_lastwrite, do
 // Whether a frame is due in the pass of step `istep`.
 bool frame_due(int istep, double total_time, bool time_to_stop, int istep_lastwrite, double time_lastwrite);
 
-// Whether the frame about to be output is the frame a continued run was
-// read from (not written again).
-bool is_restart_frame(int inum0);
+// Whether the frame `inum` about to be output is the frame a continued run
+// was read from (not written again).
+bool is_restart_frame(int inum, int inum0);
 
 // The one place where a frame (written, or skipped as the restart frame)
 // is counted: the frame counter `inum` advances by one and the cadence
 // moves on to this step and, for the model-time rule, to the smaller of the
 // model time and the time the frame was due.
-void advance_frame(int istep, double total_time, int& istep_lastwrite, double& time_lastwrite);
+void advance_frame(int istep, double total_time, int& inum, int& istep_lastwrite, double& time_lastwrite);
 
 }  // namespace orv

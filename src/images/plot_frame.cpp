@@ -335,13 +335,13 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
   }
 }
 
-void plot_debug_slices(FView<const double, 4> a, const std::string& cen) {
+void plot_debug_slices(FView<const double, 4> a, const std::string& cen, int inum) {
   PaletteSet pal{};
   rgbpal(pal);
   FArray<double, 5> zero(vp_layout(grid.gl));
   std::vector<std::uint8_t> pix(static_cast<std::size_t>(plotpars.npix));
   plot_pxm_slices(a, zero.view(), plotpars.z_xyslice, pix, false, false, true, 0, 0, pal[0], plotpars.plot_file_stem,
-                  cen, io.inum, ImageOffsets{});
+                  cen, inum, ImageOffsets{});
 }
 
 }  // namespace orv

@@ -77,7 +77,6 @@ struct io_t {
   int maxfilesizeallowedtra = 0;
   // derived
   std::string imode_vp = "zero";  // initial velocity-pressure mode (8 characters)
-  int inum = 0;                   // frame counter
   // File layers in use, derived from output_format and input_format.
   bool use_old_output = false;
   bool use_hdf_output = false;

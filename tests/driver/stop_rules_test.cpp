@@ -131,6 +131,7 @@ TEST_F(StopRules, SingleProcessStopTestUsesTheClocks) {
 struct Frames {
   std::vector<int> steps;
   std::vector<double> recorded;
+  int inum = 0;  // the frame counter after the run
 };
 Frames run_cadence(const std::vector<double>& times, int istep0 = 0, const std::vector<bool>& stops = {}) {
   Frames f;
@@ -141,7 +142,7 @@ Frames run_cadence(const std::vector<double>& times, int istep0 = 0, const std::
     const int istep = istep0 + static_cast<int>(i);
     const bool stop = i < stops.size() && stops[i];
     if (frame_due(istep, times[i], stop, lastw, tlast)) {
-      advance_frame(istep, times[i], lastw, tlast);
+      advance_frame(istep, times[i], f.inum, lastw, tlast);
       f.steps.push_back(istep);
       f.recorded.push_back(tlast);
     }
@@ -153,7 +154,7 @@ TEST_F(StopRules, FramesEveryNwriteSteps) {
   timestep.nwrite = 5;
   const Frames f = run_cadence(std::vector<double>(12, 0.0));
   EXPECT_EQ(f.steps, (std::vector<int>{0, 5, 10}));
-  EXPECT_EQ(io.inum, 3);
+  EXPECT_EQ(f.inum, 3);
   timestep.nwrite = 1;
   EXPECT_EQ(run_cadence(std::vector<double>(4, 0.0)).steps, (std::vector<int>{0, 1, 2, 3}));
 }
@@ -194,20 +195,19 @@ TEST_F(StopRules, ContinuedRunSkipsTheFrameItWasReadFrom) {
   init.continue_run = true;
   timestep.nwrite = 2;
   const int inum0 = 7;
-  io.inum = inum0;
+  int inum = inum0;
   int lastw = 0;
   double tlast = 0;
   start_frame_cadence(40, 5.0, lastw, tlast);
   ASSERT_TRUE(frame_due(40, 5.0, false, lastw, tlast));
-  EXPECT_TRUE(is_restart_frame(inum0));
-  advance_frame(40, 5.0, lastw, tlast);
-  EXPECT_EQ(io.inum, 8);
-  EXPECT_FALSE(is_restart_frame(inum0));
+  EXPECT_TRUE(is_restart_frame(inum, inum0));
+  advance_frame(40, 5.0, inum, lastw, tlast);
+  EXPECT_EQ(inum, 8);
+  EXPECT_FALSE(is_restart_frame(inum, inum0));
   EXPECT_FALSE(frame_due(41, 6.0, false, lastw, tlast));
   EXPECT_TRUE(frame_due(42, 7.0, false, lastw, tlast));
   init.continue_run = false;
-  io.inum = 0;
-  EXPECT_FALSE(is_restart_frame(0));
+  EXPECT_FALSE(is_restart_frame(0, 0));
 }
 
 }  // namespace

@@ -189,10 +189,9 @@ TEST_F(PlotFrame, CompositionAndMeltImages) {
   });
   const FArray<double, 4> total = imgtest::scalar_field([&](int x, int, int z) { return f1(x, z) + f2(x, z); });
   plotpars.plot_file_stem = dir.file("want");
-  io.inum = 7;
   testing::internal::CaptureStdout();
-  plot_debug_slices(composite, "_c");
-  plot_debug_slices(total, "_f");
+  plot_debug_slices(composite, "_c", 7);
+  plot_debug_slices(total, "_f", 7);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(entries("image_c00007.png"), entries("want_c00007.png"));
   EXPECT_EQ(entries("image_f00007.png"), entries("want_f00007.png"));
