@@ -199,7 +199,6 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   std::ostream& out = std::cout;
 
   params::assign_defaults();
-  timestep.timepassedinminute = 0;
 
   initialize();
   gflush();

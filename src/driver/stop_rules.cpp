@@ -106,14 +106,14 @@ void start_stop_clock(stop_clock_state& s, const stop_clocks& now) {
 bool stop_decision(stop_clock_state& s, const stop_clocks& now, double total_time, std::string& stime) {
   if (!s.started) start_stop_clock(s, now);
   stime = time_of_day_text(now.time_of_day);
-  timestep.timepassedinminute = now.cpu_seconds / 60.0;
+  s.timepassedinminute = now.cpu_seconds / 60.0;
   s.clock_reached = clock_stop_due(stoptime_minute(timestep.stoptime), s.prev_time_of_day, now.time_of_day,
                                    now.wall - s.prev_wall);
   s.prev_time_of_day = now.time_of_day;
   s.prev_wall = now.wall;
   if (s.clock_reached) return true;
   if (total_time > timestep.finish_at_time * refstat.seconds_in_year) return true;
-  return timestep.pbstimerequested * 60.0 - timestep.timepassedinminute < 15.0;
+  return timestep.pbstimerequested * 60.0 - s.timepassedinminute < 15.0;
 }
 
 bool stop_test(stop_clock_state& s, double total_time, std::string& stime, const geominfo& g) {
@@ -126,7 +126,7 @@ bool stop_test(stop_clock_state& s, double total_time, std::string& stime, const
     decision[1] = s.clock_reached ? 1 : 0;
     for (int i = 0; i < 10 && i < static_cast<int>(stime.size()); ++i) text[i] = stime[i];
   } else {
-    timestep.timepassedinminute = now.cpu_seconds / 60.0;
+    s.timepassedinminute = now.cpu_seconds / 60.0;
   }
   if (g.nnodes > 1) {
     ibroadcast(decision, 2, g);

@@ -60,6 +60,7 @@ struct stop_clock_state {
   double prev_time_of_day = 0;
   double prev_wall = 0;
   bool clock_reached = false;  // the clock rule fired in the last stop test
+  double timepassedinminute = 0;  // processor time of this process in minutes, refreshed every pass
 };
 
 // Takes the reference reading of the clock rule: the run's start, before
@@ -67,13 +68,13 @@ struct stop_clock_state {
 void start_stop_clock(stop_clock_state& s, const stop_clocks& now);
 
 // The decision from given readings (process 0's part of the stop test):
-// sets `stime`, the processor time `timepassedinminute` of this process
+// sets `stime`, the processor time `s.timepassedinminute` of this process
 // and the clock flag, and returns time_to_stop.
 bool stop_decision(stop_clock_state& s, const stop_clocks& now, double total_time, std::string& stime);
 
 // The stop test of a pass, on every process: process 0 reads its clocks and
 // decides; the decision, `stime` and the clock flag are broadcast over the
-// mesh of `g`. Every process refreshes its own `timepassedinminute`.
+// mesh of `g`. Every process refreshes its own `s.timepassedinminute`.
 // Collective.
 bool stop_test(stop_clock_state& s, double total_time, std::string& stime, const geominfo& g);
 

@@ -25,7 +25,6 @@ int main() {
   orv::keep_freed_memory();
   try {
     orv::params::assign_defaults();
-    orv::timestep.timepassedinminute = 0;
 
     orv::initialize();
     orv::gflush();

@@ -31,7 +31,6 @@ struct timestep_t {
   double pbstimerequested = 0;
   // derived
   double dt = 0;                  // current time step
-  double timepassedinminute = 0;  // processor time in minutes, refreshed every step
 };
 
 inline timestep_t timestep;

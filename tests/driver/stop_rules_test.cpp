@@ -96,7 +96,7 @@ TEST_F(StopRules, ModelTimeAndProcessorTime) {
   timestep.finish_at_time = unset;
   // 168 hours granted: stop once more than 10065 minutes are used.
   EXPECT_FALSE(stop_decision(s, {hms(1, 0), 10065.0 * 60, 2}, 0, stime));
-  EXPECT_DOUBLE_EQ(timestep.timepassedinminute, 10065.0);
+  EXPECT_DOUBLE_EQ(s.timepassedinminute, 10065.0);
   EXPECT_TRUE(stop_decision(s, {hms(1, 0), 10065.5 * 60, 3}, 0, stime));
   EXPECT_EQ(stop_reason_lines(1, 0, s), "");  // processor time: no reason line
 }
