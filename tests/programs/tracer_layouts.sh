@@ -5,7 +5,9 @@
 # box that erupts and intrudes, each written on one process and on four,
 # hold the same tracers, every record word for word in whatever order, and
 # write the same time series (the melting box also the same composition and
-# melt frames); so do the start-up placements that draw random numbers.
+# melt frames), also when the melting box is continued from a frame on
+# another process count; so do the start-up placements that draw random
+# numbers.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
@@ -48,6 +50,23 @@ cases=(
   "box:5:5:00000 00001:1089::geometry=shape='cartesian', nxtot=16, nytot=1, nztot=16, aspect_ratio=1.0,1.0|tracersin=ntracers=1100, imode_tra='even', tracers_recstartpos=.true."
   "melting:5:1:00000 00001 00002 00003 00004 00005:-:_c _f:$melting"
 )
+# same_runs LABEL DIR_A DIR_B FRAMES COUNT FIELDS: the runs in DIR_A and
+# DIR_B hold the same tracers in each frame (COUNT of them unless -), the
+# same FIELDS frames of the 32 x 32 box, and the same time series.
+same_runs() {
+  local label="$1" a="$2" b="$3" frames="$4" count="$5" fields="$6" frame field out
+  for frame in $frames; do
+    out=$("$ORVANE_TOOL_TRACER_DIFF" "$a/run_tra$frame" "$b/run_tra$frame")
+    awk -v n="$count" '{ exit !($2 == $3 && $3 == $5 && $5 > 0 && (n == "-" || $2 == n)) }' <<< "$out" ||
+      fail "$label, frame $frame: tracers differ: $out"
+    for field in $fields; do
+      out=$("$ORVANE_TOOL_FIELD_DIFF" 32 1 32 "$field" "$a/run" $((10#$frame)) "$b/run" $((10#$frame)) | tail -1)
+      awk '{ exit !($2 == 1024 && $NF == 0) }' <<< "$out" || fail "$label, frame $frame: field $field differs: $out"
+    done
+  done
+  same_series "$a/run_time.dat" "$b/run_time.dat" || fail "$label: time series differ"
+}
+
 for row in "${cases[@]}"; do
   IFS=':' read -r name steps nwrite frames count fields params <<< "$row"
   IFS='|' read -r -a pars <<< "$params"
@@ -58,18 +77,28 @@ for row in "${cases[@]}"; do
     run_in "$d" "$np"
     [ "$status" = 0 ] || { fail "$name, np=$np: status $status"; tail -20 "$d/log"; }
   done
-  for frame in $frames; do
-    out=$("$ORVANE_TOOL_TRACER_DIFF" "$scratch/${name}0/run_tra$frame" "$scratch/${name}4/run_tra$frame")
-    awk -v n="$count" '{ exit !($2 == $3 && $3 == $5 && $5 > 0 && (n == "-" || $2 == n)) }' <<< "$out" ||
-      fail "$name, frame $frame: tracers differ between one and four processes: $out"
-    for field in $fields; do
-      out=$("$ORVANE_TOOL_FIELD_DIFF" 32 1 32 "$field" "$scratch/${name}0/run" $((10#$frame)) "$scratch/${name}4/run" \
-            $((10#$frame)) | tail -1)
-      awk '{ exit !($2 == 1024 && $NF == 0) }' <<< "$out" || fail "$name, frame $frame: field $field differs: $out"
-    done
-  done
-  same_series "$scratch/${name}0/run_time.dat" "$scratch/${name}4/run_time.dat" || fail "$name: time series differ"
+  same_runs "$name, one and four processes" "$scratch/${name}0" "$scratch/${name}4" "$frames" "$count" "$fields"
 done
+
+# The melting box continued from frame 3 of its one-process run, on four
+# processes and on one: both continuations hold the same tracers and fields
+# in frames 4 and 5 and write the same time series. (Neither repeats the
+# uninterrupted run exactly: the frames hold single-precision words, and
+# the restart step solves for the flow anew, to the solver's tolerance.)
+IFS='|' read -r -a pars <<< "$melting"
+for np in 0 4; do
+  d="$scratch/continued$np"; cp -r "$scratch/melting0" "$d"
+  rm -f "$d"/run_*0000[45]
+  head -n 5 "$scratch/melting0/run_time.dat" > "$d/run_time.dat"
+  write_par "$d/par" "${convection[@]}" "timein=nsteps=5, nwrite=1" "switches=try_continue=.true." \
+    "ioin=output_file_stem='run', tra_write=.true., delete_old_trafiles=.false." "${pars[@]}"
+  run_in "$d" "$np"
+  [ "$status" = 0 ] || { fail "continued melting, np=$np: status $status"; tail -20 "$d/log"; }
+  in_order "$d/log" "    found - frame number            3" "Starting step, time, botT :            3" ||
+    fail "continued melting, np=$np: not continued from frame 3"
+done
+same_runs "melting continued on one and on four processes" "$scratch/continued0" "$scratch/continued4" \
+  "00004 00005" - "_c _f"
 
 # Jittered lattices and random placement draw from streams keyed by the
 # lattice point or the candidate, not by the process: the same tracers, and
