@@ -57,8 +57,10 @@ in_order "$c/log" "  Searching for continuation file (old format)" "    found - 
 # Step, time and the temperature extremes and mean of every row equal the
 # uninterrupted run's to the rounding of the single-precision frame it read
 # (relative 1e-6; the time-step doubling cap does not bind in these steps).
-# The wall fluxes are not compared: a fresh run's temperature gets no wall
-# values before the energy step sets them, a read one does.
+# The flow and the wall fluxes are not compared: the frame rounds a
+# temperature of about 300 (topt_val keeps its default in this
+# non-dimensional run) to 3e-5, which moves them by about 1e-4 after the
+# restart; the time is not moved, as the diffusive limit sets every step.
 same_series() {
   paste "$1" "$2" | awk 'NR == 1 { next }
     { n = NF / 2; for (c = 1; c <= 7; c++) { if (c == 3 || c == 4) continue
