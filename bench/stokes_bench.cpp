@@ -66,6 +66,7 @@
 #include "base/farray.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "driver/relax_kernel.hpp"
 #include "parallel/check_geom.hpp"
 #include "parallel/global_grid.hpp"
 #include "parallel/level_records.hpp"
@@ -178,7 +179,7 @@ double measure(const FinestFields& f, SolverData& sd, double rms) {
   FArray<double, 5> res(vp_layout(g));
   std::array<double, 4> rrms{}, rmax{};
   calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn, res.view(), rrms,
-                   rmax, sd.scratch);
+                   rmax, sd.form, sd.scratch);
   return residual_measure(rrms, rms, continuity_factor(rms));
 }
 
@@ -218,7 +219,6 @@ void run(const Case& c, const std::string& kernel, int row = -1) {
   scalar_sidesbcs(component(eta.view(), viscostuff.exx), g, -1.0);
   interp_visc(eta.view(), rho.view(), g, true);
 
-  SolverData sd;
   if (getenv("LOUD")) control.quiet = false;
   if (getenv("MEV")) control.me_verbose = true;
   if (getenv("NR")) multig.nrelax1 = multig.nrelax2 = atoi(getenv("NR"));
@@ -234,9 +234,11 @@ void run(const Case& c, const std::string& kernel, int row = -1) {
   if (getenv("MCI")) multig.more_coarse_its = atoi(getenv("MCI"));
   iterpars.maxits = getenv("MAXITS") ? atoi(getenv("MAXITS")) : 100;
   iterpars.minits = 0;
+  // The solver's data, made once the settings are final.
+  SolverData sd(resolve_relax_kernel(kernel));
   if (row >= 0) {
     // What a run's start-up would refuse is refused here, by its text.
-    if (const std::string refused = refused_solver_setting(); !refused.empty()) {
+    if (const std::string refused = refused_solver_setting(sd.form); !refused.empty()) {
       if (control.me0) std::cout << "REFUSED " << row << ' ' << refused << '\n';
       return;
     }

@@ -11,6 +11,7 @@
 #include "base/farray.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "driver/relax_kernel.hpp"
 #include "parallel/check_geom.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/global_grid.hpp"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
   Norms4 rrms, rmax;
   StokesScratch scratch;
   CellSmoother cell;  // unused by the classic kernel timed here
+  const RelaxForm form = resolve_relax_kernel(iterpars.relax_kernel);
+  const RelaxFactors factors = relax_factors_of_settings();
   auto time_it = [&](auto&& work) {
     work();
     gsync();
@@ -79,10 +82,11 @@ int main(int argc, char** argv) {
   };
   const double t_res = time_it([&] {
     calc_residue_all(u.view(), rho.view(), eta.view(), rhs.view(), CStencil(), g, nx, ny, nz, nb, res.view(), rrms,
-                     rmax, scratch);
+                     rmax, form, scratch);
   });
   const double t_relax = time_it([&] {
-    relax_all(u.view(), rho.view(), eta.view(), rhs.view(), CStencil(), g, nx, ny, nz, nb, rrms, rmax, scratch, cell);
+    relax_all(u.view(), rho.view(), eta.view(), rhs.view(), CStencil(), g, nx, ny, nz, nb, rrms, rmax, form, factors,
+              scratch, cell);
   });
 
   if (control.me0) {

@@ -55,8 +55,9 @@ FView<const T, R> cview(const FArray<T, R>& a) {
 
 }  // namespace
 
-FrameFields frame_fields_of(const FieldArrays& f, const TracerStore& ts) {
+FrameFields frame_fields_of(const FieldArrays& f, const TracerStore& ts, const RelaxForm& form) {
   FrameFields o;
+  o.relax_form = form;
   o.temp = cview(f.temp);
   o.u = cview(f.u);
   o.eta = cview(f.eta);
@@ -198,10 +199,13 @@ std::string extremes_report(const std::vector<extremes_row>& rows) {
   return text;
 }
 
-void plate_analysis_of_frame(RunState& rs, FieldArrays& f, LevelHierarchy& levels) {
+void plate_analysis_of_frame(RunState& rs, FieldArrays& f, SolverData& sd) {
   const geominfo& gl = grid.gl;
   const int nx = gl.nxpn, ny = gl.nypn, nz = gl.nzpn, nb = gl.nbpn;
-  if (!control.compressible) tor_pol_decompose(f.u, gl, nx, ny, nz, nb, f.ut, f.up, levels);
+  // The Poisson solve smooths with the Stokes solver's damping and sweep
+  // counts as the solves so far have tuned them.
+  const PoissonSmoothing sm{sd.relax.alpha_mom, sd.cycle.nrelax1, sd.cycle.nrelax2};
+  if (!control.compressible) tor_pol_decompose(f.u, gl, nx, ny, nz, nb, f.ut, f.up, sd.horizontal_levels, sm);
   torpol_statistics(rs.plates, f.ut, f.up, gl);
   plateness(f.u, gl, nx, ny, nz, nb, rs.plates.f80, rs.plates.f90);
   report_plate_analysis(rs.plates, rs.istep, rs.total_time, rs.diag.vrms, f.prof.vhprof(1, grid.nztot - 1),
@@ -219,7 +223,7 @@ void correlation_of_frame(FieldArrays& f) {
 }
 
 void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStore& ts) {
-  FrameProducts prod(frame_fields_of(f, ts));
+  FrameProducts prod(frame_fields_of(f, ts, sd.form));
   frame_output(rs, f, sd, prod);
 }
 
@@ -258,7 +262,7 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& p
 
   // With tracer melting times the surface-age profile is built and reported
   // here.
-  if (control.plates_analyse) plate_analysis_of_frame(rs, f, sd.horizontal_levels);
+  if (control.plates_analyse) plate_analysis_of_frame(rs, f, sd);
   if (contstuff.fourier_coeff) correlation_of_frame(f);
 
   // The field files of frame inum are written here (with tracers, the

@@ -10,10 +10,12 @@
 #include "driver/end_of_run.hpp"
 #include "driver/fields.hpp"
 #include "driver/geoid_kernel_mode.hpp"
+#include "driver/relax_kernel.hpp"
 #include "driver/run_state.hpp"
 #include "driver/startup.hpp"
 #include "driver/time_loop.hpp"
 #include "state/control.hpp"
+#include "state/iterpars.hpp"
 #include "stokes/solver_data.hpp"
 #include "tracers/tracer_store.hpp"
 
@@ -24,9 +26,11 @@ int main(int argc, char** argv) {
     // The run's bulk data: owned here, passed by reference.
     orv::RunState rs;
     orv::FieldArrays f;
-    orv::SolverData sd;
     orv::TracerStore ts;
     orv::start_up(argc, argv, rs, f, ts);
+    // The solvers' data, made once the settings are final: the kernel as
+    // its name selects it, the tuned values from their settings.
+    orv::SolverData sd(orv::resolve_relax_kernel(orv::iterpars.relax_kernel));
     if (orv::control.geoid_kernel_mode) {
       // The kernels of the initial state in place of the time loop.
       orv::geoid_kernel_mode(f, sd);

@@ -45,6 +45,7 @@
 #include "state/geominfo.hpp"
 #include "state/grid.hpp"
 #include "state/init.hpp"
+#include "state/iterpars.hpp"
 #include "state/io.hpp"
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
@@ -255,7 +256,7 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   initial_fields(rs, f, ts);
   choose_relax_kernel(out);
   out.flush();
-  check_solver_settings();
+  check_solver_settings(resolve_relax_kernel(iterpars.relax_kernel));
   prepare_scalar_files(rs.files, init.continue_run);
   // The output switches as the run keeps them: the set-up and the initial
   // fields have turned some features off since the check above.

@@ -60,7 +60,7 @@ struct CellWarnings {
 // the same branch; the halvings are bounded.
 void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, const FArray<double, 4>& cwk,
                    const FArray<double, 4>& dadt, int nx, int ny, int nz, int nb, double& dt,
-                   const std::function<void()>& after_solve, LevelHierarchy& levels) {
+                   const std::function<void()>& after_solve, LevelHierarchy& levels, bool direct) {
   constexpr int max_cuts = 60;
   const geominfo& gl = grid.gl;
   const double tdim = refstat.deltat_dimensional;
@@ -81,7 +81,7 @@ void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, con
       c.flat(k) = dt * cwk.flat(k);
       r.flat(k) = a.flat(k) + dt * dadt.flat(k);
     }
-    diffusion_solve(a, tcond, c, r, e_core, nx, ny, nz, nb, gl, levels);
+    diffusion_solve(a, tcond, c, r, e_core, nx, ny, nz, nb, gl, levels, direct);
     if (after_solve) after_solve();
     double intt_change = -1, tmax = -1, tmin = 1e10;
     for (int ib = 1; ib <= nb; ++ib)
@@ -176,7 +176,7 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
                         const FView<const double, 4>& cp, const FView<const double, 4>& expan, bool tfield, int nx,
                         int ny, int nz, int nb, double /*outside_val*/, double& dt, double total_time,
                         const FView<double, 2>& enprof, double& ftop, double& fbot, TracerStore& tracers,
-                        LevelHierarchy& levels) {
+                        LevelHierarchy& levels, bool direct) {
   const double t0 = dclock();
   const geominfo& gl = grid.gl;
   const timestep_t& ts = timestep;
@@ -294,7 +294,7 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
     std::function<void()> after_solve;
     if (meltstuff.magma_effective_tcond)
       after_solve = [&] { report_magma_tcond_change(a, u, rho, c, f, tcond, cp, expan, nx, ny, nz, nb, tracers); };
-    implicit_step(a, tcond, cwk, dadt, nx, ny, nz, nb, dt, after_solve, levels);
+    implicit_step(a, tcond, cwk, dadt, nx, ny, nz, nb, dt, after_solve, levels, direct);
   } else {
     for (std::size_t k = 0; k < a.size(); ++k) a.flat(k) += dt * dadt.flat(k);
     t_sidesbcs(a, gl);

@@ -18,7 +18,6 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/iterpars.hpp"
 #include "state/meltstuff.hpp"
 #include "state/multig.hpp"
 #include "state/refstat.hpp"
@@ -365,13 +364,13 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
 
 void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond, const FView<const double, 4>& c,
                      const FView<const double, 4>& r, double e_core, int nx, int ny, int nz, int nb,
-                     const geominfo& g, LevelHierarchy& levels) {
+                     const geominfo& g, LevelHierarchy& levels, bool direct) {
   check_t_out_of_range(t, nx, ny, nz, nb, "initial");
   if (begins(bcs.topt_mode, "radiative"))
     set_tsurf_radiative(t, tcond, nx, ny, nz, nb, g);
   else if (control.me0 && meltstuff.magma_effective_tcond)
     print_free("  INFO: using non-radiative topT_mode for a magma ocean might cause excessive heat flux!");
-  if (iterpars.relax_kernel.rfind("direct", 0) == 0)
+  if (direct)
     diffusion_direct_solve(t, tcond, c, r, e_core, nx, ny, nz, nb, g);
   else
     diffusion_multig_solve(t, tcond, c, r, e_core, nx, ny, nz, nb, g, levels);

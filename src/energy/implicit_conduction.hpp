@@ -22,10 +22,12 @@ namespace orv {
 // and returns the solution with its ghost layer. Checks the temperature
 // before and after; a radiative top first brings its surface temperatures
 // up to date (the dense solve linearises the radiative balance about them,
-// the multigrid solve refuses it). Collective.
+// the multigrid solve refuses it). direct: solve by the dense direct
+// solution (the Stokes solver's kernel is "direct"), else by multigrid over
+// `levels`. Collective.
 void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond, const FView<const double, 4>& c,
                      const FView<const double, 4>& r, double e_core, int nx, int ny, int nz, int nb,
-                     const geominfo& g, LevelHierarchy& levels);
+                     const geominfo& g, LevelHierarchy& levels, bool direct);
 
 // Owned cells of the finest grid: a negative temperature is reported and
 // reset to topt_val (with the ghost above in the top layer); a temperature

@@ -18,6 +18,7 @@
 #include "base/farray.hpp"
 #include "state/io.hpp"
 #include "state/plotpars.hpp"
+#include "stokes/relax_form.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
@@ -65,6 +66,7 @@ struct FrameFields {
   FView<const double, 4> nmelt;     // melting count (tracers_timemelt)
   FView<const double, 5> ut, up;    // toroidal and poloidal velocity potentials
   const TracerStore* tracers = nullptr;  // the run's tracers (with tracers on)
+  RelaxForm relax_form;                  // the Stokes solver's kernel: the form of the residuals
 };
 
 struct FrameQuantityRow {

@@ -20,7 +20,7 @@ namespace {
 template <bool Corr>
 void cont_residue(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                   const View4& res1, const View4& p_c, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
-                  int irb) {
+                  int irb, double alpha) {
   const double t0 = dclock();
   const char* name = "cont_residue_noStencil";
   if (control.cylindrical) ORV_FAIL(collective, "cont_residue_noStencil: cylindrical not implemented yet");
@@ -48,7 +48,6 @@ void cont_residue(const CView5& u, const CView4& rho, const CView5& eta, const C
   rmax = 0;
   const CView4 vx = component(u, 1), vy = component(u, 2), vz = component(u, 3);
   const int se = viscostuff.econt;
-  const double alpha = iterpars.alpha_cont;
   const double rdx = 1 / g.dx, rdy = 1 / g.dy;
   for (int b = 1; b <= nb; ++b)
     for (int k = 0; k < nz; ++k) {
@@ -112,8 +111,8 @@ void cont_residue(const CView5& u, const CView4& rho, const CView5& eta, const C
 
 void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
                                  const geominfo& g, const View4& res1, const View4& p_c, int nx, int ny, int nz,
-                                 int nb, double& rsq, double& rmax, int irb) {
-  cont_residue<true>(u, rho, eta, rhs, g, res1, p_c, nx, ny, nz, nb, rsq, rmax, irb);
+                                 int nb, double& rsq, double& rmax, int irb, double alpha_cont) {
+  cont_residue<true>(u, rho, eta, rhs, g, res1, p_c, nx, ny, nz, nb, rsq, rmax, irb, alpha_cont);
 }
 
 void cont_residue_nostencil(const CView5& u, const CView4& rho, const CView5& eta1, const CView4& rhs,
@@ -121,7 +120,7 @@ void cont_residue_nostencil(const CView5& u, const CView4& rho, const CView5& et
                             double& rmax, int irb, StokesScratch& /*scratch*/) {
   // No one reads the correction of a residual-only call: neither it nor its
   // halo update is made.
-  cont_residue<false>(u, rho, eta1, rhs, g, res1, View4{}, nx, ny, nz, nb, rsq, rmax, irb);
+  cont_residue<false>(u, rho, eta1, rhs, g, res1, View4{}, nx, ny, nz, nb, rsq, rmax, irb, 0.0);
 }
 
 }  // namespace orv

@@ -19,7 +19,7 @@ namespace orv {
 // Cylindrical domains end the run. Collective (halo update of p_c).
 void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
                                  const geominfo& g, const View4& res1, const View4& p_c, int nx, int ny, int nz,
-                                 int nb, double& rsq, double& rmax, int irb);
+                                 int nb, double& rsq, double& rmax, int irb, double alpha_cont);
 
 // The continuity residual alone: no correction is formed and no halo is
 // updated (scratch is not used). Local.

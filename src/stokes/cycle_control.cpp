@@ -14,7 +14,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/iterpars.hpp"
-#include "state/multig.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/residuals.hpp"
@@ -40,16 +39,15 @@ constexpr double lateral_rounding = 1e-12;
 // Lowers the damping of the cell smoother by one step of 0.1, alpha_cont
 // when it is at least twice alpha_mom, else alpha_mom, each only while above
 // 0.3, and says so; false when neither can be lowered.
-bool lower_cell_damping() {
-  iterpars_t& ip = iterpars;
-  if (ip.alpha_cont >= 2 * ip.alpha_mom && ip.alpha_cont > 0.3) {
-    ip.alpha_cont -= 0.1;
-    if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_cont to ", ip.alpha_cont);
+bool lower_cell_damping(RelaxFactors& fac) {
+  if (fac.alpha_cont >= 2 * fac.alpha_mom && fac.alpha_cont > 0.3) {
+    fac.alpha_cont -= 0.1;
+    if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_cont to ", fac.alpha_cont);
     return true;
   }
-  if (ip.alpha_mom > 0.3) {
-    ip.alpha_mom -= 0.1;
-    if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_mom to ", ip.alpha_mom);
+  if (fac.alpha_mom > 0.3) {
+    fac.alpha_mom -= 0.1;
+    if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_mom to ", fac.alpha_mom);
     return true;
   }
   return false;
@@ -71,11 +69,10 @@ constexpr double simultaneous_alpha_mom = 0.7;
 // With the simultaneous sweep in three dimensions: lowers alpha_mom by 0.1,
 // to no less than simultaneous_alpha_mom, and says so; false when it is
 // there already.
-bool lower_simultaneous_damping() {
-  iterpars_t& ip = iterpars;
-  if (ip.alpha_mom <= simultaneous_alpha_mom) return false;
-  ip.alpha_mom = ip.alpha_mom - 0.1 < simultaneous_alpha_mom + 1e-9 ? simultaneous_alpha_mom : ip.alpha_mom - 0.1;
-  if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_mom to ", ip.alpha_mom);
+bool lower_simultaneous_damping(RelaxFactors& fac) {
+  if (fac.alpha_mom <= simultaneous_alpha_mom) return false;
+  fac.alpha_mom = fac.alpha_mom - 0.1 < simultaneous_alpha_mom + 1e-9 ? simultaneous_alpha_mom : fac.alpha_mom - 0.1;
+  if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_mom to ", fac.alpha_mom);
   return true;
 }
 
@@ -167,14 +164,14 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
   // ghosts are left alone.
   const auto finest_residual = [&](bool have) {
     if (!have)
-      calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.scratch,
-                       false);
+      calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.form,
+                       sd.scratch, false);
     if (!rotation_free) return;
     double c[3];
     rotation_part(res, g0, c);
     add_rotation(sd.rhs_balanced.view(), g0, c, 1.0);
-    calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.scratch,
-                     false);
+    calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, nx, ny, nz, nb, res, rrms, rmax, sd.form,
+                     sd.scratch, false);
   };
   // The walls' velocities (moving lids, imposed plates) enter through the
   // ghosts: set them before the initial residual, which would otherwise
@@ -187,18 +184,20 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
   if (me0 && !quiet) fprint("(a,1pe10.2)", iterpars.normalize_res_by_eta ? "rms (rhs/eta) :" : "rms rhs :", rms);
   if (rms == 0.0) {
     // Right-hand side and residual are both zero: the field is exact.
-    if (me0 && !quiet) fprint("(a,i4,f10.5,4(1pe11.4))", "  Initial rrms :", 0, multig.alpha_multi, 0.0, 0.0, 0.0, 0.0);
+    if (me0 && !quiet)
+      fprint("(a,i4,f10.5,4(1pe11.4))", "  Initial rrms :", 0, sd.cycle.alpha_multi, 0.0, 0.0, 0.0, 0.0);
     return 0;
   }
   const double contfac = continuity_factor(rms);
   double reslast = residual_measure(rrms, rms, contfac);
   if (me0 && !quiet)
-    fprint("(a,i4,f10.5,4(1pe11.4))", "  Initial rrms :", 0, multig.alpha_multi, rrms[0] / rms, rrms[1] / rms,
+    fprint("(a,i4,f10.5,4(1pe11.4))", "  Initial rrms :", 0, sd.cycle.alpha_multi, rrms[0] / rms, rrms[1] / rms,
            rrms[2] / rms, contfac * rrms[3]);
   gflush();
 
-  const bool cell = iterpars.relax_kernel.rfind("cell", 0) == 0;
-  const bool simultaneous = iterpars.relax_kernel.rfind("xyz", 0) == 0 && !control.twod_xz && !control.twod_yz;
+  const bool cell = sd.form.kernel == RelaxKernel::cell;
+  const bool simultaneous = sd.form.kernel == RelaxKernel::xyz && !control.twod_xz && !control.twod_yz;
+  CycleTuning& tune = sd.cycle;
   int iter = 1;
   while ((iter <= iterpars.maxits && reslast > resmax) || iter <= iterpars.minits) {
     if (iterpars.inner_eta_iter && iter > 1) {
@@ -212,7 +211,7 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
       remove_rotation_part(f.u, g0);
       vp_sidesbcs(f.u, g0);
     }
-    const double alpha_used = multig.alpha_multi;
+    const double alpha_used = tune.alpha_multi;
     vee_cycle(f, sd, w, rmax, rrms);
     finest_residual(true);
     const double r = residual_measure(rrms, rms, contfac);
@@ -223,7 +222,7 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
              rrms[2] / rms, contfac * rrms[3]);
     gflush();
     if (cell) {
-      if (r > reslast && r <= 1e5 && lower_cell_damping()) {
+      if (r > reslast && r <= 1e5 && lower_cell_damping(sd.relax)) {
         // A diverging cycle: the Jacobi sweep of the cell smoother corrects
         // each interior face from both of its cells, and where the viscosity
         // jumps the two corrections nearly coincide, so the face moves by up
@@ -231,29 +230,29 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
         // damping is lowered instead (the level smoothing does the same for
         // a level that diverges within its sweeps).
       } else if (iter > 1 && r > 0.4 * reslast) {
-        if (multig.nrelax1 <= 39 && multig.nrelax2 <= 39) {
-          multig.nrelax1 = std::min(40, std::max(multig.nrelax1 + 2, (4 * multig.nrelax1) / 3));
-          multig.nrelax2 = std::min(40, std::max(multig.nrelax2 + 2, (4 * multig.nrelax2) / 3));
+        if (tune.nrelax1 <= 39 && tune.nrelax2 <= 39) {
+          tune.nrelax1 = std::min(40, std::max(tune.nrelax1 + 2, (4 * tune.nrelax1) / 3));
+          tune.nrelax2 = std::min(40, std::max(tune.nrelax2 + 2, (4 * tune.nrelax2) / 3));
           if (me0 && !quiet)
-            fprint("(a,2i4)", "  Slow convergence - increasing nrelax1,2 to:", multig.nrelax1, multig.nrelax2);
+            fprint("(a,2i4)", "  Slow convergence - increasing nrelax1,2 to:", tune.nrelax1, tune.nrelax2);
         }
-        if ((multig.nrelax1 == 40 && r > reslast) || r > 1e5) multigrid_failure();
+        if ((tune.nrelax1 == 40 && r > reslast) || r > 1e5) multigrid_failure();
       } else if (r < resmax) {
         if (r < 0.1 * reslast) {
-          multig.nrelax1 = std::max(2, multig.nrelax1 - 1);
-          multig.nrelax2 = std::max(2, multig.nrelax2 - 1);
+          tune.nrelax1 = std::max(2, tune.nrelax1 - 1);
+          tune.nrelax2 = std::max(2, tune.nrelax2 - 1);
         }
-        if (me0 && !quiet) print_free("       nrelax = ", multig.nrelax1, multig.nrelax2);
+        if (me0 && !quiet) print_free("       nrelax = ", tune.nrelax1, tune.nrelax2);
       }
     } else if ((iter > 1 || r > 5) && r > reslast) {
       // A diverging cycle of the simultaneous sweep set above its stable
       // damping: the sweep itself amplifies, which no coarse correction
       // mends (halving alpha_multi down to its limit only ended the run);
       // its damping is lowered instead.
-      if (!(simultaneous && lower_simultaneous_damping())) {
+      if (!(simultaneous && lower_simultaneous_damping(sd.relax))) {
         if (me0 && !quiet) print_free("  Diverging - reducing multi alpha");
-        multig.alpha_multi *= 0.5;
-        if (multig.alpha_multi < 0.02) multigrid_failure();
+        tune.alpha_multi *= 0.5;
+        if (tune.alpha_multi < 0.02) multigrid_failure();
       }
     }
     // The measure the next cycle is judged against: that of the state it
@@ -268,7 +267,7 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
       finest_residual(false);
       next_base = residual_measure(rrms, rms, contfac);
     }
-    multig.alpha_multi = std::min(1.0, 1.05 * multig.alpha_multi);
+    tune.alpha_multi = std::min(1.0, 1.05 * tune.alpha_multi);
     ++iter;
     gflush();
     reslast = next_base;

@@ -223,7 +223,7 @@ void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const dou
 
 void direct_solution(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                      const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
-                     StokesScratch& scratch) {
+                     const RelaxForm& form, StokesScratch& scratch) {
   const bool say = control.me0 && !control.quiet;
   if (say) print_free("Direct solution:");
   {
@@ -233,7 +233,7 @@ void direct_solution(const View5& u, const CView4& rho, const CView5& eta, const
     direct_solver(u, rhs, folded.view(), g, nx, ny, nz, nb);
   }
   FArray<double, 5> res(vp_layout(nx, ny, nz, nb));
-  calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, scratch);
+  calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, form, scratch);
   // The scale of the single-grid iteration's convergence measure.
   const double rms = rhs_scale(rhs, eta, g);
   const double scale = rms > 0.0 ? rms : 1.0;

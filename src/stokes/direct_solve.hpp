@@ -41,6 +41,6 @@ void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const dou
 // scratch: the caller's scratch arrays of the operator.
 void direct_solution(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                      const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
-                     StokesScratch& scratch);
+                     const RelaxForm& form, StokesScratch& scratch);
 
 }  // namespace orv

@@ -24,16 +24,15 @@ struct MomentumEquation {
 // update set: the x-faces ixmin4xmom..ixmax4xmom of every row, the y-faces
 // iymin4ymom..iymax4ymom, the z-faces izmin4zmom..nz-1. Each pass calls
 // residual(irb), which fills res for pass irb, then moves every point of
-// the pass's colour by -res * alpha_mom / diagonal (a zero diagonal sets
+// the pass's colour by -res * alpha / diagonal (a zero diagonal sets
 // the velocity to 0; a NaN one counts as non-zero) and refreshes the
 // velocity's ghosts. row_diagonal(j, k, b) gives, for the row (j, k) of
 // block b, a callable that returns the diagonal of point i.
 template <class Residual, class RowDiagonal>
 void momentum_sweep(const MomentumEquation& e, const View5& u, const View4& res, const geominfo& g, int nx, int ny,
-                    int nz, int nb, Residual&& residual, RowDiagonal&& row_diagonal) {
+                    int nz, int nb, double alpha, Residual&& residual, RowDiagonal&& row_diagonal) {
   const double t0 = dclock();
   const View4 v = component(u, e.comp);
-  const double alpha = iterpars.alpha_mom;
   const bool colour = iterpars.redblack;
   const int npass = colour ? 2 : 1;
   const int i0 = e.comp == 1 ? g.ixmin4xmom : 0, i1 = e.comp == 1 ? g.ixmax4xmom : nx - 1;

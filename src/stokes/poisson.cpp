@@ -158,15 +158,16 @@ void res_poisson(FView<const double, 4> a, FView<const double, 4> rhs, FView<dou
   rrms = global_rms(sum, nx, ny, nz, nb, g, "res_poisson");
 }
 
+PoissonSmoothing poisson_smoothing_of_settings() { return {iterpars.alpha_mom, multig.nrelax1, multig.nrelax2}; }
+
 void relax_poisson(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
-                   const geominfo& g, double errmax, int maxnrelax, int zlevel, bool horizontal) {
+                   const geominfo& g, double errmax, int maxnrelax, int zlevel, bool horizontal, double alpha) {
   if (control.compressible) ORV_FAIL_EACH("relax_poisson: compressible not implemented yet");
   if (control.cylindrical) ORV_FAIL(collective, "ERROR: cylindrical poisson not implemented");
   const auto b = scalar_layout(nx, ny, nz, nb);
   check_layout(a, b, "relax_poisson");
   check_layout(rhs, b, "relax_poisson");
   const Laplacian op(g, nz, zlevel, horizontal);
-  const double alpha = iterpars.alpha_mom;
   const bool rb = iterpars.redblack && !control.spherical;
   const int izmin = first_layer(g, zlevel);
 
@@ -198,14 +199,15 @@ void relax_poisson(FView<double, 4> a, FView<const double, 4> rhs, int nx, int n
 }
 
 void poisson_iter_solve(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
-                        const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal) {
+                        const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal,
+                        const PoissonSmoothing& sm) {
   FArray<double, 4> res(scalar_layout(nx, ny, nz, nb));
   const double rhsrms = gfield_rms(rhs, g, false);
   std::cout << free_line("RMS RHS = ", rhsrms);
   double rrms = 2.0 * resmax * rhsrms, rrmslast = rrms;
   if (!(relative(rrms, rhsrms) > resmax) || maxits <= 0) return;
   for (int blk = 10;; blk += 10) {
-    relax_poisson(a, rhs, nx, ny, nz, nb, g, 0.0, 10, zlevel, horizontal);
+    relax_poisson(a, rhs, nx, ny, nz, nb, g, 0.0, 10, zlevel, horizontal, sm.alpha);
     res_poisson(a, rhs, res.view(), nx, ny, nz, nb, g, rrms, zlevel, horizontal);
     const double rel = relative(rrms, rhsrms);
     std::cout << free_line("Poisson iterations:", blk, rel);
@@ -216,7 +218,7 @@ void poisson_iter_solve(FView<double, 4> a, FView<const double, 4> rhs, int nx, 
 }
 
 void poisson_vcycle(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
-                    const LevelHierarchy& h, double& rrms, int zlevel, bool horizontal) {
+                    const LevelHierarchy& h, double& rrms, int zlevel, bool horizontal, const PoissonSmoothing& sm) {
   const geominfo_levels& gm = h.gm;
   const int ngrid = h.ngrid;
   // Correction and right-hand side of every coarse level, and one work
@@ -248,7 +250,7 @@ void poisson_vcycle(FView<double, 4> a, FView<const double, 4> rhs, int nx, int 
     const geominfo& g = gm(ig, 0);
     const geominfo& gc = gm(ig + 1, 0);
     sizes(ig, x, y, z, b);
-    relax_poisson(sol(ig), right(ig), x, y, z, b, g, 0.0, multig.nrelax1, zlevel, horizontal);
+    relax_poisson(sol(ig), right(ig), x, y, z, b, g, 0.0, sm.nrelax1, zlevel, horizontal, sm.alpha);
     double r;
     res_poisson(sol(ig), right(ig), work_on(g), x, y, z, b, g, r, zlevel, horizontal);
     scalar_to_coarse(work_on(g), x, y, z, b, g, gm(ig, 1), rc[ig + 1].view(), gc.nxpn, gc.nypn, gc.nzpn, gc.nbpn,
@@ -258,7 +260,7 @@ void poisson_vcycle(FView<double, 4> a, FView<const double, 4> rhs, int nx, int 
   {
     const geominfo& g = gm(ngrid, 0);
     relax_poisson(ac[ngrid].view(), rc[ngrid].view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, 0.0, multig.maxcoarseits,
-                  zlevel, horizontal);
+                  zlevel, horizontal, sm.alpha);
   }
   for (int ig = ngrid - 1; ig >= 0; --ig) {
     const geominfo& g = gm(ig, 0);
@@ -269,20 +271,21 @@ void poisson_vcycle(FView<double, 4> a, FView<const double, 4> rhs, int nx, int 
                    zlevel);
     const FView<double, 4> s = sol(ig);
     for (std::size_t k = 0; k < s.size(); ++k) s.flat(k) -= corr.flat(k);
-    relax_poisson(s, right(ig), x, y, z, b, g, 0.0, multig.nrelax2, zlevel, horizontal);
+    relax_poisson(s, right(ig), x, y, z, b, g, 0.0, sm.nrelax2, zlevel, horizontal, sm.alpha);
   }
   res_poisson(a, rhs, work_on(gm(0, 0)), nx, ny, nz, nb, gm(0, 0), rrms, zlevel, horizontal);
 }
 
 void poisson_multi(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
-                   const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal, LevelHierarchy& levels) {
+                   const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal, LevelHierarchy& levels,
+                   const PoissonSmoothing& sm) {
   ensure_levels(horizontal, levels);
   const double rhsrms = gfield_rms(rhs, g, false);
   if (control.me0) print_free("  rms. RHS = ", rhsrms);
   double rrms = std::numeric_limits<double>::max(), rrmslast = rrms;
   if (resmax < relative(rrms, rhsrms) && maxits > 0) {
     for (int cycle = 1;; ++cycle) {
-      poisson_vcycle(a, rhs, nx, ny, nz, nb, levels, rrms, zlevel, horizontal);
+      poisson_vcycle(a, rhs, nx, ny, nz, nb, levels, rrms, zlevel, horizontal, sm);
       const double rel = relative(rrms, rhsrms);
       if (control.me0) print_free("   Poisson V-cycle:", cycle, rel);
       if (rel <= resmax || cycle + 1 > maxits) break;
@@ -293,11 +296,11 @@ void poisson_multi(FView<double, 4> a, FView<const double, 4> rhs, int nx, int n
 }
 
 void horz_poisson_solve(FView<double, 4> a, FView<const double, 4> rhs, const geominfo& g, int nx, int ny, int nz,
-                        int nb, LevelHierarchy& levels) {
+                        int nb, LevelHierarchy& levels, const PoissonSmoothing& sm) {
   if (control.multig_solve)
-    poisson_multi(a, rhs, nx, ny, nz, nb, g, 1.0e-4, 100, 1, true, levels);
+    poisson_multi(a, rhs, nx, ny, nz, nb, g, 1.0e-4, 100, 1, true, levels, sm);
   else
-    poisson_iter_solve(a, rhs, nx, ny, nz, nb, g, 1.0e-4, 100, 1, true);
+    poisson_iter_solve(a, rhs, nx, ny, nz, nb, g, 1.0e-4, 100, 1, true, sm);
 }
 
 }  // namespace orv

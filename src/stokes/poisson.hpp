@@ -23,38 +23,55 @@
 
 namespace orv {
 
+// The smoothing of the Poisson solves: the damping of each point's
+// correction and the sweeps per level before and after the coarse
+// correction. The plate analysis solves with the Stokes solver's current
+// values (stokes/solver_data.hpp); poisson_smoothing_of_settings gives
+// the settings' values.
+struct PoissonSmoothing {
+  double alpha = 0.0;
+  int nrelax1 = 0;
+  int nrelax2 = 0;
+};
+
+// alpha_mom, nrelax1 and nrelax2 as the settings give them.
+PoissonSmoothing poisson_smoothing_of_settings();
+
 // res = L(a) - rhs at every point the solver covers, ghost update of res;
 // rrms the root mean square over all cells of all processes.
 void res_poisson(FView<const double, 4> a, FView<const double, 4> rhs, FView<double, 4> res, int nx, int ny, int nz,
                  int nb, const geominfo& g, double& rrms, int zlevel, bool horizontal);
 
 // Up to maxnrelax Gauss-Seidel sweeps on a (red-black with redblack in
-// Cartesian grids, damped by alpha_mom), stopping early once the sweep's
+// Cartesian grids, damped by alpha), stopping early once the sweep's
 // residual norm is at most errmax.
 void relax_poisson(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
-                   const geominfo& g, double errmax, int maxnrelax, int zlevel, bool horizontal);
+                   const geominfo& g, double errmax, int maxnrelax, int zlevel, bool horizontal, double alpha);
 
 // Single-grid solve: blocks of ten sweeps until the residual relative to
 // the right-hand side is at most resmax, maxits sweeps have run, or a block
 // changes the residual by no more than resmax.
 void poisson_iter_solve(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
-                        const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal);
+                        const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal,
+                        const PoissonSmoothing& sm);
 
-// One V-cycle over the hierarchy h (as setup_multi built it); rrms is the
-// residual norm of a afterwards.
+// One V-cycle over the hierarchy h (as setup_multi built it), sm.nrelax1
+// sweeps down, maxcoarseits on the coarsest level, sm.nrelax2 up; rrms is
+// the residual norm of a afterwards.
 void poisson_vcycle(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
-                    const LevelHierarchy& h, double& rrms, int zlevel, bool horizontal);
+                    const LevelHierarchy& h, double& rrms, int zlevel, bool horizontal, const PoissonSmoothing& sm);
 
 // Multigrid solve over the hierarchy `levels` (built when it holds none for
 // the current grid, or one coarsened the other way): repeats V-cycles until
 // the relative residual is at most resmax, maxits cycles have run or a cycle
 // makes no progress.
 void poisson_multi(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
-                   const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal, LevelHierarchy& levels);
+                   const geominfo& g, double resmax, int maxits, int zlevel, bool horizontal, LevelHierarchy& levels,
+                   const PoissonSmoothing& sm);
 
 // Horizontal solve of cell-centred values to 1e-4 in at most 100 cycles or
 // sweeps, multigrid (over `levels`) when multig_solve is set.
 void horz_poisson_solve(FView<double, 4> a, FView<const double, 4> rhs, const geominfo& g, int nx, int ny, int nz,
-                        int nb, LevelHierarchy& levels);
+                        int nb, LevelHierarchy& levels, const PoissonSmoothing& sm);
 
 }  // namespace orv

@@ -19,22 +19,24 @@
 namespace orv {
 namespace {
 
-bool begins(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
 // The stored-stencil kernels: z momentum, continuity (from the stencils
 // with eighth letter "a" or "c", else on the fly), y and x momentum.
 void relax_stencil_step(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                         const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
-                        StokesScratch& scratch) {
+                        const RelaxForm& form, const RelaxFactors& f, StokesScratch& scratch) {
   const View4 res = scratch.view(ScratchUse::mom_res, vp_component_layout(nx, ny, nz, nb));
-  relax_zmom_stencil(u, component(rhs, 3), eta, a, res, g, nx, ny, nz, nb, rrms[2], rmax[2]);
-  if (stencil_continuity())
-    relax_cont_stencil(u, component(rhs, 4), a, res, g, nx, ny, nz, nb, rrms[3], rmax[3], scratch);
+  const bool sd = form.stored_diagonal;
+  const double am = f.alpha_mom, ac = f.alpha_cont;
+  relax_zmom_stencil(u, component(rhs, 3), eta, a, res, g, nx, ny, nz, nb, rrms[2], rmax[2], am, sd);
+  if (form.stencil_continuity)
+    relax_cont_stencil(u, component(rhs, 4), a, res, g, nx, ny, nz, nb, rrms[3], rmax[3], ac, scratch);
   else
-    relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], scratch);
+    relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], ac, scratch);
   rrms[0] = rrms[1] = rmax[0] = rmax[1] = 0;
-  if (!control.twod_xz) relax_ymom_stencil(u, component(rhs, 2), eta, a, res, g, nx, ny, nz, nb, rrms[1], rmax[1]);
-  if (!control.twod_yz) relax_xmom_stencil(u, component(rhs, 1), eta, a, res, g, nx, ny, nz, nb, rrms[0], rmax[0]);
+  if (!control.twod_xz)
+    relax_ymom_stencil(u, component(rhs, 2), eta, a, res, g, nx, ny, nz, nb, rrms[1], rmax[1], am, sd);
+  if (!control.twod_yz)
+    relax_xmom_stencil(u, component(rhs, 1), eta, a, res, g, nx, ny, nz, nb, rrms[0], rmax[0], am, sd);
 }
 
 // The cell kernel's step: one sweep over every cell; with extra_lid_relax
@@ -44,65 +46,68 @@ void relax_stencil_step(const View5& u, const CView4& rho, const CView5& eta, co
 // then the residual of the result, whose norms are returned.
 void relax_cell_step(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                      const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
-                     StokesScratch& scratch, CellSmoother& cell) {
+                     const RelaxForm& form, const RelaxFactors& f, StokesScratch& scratch, CellSmoother& cell) {
   const FView<const bool, 4> all;  // read only for sweeps over flagged cells
-  relax_cell(u, rho, eta, rhs, a, nx, ny, nz, nb, 0, nz - 1, true, all, g, cell, scratch);
+  relax_cell(u, rho, eta, rhs, a, nx, ny, nz, nb, 0, nz - 1, true, all, g, form, f, cell, scratch);
   if (iterpars.extra_lid_relax) {
     const double top = std::clamp((1.0 - iterpars.tlid) * nz, 0.0, double(nz));
     const int izmin = static_cast<int>(std::lround(top));
     for (int n = 0; n < iterpars.nlid_relax; ++n)
-      relax_cell(u, rho, eta, rhs, a, nx, ny, nz, nb, izmin, nz - 1, true, all, g, cell, scratch);
+      relax_cell(u, rho, eta, rhs, a, nx, ny, nz, nb, izmin, nz - 1, true, all, g, form, f, cell, scratch);
   }
   FArray<double, 5> res(vp_layout(nx, ny, nz, nb));
   if (iterpars.extra_hiresid_relax) {
-    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, scratch);
+    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, form, scratch);
     FArray<bool, 4> flags(scalar_layout(nx, ny, nz, nb));
     flag_hiresidual_cells(res.view(), flags.view(), nx, ny, nz, nb, rrms, rmax);
     for (int n = 0; n < iterpars.nhi_relax; ++n)
-      relax_cell(u, rho, eta, rhs, a, nx, ny, nz, nb, 0, nz - 1, false, flags.view(), g, cell, scratch);
+      relax_cell(u, rho, eta, rhs, a, nx, ny, nz, nb, 0, nz - 1, false, flags.view(), g, form, f, cell, scratch);
   }
-  calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, scratch);
+  calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, form, scratch);
 }
 
 }  // namespace
 
 void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
-               const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax, StokesScratch& scratch,
-               CellSmoother& cell) {
+               const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax, const RelaxForm& form,
+               const RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell) {
   const double t0 = dclock();
-  const std::string& k = iterpars.relax_kernel;
-  if (begins(k, "direct")) {
-    direct_solution(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, scratch);
-  } else if (begins(k, "cell")) {
-    relax_cell_step(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, scratch, cell);
-  } else {
-    if (begins(k, "stencil")) {
-      relax_stencil_step(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, scratch);
-    } else if (begins(k, "xyz")) {
+  const double am = factors.alpha_mom, ac = factors.alpha_cont;
+  switch (form.kernel) {
+    case RelaxKernel::direct:
+      direct_solution(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, form, scratch);
+      break;
+    case RelaxKernel::cell:
+      relax_cell_step(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, form, factors, scratch, cell);
+      break;
+    case RelaxKernel::stencil:
+      relax_stencil_step(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, form, factors, scratch);
+      reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "relax_all");
+      break;
+    case RelaxKernel::xyz: {
       Norms3 sq{}, mx{};
-      if (on_the_fly_form())
-        relax_xyzmom_nostencil(u, rho, eta, rhs, g, nx, ny, nz, nb, sq, mx, scratch);
+      if (on_the_fly_form(form))
+        relax_xyzmom_nostencil(u, rho, eta, rhs, g, nx, ny, nz, nb, sq, mx, am, scratch);
       else
-        relax_xyzmom_divstr(u, rho, eta, rhs, g, nx, ny, nz, nb, sq, mx, scratch);
+        relax_xyzmom_divstr(u, rho, eta, rhs, g, nx, ny, nz, nb, sq, mx, am, scratch);
       for (int e = 0; e < 3; ++e) {
         rrms[e] = sq[e];
         rmax[e] = mx[e];
       }
-      relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], scratch);
-    } else if (!begins(k, "classic")) {
-      std::string k8 = k;
-      k8.resize(8, ' ');
-      ORV_FAIL_EACH(without_newline(free_line("ERROR: unrecognised relax_kernel", k8)));
-    } else {
-      relax_zmom_oldstyle(u, rho, eta, component(rhs, 3), g, nx, ny, nz, nb, rrms[2], rmax[2], scratch);
-      relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], scratch);
+      relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], ac, scratch);
+      reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "relax_all");
+      break;
+    }
+    case RelaxKernel::classic:
+      relax_zmom_oldstyle(u, rho, eta, component(rhs, 3), g, nx, ny, nz, nb, rrms[2], rmax[2], am, scratch);
+      relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], ac, scratch);
       rrms[0] = rrms[1] = rmax[0] = rmax[1] = 0;
       if (!control.twod_xz)
-        relax_ymom_oldstyle(u, rho, eta, component(rhs, 2), g, nx, ny, nz, nb, rrms[1], rmax[1], scratch);
+        relax_ymom_oldstyle(u, rho, eta, component(rhs, 2), g, nx, ny, nz, nb, rrms[1], rmax[1], am, scratch);
       if (!control.twod_yz)
-        relax_xmom_oldstyle(u, rho, eta, component(rhs, 1), g, nx, ny, nz, nb, rrms[0], rmax[0], scratch);
-    }
-    reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "relax_all");
+        relax_xmom_oldstyle(u, rho, eta, component(rhs, 1), g, nx, ny, nz, nb, rrms[0], rmax[0], am, scratch);
+      reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "relax_all");
+      break;
   }
   timing_add(timing_t::relax, t0);
 }

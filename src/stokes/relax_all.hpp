@@ -1,5 +1,6 @@
 // One smoothing step of the whole Stokes system on one grid level, with the
-// smoother that relax_kernel names, and the global residual norms it leaves.
+// smoother that the resolved kernel names, and the global residual norms it
+// leaves.
 #pragma once
 
 #include "state/geominfo.hpp"
@@ -26,14 +27,15 @@ namespace orv {
 // sweep forms rrms and rmax come from the last residual evaluation of each
 // sweep, reduced over the level's processes (rrms the root mean square over
 // all cells of the level); an equation a 2-D run lacks reports 0 in the
-// sequential forms. A norm that is not finite ends the run; a word that
-// names no kernel ends it with "ERROR: unrecognised relax_kernel". Timing
-// slot 1. a: the level's stored stencils (kernels "direct", "cell" and
-// "stencil"); scratch: the caller's scratch arrays of the operator.
+// sequential forms. A norm that is not finite ends the run. Timing slot 1.
+// a: the level's stored stencils (kernels "direct", "cell" and "stencil");
+// form: the kernel, as resolved from its name at start-up; factors: the
+// damping of the corrections (alpha_mom, alpha_cont); scratch: the caller's
+// scratch arrays of the operator.
 // Collective over the level's processes.
 void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
-               const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax, StokesScratch& scratch,
-               CellSmoother& cell);
+               const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax, const RelaxForm& form,
+               const RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell);
 
 // Marks for the extra sweeps of the cell smoother every interior cell whose
 // largest residual component (signed) exceeds twice the largest of rrms,

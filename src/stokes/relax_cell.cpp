@@ -78,7 +78,8 @@ void build_inverse(const CStencil& a, const geominfo& g, int nx, int ny, int nz,
 
 void relax_cell(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a, int nx,
                 int ny, int nz, int nb, int izmin, int izmax, bool relaxall, const FView<const bool, 4>& flags,
-                const geominfo& g, CellSmoother& s, StokesScratch& scratch) {
+                const geominfo& g, const RelaxForm& form, const RelaxFactors& factors, CellSmoother& s,
+                StokesScratch& scratch) {
   const double t0 = dclock();
   check_layout(u, vp_layout(nx, ny, nz, nb), "relax_cell");
   FArray<double, 5> res(vp_layout(nx, ny, nz, nb));
@@ -102,11 +103,11 @@ void relax_cell(const View5& u, const CView4& rho, const CView5& eta, const CVie
   s.nz_last = nz;
 
   const int ncol = iterpars.redblack ? 2 : 1;
-  const double am = iterpars.alpha_mom, ac = iterpars.alpha_cont;
+  const double am = factors.alpha_mom, ac = factors.alpha_cont;
   const FView<double, 3> minv = s.minv.view();
   for (int irb = 0; irb < ncol; ++irb) {
     Norms4 rrms{}, rmax{};
-    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, scratch);
+    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, form, scratch);
     for (int ib = 1; ib <= nb; ++ib)
       for (int iz = izmin; iz <= izmax; ++iz)
         for (int iy = 0; iy <= ny - 1; ++iy)

@@ -24,9 +24,10 @@ struct CellSmoother {
 };
 
 // One sweep over cell layers izmin..izmax of the level (red-black with
-// redblack): with the residual of the colour, each cell's seven unknowns
-// (x faces, y faces, z faces, pressure) move by alpha_mom (velocities) or
-// alpha_cont (pressure) times the inverse cell matrix applied to their
+// redblack): with the residual of the colour (in the form that `form`
+// selects), each cell's seven unknowns (x faces, y faces, z faces,
+// pressure) move by factors.alpha_mom (velocities) or factors.alpha_cont
+// (pressure) times the inverse cell matrix applied to their
 // residuals. With relaxall false only the cells flagged are relaxed. Faces
 // on a wall held by this process and inactive points (zero momentum or
 // continuity diagonal) keep a unit row. A cell matrix whose condition
@@ -36,6 +37,7 @@ struct CellSmoother {
 // operator. Collective over the level's processes.
 void relax_cell(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a, int nx,
                 int ny, int nz, int nb, int izmin, int izmax, bool relaxall, const FView<const bool, 4>& flags,
-                const geominfo& g, CellSmoother& state, StokesScratch& scratch);
+                const geominfo& g, const RelaxForm& form, const RelaxFactors& factors, CellSmoother& state,
+                StokesScratch& scratch);
 
 }  // namespace orv

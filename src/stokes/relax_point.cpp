@@ -22,10 +22,10 @@ using ResidualRoutine = void (*)(const CView5&, const CView4&, const CView5&, co
 // diagonal from viscosity slot diag_slot.
 void sweep(const MomentumEquation& e, ResidualRoutine residual, int diag_slot, const View5& u, const CView4& rho,
            const CView5& eta, const CView4& rhs, const geominfo& g, int nx, int ny, int nz, int nb, double& rsq,
-           double& rmax, StokesScratch& scratch) {
+           double& rmax, double alpha, StokesScratch& scratch) {
   const View4 res = scratch.view(ScratchUse::mom_res, vp_component_layout(nx, ny, nz, nb));
   momentum_sweep(
-      e, u, res, g, nx, ny, nz, nb,
+      e, u, res, g, nx, ny, nz, nb, alpha,
       [&](int irb) { residual(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch); },
       [&](int j, int k, int b) {
         const double* d = &eta(0, j, k, b, diag_slot);
@@ -36,29 +36,32 @@ void sweep(const MomentumEquation& e, ResidualRoutine residual, int diag_slot, c
 }  // namespace
 
 void relax_xmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                         int nx, int ny, int nz, int nb, double& rsq, double& rmax, StokesScratch& scratch) {
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax, double alpha_mom,
+                         StokesScratch& scratch) {
   if (control.twod_yz) return;
   sweep({1, timing_t::xmomt, timing_t::xmomcom}, res_xmom_oldstyle, viscostuff.exmom, u, rho, eta, rhs, g, nx, ny,
-        nz, nb, rsq, rmax, scratch);
+        nz, nb, rsq, rmax, alpha_mom, scratch);
 }
 
 void relax_ymom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                         int nx, int ny, int nz, int nb, double& rsq, double& rmax, StokesScratch& scratch) {
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax, double alpha_mom,
+                         StokesScratch& scratch) {
   if (control.twod_xz) return;
   if (control.cylindrical) ORV_FAIL(collective, "ERROR: cylindrical must be 2-D");
   sweep({2, timing_t::ymomt, timing_t::ymomcom}, res_ymom_oldstyle, viscostuff.eymom, u, rho, eta, rhs, g, nx, ny,
-        nz, nb, rsq, rmax, scratch);
+        nz, nb, rsq, rmax, alpha_mom, scratch);
 }
 
 void relax_zmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                         int nx, int ny, int nz, int nb, double& rsq, double& rmax, StokesScratch& scratch) {
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax, double alpha_mom,
+                         StokesScratch& scratch) {
   sweep({3, timing_t::zmomt, timing_t::zmomcom}, res_zmom_oldstyle, viscostuff.ezmom, u, rho, eta, rhs, g, nx, ny,
-        nz, nb, rsq, rmax, scratch);
+        nz, nb, rsq, rmax, alpha_mom, scratch);
 }
 
 void relax_cont_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
                           const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
-                          StokesScratch& scratch) {
+                          double alpha_cont, StokesScratch& scratch) {
   const double t0 = dclock();
   const auto vb = vp_component_layout(nx, ny, nz, nb);
   const View4 res1 = scratch.view(ScratchUse::cont_res, vb);
@@ -69,7 +72,7 @@ void relax_cont_nostencil(const View5& u, const CView4& rho, const CView5& eta, 
   const double rdx = 1 / g.dx, rdy = 1 / g.dy;
   const int npass = iterpars.redblack ? 2 : 1;
   for (int irb = 0; irb < npass; ++irb) {
-    cont_residue_corr_nostencil(u, rho, eta, rhs, g, res1, p_c, nx, ny, nz, nb, rsq, rmax, irb);
+    cont_residue_corr_nostencil(u, rho, eta, rhs, g, res1, p_c, nx, ny, nz, nb, rsq, rmax, irb, alpha_cont);
     if (control.cylindrical) ORV_FAIL(collective, "relax_cont_noStencil: cylindrical not implemented");
     // The pressure of every cell that received a correction (ghosts take
     // their owners' or the wall rule's).

@@ -22,13 +22,13 @@ namespace orv {
 // ezmom), and is set to 0 where that slot is 0. The x sweep does nothing in
 // a 2-D y-z run, the y sweep nothing in a 2-D x-z run.
 void relax_xmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                         int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax, double alpha_mom,
                          StokesScratch& scratch);
 void relax_ymom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                         int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax, double alpha_mom,
                          StokesScratch& scratch);
 void relax_zmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
-                         int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                         int nx, int ny, int nz, int nb, double& rsq, double& rmax, double alpha_mom,
                          StokesScratch& scratch);
 
 // Distributive relaxation of continuity: each evaluated cell's pressure
@@ -37,6 +37,6 @@ void relax_zmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, c
 // the divergence without disturbing the momentum balance at first order.
 void relax_cont_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
                           const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
-                         StokesScratch& scratch);
+                          double alpha_cont, StokesScratch& scratch);
 
 }  // namespace orv

@@ -20,14 +20,14 @@ using StencilResidual = void (*)(const CView5&, const CView4&, const CStencil&, 
                                  int, int, int, double&, double&, int);
 
 // The sweep of one equation, with the residual of the stored stencils and
-// the diagonal from viscosity slot diag_slot, or from the stencils with a
-// kernel whose name has 'a' in its eighth place.
+// the diagonal from viscosity slot diag_slot, or from the stencils with
+// stored_diag (a kernel whose name has 'a' in its eighth place).
 void sweep(const MomentumEquation& e, StencilResidual residual, int diag_slot, const View5& u, const CView4& rhs,
            const CView5& eta, const CStencil& a, const View4& res, const geominfo& g, int nx, int ny, int nz, int nb,
-           double& rsq, double& rmax) {
-  const bool stored_diag = iterpars.relax_kernel.size() > 7 && iterpars.relax_kernel[7] == 'a';
+           double& rsq, double& rmax, double alpha, bool stored_diag) {
   momentum_sweep(
-      e, u, res, g, nx, ny, nz, nb, [&](int irb) { residual(u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb); },
+      e, u, res, g, nx, ny, nz, nb, alpha,
+      [&](int irb) { residual(u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb); },
       [&](int j, int k, int b) {
         const double* slot = &eta(0, j, k, b, diag_slot);
         const double* ar = &a(3, 0, j, k, b, e.comp);
@@ -38,32 +38,36 @@ void sweep(const MomentumEquation& e, StencilResidual residual, int diag_slot, c
 }  // namespace
 
 void relax_xmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
-                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                        double alpha_mom, bool stored_diagonal) {
   if (control.twod_yz) return;
   sweep({1, timing_t::xmomt, timing_t::xmomcom}, xmom_residue_stencil, viscostuff.exmom, u, rhs, eta, a, res, g, nx,
-        ny, nz, nb, rsq, rmax);
+        ny, nz, nb, rsq, rmax, alpha_mom, stored_diagonal);
 }
 
 void relax_ymom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
-                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                        double alpha_mom, bool stored_diagonal) {
   if (control.twod_xz) return;
   if (control.cylindrical) ORV_FAIL(collective, "ERROR: cylindrical must be 2-D");
   sweep({2, timing_t::ymomt, timing_t::ymomcom}, ymom_residue_stencil, viscostuff.eymom, u, rhs, eta, a, res, g, nx,
-        ny, nz, nb, rsq, rmax);
+        ny, nz, nb, rsq, rmax, alpha_mom, stored_diagonal);
 }
 
 void relax_zmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
-                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax) {
+                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                        double alpha_mom, bool stored_diagonal) {
   sweep({3, timing_t::zmomt, timing_t::zmomcom}, zmom_residue_stencil, viscostuff.ezmom, u, rhs, eta, a, res, g, nx,
-        ny, nz, nb, rsq, rmax);
+        ny, nz, nb, rsq, rmax, alpha_mom, stored_diagonal);
 }
 
 void relax_cont_stencil(const View5& u, const CView4& rhs, const CStencil& a, const View4& res, const geominfo& g,
-                        int nx, int ny, int nz, int nb, double& rsq, double& rmax, StokesScratch& scratch) {
+                        int nx, int ny, int nz, int nb, double& rsq, double& rmax, double alpha_cont,
+                        StokesScratch& scratch) {
   const double t0 = dclock();
   const View4 p_c = scratch.view(ScratchUse::cont_corr, vp_component_layout(nx, ny, nz, nb));
   const View4 vx = component(u, 1), vy = component(u, 2), vz = component(u, 3), p = component(u, 4);
-  const double alpha = iterpars.alpha_cont;
+  const double alpha = alpha_cont;
   const int npass = iterpars.redblack ? 2 : 1;
   for (int irb = 0; irb < npass; ++irb) {
     cont_residue_stencil(u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb);

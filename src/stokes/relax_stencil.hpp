@@ -1,9 +1,9 @@
 // Point smoothers of the stored-stencil kernels (relax_kernel "stencil..."):
 // the classic sweeps' structure (one Jacobi pass, or two red-black passes
 // with redblack, each with a fresh residual and a halo update), with the
-// residuals taken from the stored stencils. The eighth letter of the kernel
-// picks the momentum diagonal: "a" the stored coefficient 3, any other the
-// viscosity slot exmom, eymom or ezmom.
+// residuals taken from the stored stencils. stored_diagonal (the eighth
+// letter "a" of the kernel) picks the momentum diagonal: the stored
+// coefficient 3, else the viscosity slot exmom, eymom or ezmom.
 //
 // Arguments: u the level's velocity-pressure field (changed in place);
 // rhs the right-hand side component of the equation; eta the viscosity
@@ -24,11 +24,14 @@ namespace orv {
 // the velocity to 0. The x sweep does nothing in a 2-D y-z run, the y sweep
 // nothing in a 2-D x-z run.
 void relax_xmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
-                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax);
+                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                        double alpha_mom, bool stored_diagonal);
 void relax_ymom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
-                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax);
+                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                        double alpha_mom, bool stored_diagonal);
 void relax_zmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
-                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax);
+                        const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
+                        double alpha_mom, bool stored_diagonal);
 
 // Distributive relaxation of continuity: each cell of the pass gets the
 // pressure correction alpha_cont r / a7 (none where a7 is 0); after the
@@ -37,6 +40,7 @@ void relax_zmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, co
 // diagonal: velocity 0). Geometry and viscosity enter through the stencils
 // only.
 void relax_cont_stencil(const View5& u, const CView4& rhs, const CStencil& a, const View4& res, const geominfo& g,
-                        int nx, int ny, int nz, int nb, double& rsq, double& rmax, StokesScratch& scratch);
+                        int nx, int ny, int nz, int nb, double& rsq, double& rmax, double alpha_cont,
+                        StokesScratch& scratch);
 
 }  // namespace orv

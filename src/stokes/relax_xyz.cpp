@@ -12,13 +12,13 @@ namespace orv {
 
 void relax_xyzmom_divstr(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                          const geominfo& g, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax,
-                         StokesScratch& scratch) {
+                         double alpha_mom, StokesScratch& scratch) {
   const double t0 = dclock();
   // The residual routine clears the momentum components it writes.
   const View5 res = scratch.view(ScratchUse::xyz_res, vp_layout(g));
   const viscostuff_t& v = viscostuff;
   const int dslot[3] = {v.exmom, v.eymom, v.ezmom};
-  const double alpha = iterpars.alpha_mom;
+  const double alpha = alpha_mom;
   const int npass = iterpars.redblack ? 2 : 1;
   for (int irb = 0; irb < npass; ++irb) {
     xyzmom_residue_divstr(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, npass == 2 ? irb : 2);
@@ -45,10 +45,10 @@ void relax_xyzmom_divstr(const View5& u, const CView4& rho, const CView5& eta, c
 
 void relax_xyzmom_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                             const geominfo& g, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax,
-                            StokesScratch& scratch) {
+                            double alpha_mom, StokesScratch& scratch) {
   const double t0 = dclock();
   const View5 res = scratch.view(ScratchUse::xyz_res, vp_layout(g));
-  xyzmom_resrelax_nostencil(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, true);
+  xyzmom_resrelax_nostencil(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, true, alpha_mom);
   timing_add(timing_t::xmomt, t0);
 }
 

@@ -19,10 +19,7 @@
 
 namespace orv {
 
-bool on_the_fly_form() {
-  const std::string& k = iterpars.relax_kernel;
-  return k.rfind("xyz", 0) == 0 && k.compare(3, 2, "NO") == 0 && !control.spherical && !control.cylindrical;
-}
+bool on_the_fly_form(const RelaxForm& form) { return form.xyz_no && !control.spherical && !control.cylindrical; }
 
 std::string missing_residual_form() { return ""; }
 
@@ -60,7 +57,7 @@ void classic_residuals(const CView5& u, const CView4& rho, const CView5& eta, co
 // 2-D run lacks gets a zero residual.
 void stencil_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                        const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
-                       Norms4& rmax, StokesScratch& scratch) {
+                       Norms4& rmax, bool continuity_from_stencils, StokesScratch& scratch) {
   if (control.twod_yz)
     component(res, 1).fill(0.0);
   else
@@ -70,7 +67,7 @@ void stencil_residuals(const CView5& u, const CView4& rho, const CView5& eta, co
   else
     ymom_residue_stencil(u, component(rhs, 2), a, g, component(res, 2), nx, ny, nz, nb, rrms[1], rmax[1], 2);
   zmom_residue_stencil(u, component(rhs, 3), a, g, component(res, 3), nx, ny, nz, nb, rrms[2], rmax[2], 2);
-  if (stencil_continuity())
+  if (continuity_from_stencils)
     cont_residue_stencil(u, component(rhs, 4), a, g, component(res, 4), nx, ny, nz, nb, rrms[3], rmax[3], 2);
   else
     cont_residue_nostencil(u, rho, eta, component(rhs, 4), g, component(res, 4), nx, ny, nz, nb, rrms[3],
@@ -79,22 +76,17 @@ void stencil_residuals(const CView5& u, const CView4& rho, const CView5& eta, co
 
 }  // namespace
 
-bool stencil_continuity() {
-  const std::string& k = iterpars.relax_kernel;
-  return k.size() > 7 && (k[7] == 'a' || k[7] == 'c');
-}
-
 void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                       const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
-                      Norms4& rmax, StokesScratch& scratch, bool ghosts) {
+                      Norms4& rmax, const RelaxForm& form, StokesScratch& scratch, bool ghosts) {
   if (const std::string missing = missing_residual_form(); !missing.empty()) ORV_FAIL(collective, missing);
   rrms.fill(0.0);
   rmax.fill(0.0);
   if (iterpars.store_stencil) {
-    stencil_residuals(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res, rrms, rmax, scratch);
-  } else if (iterpars.relax_kernel.rfind("xyz", 0) == 0) {
+    stencil_residuals(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res, rrms, rmax, form.stencil_continuity, scratch);
+  } else if (form.kernel == RelaxKernel::xyz) {
     Norms3 sq{}, mx{};
-    if (on_the_fly_form())
+    if (on_the_fly_form(form))
       xyzmom_residue_nostencil(u, rho, eta, rhs, g, res, nx, ny, nz, nb, sq, mx);
     else
       xyzmom_residue_divstr(u, rho, eta, rhs, g, res, nx, ny, nz, nb, sq, mx, 2);
@@ -112,7 +104,7 @@ void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, con
 }
 
 void field_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const geominfo& g,
-                     int nx, int ny, int nz, int nb, const View5& res) {
+                     int nx, int ny, int nz, int nb, const View5& res, const RelaxForm& form) {
   FArray<double, 6> a;
   if (iterpars.store_stencil) {
     a.allocate(stencil_layout(g));
@@ -120,7 +112,7 @@ void field_residuals(const CView5& u, const CView4& rho, const CView5& eta, cons
   }
   Norms4 rrms{}, rmax{};
   StokesScratch scratch;
-  calc_residue_all(u, rho, eta, rhs, a.view(), g, nx, ny, nz, nb, res, rrms, rmax, scratch);
+  calc_residue_all(u, rho, eta, rhs, a.view(), g, nx, ny, nz, nb, res, rrms, rmax, form, scratch);
 }
 
 }  // namespace orv

@@ -13,6 +13,7 @@
 #include <array>
 
 #include "state/geominfo.hpp"
+#include "stokes/relax_form.hpp"
 #include "stokes/stokes_fields.hpp"
 
 namespace orv {
@@ -24,11 +25,11 @@ using Norms4 = std::array<double, 4>;
 // only by the stored-stencil forms; an empty view where none are stored.
 using CStencil = FView<const double, 6>;
 
-// Evaluates every residual with the form that store_stencil and
-// relax_kernel select (stored stencils a when store_stencil is set, with
-// continuity on the fly unless stencil_continuity(); the stress-tensor or
-// Cartesian on-the-fly momentum forms for "xyz..." kernels; else the
-// classic on-the-fly form), fills the residual's ghost
+// Evaluates every residual with the form that store_stencil and the
+// resolved kernel `form` select (stored stencils a when store_stencil is
+// set, with continuity on the fly unless form.stencil_continuity; the
+// stress-tensor or Cartesian on-the-fly momentum forms for "xyz..." kernels;
+// else the classic on-the-fly form), fills the residual's ghost
 // layer like a velocity-pressure field (halo update and wall rules) and
 // returns, identical on every process, rmax (largest absolute residual over
 // all processes) and rrms (root of the sum of squares over the total number
@@ -39,13 +40,13 @@ using CStencil = FView<const double, 6>;
 // Collective over the level's processes.
 void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                       const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
-                      Norms4& rmax, StokesScratch& scratch, bool ghosts = true);
+                      Norms4& rmax, const RelaxForm& form, StokesScratch& scratch, bool ghosts = true);
 
 // The residuals of a stored velocity-pressure field outside a solve (frame
 // output and images): builds the stored stencils first when the kernel
 // keeps them, then calls calc_residue_all. Collective.
 void field_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const geominfo& g,
-                     int nx, int ny, int nz, int nb, const View5& res);
+                     int nx, int ny, int nz, int nb, const View5& res, const RelaxForm& form);
 
 // Reduces per-process sums of squares and maxima to global norms over the
 // level (rrms(e) = sqrt(sum / (nx ny nz nb nnodes))); a norm that is not
@@ -53,17 +54,13 @@ void field_residuals(const CView5& u, const CView4& rho, const CView5& eta, cons
 void reduce_residual_norms(Norms4& rrms, Norms4& rmax, const geominfo& g, int nx, int ny, int nz, int nb,
                            const char* routine);
 
-// True when relax_kernel takes continuity from the stored stencils too
-// (eighth letter "a" or "c").
-bool stencil_continuity();
-
 // The residual form that store_stencil and relax_kernel select is built in
 // this system; if not, the text of the error that names what is missing.
 std::string missing_residual_form();
 
-// True when relax_kernel selects the Cartesian on-the-fly momentum form
+// True when the kernel selects the Cartesian on-the-fly momentum form
 // ("xyzNO..." in a grid neither spherical nor cylindrical); other "xyz"
 // kernels use the stress-tensor form.
-bool on_the_fly_form();
+bool on_the_fly_form(const RelaxForm& form);
 
 }  // namespace orv

@@ -1,9 +1,11 @@
-// What the multigrid solvers keep from one solve to the next: the level
-// hierarchies (built once, rebuilt only when the grid or the process layout
-// changes), the coarse-level densities and viscosities, the stored stencils
-// of the operator, the work arrays of the cycles and the scratch arrays of
-// the operator. The main program owns one SolverData and passes it by
-// reference to the solves; nothing of it is global.
+// What the multigrid solvers keep from one solve to the next: the smoother
+// and residual form that the kernel's name selects, the values the Stokes
+// solver tunes while it runs (started from the settings, which it never
+// writes), the level hierarchies (built once, rebuilt only when the grid or
+// the process layout changes), the coarse-level densities and viscosities,
+// the stored stencils of the operator, the work arrays of the cycles and the
+// scratch arrays of the operator. The main program owns one SolverData and
+// passes it by reference to the solves; nothing of it is global.
 #pragma once
 
 #include <array>
@@ -12,6 +14,7 @@
 #include "parallel/level_records.hpp"
 #include "stokes/level_hierarchy.hpp"
 #include "stokes/relax_cell.hpp"
+#include "stokes/relax_form.hpp"
 #include "stokes/stokes_fields.hpp"
 
 namespace orv {
@@ -31,7 +34,31 @@ struct CycleWork {
   void allocate(const geominfo_levels& gm, int ngrid);
 };
 
+// What the cycle control of the Stokes multigrid tunes between cycles: the
+// share of the prolonged correction that a level takes (halved when a cycle
+// diverges, then let grow back towards 1) and the pre- and post-smoothing
+// sweeps (kernel "cell": raised on slow convergence, lowered on fast).
+struct CycleTuning {
+  double alpha_multi = 0.0;
+  int nrelax1 = 0;
+  int nrelax2 = 0;
+};
+
+// The settings' values (multig), for a solver's start.
+CycleTuning cycle_tuning_of_settings();
+
 struct SolverData {
+  // Made once the settings are final (after start-up): the form the
+  // kernel's name selects, and the tuned values from their settings.
+  explicit SolverData(const RelaxForm& relax_form);
+
+  // The smoother and residual form of every Stokes solve.
+  RelaxForm form;
+  // The smoothers' damping and the cycles' tuning: each solve starts from
+  // where the previous one left them.
+  RelaxFactors relax;
+  CycleTuning cycle;
+
   // Density and viscosity (all slots) of the coarse levels 1..ngrid; entry 0
   // stays empty, the finest level uses the caller's fields. Allocated when
   // first needed, kept for the run and refilled at every solve.

@@ -167,7 +167,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
   vp_sidesbcs(u, g);
   if (rms == 0.0) {
     // Laterally uniform, zero right-hand side: scale by the initial residual.
-    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, sd.scratch);
+    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, sd.form, sd.scratch);
     rms = initial_residual_scale(rrms, true);
   }
   if (!std::isfinite(rms)) ORV_FAIL(collective, without_newline(free_line("ERROR in iter_solve: right-hand side scale", rms)));
@@ -182,7 +182,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
   double change = 1e10;
   int iter_eta = 0, steps = 0;
   while (change > deta_max && iter_eta <= viscostuff.maxits_eta) {
-    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, sd.scratch);
+    calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, sd.form, sd.scratch);
     if (me0 && !quiet)
       fprint("(a,4(1pe10.3))", " Initial rrms :", rrms[0] / scale, rrms[1] / scale, rrms[2] / scale,
              contfac * rrms[3]);
@@ -191,7 +191,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
     if (iterpars.maxits > 0 && measure > resmax) {
       do {
         if (iter > 1 && iterpars.inner_eta_iter) change = visc_change();
-        relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, sd.scratch, sd.cell);
+        relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, sd.form, sd.relax, sd.scratch, sd.cell);
         if (control.total_pressure) enforce_pzerosurf(u, g);
         measure = residual_measure(rrms, scale, contfac, true);
         if (!std::isfinite(measure))

@@ -183,7 +183,8 @@ namespace {
 // The on-the-fly form; uw is u itself when the velocities are corrected,
 // null for residuals only.
 void resrelax(const CView5& u, const View5* uw, const CView4& rho, const CView5& eta, const CView5& rhs,
-              const geominfo& g, const View5& res, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax) {
+              const geominfo& g, const View5& res, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax,
+              double alpha) {
   const bool correctu = uw != nullptr;
   if (viscostuff.aniso_visc_shear) ORV_FAIL(collective, "xyzmom_resrelax: aniso_visc_shear not compatible");
   res.fill(0.0);
@@ -262,7 +263,6 @@ void resrelax(const CView5& u, const View5* uw, const CView4& rho, const CView5&
     visit_points(g, eta, res, nx, ny, nz, nb, iterpars.redblack, irb, rsq, rmax, point, correct);
     timing_add(timing_t::xres, tp);
     if (correctu) {
-      const double alpha = iterpars.alpha_mom;
       for (int c = 1; c <= 3; ++c) {
         double* uc = component(*uw, c).data();
         const double* cc = &corr(corr.lbound(1), corr.lbound(2), corr.lbound(3), 1, c);
@@ -280,14 +280,14 @@ void resrelax(const CView5& u, const View5* uw, const CView4& rho, const CView5&
 
 void xyzmom_resrelax_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                                const geominfo& g, const View5& res, int nx, int ny, int nz, int nb, Norms3& rsq,
-                               Norms3& rmax, bool correctu) {
-  resrelax(u, correctu ? &u : nullptr, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax);
+                               Norms3& rmax, bool correctu, double alpha_mom) {
+  resrelax(u, correctu ? &u : nullptr, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, alpha_mom);
 }
 
 void xyzmom_residue_nostencil(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                               const geominfo& g, const View5& res, int nx, int ny, int nz, int nb, Norms3& rsq,
                               Norms3& rmax) {
-  resrelax(u, nullptr, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax);
+  resrelax(u, nullptr, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, 0.0);
 }
 
 }  // namespace orv

@@ -58,7 +58,7 @@ void xyzmom_residue_divstr(const CView5& u, const CView4& rho, const CView5& eta
 // but Cartesian. Timing slots 19 (residuals) and 23 (halo updates).
 void xyzmom_resrelax_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                                const geominfo& g, const View5& res, int nx, int ny, int nz, int nb, Norms3& rsq,
-                               Norms3& rmax, bool correctu);
+                               Norms3& rmax, bool correctu, double alpha_mom);
 // The same without correction, for a field that is only read.
 void xyzmom_residue_nostencil(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                               const geominfo& g, const View5& res, int nx, int ny, int nz, int nb, Norms3& rsq,

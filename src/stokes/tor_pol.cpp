@@ -64,7 +64,7 @@ void vert_vorticity(FView<const double, 5> u, const geominfo& g, int nx, int ny,
 }
 
 void tor_pol_decompose(FView<const double, 5> u, const geominfo& g, int nx, int ny, int nz, int nb,
-                       FView<double, 5> ut, FView<double, 5> up, LevelHierarchy& levels) {
+                       FView<double, 5> ut, FView<double, 5> up, LevelHierarchy& levels, const PoissonSmoothing& sm) {
   check_layout(u, vp_layout(nx, ny, nz, nb), "tor_pol_decompose");
   check_layout(ut, vp_layout(nx, ny, nz, nb), "tor_pol_decompose");
   check_layout(up, vp_layout(nx, ny, nz, nb), "tor_pol_decompose");
@@ -79,7 +79,7 @@ void tor_pol_decompose(FView<const double, 5> u, const geominfo& g, int nx, int 
   wh.fill(0.0);
   horz_divergence(u, g, nx, ny, nz, nb, divh.view());
   if (me0) print_free("----Solving for Poloidal potential at each level");
-  horz_poisson_solve(wh.view(), divh.view(), g, nx, ny, nz, nb, levels);
+  horz_poisson_solve(wh.view(), divh.view(), g, nx, ny, nz, nb, levels, sm);
   up.fill(0.0);
   const bool sph = control.spherical;
   for (int b = 1; b <= nb; ++b)
@@ -108,7 +108,7 @@ void tor_pol_decompose(FView<const double, 5> u, const geominfo& g, int nx, int 
 
 void poloidal_solve(FView<double, 4> w, FView<double, 4> wi, FView<double, 5> u, FView<const double, 5> rhs, int nx,
                     int ny, int nz, int nb, const geominfo& g, bool multigrid, int maxits, double errmax,
-                    LevelHierarchy& levels) {
+                    LevelHierarchy& levels, const PoissonSmoothing& sm) {
   check_layout(rhs, vp_layout(nx, ny, nz, nb), "poloidal_solve");
   FArray<double, 4> rhs3(scalar_layout(nx, ny, nz, nb));
   for (int b = 1; b <= nb; ++b)
@@ -117,9 +117,9 @@ void poloidal_solve(FView<double, 4> w, FView<double, 4> wi, FView<double, 5> u,
         for (int i = -1; i <= nx; ++i) rhs3(i, j, k, b) = rhs(i, j, k, b, 3);
   auto solve = [&](FView<double, 4> a, FView<const double, 4> f) {
     if (multigrid)
-      poisson_multi(a, f, nx, ny, nz, nb, g, errmax, maxits, 0, false, levels);
+      poisson_multi(a, f, nx, ny, nz, nb, g, errmax, maxits, 0, false, levels, sm);
     else
-      poisson_iter_solve(a, f, nx, ny, nz, nb, g, errmax, maxits, 0, false);
+      poisson_iter_solve(a, f, nx, ny, nz, nb, g, errmax, maxits, 0, false, sm);
   };
   solve(wi, rhs3.view());
   solve(w, wi);

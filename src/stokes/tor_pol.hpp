@@ -14,6 +14,7 @@
 #include "base/farray.hpp"
 #include "state/geominfo.hpp"
 #include "stokes/level_hierarchy.hpp"
+#include "stokes/poisson.hpp"
 
 namespace orv {
 
@@ -31,9 +32,10 @@ void vert_vorticity(FView<const double, 5> u, const geominfo& g, int nx, int ny,
 // horizontal Poisson problem L(wh) = div_h(u) layer by layer (to 1e-4),
 // the whole vertical velocity, and wh in the pressure slot; walls and
 // ghosts by the velocity halo update. ut = u - up over the whole arrays.
-// In a 2-D grid the flow is all poloidal: up = u, ut = 0.
+// In a 2-D grid the flow is all poloidal: up = u, ut = 0. sm: the
+// smoothing of the Poisson solve.
 void tor_pol_decompose(FView<const double, 5> u, const geominfo& g, int nx, int ny, int nz, int nb,
-                       FView<double, 5> ut, FView<double, 5> up, LevelHierarchy& levels);
+                       FView<double, 5> ut, FView<double, 5> up, LevelHierarchy& levels, const PoissonSmoothing& sm);
 
 // Solves L(wi) = rhs_z and L(w) = wi (values on the wall below each cell,
 // full vertical coupling; multigrid or single-grid, to errmax in at most
@@ -41,7 +43,7 @@ void tor_pol_decompose(FView<const double, 5> u, const geominfo& g, int nx, int 
 // the velocity of u from w (poloidal_to_vxyz).
 void poloidal_solve(FView<double, 4> w, FView<double, 4> wi, FView<double, 5> u, FView<const double, 5> rhs, int nx,
                     int ny, int nz, int nb, const geominfo& g, bool multigrid, int maxits, double errmax,
-                    LevelHierarchy& levels);
+                    LevelHierarchy& levels, const PoissonSmoothing& sm);
 
 // Velocity components 1-3 of u from the poloidal potential w (on the walls
 // below the cells): the horizontal velocities are minus the horizontal

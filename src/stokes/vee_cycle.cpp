@@ -12,7 +12,6 @@
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/control.hpp"
-#include "state/iterpars.hpp"
 #include "state/multig.hpp"
 #include "stokes/mean_residual.hpp"
 #include "stokes/prolong_vp.hpp"
@@ -48,7 +47,8 @@ FView<double, 5> residual_view(CycleWork& w, const geominfo& g) {
 }
 
 double smooth(const Level& l, int nrelax, bool adjust_alpha, double& rfac, double target, SolverData& sd) {
-  return iterations(l.u, l.rho, l.eta, l.rhs, l.a, *l.g, nrelax, adjust_alpha, rfac, target, sd.scratch, sd.cell);
+  return iterations(l.u, l.rho, l.eta, l.rhs, l.a, *l.g, nrelax, adjust_alpha, rfac, target, sd.form, sd.relax,
+                    sd.scratch, sd.cell);
 }
 
 }  // namespace
@@ -79,8 +79,8 @@ int max_level_sweeps(int nrelax) { return 10 * std::max(nrelax, 1) + 100; }
 
 double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const double, 5> eta,
                   FView<const double, 5> rhs, FView<const double, 6> a, const geominfo& g, int nrelax,
-                  bool adjust_alpha, double& rfac, double res_target, StokesScratch& scratch,
-                  CellSmoother& cell) {
+                  bool adjust_alpha, double& rfac, double res_target, const RelaxForm& form,
+                  RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   double rfirst = 1.0, rnew = 1.0;
   const int cap = max_level_sweeps(nrelax);
@@ -96,19 +96,18 @@ double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const do
       ORV_FAIL(local, without_newline(free_line("ERROR in iterations: residual", rnew, "still above 1e10 times its target",
                                            t, "after", cap, "sweeps on a level with nz =", nz)));
     std::array<double, 4> rrms{}, rmax{};
-    relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, scratch, cell);
+    relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, form, factors, scratch, cell);
     if (control.me_verbose)
       fprint("(a,4i5,4(1pe10.3))", "nx,ny,nz,nb,rrms :", nx, ny, nz, nb, rrms[0], rrms[1], rrms[2], rrms[3]);
     rnew = std::max(std::max(rrms[0], rrms[1]), std::max(rrms[2], rrms[3]));
     if (it == 1) rfirst = rnew;
     if (adjust_alpha && rnew > 10 * rfirst) {
-      iterpars_t& ip = iterpars;
-      if (ip.alpha_cont >= 2 * ip.alpha_mom && ip.alpha_cont > 0.3) {
-        ip.alpha_cont -= 0.1;
-        if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_cont to ", ip.alpha_cont);
-      } else if (ip.alpha_mom > 0.3) {
-        ip.alpha_mom -= 0.1;
-        if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_mom to ", ip.alpha_mom);
+      if (factors.alpha_cont >= 2 * factors.alpha_mom && factors.alpha_cont > 0.3) {
+        factors.alpha_cont -= 0.1;
+        if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_cont to ", factors.alpha_cont);
+      } else if (factors.alpha_mom > 0.3) {
+        factors.alpha_mom -= 0.1;
+        if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_mom to ", factors.alpha_mom);
       }
       u.fill(0.0);
     }
@@ -125,9 +124,7 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
   const double tcycle = dclock();
   const int ngrid = sd.levels.ngrid;
   const geominfo_levels& gm = sd.levels.gm;
-  std::string k8 = iterpars.relax_kernel;
-  k8.resize(8, ' ');
-  const bool adjust_alpha = k8 == "cell    ";
+  const bool adjust_alpha = sd.form.adjust_damping;
   const double big = std::numeric_limits<double>::max();
   std::array<double, max_coarse_levels + 1> res0{};
   double rfac = 0.0;
@@ -145,10 +142,11 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       // part no correction can balance: it is taken out on every level.
       if (rotation_free && ig >= 1) remove_rotation_part(w.rc[ig].view(), g);
       const Level l = level(f, sd, w, ig);
-      res0[ig] = smooth(l, ncoarserelax(multig.nrelax1, ig), adjust_alpha, rfac, big, sd);
+      res0[ig] = smooth(l, ncoarserelax(sd.cycle.nrelax1, ig), adjust_alpha, rfac, big, sd);
       const FView<double, 5> res = residual_view(w, g);
       Norms4 r2{}, rm{};
-      calc_residue_all(l.u, l.rho, l.eta, l.rhs, l.a, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, res, r2, rm, sd.scratch);
+      calc_residue_all(l.u, l.rho, l.eta, l.rhs, l.a, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, res, r2, rm, sd.form,
+                       sd.scratch);
       const geominfo& gcr = gm(ig + 1, 0);
       res_to_coarse(res, g, gm(ig, 1), g.nxpn, g.nypn, g.nzpn, g.nbpn, w.rc[ig + 1].view(), gcr, gcr.nxpn,
                     gcr.nypn, gcr.nzpn, gcr.nbpn);
@@ -179,12 +177,12 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       const FView<double, 5> corr = residual_view(w, gf);
       u_to_fine(w.uc[ic].view(), gc.nxpn, gc.nypn, gc.nzpn, gc.nbpn, gc, gm(ic, 2), corr, l.eta, l.a, gf.nxpn,
                 gf.nypn, gf.nzpn, gf.nbpn, gf, gm(igf, 1));
-      const double am = multig.alpha_multi;
+      const double am = sd.cycle.alpha_multi;
       const std::size_t n = corr.size();
       double* uu = l.u.data();
       const double* cc = corr.data();
       for (std::size_t k = 0; k < n; ++k) uu[k] -= am * cc[k];
-      smooth(l, ncoarserelax(multig.nrelax2, igf), adjust_alpha, rfac, res0[igf], sd);
+      smooth(l, ncoarserelax(sd.cycle.nrelax2, igf), adjust_alpha, rfac, res0[igf], sd);
       timing_add_level(igf, t0);
     }
     down_from = igend;
@@ -197,7 +195,7 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
   const geominfo& g0 = gm(0, 0);
   Norms4 r2{}, rm{};
   calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g0, g0.nxpn, g0.nypn, g0.nzpn, g0.nbpn,
-                   residual_view(w, g0), r2, rm, sd.scratch, false);
+                   residual_view(w, g0), r2, rm, sd.form, sd.scratch, false);
   rrms = r2;
   rmax = rm;
   timing_add(timing_t::vee, tcycle);

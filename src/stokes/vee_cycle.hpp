@@ -27,11 +27,14 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
 // nrelax smoothing steps on one level (more while the residual is many
 // orders above its target, at most a fixed number); returns the last
 // residual measure and in rfac its ratio to the measure after the first
-// step. Collective over the level's processes.
+// step. With adjust_alpha, a step whose measure exceeds ten times the first
+// lowers one of the factors by 0.1 (alpha_cont while at least twice
+// alpha_mom, else alpha_mom; each only while above 0.3), says so and
+// restarts the level from zero. Collective over the level's processes.
 double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const double, 5> eta,
                   FView<const double, 5> rhs, FView<const double, 6> a, const geominfo& g, int nrelax,
-                  bool adjust_alpha, double& rfac, double res_target, StokesScratch& scratch,
-                  CellSmoother& cell);
+                  bool adjust_alpha, double& rfac, double res_target, const RelaxForm& form,
+                  RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell);
 
 // Sweeps on level ig: nr on the finest, 4 nr on coarser ones with more_coarse_its.
 int ncoarserelax(int nr, int ig);

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "driver/frame_output.hpp"
+#include "driver/relax_kernel.hpp"
 #include "output/io_settings.hpp"
 #include "parallel/field_layout.hpp"
 #include "rheology/viscosity_slots.hpp"
 #include "state/io.hpp"
+#include "state/iterpars.hpp"
 #include "state/plotpars.hpp"
 #include "state/viscostuff.hpp"
 #include "support/refstate_setup.hpp"
@@ -90,8 +92,8 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
   // The switches as start-up leaves them.
   check_io();
 
-  FrameProducts prod(frame_fields_of(f, ts));
-  SolverData sd;
+  SolverData sd(resolve_relax_kernel(iterpars.relax_kernel));
+  FrameProducts prod(frame_fields_of(f, ts, sd.form));
   testing::internal::CaptureStdout();
   frame_output(rs, f, sd, prod);
   const std::string out = testing::internal::GetCapturedStdout();

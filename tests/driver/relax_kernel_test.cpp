@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -125,12 +126,43 @@ TEST(RelaxKernel, OtherProcessesSetTheSameButPrintNothing) {
   EXPECT_TRUE(iterpars.store_stencil);
 }
 
+// The name resolved once into the form the solver dispatches on: the
+// family by its leading letters, the variants by letters 4-5 and 8, the
+// level damping only for exactly "cell".
+TEST(RelaxKernel, NamesResolveToTheirForm) {
+  using K = RelaxKernel;
+  const struct {
+    const char* name;
+    K kernel;
+    bool xyz_no, stencil_continuity, stored_diagonal, adjust_damping;
+  } cases[] = {
+      {"classic", K::classic, false, false, false, false},  {"xyz", K::xyz, false, false, false, false},
+      {"xyzNO", K::xyz, true, false, false, false},         {"xyzno", K::xyz, false, false, false, false},
+      {"stencil", K::stencil, false, false, false, false},  {"stencila", K::stencil, false, true, true, false},
+      {"stencilc", K::stencil, false, true, false, false},  {"stencilb", K::stencil, false, false, false, false},
+      {"cell", K::cell, false, false, false, true},         {"cellular", K::cell, false, false, false, false},
+      {"direct", K::direct, false, false, false, false},    {"classic  x", K::classic, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<RelaxForm> f = relax_form_of(c.name);
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(f->kernel, c.kernel);
+    EXPECT_EQ(f->xyz_no, c.xyz_no);
+    EXPECT_EQ(f->stencil_continuity, c.stencil_continuity);
+    EXPECT_EQ(f->stored_diagonal, c.stored_diagonal);
+    EXPECT_EQ(f->adjust_damping, c.adjust_damping);
+  }
+  for (const char* name : {"jacobi", "", "clas", "XYZ"}) EXPECT_FALSE(relax_form_of(name).has_value()) << name;
+}
+
 TEST(RelaxKernelDeath, UnknownKernelAndCylindricalStabilisationEndTheRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   reset();
   iterpars.relax_kernel = "jacobi";
   std::ostringstream out;
   EXPECT_ENDS_RUN(choose_relax_kernel(out), "   ERROR: unrecognised relax_kerneljacobi  \n");
+  EXPECT_ENDS_RUN(resolve_relax_kernel("jacobi"), "ERROR: unrecognised relax_kerneljacobi");
   iterpars.relax_kernel = "stencila";
   timestep.density_jump_stabilization = true;
   control.cylindrical = true;

@@ -8,10 +8,12 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/farray.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "driver/relax_kernel.hpp"
 #include "energy/advection.hpp"
 #include "energy/energy_step.hpp"
 #include "parallel/field_layout.hpp"
@@ -21,6 +23,7 @@
 #include "state/comppars.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/iterpars.hpp"
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
@@ -122,6 +125,13 @@ inline Stats stats(const FArray<double, 4>& a) {
   return {s, lo, hi};
 }
 
+// Whether an implicit conduction takes the dense direct solution: the
+// Stokes kernel that the settings name is "direct".
+inline bool direct_conduction() {
+  const std::optional<RelaxForm> form = relax_form_of(iterpars.relax_kernel);
+  return form && form->kernel == RelaxKernel::direct;
+}
+
 // One explicit energy step of length dt at model time `time`; returns the
 // step as the energy step left it.
 inline double energy_step(Fields& f, double dt, double time = 0) {
@@ -129,7 +139,7 @@ inline double energy_step(Fields& f, double dt, double time = 0) {
   TracerStore no_tracers;
   LevelHierarchy levels;
   diffusion_rq_vd_ah(f.temp, f.u, f.rho, f.eta, f.comp, f.fmelt, 1.0, f.tcond, f.cp, f.expan, true, f.nx, f.ny, f.nz,
-                     f.nb, 0.0, dt, time, f.enprof, ftop, fbot, no_tracers, levels);
+                     f.nb, 0.0, dt, time, f.enprof, ftop, fbot, no_tracers, levels, direct_conduction());
   return dt;
 }
 

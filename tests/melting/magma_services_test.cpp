@@ -255,7 +255,7 @@ TEST_F(MagmaShares, EnergyStepTakesTheAdiabaticSink) {
   TracerStore no_tracers;
   LevelHierarchy levels;
   diffusion_rq_vd_ah(t, u, rho, eta, c, f, 1.0, k, cp, expan, true, 4, 1, 4, 1, 0.0, dt, 0.0, enprof, ftop, fbot,
-                     no_tracers, levels);
+                     no_tracers, levels, false);
   for (int iz = 1; iz <= 2; ++iz)
     for (int ix = 0; ix < 4; ++ix) EXPECT_NEAR(t(ix, 0, iz, 1), 1 + 8e-3, 1e-12) << ix << ' ' << iz;
   EXPECT_NEAR(bcs.km_dta_dr_surf(1, 0, 1), -2.0 * 5, 1e-12);

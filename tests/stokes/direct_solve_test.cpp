@@ -21,6 +21,7 @@
 #include "state/grid.hpp"
 #include "rheology/interp_visc.hpp"
 #include "rheology/viscosity_slots.hpp"
+#include "driver/relax_kernel.hpp"
 #include "state/iterpars.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
@@ -157,7 +158,7 @@ TEST(DirectSolver, AgreesWithTheMultigridSolveInANoSlipBox) {
   interp_visc(eta.view(), rho.view(), g, true);
   iterpars.maxits = 200;
   control.quiet = true;
-  SolverData sd;
+  SolverData sd(resolve_relax_kernel(iterpars.relax_kernel));
   testing::internal::CaptureStdout();
   multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), b.f.view(), g, 1e-12, viscostuff.eta_conv, sd);
   testing::internal::GetCapturedStdout();

@@ -26,6 +26,7 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "driver/relax_kernel.hpp"
 #include "state/iterpars.hpp"
 #include "state/multig.hpp"
 #include "state/refstat.hpp"
@@ -64,8 +65,10 @@ const Case cases[] = {
 
 // The multigrid solve of case c with relax_kernel `kernel` to a relative
 // residual of errmax (the tuned settings from their defaults, alpha_mom
-// from `alpha_mom`); returns the field.
-FArray<double, 5> solve(const Case& c, const char* kernel, double errmax = 1e-11, double alpha_mom = 0.7) {
+// from `alpha_mom`); returns the field, and in `tuned` the damping the
+// solver's data holds afterwards.
+FArray<double, 5> solve(const Case& c, const char* kernel, double errmax = 1e-11, double alpha_mom = 0.7,
+                        RelaxFactors* tuned = nullptr) {
   leveltest::build_grid("cartesian", c.nx, c.ny, c.nz);
   bcs.x_bc = bcs.y_bc = "rr";
   bcs.x_periodic = bcs.y_periodic = false;
@@ -89,12 +92,13 @@ FArray<double, 5> solve(const Case& c, const char* kernel, double errmax = 1e-11
       }
   scalar_sidesbcs(component(eta.view(), viscostuff.exx), g, -1.0);
   interp_visc(eta.view(), rho.view(), g, true);
-  SolverData sd;
   multig.alpha_multi = 1.0;
   multig.nrelax1 = multig.nrelax2 = 3;
   iterpars.alpha_mom = alpha_mom;
   iterpars.alpha_cont = 0.9;
+  SolverData sd(resolve_relax_kernel(kernel));
   multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), rhs.view(), g, errmax, viscostuff.eta_conv, sd);
+  if (tuned != nullptr) *tuned = sd.relax;
   iterpars.relax_kernel = "classic";
   iterpars.store_stencil = false;
   control.quiet = false;
@@ -158,10 +162,12 @@ Case contrast_case(const char* name, int nx, int ny, int nz, double contrast) {
 // would end the program), to the result of the classic kernel.
 TEST(StokesKernelsMpi, CellKernelConvergesOnStrongContrastsWithDefaults) {
   for (const Case& c : {contrast_case("2-D contrast 1e6", 32, 1, 32, 1e6), contrast_case("3-D contrast 1e4", 8, 8, 8, 1e4)}) {
-    const FArray<double, 5> cell = solve(c, "cell", 1e-4);
+    RelaxFactors tuned;
+    const FArray<double, 5> cell = solve(c, "cell", 1e-4, 0.7, &tuned);
     // The damping was lowered on the way (the Jacobi sweep overshoots with
-    // the default 0.7).
-    EXPECT_LT(iterpars.alpha_mom, 0.65) << c.name;
+    // the default 0.7), in the solver's data; the setting stays.
+    EXPECT_LT(tuned.alpha_mom, 0.65) << c.name;
+    EXPECT_EQ(iterpars.alpha_mom, 0.7) << c.name;
     const FArray<double, 5> ref = solve(c, "classic", 1e-4);
     compare(cell, ref, std::string(c.name), 1e-2);
   }
@@ -181,8 +187,9 @@ TEST(StokesKernelsMpi, SimultaneousSweepConvergesWithFullDamping) {
   const FArray<double, 5> ref = solve(c, "classic", 1e-8, 1.0);
   for (const bool f_cycle : {false, true}) {
     multig.f_cycle = f_cycle;
-    const FArray<double, 5> xyz = solve(c, "xyz", 1e-8, 1.0);
-    EXPECT_EQ(iterpars.alpha_mom, 0.7) << "f_cycle " << f_cycle;
+    RelaxFactors tuned;
+    const FArray<double, 5> xyz = solve(c, "xyz", 1e-8, 1.0, &tuned);
+    EXPECT_EQ(tuned.alpha_mom, 0.7) << "f_cycle " << f_cycle;
     compare(xyz, ref, std::string("xyz, alpha_mom 1.0, f_cycle ") + (f_cycle ? "on" : "off"), 1e-5);
   }
   multig.f_cycle = false;

@@ -18,6 +18,8 @@ namespace orv {
 namespace {
 
 using stokestest::Fields;
+using stokestest::damping;
+using stokestest::kernel_form;
 
 double smooth(int c, int gx, int gy, int gz, int gb) {
   return std::sin(0.7 * gx + 0.3 * c + 0.2 * gb) * std::cos(0.5 * gy - 0.4 * gz) + 0.1 * c;
@@ -48,10 +50,10 @@ void run(Result& r, const geominfo& g, int steps) {
           }
   vp_sidesbcs(f.u, g);
   calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb,
-                   f.res.view(), r.rrms0, r.rmax0, f.work);
+                   f.res.view(), r.rrms0, r.rmax0, kernel_form(), f.work);
   for (int s = 0; s < steps; ++s)
     relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb, r.rrms1,
-              r.rmax1, f.work, f.cell);
+              r.rmax1, kernel_form(), damping(), f.work, f.cell);
 }
 
 // Largest difference, over this process's owned points of every component
@@ -96,7 +98,8 @@ TEST(StokesOperatorLayouts, ResidualsAndSweepsMatchOneProcess) {
       EXPECT_LE(field_difference(lay.f.res, ref0.f.res, g), 1e-12 * ref.rmax0[0]) << what << " residual";
       for (int st = 0; st < 3; ++st)
         relax_all(lay.f.u.view(), lay.f.rho.view(), lay.f.eta.view(), lay.f.rhs.view(), CStencil(), g, lay.f.nx,
-                  lay.f.ny, lay.f.nz, lay.f.nb, lay.rrms1, lay.rmax1, lay.f.work, lay.f.cell);
+                  lay.f.ny, lay.f.nz, lay.f.nb, lay.rrms1, lay.rmax1, kernel_form(), damping(), lay.f.work,
+                  lay.f.cell);
       // Red-black colours follow the global indices, so both orders of
       // update give the field of one process.
       compare_norms(lay.rrms1, ref.rrms1, what + " rrms after sweeps");

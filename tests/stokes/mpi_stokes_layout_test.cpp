@@ -30,7 +30,7 @@ constexpr double pi = 3.141592653589793;
 // both functions of the global cell index.
 struct Problem {
   Fields f;
-  SolverData sd;
+  SolverData sd{stokestest::kernel_form()};
   explicit Problem(const geominfo& g) : f(g) {
     const int nxt = grid.nxtot, nyt = grid.nytot, nzt = grid.nztot;
     stokestest::set_viscosity(f, g, [&](int i, int j, int k, int b) {
@@ -120,12 +120,10 @@ TEST(StokesSolveLayouts, FixedCyclesMatchOneProcess) {
       std::swap(grid.gl, whole);
       ref.solve(grid.gl);
       std::swap(grid.gl, whole);
-      const double alpha = multig.alpha_multi;
 
-      multig.alpha_multi = 1.0;
       Problem lay(grid.gl);
       lay.solve(grid.gl);
-      EXPECT_EQ(multig.alpha_multi, alpha) << what;
+      EXPECT_EQ(lay.sd.cycle.alpha_multi, ref.sd.cycle.alpha_multi) << what;
       EXPECT_LT(relative_difference(lay.f.u, ref.f.u, grid.gl, whole), 1e-10) << what;
       deallocate_geominfo(whole);
       control.quiet = false;

@@ -29,6 +29,7 @@
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/stokes_solve.hpp"
+#include "driver/relax_kernel.hpp"
 
 namespace orv {
 namespace {
@@ -40,7 +41,7 @@ constexpr double pi = 3.141592653589793;
 struct Problem {
   FArray<double, 5> u, rhs, eta;
   FArray<double, 4> rho;
-  SolverData sd;
+  SolverData sd{resolve_relax_kernel(iterpars.relax_kernel)};
 
   Problem(int nx, int nz, const std::function<double(double, double)>& rhs_z) {
     const geominfo& g = grid.gl;
@@ -300,8 +301,7 @@ TEST(StokesSolveMpi, SingleGridReachesTheDiscreteSolution) {
   iterpars.maxits = 20000;
   control.quiet = true;
   Problem p(8, 8, eigen_rhs);
-  SolverData sd;
-  iter_solve({}, {}, {}, p.rho.view(), p.eta.view(), p.u.view(), p.rhs.view(), grid.gl, 1e-9, 0.01, sd);
+  iter_solve({}, {}, {}, p.rho.view(), p.eta.view(), p.u.view(), p.rhs.view(), grid.gl, 1e-9, 0.01, p.sd);
   EXPECT_LT(eigen_error(p, discrete_amp(8)), 1e-6);
   control.quiet = false;
 }
@@ -317,7 +317,7 @@ TEST(StokesSolveMpi, SecondSolveDoesNotDependOnTheFirst) {
   first.solve(1e-12);  // fills first.sd with the coarse copies of viscosity 1
   const geominfo& g = grid.gl;
   for (Problem* p : {&first, &fresh}) {
-    multig.alpha_multi = 1.0;
+    p->sd.cycle.alpha_multi = 1.0;
     p->u.fill(0.0);
     for (int k = -1; k <= g.nzpn; ++k)
       for (int i = -1; i <= g.nxpn; ++i) p->eta(i, 0, k, 1, viscostuff.exx) = 1.0 + 9.0 * (g.ix0 + i > 3);

@@ -52,7 +52,8 @@ double largest_difference(const FArray<double, 5>& a, const FArray<double, 5>& b
 void decompose(Split& s, const geominfo& g) {
   testing::internal::CaptureStdout();
   LevelHierarchy levels;
-  tor_pol_decompose(s.u.view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn, s.ut.view(), s.up.view(), levels);
+  tor_pol_decompose(s.u.view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn, s.ut.view(), s.up.view(), levels,
+                    poisson_smoothing_of_settings());
   testing::internal::GetCapturedStdout();
 }
 
@@ -131,7 +132,8 @@ TEST(TorPolMpi, TwoDimensionalFlowIsAllPoloidal) {
       for (int c = 1; c <= 4; ++c) s.u(i, 0, k, 1, c) = std::sin(0.7 * (g.ix0 + i) + c) * (1 + k);
   testing::internal::CaptureStdout();
   LevelHierarchy levels;
-  tor_pol_decompose(s.u.view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn, s.ut.view(), s.up.view(), levels);
+  tor_pol_decompose(s.u.view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn, s.ut.view(), s.up.view(), levels,
+                    poisson_smoothing_of_settings());
   const std::string out = testing::internal::GetCapturedStdout();
   if (mynode_global() == 0) { EXPECT_EQ(out, " ----Velocity field is all poloidal in 2D\n"); }
   for (int c = 1; c <= 4; ++c) {
@@ -160,7 +162,8 @@ TEST(TorPolMpi, PoloidalVelocityIsDivergenceFree) {
                              std::sin(pi * g.z(0, k));
   testing::internal::CaptureStdout();
   LevelHierarchy levels;
-  poloidal_solve(w.view(), wi.view(), u.view(), rhs.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, true, 50, 1e-8, levels);
+  poloidal_solve(w.view(), wi.view(), u.view(), rhs.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, true, 50, 1e-8, levels,
+                 poisson_smoothing_of_settings());
   testing::internal::GetCapturedStdout();
   double div = 0, vmax = 0;
   for (int k = 0; k < g.nzpn; ++k) {

@@ -23,6 +23,8 @@ namespace orv {
 namespace {
 
 using stokestest::Fields;
+using stokestest::damping;
+using stokestest::kernel_form;
 
 constexpr double pi = std::numbers::pi;
 
@@ -65,7 +67,7 @@ TEST(StokesOperator, ExactDiscreteEigenmodeHasZeroResidual) {
     const double R = set_eigenmode(f, g);
     Norms4 rrms, rmax;
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb,
-                     f.res.view(), rrms, rmax, f.work);
+                     f.res.view(), rrms, rmax, kernel_form(), f.work);
     for (int e = 0; e < 4; ++e) {
       EXPECT_LT(rmax[e], 1e-11 * R) << s.nx << "x" << s.ny << "x" << s.nz << " equation " << e + 1;
       EXPECT_LE(rrms[e], rmax[e]);
@@ -74,7 +76,7 @@ TEST(StokesOperator, ExactDiscreteEigenmodeHasZeroResidual) {
     // residual, largest next to the side walls at mid-depth.
     f.rhs.fill(0.0);
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb,
-                     f.res.view(), rrms, rmax, f.work);
+                     f.res.view(), rrms, rmax, kernel_form(), f.work);
     EXPECT_NEAR(rmax[2], R * std::cos(pi * 0.5 / f.nx), 1e-9 * R);
   }
 }
@@ -111,7 +113,7 @@ TEST(StokesOperator, RedBlackColoursTogetherGiveEveryPoint) {
         if (e == 3) res_zmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, nx, ny, nz, nb, sq[irb], mx[irb], irb, f.work);
         if (e == 4)
           cont_residue_corr_nostencil(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, pc.view(), nx, ny, nz, nb,
-                                      sq[irb], mx[irb], irb);
+                                      sq[irb], mx[irb], irb, iterpars.alpha_cont);
       }
       int wrong = 0, both = 0, evaluated = 0;
       for (std::size_t q = 0; q < all.size(); ++q) {
@@ -163,7 +165,8 @@ TEST(StokesOperator, SphericalRigidRotationAndRadialFlowAreExact) {
       for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) f.rhs(i, j, k, 1, 4) = 0.01 * (i + 2 * j + 3 * k);
     cont_residue_corr_nostencil(u, f.rho.view(), f.eta.view(), component(f.rhs.view(), 4), g,
-                                component(f.res.view(), 4), pc.view(), nx, ny, nz, nb, sq[3], mx[3], 2);
+                                component(f.res.view(), 4), pc.view(), nx, ny, nz, nb, sq[3], mx[3], 2,
+                                iterpars.alpha_cont);
     double worst = 0;
     for (int k = 0; k < nz; ++k)
       for (int j = 0; j < ny; ++j)
@@ -181,13 +184,13 @@ TEST(StokesOperator, UniformDensityScalesTheContinuityResidual) {
   FArray<double, 4> r0(vp_component_layout(nx, ny, nz, nb)), r1(r0.bounds()), pc(r0.bounds()), rhs1(r0.bounds());
   double sq, mx;
   cont_residue_corr_nostencil(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 4), g, r0.view(),
-                              pc.view(), nx, ny, nz, nb, sq, mx, 2);
+                              pc.view(), nx, ny, nz, nb, sq, mx, 2, iterpars.alpha_cont);
   const double rho0 = 3.5;
   f.rho.fill(rho0);
   refstat.density_mode = 2;
   for (std::size_t q = 0; q < rhs1.size(); ++q) rhs1.flat(q) = rho0 * component(f.rhs.view(), 4).flat(q);
   cont_residue_corr_nostencil(f.u.view(), f.rho.view(), f.eta.view(), rhs1.view(), g, r1.view(), pc.view(), nx, ny,
-                              nz, nb, sq, mx, 2);
+                              nz, nb, sq, mx, 2, iterpars.alpha_cont);
   refstat.density_mode = 0;
   double worst = 0;
   for (std::size_t q = 0; q < r0.size(); ++q) worst = std::max(worst, std::abs(r1.flat(q) - rho0 * r0.flat(q)));
@@ -205,13 +208,16 @@ TEST(StokesSmoother, InactiveFacesStayAtZero) {
   for (bool rb : {false, true}) {
     iterpars.redblack = rb;
     double sq, mx;
-    relax_xmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 1), g, nx, ny, nz, nb, sq, mx, f.work);
-    relax_zmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 3), g, nx, ny, nz, nb, sq, mx, f.work);
+    relax_xmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 1), g, nx, ny, nz, nb, sq, mx,
+                        iterpars.alpha_mom, f.work);
+    relax_zmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 3), g, nx, ny, nz, nb, sq, mx,
+                        iterpars.alpha_mom, f.work);
     EXPECT_EQ(f.u(3, 4, 5, 1, 1), 0.0);
     EXPECT_EQ(f.u(2, 2, 2, 1, 3), 0.0);
     f.u(3, 4, 5, 1, 1) = 1;
     f.u(2, 2, 2, 1, 3) = 1;
-    relax_cont_nostencil(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 4), g, nx, ny, nz, nb, sq, mx, f.work);
+    relax_cont_nostencil(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 4), g, nx, ny, nz, nb, sq, mx,
+                         iterpars.alpha_cont, f.work);
     EXPECT_EQ(f.u(3, 4, 5, 1, 1), 0.0) << rb;
     EXPECT_EQ(f.u(2, 2, 2, 1, 3), 0.0) << rb;
   }
@@ -235,7 +241,7 @@ TEST(StokesSmoother, JacobiAndRedBlackConvergeToTheSameSolution) {
     Norms4 rrms, rmax, first;
     for (int s = 0; s < 1200; ++s) {
       relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb, rrms,
-                rmax, f.work, f.cell);
+                rmax, kernel_form(), damping(), f.work, f.cell);
       if (s == 0) first = rrms;
     }
     for (int e : {0, 2, 3}) EXPECT_LT(rrms[e], 1e-12 * first[2]) << rb << " equation " << e + 1;
@@ -257,7 +263,8 @@ TEST(StokesSmoother, TwoDimensionalRunReportsNoYEquation) {
   Fields f = smooth_case(stokestest::box2d(8));
   const geominfo& g = grid.gl;
   Norms4 rrms, rmax;
-  relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb, rrms, rmax, f.work, f.cell);
+  relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb, rrms, rmax,
+            kernel_form(), damping(), f.work, f.cell);
   EXPECT_EQ(rrms[1], 0.0);
   EXPECT_EQ(rmax[1], 0.0);
   for (int e : {0, 2, 3}) EXPECT_GT(rrms[e], 0.0) << e;
@@ -293,13 +300,13 @@ TEST(StokesSmoother, CellAndDirectStepsReturnTheResidualOfTheirResult) {
     iterpars.tlid = c.tlid;
     Norms4 rrms, rmax, r0, m0, r1, m1;
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb,
-                     f.res.view(), r0, m0, f.work);
+                     f.res.view(), r0, m0, kernel_form(), f.work);
     const int before = timing.nt(timing_t::xmomt);
     relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb, rrms, rmax,
-              f.work, f.cell);
+              kernel_form(), damping(), f.work, f.cell);
     EXPECT_EQ(timing.nt(timing_t::xmomt) - before, c.calls) << c.kernel << " " << c.tlid;
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb,
-                     f.res.view(), r1, m1, f.work);
+                     f.res.view(), r1, m1, kernel_form(), f.work);
     for (int e = 0; e < 4; ++e) {
       EXPECT_EQ(rrms[e], r1[e]) << c.kernel << " equation " << e + 1;
       EXPECT_EQ(rmax[e], m1[e]) << c.kernel << " equation " << e + 1;
@@ -318,24 +325,17 @@ TEST(StokesOperatorDeath, NonFiniteResidualEndsTheRun) {
   f.u(3, 0, 3, 1, 3) = std::numeric_limits<double>::quiet_NaN();
   Norms4 rrms, rmax;
   EXPECT_ENDS_RUN(calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny,
-                                   f.nz, f.nb, f.res.view(), rrms, rmax, f.work),
+                                   f.nz, f.nb, f.res.view(), rrms, rmax, kernel_form(), f.work),
                   "ERROR in calc_residue_all: residual norms not finite");
   EXPECT_ENDS_RUN(relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz,
-                            f.nb, rrms, rmax, f.work, f.cell),
+                            f.nb, rrms, rmax, kernel_form(), damping(), f.work, f.cell),
                   "ERROR in relax_all: residual norms not finite");
 }
 
 TEST(StokesOperatorDeath, UnknownKernelEndsTheRun) {
-  stokestest::build(stokestest::box2d(8));
-  const geominfo& g = grid.gl;
-  Fields f(g);
-  stokestest::set_viscosity(f, g, visc_field);
-  Norms4 rrms, rmax;
-  iterpars.relax_kernel = "jacobi";
-  EXPECT_ENDS_RUN(relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz,
-                            f.nb, rrms, rmax, f.work, f.cell),
-                  testsupport::literal("ERROR: unrecognised relax_kerneljacobi"));
-  iterpars.relax_kernel = "classic";
+  // The name is resolved once, when the solver's data is made: a name that
+  // selects no kernel ends the run there.
+  EXPECT_ENDS_RUN(resolve_relax_kernel("jacobi"), testsupport::literal("ERROR: unrecognised relax_kerneljacobi"));
 }
 
 }  // namespace

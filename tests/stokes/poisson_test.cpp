@@ -27,7 +27,8 @@ class PoissonSerial : public testing::Test {
   FArray<double, 4> a, rhs;
   void multi(int maxits = 10) {
     LevelHierarchy levels;
-    poisson_multi(a.view(), rhs.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, 1e-6, maxits, 0, false, levels);
+    poisson_multi(a.view(), rhs.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, 1e-6, maxits, 0, false, levels,
+                  poisson_smoothing_of_settings());
   }
 };
 
@@ -36,7 +37,8 @@ class PoissonSerial : public testing::Test {
 // residual (0 rather than the undefined 0/0).
 TEST_F(PoissonSerial, ZeroRightHandSide) {
   testing::internal::CaptureStdout();
-  poisson_iter_solve(a.view(), rhs.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, 1e-6, 100, 0, false);
+  poisson_iter_solve(a.view(), rhs.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, 1e-6, 100, 0, false,
+                     poisson_smoothing_of_settings());
   const std::string single = testing::internal::GetCapturedStdout();
   EXPECT_EQ(single.find("Poisson iterations:"), std::string::npos) << single;
   testing::internal::CaptureStdout();

@@ -26,6 +26,8 @@ namespace orv {
 namespace {
 
 using stokestest::Fields;
+using stokestest::damping;
+using stokestest::kernel_form;
 
 class CellSmootherTest : public testing::Test {
  protected:
@@ -48,12 +50,12 @@ class CellSmootherTest : public testing::Test {
   void sweep(bool all = true) {
     const geominfo& g = grid.gl;
     relax_cell(f->u.view(), f->rho.view(), f->eta.view(), f->rhs.view(), a.view(), f->nx, f->ny, f->nz, f->nb, 0,
-               f->nz - 1, all, flags.view(), g, state, f->work);
+               f->nz - 1, all, flags.view(), g, kernel_form(), damping(), state, f->work);
   }
   double residual() {
     Norms4 rrms{}, rmax{};
     calc_residue_all(f->u.view(), f->rho.view(), f->eta.view(), f->rhs.view(), CStencil(), grid.gl, f->nx, f->ny,
-                     f->nz, f->nb, f->res.view(), rrms, rmax, f->work);
+                     f->nz, f->nb, f->res.view(), rrms, rmax, kernel_form(), f->work);
     return std::max({rrms[0], rrms[2], rrms[3]});
   }
   std::unique_ptr<Fields> f;

@@ -49,7 +49,7 @@ inline SolveOutput read_output(const std::string& out) {
 // at the z-faces; viscosity growing a hundredfold towards the top.
 struct Shell {
   Fields f;
-  SolverData sd;
+  SolverData sd{stokestest::kernel_form()};
   template <class Shape>
   Shell(const geominfo& g, Shape shape) : f(g) {
     const int nzt = grid.nztot;

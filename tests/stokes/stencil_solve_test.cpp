@@ -55,7 +55,7 @@ FArray<double, 5> solve(const Problem& p, const char* kernel) {
   iterpars.maxits = 200;
   iterpars.minits = 0;
   control.quiet = getenv("LOUD") == nullptr;
-  SolverData sd;
+  SolverData sd(stokestest::kernel_form());
   if (name == "direct") {
     const bool redblack = iterpars.redblack;
     iterpars.maxits = 1;

@@ -24,6 +24,7 @@ namespace orv {
 namespace {
 
 using stokestest::Fields;
+using stokestest::kernel_form;
 using Stencils = FArray<double, 6>;
 
 Stencils build_stencils(const Fields& f, const geominfo& g, bool include_bcs) {
@@ -114,13 +115,13 @@ TEST(OperatorStencils, ResidualsEqualTheClassicOperator) {
                              (c.compressible ? " compressible" : "");
     Norms4 rrms0, rmax0, rrms1, rmax1;
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb,
-                     f.res.view(), rrms0, rmax0, f.work);
+                     f.res.view(), rrms0, rmax0, kernel_form(), f.work);
     FArray<double, 5> classic = f.res;
     const Stencils a = build_stencils(f, g, false);
     iterpars.store_stencil = true;
     iterpars.relax_kernel = "stencila";
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb,
-                     f.res.view(), rrms1, rmax1, f.work);
+                     f.res.view(), rrms1, rmax1, kernel_form(), f.work);
     const double scale = largest(classic);
     double diff = 0;
     for (std::size_t q = 0; q < classic.size(); ++q) diff = std::max(diff, std::abs(classic.flat(q) - f.res.flat(q)));
@@ -230,18 +231,18 @@ TEST(OperatorStencils, KernelsThatNeedStencilsAreRefusedWhereNoneAreBuilt) {
   stokestest::build(stokestest::box2d(8));
   iterpars.relax_kernel = "stencila";
   iterpars.store_stencil = true;
-  EXPECT_EQ(refused_solver_setting(), "");
+  EXPECT_EQ(refused_solver_setting(kernel_form()), "");
   control.axisymmetric = true;
-  EXPECT_EQ(refused_solver_setting(),
+  EXPECT_EQ(refused_solver_setting(kernel_form()),
             "ERROR: relax_kernel 'stencila' needs stored operator stencils, which are not built in the axisymmetric "
             "shape");
   control.axisymmetric = false;
   control.cylindrical = true;
-  EXPECT_NE(refused_solver_setting().find("'stencila'"), std::string::npos);
-  EXPECT_NE(refused_solver_setting().find("cylindrical shape"), std::string::npos);
+  EXPECT_NE(refused_solver_setting(kernel_form()).find("'stencila'"), std::string::npos);
+  EXPECT_NE(refused_solver_setting(kernel_form()).find("cylindrical shape"), std::string::npos);
   iterpars.relax_kernel = "classic";
   iterpars.store_stencil = false;
-  EXPECT_EQ(refused_solver_setting(), "");
+  EXPECT_EQ(refused_solver_setting(kernel_form()), "");
   control.cylindrical = false;
 }
 

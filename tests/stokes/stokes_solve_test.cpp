@@ -41,7 +41,7 @@ TEST(StokesSolveDeath, NaNNeverConverges) {
     if (where == "u") f.u(3, 0, 3, 1, 3) = nan;
     if (where == "eta") f.eta(3, 0, 3, 1, viscostuff.ezmom) = -nan;
     control.quiet = true;
-    SolverData sd;
+    SolverData sd(stokestest::kernel_form());
     if (c.multigrid)
       EXPECT_ENDS_RUN(multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), g, 1e-3,
                                       0.01, sd),

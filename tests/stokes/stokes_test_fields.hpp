@@ -10,6 +10,7 @@
 
 #include "base/farray.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "driver/relax_kernel.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/grid_setup_fixture.hpp"
 #include "parallel/message.hpp"
@@ -22,9 +23,15 @@
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/relax_cell.hpp"
+#include "stokes/relax_form.hpp"
 #include "stokes/stokes_fields.hpp"
 
 namespace orv::stokestest {
+
+// The kernel form that the settings' relax_kernel selects, and the
+// settings' damping: what a solver's data made now would start from.
+inline RelaxForm kernel_form() { return resolve_relax_kernel(iterpars.relax_kernel); }
+inline RelaxFactors damping() { return relax_factors_of_settings(); }
 
 struct Shape {
   const char* shape = "cartesian";

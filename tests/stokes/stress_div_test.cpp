@@ -17,6 +17,8 @@ namespace orv {
 namespace {
 
 using stokestest::Fields;
+using stokestest::damping;
+using stokestest::kernel_form;
 
 double smooth(int c, int gx, int gy, int gz, int gb) {
   return std::sin(0.7 * gx + 0.3 * c + 0.2 * gb) * std::cos(0.5 * gy - 0.4 * gz) + 0.1 * c;
@@ -48,7 +50,7 @@ Fields smooth_case(const stokestest::Shape& s) {
 FArray<double, 5> residual(Fields& f, const char* kernel, Norms4& rrms, Norms4& rmax) {
   iterpars.relax_kernel = kernel;
   calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), grid.gl, f.nx, f.ny, f.nz,
-                   f.nb, f.res.view(), rrms, rmax, f.work);
+                   f.nb, f.res.view(), rrms, rmax, kernel_form(), f.work);
   iterpars.relax_kernel = "classic";
   return f.res;
 }
@@ -135,11 +137,11 @@ TEST(StressDivergence, OnTheFlySweepCorrectsByTheResidualOverTheDiagonal) {
   const FArray<double, 5> before = f.u;
   Norms3 sq, mx;
   xyzmom_resrelax_nostencil(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), g, f.res.view(), f.nx, f.ny, f.nz,
-                            f.nb, sq, mx, false);
+                            f.nb, sq, mx, false, iterpars.alpha_mom);
   for (std::size_t q = 0; q < before.size(); ++q) ASSERT_EQ(f.u.flat(q), before.flat(q));
   const FArray<double, 5> r = f.res;
   xyzmom_resrelax_nostencil(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), g, f.res.view(), f.nx, f.ny, f.nz,
-                            f.nb, sq, mx, true);
+                            f.nb, sq, mx, true, iterpars.alpha_mom);
   const int slot[3] = {viscostuff.exmom, viscostuff.eymom, viscostuff.ezmom};
   double worst = 0;
   for (int c = 1; c <= 3; ++c)
@@ -163,7 +165,7 @@ TEST(StressDivergence, StressSweepZeroesInactivePoints) {
   Norms3 sq, mx;
   StokesScratch scratch;
   relax_xyzmom_divstr(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), g, f.nx, f.ny, f.nz, f.nb, sq, mx,
-                      scratch);
+                      iterpars.alpha_mom, scratch);
   EXPECT_EQ(f.u(3, 4, 5, 1, 3), 0.0);
   EXPECT_NE(f.u(3, 4, 4, 1, 3), 0.0);
 }
@@ -184,7 +186,7 @@ TEST(StressDivergenceDeath, OnTheFlyFormRefusesWhatItCannotDo) {
     grid.anti_squeeze = c.squeeze;
     Norms3 sq, mx;
     EXPECT_ENDS_RUN(xyzmom_resrelax_nostencil(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), grid.gl,
-                                              f.res.view(), f.nx, f.ny, f.nz, f.nb, sq, mx, true),
+                                              f.res.view(), f.nx, f.ny, f.nz, f.nb, sq, mx, true, iterpars.alpha_mom),
                     testsupport::literal(c.message));
     viscostuff.aniso_visc_shear = false;
     grid.anti_squeeze = false;
