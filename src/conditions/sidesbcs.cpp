@@ -4,15 +4,17 @@
 #include "conditions/temperature_bcs.hpp"
 #include "conditions/velocity_bcs.hpp"
 #include "parallel/halo_exchange.hpp"
+#include "state/control.hpp"
 
 namespace orv {
 
 // The halo exchange and the wall rules check the bounds against the level g:
 // a field of other bounds ends the run naming the routine that saw it.
 
-void v_sidesbcs(FView<double, 5> u, const geominfo& g, int which) {
+void v_sidesbcs(FView<double, 5> u, const geominfo& g, int which, Walls walls) {
   exchange_sides(u, g, 1, which);
-  enforce_vbcs(u, g);
+  const bool own = walls == Walls::exchanged && !control.yinyang && !control.cont_rafts;
+  enforce_vbcs(u, g, own ? which : 0);
 }
 
 void vp_sidesbcs(FView<double, 5> u, const geominfo& g) {

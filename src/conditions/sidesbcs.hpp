@@ -17,10 +17,22 @@
 
 namespace orv {
 
+// Which velocity components v_sidesbcs gives their wall values.
+enum class Walls {
+  all,        // vx, vy and vz
+  exchanged,  // only the one component exchanged (all of them on the
+              // Yin-Yang shell, whose overlap fill turns the horizontal
+              // vector, and with continental rafts)
+};
+
 // Velocity of a velocity-pressure array: `which` 1, 2 or 3 exchanges only
-// that component, a value above 4 all four; the wall rule always recomputes
-// the wall values of vx, vy and vz.
-void v_sidesbcs(FView<double, 5> u, const geominfo& g, int which);
+// that component, a value above 4 all four; the wall rule then recomputes
+// the wall values of vx, vy and vz, or with Walls::exchanged those of the
+// exchanged component only. The latter is for a caller that changed only
+// that component since the walls of the others were last set: their wall
+// values would come out the same, bit for bit, since each component's
+// rules read that component alone.
+void v_sidesbcs(FView<double, 5> u, const geominfo& g, int which, Walls walls = Walls::all);
 
 // The whole velocity-pressure array (also residuals and right-hand sides):
 // exchange of all four components, the velocity rule, then the pressure rule.

@@ -22,11 +22,72 @@ using wall::letter;
 // One velocity component of a velocity-pressure array, (x, y, z, block).
 using VView = FView<double, 4>;
 
+// The three velocity components and which of them the rules set (ox, oy,
+// oz): every rule sets a component from that component alone.
 struct Components {
   VView vx, vy, vz;
+  bool ox, oy, oz;
 };
 
-Components velocity_components(FView<double, 5> u) { return {component(u, 1), component(u, 2), component(u, 3)}; }
+Components velocity_components(FView<double, 5> u, int which) {
+  const bool all = which < 1 || which > 3;
+  return {component(u, 1), component(u, 2), component(u, 3), all || which == 1, all || which == 2, all || which == 3};
+}
+
+// The wall rules run row by row: a row of a component is its x line at fixed
+// (y, z, block), contiguous in memory from x index -1 to n+1. Every rule of a
+// wall sets each component from the same component alone, point for point,
+// so one component's rows may be done before the next one's; a rule on a
+// whole row is then a plain loop (or a copy) that the compiler can keep
+// free of any test. Keeping the choice of rule out of the loops matters:
+// the rules run after every sweep of every level, and on the coarse levels
+// and on the y walls of a 2-D run (which cover the whole x-z plane) the
+// per-point choice cost more than the work it chose.
+
+// Row (iy, iz, ib) of v from x index -1: element i is x index i - 1.
+inline double* xrow(const VView& v, int iy, int iz, int ib, int nx) {
+#ifdef ORVANE_BOUNDS_CHECK
+  (void)v(nx + 1, iy, iz, ib);
+#else
+  (void)nx;
+#endif
+  return &v(-1, iy, iz, ib);
+}
+
+namespace row {
+inline void copy(double* d, const double* s, int n) { std::copy_n(s, n, d); }
+inline void negate(double* d, const double* s, int n) {
+  for (int i = 0; i < n; ++i) d[i] = -s[i];
+}
+inline void scale(double* d, const double* s, double f, int n) {
+  for (int i = 0; i < n; ++i) d[i] = s[i] * f;
+}
+inline void fill(double* d, double value, int n) { std::fill_n(d, n, value); }
+}  // namespace row
+
+// Calls f(iy, ib) for every row of a horizontal wall plane: y -1..ny+1,
+// every block.
+template <class F>
+inline void for_z_wall_rows(int ny, int nb, F&& f) {
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iy = -1; iy <= ny + 1; ++iy) f(iy, ib);
+}
+
+// Calls f(iz, ib) for every row of a y wall plane: z -1..nz, every block.
+template <class F>
+inline void for_y_wall_rows(int nz, int nb, F&& f) {
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iz = -1; iz <= nz; ++iz) f(iz, ib);
+}
+
+// Calls f(iy, iz, ib) for every point of an x wall plane: y -1..ny+1,
+// z -1..nz, every block.
+template <class F>
+inline void for_x_wall_points(int ny, int nz, int nb, F&& f) {
+  for (int ib = 1; ib <= nb; ++ib)
+    for (int iz = -1; iz <= nz; ++iz)
+      for (int iy = -1; iy <= ny + 1; ++iy) f(iy, iz, ib);
+}
 
 // Ratio of the radii of the ghost and inner centres across a horizontal
 // wall: a stress-free curved wall keeps velocity over radius constant.
@@ -67,9 +128,9 @@ void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, in
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny + 1; ++iy)
         for (int ix = -1; ix <= nx; ++ix) {
-          vx(ix, iy, ig, ib) = 2.0 * moving_plate_speed(ix + g.ix0) - vx(ix, iy, in, ib);
-          vy(ix, iy, ig, ib) = -vy(ix, iy, in, ib);
-          vz(ix, iy, ig, ib) = 0.0;
+          if (v.ox) vx(ix, iy, ig, ib) = 2.0 * moving_plate_speed(ix + g.ix0) - vx(ix, iy, in, ib);
+          if (v.oy) vy(ix, iy, ig, ib) = -vy(ix, iy, in, ib);
+          if (v.oz) vz(ix, iy, ig, ib) = 0.0;
         }
   } else if (bcs.top_rigid && finest && bcs.forced_plates) {
     // Checkerboard of plates moving in opposite x directions; the plate
@@ -82,9 +143,9 @@ void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, in
         const int sy = plate_sign(iy + g.iy0, nypp, bcs.ny_plates);
         for (int ix = -1; ix <= nx; ++ix) {
           const int sx = plate_sign(ix + g.ix0, nxpp, bcs.nx_plates);
-          vx(ix, iy, ig, ib) = sx * sy * bcs.v_spread;
-          vy(ix, iy, ig, ib) = 0.0;
-          vz(ix, iy, ig, ib) = 0.0;
+          if (v.ox) vx(ix, iy, ig, ib) = sx * sy * bcs.v_spread;
+          if (v.oy) vy(ix, iy, ig, ib) = 0.0;
+          if (v.oz) vz(ix, iy, ig, ib) = 0.0;
         }
       }
   } else if (bcs.top_rigid && finest && (bcs.plates_vosk || bcs.plates_pannor)) {
@@ -95,41 +156,38 @@ void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, in
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) {
           const int ixg = ix + g.ix0, iyg = iy + g.iy0, ibg = ib + g.ib0;
-          vx(ix, iy, ig, ib) = 2.0 * vp(ixg, iyg, 1, ibg) - vx(ix, iy, in, ib);
-          vy(ix, iy, ig, ib) = 2.0 * vp(ixg, iyg, 2, ibg) - vy(ix, iy, in, ib);
-          vz(ix, iy, ig, ib) = 0.0;
+          if (v.ox) vx(ix, iy, ig, ib) = 2.0 * vp(ixg, iyg, 1, ibg) - vx(ix, iy, in, ib);
+          if (v.oy) vy(ix, iy, ig, ib) = 2.0 * vp(ixg, iyg, 2, ibg) - vy(ix, iy, in, ib);
+          if (v.oz) vz(ix, iy, ig, ib) = 0.0;
         }
   } else if (bcs.top_rigid) {
     // Plain rigid top, and every prescribed top on a coarse level.
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int iy = -1; iy <= ny + 1; ++iy)
-        for (int ix = -1; ix <= nx + 1; ++ix) {
-          vx(ix, iy, ig, ib) = -vx(ix, iy, in, ib);
-          vy(ix, iy, ig, ib) = -vy(ix, iy, in, ib);
-          vz(ix, iy, ig, ib) = 0.0;
-        }
+    const int n = nx + 3;
+    for_z_wall_rows(ny, nb, [&](int iy, int ib) {
+      if (v.ox) row::negate(xrow(vx, iy, ig, ib, nx), xrow(vx, iy, in, ib, nx), n);
+      if (v.oy) row::negate(xrow(vy, iy, ig, ib, nx), xrow(vy, iy, in, ib, nx), n);
+      if (v.oz) row::fill(xrow(vz, iy, ig, ib, nx), 0.0, n);
+    });
   } else if (bcs.top_permeable) {
     // Open top: the vertical velocity on the wall is that of the face below,
     // scaled by the height of that face over the domain height.
     const double d = grid.domain_depth;
     const double scale = (d - g.dz(0, nz - 1) - g.dz(1, nz - 1)) / d;
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int iy = -1; iy <= ny + 1; ++iy)
-        for (int ix = -1; ix <= nx + 1; ++ix) {
-          vx(ix, iy, ig, ib) = vx(ix, iy, in, ib);
-          vy(ix, iy, ig, ib) = vy(ix, iy, in, ib);
-          vz(ix, iy, ig, ib) = vz(ix, iy, in, ib) * scale;
-        }
+    const int n = nx + 3;
+    for_z_wall_rows(ny, nb, [&](int iy, int ib) {
+      if (v.ox) row::copy(xrow(vx, iy, ig, ib, nx), xrow(vx, iy, in, ib, nx), n);
+      if (v.oy) row::copy(xrow(vy, iy, ig, ib, nx), xrow(vy, iy, in, ib, nx), n);
+      if (v.oz) row::scale(xrow(vz, iy, ig, ib, nx), xrow(vz, iy, in, ib, nx), scale, n);
+    });
   } else {
     double rx, ry;
     radius_factors(g, nz, nz - 1, rx, ry);
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int iy = -1; iy <= ny + 1; ++iy)
-        for (int ix = -1; ix <= nx + 1; ++ix) {
-          vx(ix, iy, ig, ib) = vx(ix, iy, in, ib) * rx;
-          vy(ix, iy, ig, ib) = vy(ix, iy, in, ib) * ry;
-          vz(ix, iy, ig, ib) = 0.0;
-        }
+    const int n = nx + 3;
+    for_z_wall_rows(ny, nb, [&](int iy, int ib) {
+      if (v.ox) row::scale(xrow(vx, iy, ig, ib, nx), xrow(vx, iy, in, ib, nx), rx, n);
+      if (v.oy) row::scale(xrow(vy, iy, ig, ib, nx), xrow(vy, iy, in, ib, nx), ry, n);
+      if (v.oz) row::fill(xrow(vz, iy, ig, ib, nx), 0.0, n);
+    });
     if (control.cont_rafts) raft_tops(v, g, nx, ny, nz, nb);
   }
 }
@@ -175,9 +233,9 @@ void raft_tops(const Components& v, const geominfo& g, int nx, int ny, int nz, i
     const Window w = raft_window(xlo, xhi, ylo, yhi, nxl, nyl);
     for_window(w, g, nx, ny, false, [&](int ix, int iy) {
       for (int ib = 1; ib <= nb; ++ib) {
-        vx(ix, iy, nz, ib) = -vx(ix, iy, nz - 1, ib);
-        vy(ix, iy, nz, ib) = -vy(ix, iy, nz - 1, ib);
-        vz(ix, iy, nz, ib) = 0.0;
+        if (v.ox) vx(ix, iy, nz, ib) = -vx(ix, iy, nz - 1, ib);
+        if (v.oy) vy(ix, iy, nz, ib) = -vy(ix, iy, nz - 1, ib);
+        if (v.oz) vz(ix, iy, nz, ib) = 0.0;
       }
     });
     return;
@@ -209,9 +267,9 @@ void raft_tops(const Components& v, const geominfo& g, int nx, int ny, int nz, i
       const double vxc = sums[0] / ncells, vyc = sums[1] / ncells;
       for_window(w, g, nx, ny, false, [&](int ix, int iy) {
         for (int ib = 1; ib <= nb; ++ib) {
-          vx(ix, iy, nz, ib) = 2.0 * vxc - vx(ix, iy, nz - 1, ib);
-          vy(ix, iy, nz, ib) = 2.0 * vyc - vy(ix, iy, nz - 1, ib);
-          vz(ix, iy, nz, ib) = 0.0;
+          if (v.ox) vx(ix, iy, nz, ib) = 2.0 * vxc - vx(ix, iy, nz - 1, ib);
+          if (v.oy) vy(ix, iy, nz, ib) = 2.0 * vyc - vy(ix, iy, nz - 1, ib);
+          if (v.oz) vz(ix, iy, nz, ib) = 0.0;
         }
       });
     }
@@ -227,38 +285,63 @@ void bottom_wall(const Components& v, const geominfo& g, int nx, int ny, int nz,
   const double d = bcs.virtual_bndry_distance;
   const double perm = d / (g.dz(0, 0) + d + g.dz(1, 0));
 
-  for (int ib = 1; ib <= nb; ++ib)
-    for (int iy = -1; iy <= ny + 1; ++iy)
-      for (int ix = -1; ix <= nx + 1; ++ix) {
-        if (bcs.bot_rigid) {
-          vx(ix, iy, -1, ib) = 2.0 * vm - vx(ix, iy, 0, ib);
-          vy(ix, iy, -1, ib) = -vy(ix, iy, 0, ib);
-          vz(ix, iy, 0, ib) = 0.0;
-          vz(ix, iy, -1, ib) = -vz(ix, iy, 1, ib);
-        } else if (bcs.extension) {
-          vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
-          vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
-          vz(ix, iy, 0, ib) = fac * bcs.botvz;
-          vz(ix, iy, -1, ib) = 2.0 * vz(ix, iy, 0, ib) - vz(ix, iy, 1, ib);
-        } else if (bcs.bot_permeable && bcs.spreading_centre) {
-          vx(ix, iy, -1, ib) = -vx(ix, iy, 0, ib);
-          vy(ix, iy, -1, ib) = -vy(ix, iy, 0, ib);
-          vz(ix, iy, 0, ib) = fac * bcs.botvz;
-          vz(ix, iy, -1, ib) = vz(ix, iy, 0, ib);
-        } else if (bcs.bot_permeable) {
+  // The rule is chosen once per row (not per point) and set component by
+  // component; vz on the wall comes before the ghost below it, which may
+  // read it.
+  enum class Rule { rigid, extension, spreading, permeable, free_slip };
+  const Rule rule = bcs.bot_rigid                                  ? Rule::rigid
+                    : bcs.extension                                ? Rule::extension
+                    : bcs.bot_permeable && bcs.spreading_centre    ? Rule::spreading
+                    : bcs.bot_permeable                            ? Rule::permeable
+                                                                   : Rule::free_slip;
+  const double vb = fac * bcs.botvz;
+  const int n = nx + 3;
+  for_z_wall_rows(ny, nb, [&](int iy, int ib) {
+    if (v.ox) {
+      double* xg = xrow(vx, iy, -1, ib, nx);
+      const double* x0 = xrow(vx, iy, 0, ib, nx);
+      if (rule == Rule::rigid) {
+        for (int i = 0; i < n; ++i) xg[i] = 2.0 * vm - x0[i];
+      } else if (rule == Rule::spreading) {
+        row::negate(xg, x0, n);
+      } else {
+        row::scale(xg, x0, rx, n);
+      }
+    }
+    if (v.oy) {
+      double* yg = xrow(vy, iy, -1, ib, nx);
+      const double* y0 = xrow(vy, iy, 0, ib, nx);
+      if (rule == Rule::rigid || rule == Rule::spreading)
+        row::negate(yg, y0, n);
+      else
+        row::scale(yg, y0, ry, n);
+    }
+    if (v.oz) {
+      double* zg = xrow(vz, iy, -1, ib, nx);
+      double* z0 = xrow(vz, iy, 0, ib, nx);
+      const double* z1 = xrow(vz, iy, 1, ib, nx);
+      switch (rule) {
+        case Rule::extension:
+          row::fill(z0, vb, n);
+          for (int i = 0; i < n; ++i) zg[i] = 2.0 * z0[i] - z1[i];
+          break;
+        case Rule::spreading:
+          row::fill(z0, vb, n);
+          row::copy(zg, z0, n);
+          break;
+        case Rule::permeable:
           // The vertical velocity falls linearly to zero at a virtual
           // boundary a distance d below the wall.
-          vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
-          vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
-          vz(ix, iy, 0, ib) = vz(ix, iy, 1, ib) * perm;
-          vz(ix, iy, -1, ib) = vz(ix, iy, 0, ib);
-        } else {
-          vx(ix, iy, -1, ib) = vx(ix, iy, 0, ib) * rx;
-          vy(ix, iy, -1, ib) = vy(ix, iy, 0, ib) * ry;
-          vz(ix, iy, 0, ib) = 0.0;
-          vz(ix, iy, -1, ib) = -vz(ix, iy, 1, ib);
-        }
+          row::scale(z0, z1, perm, n);
+          row::copy(zg, z0, n);
+          break;
+        default:  // rigid, free slip
+          row::fill(z0, 0.0, n);
+          row::negate(zg, z1, n);
+          break;
       }
+    }
+  });
 }
 
 // Side-inflow speed of x wall `side` (1 minus, 2 plus) at local level iz;
@@ -272,138 +355,165 @@ void x_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int
   if (bcs.x_periodic) return;
   const VView &vx = v.vx, &vy = v.vy, &vz = v.vz;
   const double fac = g.finest_grid ? 1.0 : 0.0;
+  auto points = [&](auto&& rule) { for_x_wall_points(ny, nz, nb, rule); };
 
   if (g.xmside) {
     const char c = control.twod_yz ? 'r' : letter(bcs.x_bc, 0);
     const double s = control.spherical ? g.sinth(1, -1) / g.sinth(1, 0) : 1.0;
     const double sgn = bcs.extension || bcs.spreading_centre ? -1.0 : 1.0;
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int iz = -1; iz <= nz; ++iz)
-        for (int iy = -1; iy <= ny + 1; ++iy) switch (c) {
-            case 'r':
-              vx(0, iy, iz, ib) = 0.0;
-              vx(-1, iy, iz, ib) = -vx(1, iy, iz, ib);
-              vy(-1, iy, iz, ib) = vy(0, iy, iz, ib) * s;
-              vz(-1, iy, iz, ib) = vz(0, iy, iz, ib);
-              break;
-            case 'n':
-              vx(0, iy, iz, ib) = 0.0;
-              vx(-1, iy, iz, ib) = -vx(1, iy, iz, ib);
-              vy(-1, iy, iz, ib) = -vy(0, iy, iz, ib);
-              vz(-1, iy, iz, ib) = -vz(0, iy, iz, ib);
-              break;
-            case 'p':
-              vx(-1, iy, iz, ib) = vx(0, iy, iz, ib);
-              vy(-1, iy, iz, ib) = 0.0;
-              vz(-1, iy, iz, ib) = 0.0;
-              break;
-            case 's':
-            case 'l':
-              vx(0, iy, iz, ib) = fac * sgn * side_inflow(1, iz);
-              vx(-1, iy, iz, ib) = vx(0, iy, iz, ib);
-              vy(-1, iy, iz, ib) = -vy(0, iy, iz, ib);
-              vz(-1, iy, iz, ib) = -vz(0, iy, iz, ib);
-              break;
-            default:  // 'w', 'y': the halo exchange fills these
-              break;
-          }
+    switch (c) {
+      case 'r':
+        points([&](int iy, int iz, int ib) {
+          if (v.ox) vx(0, iy, iz, ib) = 0.0;
+          if (v.ox) vx(-1, iy, iz, ib) = -vx(1, iy, iz, ib);
+          if (v.oy) vy(-1, iy, iz, ib) = vy(0, iy, iz, ib) * s;
+          if (v.oz) vz(-1, iy, iz, ib) = vz(0, iy, iz, ib);
+        });
+        break;
+      case 'n':
+        points([&](int iy, int iz, int ib) {
+          if (v.ox) vx(0, iy, iz, ib) = 0.0;
+          if (v.ox) vx(-1, iy, iz, ib) = -vx(1, iy, iz, ib);
+          if (v.oy) vy(-1, iy, iz, ib) = -vy(0, iy, iz, ib);
+          if (v.oz) vz(-1, iy, iz, ib) = -vz(0, iy, iz, ib);
+        });
+        break;
+      case 'p':
+        points([&](int iy, int iz, int ib) {
+          if (v.ox) vx(-1, iy, iz, ib) = vx(0, iy, iz, ib);
+          if (v.oy) vy(-1, iy, iz, ib) = 0.0;
+          if (v.oz) vz(-1, iy, iz, ib) = 0.0;
+        });
+        break;
+      case 's':
+      case 'l':
+        points([&](int iy, int iz, int ib) {
+          if (v.ox) vx(0, iy, iz, ib) = fac * sgn * side_inflow(1, iz);
+          if (v.ox) vx(-1, iy, iz, ib) = vx(0, iy, iz, ib);
+          if (v.oy) vy(-1, iy, iz, ib) = -vy(0, iy, iz, ib);
+          if (v.oz) vz(-1, iy, iz, ib) = -vz(0, iy, iz, ib);
+        });
+        break;
+      default:  // 'w', 'y': the halo exchange fills these
+        break;
+    }
   }
 
   if (g.xpside) {
     const char c = control.twod_yz ? 'r' : letter(bcs.x_bc, 1);
     const double s = control.spherical ? g.sinth(1, nx) / g.sinth(1, nx - 1) : 1.0;
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int iz = -1; iz <= nz; ++iz)
-        for (int iy = -1; iy <= ny + 1; ++iy) switch (c) {
-            case 'r':
-              vx(nx, iy, iz, ib) = 0.0;
-              vy(nx, iy, iz, ib) = vy(nx - 1, iy, iz, ib) * s;
-              vz(nx, iy, iz, ib) = vz(nx - 1, iy, iz, ib);
-              break;
-            case 'n':
-              vx(nx, iy, iz, ib) = 0.0;
-              vy(nx, iy, iz, ib) = -vy(nx - 1, iy, iz, ib);
-              vz(nx, iy, iz, ib) = -vz(nx - 1, iy, iz, ib);
-              break;
-            case 'p':
-              vy(nx, iy, iz, ib) = 0.0;
-              vz(nx, iy, iz, ib) = 0.0;
-              break;
-            case 's':
-            case 'l':
-              vx(nx, iy, iz, ib) = fac * side_inflow(2, iz);
-              vy(nx, iy, iz, ib) = -vy(nx - 1, iy, iz, ib);
-              vz(nx, iy, iz, ib) = -vz(nx - 1, iy, iz, ib);
-              break;
-            default:
-              break;
-          }
+    switch (c) {
+      case 'r':
+        points([&](int iy, int iz, int ib) {
+          if (v.ox) vx(nx, iy, iz, ib) = 0.0;
+          if (v.oy) vy(nx, iy, iz, ib) = vy(nx - 1, iy, iz, ib) * s;
+          if (v.oz) vz(nx, iy, iz, ib) = vz(nx - 1, iy, iz, ib);
+        });
+        break;
+      case 'n':
+        points([&](int iy, int iz, int ib) {
+          if (v.ox) vx(nx, iy, iz, ib) = 0.0;
+          if (v.oy) vy(nx, iy, iz, ib) = -vy(nx - 1, iy, iz, ib);
+          if (v.oz) vz(nx, iy, iz, ib) = -vz(nx - 1, iy, iz, ib);
+        });
+        break;
+      case 'p':
+        points([&](int iy, int iz, int ib) {
+          if (v.oy) vy(nx, iy, iz, ib) = 0.0;
+          if (v.oz) vz(nx, iy, iz, ib) = 0.0;
+        });
+        break;
+      case 's':
+      case 'l':
+        points([&](int iy, int iz, int ib) {
+          if (v.ox) vx(nx, iy, iz, ib) = fac * side_inflow(2, iz);
+          if (v.oy) vy(nx, iy, iz, ib) = -vy(nx - 1, iy, iz, ib);
+          if (v.oz) vz(nx, iy, iz, ib) = -vz(nx - 1, iy, iz, ib);
+        });
+        break;
+      default:
+        break;
+    }
   }
 }
 
+// The y walls, row by row (x runs along the wall). In a 2-D run without y
+// extent every level takes the reflecting rule here, over the whole x-z
+// plane.
 void y_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int nb) {
   if (bcs.y_periodic) return;
   const VView &vx = v.vx, &vy = v.vy, &vz = v.vz;
+  const int n = nx + 3;
+  auto rows = [&](auto&& rule) { for_y_wall_rows(nz, nb, rule); };
+  auto r = [&](const VView& w, int iy, int iz, int ib) { return xrow(w, iy, iz, ib, nx); };
 
   if (g.ymside) {
     const char c = control.twod_xz ? 'r' : letter(bcs.y_bc, 0);
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int iz = -1; iz <= nz; ++iz)
-        for (int ix = -1; ix <= nx + 1; ++ix) switch (c) {
-            case 'r':
-              vx(ix, -1, iz, ib) = vx(ix, 0, iz, ib);
-              vy(ix, 0, iz, ib) = 0.0;
-              vy(ix, -1, iz, ib) = -vy(ix, 1, iz, ib);
-              vz(ix, -1, iz, ib) = vz(ix, 0, iz, ib);
-              break;
-            case 'n':
-              vx(ix, -1, iz, ib) = -vx(ix, 0, iz, ib);
-              vy(ix, 0, iz, ib) = 0.0;
-              vy(ix, -1, iz, ib) = -vy(ix, 1, iz, ib);
-              vz(ix, -1, iz, ib) = -vz(ix, 0, iz, ib);
-              break;
-            case 'p':
-              vx(ix, -1, iz, ib) = 0.0;
-              vy(ix, -1, iz, ib) = vy(ix, 0, iz, ib);
-              vz(ix, -1, iz, ib) = 0.0;
-              break;
-            default:
-              break;
-          }
+    switch (c) {
+      case 'r':
+        rows([&](int iz, int ib) {
+          if (v.ox) row::copy(r(vx, -1, iz, ib), r(vx, 0, iz, ib), n);
+          if (v.oy) row::fill(r(vy, 0, iz, ib), 0.0, n);
+          if (v.oy) row::negate(r(vy, -1, iz, ib), r(vy, 1, iz, ib), n);
+          if (v.oz) row::copy(r(vz, -1, iz, ib), r(vz, 0, iz, ib), n);
+        });
+        break;
+      case 'n':
+        rows([&](int iz, int ib) {
+          if (v.ox) row::negate(r(vx, -1, iz, ib), r(vx, 0, iz, ib), n);
+          if (v.oy) row::fill(r(vy, 0, iz, ib), 0.0, n);
+          if (v.oy) row::negate(r(vy, -1, iz, ib), r(vy, 1, iz, ib), n);
+          if (v.oz) row::negate(r(vz, -1, iz, ib), r(vz, 0, iz, ib), n);
+        });
+        break;
+      case 'p':
+        rows([&](int iz, int ib) {
+          if (v.ox) row::fill(r(vx, -1, iz, ib), 0.0, n);
+          if (v.oy) row::copy(r(vy, -1, iz, ib), r(vy, 0, iz, ib), n);
+          if (v.oz) row::fill(r(vz, -1, iz, ib), 0.0, n);
+        });
+        break;
+      default:
+        break;
+    }
   }
 
   if (g.ypside) {
     const char c = control.twod_xz ? 'r' : letter(bcs.y_bc, 1);
-    for (int ib = 1; ib <= nb; ++ib)
-      for (int iz = -1; iz <= nz; ++iz)
-        for (int ix = -1; ix <= nx + 1; ++ix) switch (c) {
-            case 'r':
-              vx(ix, ny, iz, ib) = vx(ix, ny - 1, iz, ib);
-              vy(ix, ny, iz, ib) = 0.0;
-              vz(ix, ny, iz, ib) = vz(ix, ny - 1, iz, ib);
-              break;
-            case 'n':
-              vx(ix, ny, iz, ib) = -vx(ix, ny - 1, iz, ib);
-              vy(ix, ny, iz, ib) = 0.0;
-              vz(ix, ny, iz, ib) = -vz(ix, ny - 1, iz, ib);
-              break;
-            case 'p':
-              vx(ix, ny, iz, ib) = 0.0;
-              vz(ix, ny, iz, ib) = 0.0;
-              break;
-            default:
-              break;
-          }
+    switch (c) {
+      case 'r':
+        rows([&](int iz, int ib) {
+          if (v.ox) row::copy(r(vx, ny, iz, ib), r(vx, ny - 1, iz, ib), n);
+          if (v.oy) row::fill(r(vy, ny, iz, ib), 0.0, n);
+          if (v.oz) row::copy(r(vz, ny, iz, ib), r(vz, ny - 1, iz, ib), n);
+        });
+        break;
+      case 'n':
+        rows([&](int iz, int ib) {
+          if (v.ox) row::negate(r(vx, ny, iz, ib), r(vx, ny - 1, iz, ib), n);
+          if (v.oy) row::fill(r(vy, ny, iz, ib), 0.0, n);
+          if (v.oz) row::negate(r(vz, ny, iz, ib), r(vz, ny - 1, iz, ib), n);
+        });
+        break;
+      case 'p':
+        rows([&](int iz, int ib) {
+          if (v.ox) row::fill(r(vx, ny, iz, ib), 0.0, n);
+          if (v.oz) row::fill(r(vz, ny, iz, ib), 0.0, n);
+        });
+        break;
+      default:
+        break;
+    }
   }
 }
 
 }  // namespace
 
-void enforce_vbcs(FView<double, 5> u, const geominfo& g) {
+void enforce_vbcs(FView<double, 5> u, const geominfo& g, int which) {
   check_layout(u, vp_layout(g), "enforce_vbcs");
   const double t0 = dclock();
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  const Components v = velocity_components(u);
+  const Components v = velocity_components(u, which);
   if (g.top) top_wall(v, g, nx, ny, nz, nb);
   if (g.bot) bottom_wall(v, g, nx, ny, nz, nb);
   x_walls(v, g, nx, ny, nz, nb);

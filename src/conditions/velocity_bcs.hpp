@@ -21,7 +21,9 @@ namespace orv {
 // Periodic and Yin-Yang sides are left to the halo exchange, which must have
 // run before. Moving rafts make it collective over the processes that hold
 // the top wall of the level (one sum per raft group); otherwise local. The
-// time spent is added to the "enforce vbc" timing slot.
-void enforce_vbcs(FView<double, 5> u, const geominfo& g);
+// time spent is added to the "enforce vbc" timing slot. `which` 1, 2 or 3
+// sets only that component's walls (each component's rules read that
+// component alone), any other value all three.
+void enforce_vbcs(FView<double, 5> u, const geominfo& g, int which = 0);
 
 }  // namespace orv

@@ -55,8 +55,13 @@ void momentum_sweep(const MomentumEquation& e, const View5& u, const View4& res,
               vr[i] = 0;
           }
         }
+    // The z sweep opens every smoothing step (z, continuity, y, x), on a
+    // field that may come changed from outside (a prolonged correction, a
+    // zero start): it sets the walls of every component. The continuity
+    // sweep sets them all again; the y and x sweeps then change only their
+    // own component, whose walls are all that can differ.
     const double t1 = dclock();
-    v_sidesbcs(u, g, e.comp);
+    v_sidesbcs(u, g, e.comp, e.comp == 3 ? Walls::all : Walls::exchanged);
     timing_add(e.comm_slot, t1);
   }
   timing_add(e.relax_slot, t0);
