@@ -3,6 +3,7 @@
 // free-slip factors, the plate modes, continental rafts and the corners.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -47,6 +48,34 @@ TEST_P(VelocityRule, WallValues) {
     for (int iy = 0; iy < s.ny; ++iy)
       for (int ix = 0; ix < s.nx; ++ix) ASSERT_EQ(u(ix, iy, iz, 1, 4), in(ix, iy, iz, 1, 4)) << "pressure changed";
   c.check(u, in, g, s);
+}
+
+// Each component's rules read that component alone: once every wall is set,
+// a change to one component's values needs only that component's walls set
+// again, and they come out bit for bit as setting all three would make them.
+TEST_P(VelocityRule, OneComponentAloneSetsWhatAllThreeWould) {
+  const VCase& c = GetParam();
+  reset_state();
+  Shape s;
+  s.finest = c.finest;
+  c.shape(s);
+  sides("ww", "ww");
+  c.set();
+  geominfo g = make_record(s);
+  V5 u = vp_field(s);
+  enforce_vbcs(u, g);
+  for (int comp = 1; comp <= 3; ++comp) {
+    SCOPED_TRACE(comp);
+    V5 one = u;
+    for (int iz = 0; iz < s.nz; ++iz)
+      for (int iy = 0; iy < s.ny; ++iy)
+        for (int ix = 0; ix < s.nx; ++ix) one(ix, iy, iz, 1, comp) += 0.37 * (ix + 2 * iy + 3 * iz + 1);
+    V5 all = one;
+    enforce_vbcs(one, g, comp);
+    enforce_vbcs(all, g);
+    ASSERT_EQ(one.size(), all.size());
+    EXPECT_EQ(std::memcmp(one.data(), all.data(), one.size() * sizeof(double)), 0);
+  }
 }
 
 // f(ix, iy) for every interior column of the top ghost row of component c.
