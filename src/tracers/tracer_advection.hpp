@@ -12,10 +12,13 @@ namespace orv {
 
 // v: the finest-grid velocity-pressure field with its local extents; dt the
 // time step. Collective (exchange); charged to the tracer-advection timing
-// slot. With tracers_distantparallel_advection the tracers move in sweeps,
-// each stopping a tracer just beyond its sub-block's face and handing it to
-// the next owner with the rest of its time, until every tracer has moved
-// for the whole step.
+// slot. Every tracer takes the whole step on the process that holds it,
+// reading the velocity of the neighbouring processes near its sub-block's
+// faces, so that it moves as on one process. With
+// tracers_distantparallel_advection (a step beyond the advective limit)
+// the velocity reaches as many cells past the faces as the step can carry
+// a tracer, and a tracer that ends several sub-blocks away is handed on
+// until it reaches its owner.
 void advect_tracers(TracerStore& ts, const FView<const double, 5>& v, int nx, int ny, int nz, int nb, double dt);
 
 // The move of one tracer at p over dt in block b (local), without exchange:

@@ -314,6 +314,42 @@ void exchange_all(TracerStore& ts, bool adopt) {
 
 void exchange_tracers(TracerStore& ts) { exchange_all(ts, false); }
 
+void exchange_tracers_far(TracerStore& ts) {
+  const geominfo& g = grid.gl;
+  const Direction dirs[3] = {{0, g.nnx, g.myxc, g.xmside, g.xpside, bcs.x_periodic},
+                             {1, g.nny, g.myyc, g.ymside, g.ypside, bcs.y_periodic},
+                             {2, g.nnz, g.myzc, g.bot, g.top, false}};
+  // Tracers here that the exchange would hand on: beyond a face another
+  // process holds (what lies beyond the domain's walls stays for the
+  // position checks).
+  auto strays = [&]() {
+    int n = 0;
+    for (int ib = 1; ib <= g.nbpn; ++ib)
+      for (int i = 1; i <= ts.ntrl(ib); ++i) {
+        const double* r = ts.record(i, ib);
+        if (r[tracerstuff.typepos - 1] == deleted_tracer) continue;
+        for (const Direction& d : dirs) {
+          if (d.nn <= 1) continue;
+          if ((leaves_plus(d, r[d.axis]) && !(d.pside && !d.periodic)) ||
+              (leaves_minus(d, r[d.axis], false) && !(d.mside && !d.periodic))) {
+            ++n;
+            break;
+          }
+        }
+      }
+    return n;
+  };
+  const int rounds = std::max({g.nnx, g.nny, g.nnz});
+  for (int round = 1;; ++round) {
+    exchange_tracers(ts);
+    int n = strays();
+    gisum(&n, 1, g);
+    if (n == 0) return;
+    ORV_CHECK(round <= rounds, "exchange_tracers",
+              "tracers still outside their process after " + std::to_string(round) + " exchanges");
+  }
+}
+
 void settle_yinyang_tracers(TracerStore& ts) {
   if (control.yinyang) exchange_all(ts, true);
 }

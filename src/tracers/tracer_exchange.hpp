@@ -14,6 +14,11 @@ namespace orv {
 // arrivals would overflow grows first, and the send buffers grow as needed.
 void exchange_tracers(TracerStore& ts);
 
+// exchange_tracers, repeated until no process holds a tracer that lies in
+// another process's sub-block (a tracer that moved across more than one
+// sub-block is handed on once per exchange). Collective.
+void exchange_tracers_far(TracerStore& ts);
+
 // Yin-Yang shell, after tracers were placed or read: each tracer of the
 // overlap is kept once, by the block that holds its position (a flagged
 // record there is taken as the tracer), and the copies are made. Nothing

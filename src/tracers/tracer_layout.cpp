@@ -131,10 +131,9 @@ void build_tracer_layout() {
     if (!t.tracers_everywhere) say0("    - WARNING: turning on tracers_everywhere mode");
     t.tracers_everywhere = true;
   };
-  if (t.tracers_distantparallel_advection) {
-    say0("  Large timestep parallel tracer advection enabled");
-    t.remaindtpos = add_slot("Remaining_dt");
-  }
+  // A long step moves each tracer once, as one process does: no slot of
+  // its own, so the records are those of any other layout.
+  if (t.tracers_distantparallel_advection) say0("  Large timestep parallel tracer advection enabled");
   if (t.tracers_temperature) {
     say0("  Tracers treat temperature");
     force_everywhere();

@@ -23,17 +23,14 @@ double clamp_nan(double v, double lo, double hi) {
   return std::min(std::max(v, lo), hi);
 }
 
-// Cells a window reads beyond a face that another process holds: enough for
-// every stage point within one and a half cells (horizontally) or two
-// layers (vertically) of the sub-block.
-constexpr int window_cells = 4;
-
 // Where the values of a velocity field can be read. Along each axis the
 // local indices lo..hi of cells and faces are readable (-1..n with the one
-// ghost layer of the halo update; further at the faces of a window); at the
-// domain's own walls the ghost layer holds the boundary rule's values and
-// the wall rules apply. Positions are computed from global indices, so that
-// a point gets the same numbers whichever process holds it.
+// ghost layer of the halo update; further at the faces of a window). Where
+// the readable range ends at one of the domain's walls (wall_lo, wall_hi)
+// its last index is the ghost layer beyond that wall, which holds the
+// boundary rule's values, and the wall rules apply: the wall's face is
+// lo + 1 below and hi above. Positions are computed from global indices, so
+// that a point gets the same numbers whichever process holds it.
 struct Source {
   FView<const double, 5> v;
   int b;
@@ -71,8 +68,8 @@ Horizontal horizontal_axis(const Source& s, int a) {
 }
 
 double clamp_horizontal(const Horizontal& ax, double x) {
-  const double lo = ax.wlo ? ax.o * ax.h : (ax.o - reach(-ax.lo, 2.5)) * ax.h;
-  const double hi = ax.whi ? (ax.o + ax.n) * ax.h : (ax.o + ax.n + reach(ax.hi - ax.n + 1, 2.5)) * ax.h;
+  const double lo = ax.wlo ? (ax.o + ax.lo + 1) * ax.h : (ax.o - reach(-ax.lo, 2.5)) * ax.h;
+  const double hi = ax.whi ? (ax.o + ax.hi) * ax.h : (ax.o + ax.n + reach(ax.hi - ax.n + 1, 2.5)) * ax.h;
   return clamp_nan(x, lo, hi);
 }
 
@@ -82,7 +79,7 @@ double zhalf(int c, int k) { return grid.dzg(c, grid.gl.iz0 + k); }
 
 // Readable centres in z: at the top wall the ghost centre above is not
 // used (the rule extrapolates from the two topmost centres instead).
-int z_centre_hi(const Source& s) { return s.wall_hi[2] ? grid.gl.nzpn - 1 : s.hi[2]; }
+int z_centre_hi(const Source& s) { return s.wall_hi[2] ? s.hi[2] - 1 : s.hi[2]; }
 
 Indices indices(const Source& s, double xs, double ys, double zs) {
   const geominfo& g = grid.gl;
@@ -91,15 +88,15 @@ Indices indices(const Source& s, double xs, double ys, double zs) {
   p.x = clamp_horizontal(ax, xs);
   p.y = clamp_horizontal(ay, ys);
   const int nz = g.nzpn;
-  const double zlo = s.wall_lo[2] ? zpos(0, 0) : zpos(0, -static_cast<int>(reach(-s.lo[2], 2)));
-  const double zhi = s.wall_hi[2] ? zpos(0, nz) : zpos(0, nz + static_cast<int>(reach(s.hi[2] - nz + 1, 2)));
+  const double zlo = s.wall_lo[2] ? zpos(0, s.lo[2] + 1) : zpos(0, -static_cast<int>(reach(-s.lo[2], 2)));
+  const double zhi = s.wall_hi[2] ? zpos(0, s.hi[2]) : zpos(0, nz + static_cast<int>(reach(s.hi[2] - nz + 1, 2)));
   p.z = clamp_nan(zs, zlo, zhi);
   const double sx = p.x / grid.dx, sy = p.y / grid.dy;
   p.ixm0 = std::min(static_cast<int>(std::floor(sx)) - g.ix0, s.hi[0] - 1);
   p.ixm1 = static_cast<int>(std::floor(sx - 0.5)) - g.ix0;
   p.iym0 = std::min(static_cast<int>(std::floor(sy)) - g.iy0, s.hi[1] - 1);
   p.iym1 = static_cast<int>(std::floor(sy - 0.5)) - g.iy0;
-  const int kmin = s.wall_lo[2] ? 0 : s.lo[2];
+  const int kmin = s.wall_lo[2] ? s.lo[2] + 1 : s.lo[2];
   p.izm0 = kmin;
   for (int k = kmin; k <= s.hi[2] - 1; ++k)
     if (zpos(0, k) < p.z) p.izm0 = k;
@@ -199,7 +196,7 @@ void rule2(const Source& s, double xs, double ys, double zs, std::array<double, 
   vi[1] = horizontal(2, p.y);
   int c = p.izm0;
   if (zpos(0, c + 1) - p.z < p.z - zpos(0, c)) ++c;
-  c = std::clamp(c, s.wall_lo[2] ? 0 : s.lo[2] + 1, s.hi[2]);
+  c = std::clamp(c, s.lo[2] + 1, s.hi[2]);
   const double vm = bilinear(s, 3, 3, c - 1, p), vc = bilinear(s, 3, 3, c, p);
   const double hm = zhalf(0, c - 1) + zhalf(1, c - 1);
   const double slope = (vc - vm) / hm;
@@ -243,6 +240,14 @@ constexpr int tag_window_minus = 120000, tag_window_plus = 130000;
 
 // Calls f(i, j, k) for every point of the window's plane `plane` normal to
 // axis `a` (the other two axes over their whole window range).
+// Points of one plane of the window normal to axis a.
+std::size_t plane_size(const FArray<double, 5>& w, int a) {
+  std::size_t s = 1;
+  for (int d = 1; d <= 3; ++d)
+    if (d != a + 1) s *= static_cast<std::size_t>(w.ubound(d) - w.lbound(d) + 1);
+  return s;
+}
+
 template <class F>
 void plane_points(const FArray<double, 5>& w, int a, int plane, F&& f) {
   const int d1 = a == 0 ? 2 : 1, d2 = a == 2 ? 2 : 3;
@@ -256,21 +261,30 @@ void plane_points(const FArray<double, 5>& w, int a, int plane, F&& f) {
 
 }  // namespace
 
-VelocityWindow velocity_window(const FView<const double, 5>& u) {
+VelocityWindow velocity_window(const FView<const double, 5>& u, int cells) {
   const geominfo& g = grid.gl;
   const int n[3] = {g.nxpn, g.nypn, g.nzpn};
   const int nn[3] = {g.nnx, g.nny, g.nnz};
+  const int o[3] = {g.ix0, g.iy0, g.iz0};
+  const int ntot[3] = {n[0] * nn[0], n[1] * nn[1], n[2] * nn[2]};
   const bool wlo[3] = {g.xmside, g.ymside, g.bot}, whi[3] = {g.xpside, g.ypside, g.top};
   VelocityWindow w;
-  int ext[3];
+  // The readable range of a process at offset `off` along axis a: `cells`
+  // past each face another process holds, or up to the ghost layer beyond
+  // the domain's wall where that is nearer.
+  auto range_lo = [&](int off) { return cells >= off + 1 ? -off - 1 : -cells; };
+  auto range_hi = [&](int a, int off) {
+    return off + n[a] - 1 + cells >= ntot[a] ? ntot[a] - off : n[a] - 1 + cells;
+  };
+  Range r[3];
   for (int a = 0; a < 3; ++a) {
-    // A window never reaches past the neighbour's own cells.
-    ext[a] = std::min(window_cells, n[a]);
-    w.lo[a] = wlo[a] ? -1 : -ext[a];
-    w.hi[a] = whi[a] ? n[a] : n[a] - 1 + ext[a];
+    w.lo[a] = range_lo(o[a]);
+    w.hi[a] = range_hi(a, o[a]);
+    w.wall_lo[a] = wlo[a] || w.lo[a] == -o[a] - 1;
+    w.wall_hi[a] = whi[a] || w.hi[a] == ntot[a] - o[a];
+    r[a] = Range{std::min(w.lo[a], u.lbound(a + 1)), std::max(w.hi[a], u.ubound(a + 1))};
   }
-  w.v.allocate(Range{-ext[0], n[0] + ext[0]}, Range{-ext[1], n[1] + ext[1]}, Range{-ext[2], n[2] + ext[2]},
-               Range{1, g.nbpn}, Range{1, 3});
+  w.v.allocate(r[0], r[1], r[2], Range{1, g.nbpn}, Range{1, 3});
   w.v.fill(0.0);
   for (int c = 1; c <= 3; ++c)
     for (int ib = 1; ib <= g.nbpn; ++ib)
@@ -278,63 +292,97 @@ VelocityWindow velocity_window(const FView<const double, 5>& u) {
         for (int j = u.lbound(2); j <= u.ubound(2); ++j)
           for (int i = u.lbound(1); i <= u.ubound(1); ++i) w.v(i, j, k, ib, c) = u(i, j, k, ib, c);
   // Axis by axis, each plane carrying the whole window across the others,
-  // so that the corners come from the diagonal neighbours.
+  // so that the corners come from the diagonal neighbours. Along an axis
+  // the planes travel in rounds, one process per round: round m carries
+  // the cells of the process m - 1 places behind the sender (its own cells
+  // first, then what it received the round before), with the ghost layer
+  // of the domain's wall counted to the process at that wall; each round
+  // moves only the planes the receiver's range still lacks. Every process
+  // computes the same plan from global offsets, so the message lengths are
+  // known on both sides.
   for (int a = 0; a < 3; ++a) {
     if (nn[a] <= 1) continue;
-    const int e = ext[a];
     auto rank_at = [&](int c) {
       return a == 0 ? g.nodeno(c, g.myyc, g.myzc, g.mybc)
                     : a == 1 ? g.nodeno(g.myxc, c, g.myzc, g.mybc) : g.nodeno(g.myxc, g.myyc, c, g.mybc);
     };
     const int myc = a == 0 ? g.myxc : a == 1 ? g.myyc : g.myzc;
-    auto pack = [&](int first, std::vector<double>& buf) {
+    // Global planes [first, last] of round m from the process at offset
+    // `from` to its neighbour at offset `to` (empty when first > last).
+    auto plan = [&](int m, int from, int to, int& first, int& last) {
+      first = 0;
+      last = -1;
+      if (to > from) {  // upwards: the cells of the process m - 1 places below the sender
+        const int base = from - (m - 1) * n[a];
+        if (base < 0) return;
+        first = std::max(base == 0 ? -1 : base, to + range_lo(to));
+        last = std::min(base + n[a] - 1, to - 1);
+      } else {  // downwards: the cells of the process m - 1 places above it
+        const int base = from + (m - 1) * n[a];
+        if (base >= ntot[a]) return;
+        first = base;
+        last = std::min(base + n[a] == ntot[a] ? ntot[a] : base + n[a] - 1, to + range_hi(a, to));
+      }
+    };
+    auto pack = [&](int gfirst, int glast, std::vector<double>& buf) {
       buf.clear();
       for (int c = 1; c <= 3; ++c)
         for (int ib = 1; ib <= g.nbpn; ++ib)
-          for (int pl = first; pl < first + e; ++pl)
-            plane_points(w.v, a, pl, [&](int i, int j, int k) { buf.push_back(w.v(i, j, k, ib, c)); });
+          for (int pl = gfirst; pl <= glast; ++pl)
+            plane_points(w.v, a, pl - o[a], [&](int i, int j, int k) { buf.push_back(w.v(i, j, k, ib, c)); });
     };
-    auto unpack = [&](int first, const std::vector<double>& buf) {
+    auto unpack = [&](int gfirst, int glast, const std::vector<double>& buf) {
       std::size_t m = 0;
       for (int c = 1; c <= 3; ++c)
         for (int ib = 1; ib <= g.nbpn; ++ib)
-          for (int pl = first; pl < first + e; ++pl)
-            plane_points(w.v, a, pl, [&](int i, int j, int k) { w.v(i, j, k, ib, c) = buf[m++]; });
+          for (int pl = gfirst; pl <= glast; ++pl)
+            plane_points(w.v, a, pl - o[a], [&](int i, int j, int k) { w.v(i, j, k, ib, c) = buf[m++]; });
     };
-    std::vector<double> sm, sp, rm, rp;
-    int reqm = -1, reqp = -1;
-    const bool tominus = !wlo[a], toplus = !whi[a];
-    if (tominus) {
-      pack(0, sm);
-      rm.resize(sm.size());
-      reqm = irecv(rank_at(myc - 1) + tag_window_plus, rm.data(), static_cast<int>(rm.size() * sizeof(double)), g);
-    }
-    if (toplus) {
-      pack(n[a] - e, sp);
-      rp.resize(sp.size());
-      reqp = irecv(rank_at(myc + 1) + tag_window_minus, rp.data(), static_cast<int>(rp.size() * sizeof(double)), g);
-    }
-    if (tominus) csend(g.me + tag_window_minus, sm.data(), static_cast<int>(sm.size() * sizeof(double)), rank_at(myc - 1), g);
-    if (toplus) csend(g.me + tag_window_plus, sp.data(), static_cast<int>(sp.size() * sizeof(double)), rank_at(myc + 1), g);
-    if (tominus) {
-      ORV_CHECK(msgwait(reqm) == static_cast<int>(rm.size() * sizeof(double)),
-                "velocity planes message of the wrong length");
-      unpack(-e, rm);
-    }
-    if (toplus) {
-      ORV_CHECK(msgwait(reqp) == static_cast<int>(rp.size() * sizeof(double)),
-                "velocity planes message of the wrong length");
-      unpack(n[a], rp);
+    for (int round = 1; round < nn[a]; ++round) {
+      // Towards plus (from this process to the next) and from the one
+      // before; towards minus likewise.
+      int pf = 0, pl = -1, qf = 0, ql = -1, mf = 0, ml = -1, rf = 0, rl = -1;
+      if (!whi[a]) plan(round, o[a], o[a] + n[a], pf, pl);   // this process sends up
+      if (!wlo[a]) plan(round, o[a] - n[a], o[a], qf, ql);   // the one below sends here
+      if (!wlo[a]) plan(round, o[a], o[a] - n[a], mf, ml);   // this process sends down
+      if (!whi[a]) plan(round, o[a] + n[a], o[a], rf, rl);   // the one above sends here
+      std::vector<double> sp, sm, rp, rm;
+      int req_from_minus = -1, req_from_plus = -1;
+      const std::size_t per_plane = static_cast<std::size_t>(3 * g.nbpn) * plane_size(w.v, a);
+      if (ql >= qf) {
+        rm.resize(per_plane * static_cast<std::size_t>(ql - qf + 1));
+        req_from_minus = irecv(rank_at(myc - 1) + tag_window_plus, rm.data(), static_cast<int>(rm.size() * sizeof(double)), g);
+      }
+      if (rl >= rf) {
+        rp.resize(per_plane * static_cast<std::size_t>(rl - rf + 1));
+        req_from_plus = irecv(rank_at(myc + 1) + tag_window_minus, rp.data(), static_cast<int>(rp.size() * sizeof(double)), g);
+      }
+      if (pl >= pf) {
+        pack(pf, pl, sp);
+        csend(g.me + tag_window_plus, sp.data(), static_cast<int>(sp.size() * sizeof(double)), rank_at(myc + 1), g);
+      }
+      if (ml >= mf) {
+        pack(mf, ml, sm);
+        csend(g.me + tag_window_minus, sm.data(), static_cast<int>(sm.size() * sizeof(double)), rank_at(myc - 1), g);
+      }
+      if (req_from_minus >= 0) {
+        ORV_CHECK(msgwait(req_from_minus) == static_cast<int>(rm.size() * sizeof(double)),
+                  "velocity planes message of the wrong length");
+        unpack(qf, ql, rm);
+      }
+      if (req_from_plus >= 0) {
+        ORV_CHECK(msgwait(req_from_plus) == static_cast<int>(rp.size() * sizeof(double)),
+                  "velocity planes message of the wrong length");
+        unpack(rf, rl, rp);
+      }
     }
   }
   return w;
 }
 
 void v_i(double x, double y, double z, int b, const VelocityWindow& w, std::array<double, 3>& vi) {
-  const geominfo& g = grid.gl;
-  const bool wlo[3] = {g.xmside, g.ymside, g.bot}, whi[3] = {g.xpside, g.ypside, g.top};
-  const Source s{w.v.view(), b, {w.lo[0], w.lo[1], w.lo[2]}, {w.hi[0], w.hi[1], w.hi[2]}, {wlo[0], wlo[1], wlo[2]},
-                 {whi[0], whi[1], whi[2]}};
+  const Source s{w.v.view(), b, {w.lo[0], w.lo[1], w.lo[2]}, {w.hi[0], w.hi[1], w.hi[2]},
+                 {w.wall_lo[0], w.wall_lo[1], w.wall_lo[2]}, {w.wall_hi[0], w.wall_hi[1], w.wall_hi[2]}};
   if (tracerstuff.tracers_interp2ord)
     rule2(s, x, y, z, vi);
   else

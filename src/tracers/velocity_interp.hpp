@@ -33,24 +33,32 @@ void v_i1(double xs, double ys, double zs, int b, const FView<const double, 5>& 
 void v_i2spline(double xs, double ys, double zs, int b, const FView<const double, 5>& v, int nx, int ny, int nz,
                 int nb, std::array<double, 3>& vi);
 
-// The velocity around this sub-block for tracer moves: vx, vy, vz read a
-// few cells past every face that another process holds (a one-cell ghost
-// layer at the domain's walls), so that the stage points of a move near
-// such a face, also those just beyond it, get the velocity one process
+// The velocity around this sub-block for tracer moves: vx, vy, vz read
+// `cells` cells past every face that another process holds, or up to the
+// ghost layer beyond the domain's wall where that is nearer (a one-cell
+// ghost layer at the sub-block's own walls), gathered from as many
+// processes along each axis as that takes; so the stage points of a move
+// that reaches that far past the sub-block get the velocity one process
 // holding the whole grid would give them. Built by velocity_window, which
 // is collective over the processes of the finest grid.
 struct VelocityWindow {
   FArray<double, 5> v;  // (x, y, z, local block, component 1..3)
   int lo[3] = {-1, -1, -1}, hi[3] = {0, 0, 0};  // readable local cells and faces per axis
+  bool wall_lo[3] = {true, true, true}, wall_hi[3] = {true, true, true};  // the range ends at a domain wall
 };
+
+// Cells a window reads past a face between processes by default: enough
+// for every stage point within one and a half cells (horizontally) or two
+// layers (vertically) of the sub-block.
+constexpr int velocity_window_cells = 4;
 
 // The window of the velocity-pressure field u of the finest grid, whose
 // ghost layer is current.
-VelocityWindow velocity_window(const FView<const double, 5>& u);
+VelocityWindow velocity_window(const FView<const double, 5>& u, int cells = velocity_window_cells);
 
 // v_i on a window: the point is limited to the window's reach (the domain's
-// walls, or one and a half cells and two layers past a face that another
-// process holds).
+// walls, or `cells` - 2.5 cells and `cells` - 2 layers past a face between
+// processes).
 void v_i(double x, double y, double z, int b, const VelocityWindow& w, std::array<double, 3>& vi);
 
 // The value of a vertical cell-column field at the point: no horizontal

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The same run on any process layout: a convecting box with lattice tracers
 # (one layer of them on the wall between the processes of a column, stage
-# points of the moves crossing the faces between processes) and a melting
-# box that erupts and intrudes, each written on one process and on four,
+# points of the moves crossing the faces between processes), the same with
+# time steps longer than the advective limit, and a melting box that erupts
+# and intrudes, each written on one process and on four (eight),
 # hold the same tracers, every record word for word in whatever order, and
 # write the same time series (the melting box also the same composition and
 # melt frames), also when the melting box is continued from a frame on
@@ -37,8 +38,9 @@ convection="switches=tracers=.true., dimensional_units=.false., dens_actual=.fal
 IFS='|' read -r -a convection <<< "$convection"
 melting="switches=melting=.true.|geometry=shape='cartesian', nxtot=32, nytot=1, nztot=32, aspect_ratio=1.0,1.0|melt=harzburgite_melts=.true., eruption=.true., intrusion=.true., erupt_fraction=0.1, intrude_fraction=0.1, solidus_function='linear', tsol0=0.5, dtsol_dz=0.3, latent_heat=0.5|ioin=c_write=.true., f_write=.true.|tracersin=ntracers=20000, imode_tra='even+ran', basalt_harzburgite=.true., merge_erupting_tracers=.true."
 
-# name : steps : nwrite : frames compared : tracers each frame holds (- for
-# any) : fields compared on a 32 x 32 box : parameter groups ('|'-separated)
+# name : steps : nwrite : processes compared with one : frames compared :
+# tracers each frame holds (- for any) : fields compared on a 32 x 32 box :
+# parameter groups ('|'-separated)
 #   box: 1100 tracers, a lattice of 33 x 33, whose layer 16 lies on z = 0.5.
 #   melting: a melting box that erupts and intrudes. Molten tracers merged
 #     to a type a bit below pure basalt melt on one layout (a trace of
@@ -46,9 +48,14 @@ melting="switches=melting=.true.|geometry=shape='cartesian', nxtot=32, nytot=1, 
 #     differ; the header of frame 0 counted fewer tracers than it held; the
 #     rounding left over from topping up light crust made a tracer on one
 #     layout, which shifted the draws of the next new crust (step 4).
+#   long steps: time steps of twice the advective limit on sub-blocks four
+#     cells wide, narrower than the reach of a step: tracers moved in
+#     sweeps that stopped them at each face between processes took other
+#     paths than on one process (and carried a slot of their own).
 cases=(
-  "box:5:5:00000 00001:1089::geometry=shape='cartesian', nxtot=16, nytot=1, nztot=16, aspect_ratio=1.0,1.0|tracersin=ntracers=1100, imode_tra='even', tracers_recstartpos=.true."
-  "melting:5:1:00000 00001 00002 00003 00004 00005:-:_c _f:$melting"
+  "box:5:5:4:00000 00001:1089::geometry=shape='cartesian', nxtot=16, nytot=1, nztot=16, aspect_ratio=1.0,1.0|tracersin=ntracers=1100, imode_tra='even', tracers_recstartpos=.true."
+  "melting:5:1:4:00000 00001 00002 00003 00004 00005:-:_c _f:$melting"
+  "longsteps:4:4:8:00000 00001:-::geometry=shape='cartesian', nxtot=32, nytot=1, nztot=8, aspect_ratio=4.0,1.0|timein=alpha_adv=2.0|tracersin=ntracers=4000, imode_tra='even', tracers_recstartpos=.true."
 )
 # same_runs LABEL DIR_A DIR_B FRAMES COUNT FIELDS: the runs in DIR_A and
 # DIR_B hold the same tracers in each frame (COUNT of them unless -), the
@@ -68,16 +75,16 @@ same_runs() {
 }
 
 for row in "${cases[@]}"; do
-  IFS=':' read -r name steps nwrite frames count fields params <<< "$row"
+  IFS=':' read -r name steps nwrite procs frames count fields params <<< "$row"
   IFS='|' read -r -a pars <<< "$params"
-  for np in 0 4; do
+  for np in 0 "$procs"; do
     d="$scratch/$name$np"; mkdir -p "$d"
     write_par "$d/par" "${convection[@]}" "timein=nsteps=$steps, nwrite=$nwrite" \
       "ioin=output_file_stem='run', tra_write=.true., delete_old_trafiles=.false." "${pars[@]}"
     run_in "$d" "$np"
     [ "$status" = 0 ] || { fail "$name, np=$np: status $status"; tail -20 "$d/log"; }
   done
-  same_runs "$name, one and four processes" "$scratch/${name}0" "$scratch/${name}4" "$frames" "$count" "$fields"
+  same_runs "$name, one and $procs processes" "$scratch/${name}0" "$scratch/$name$procs" "$frames" "$count" "$fields"
 done
 
 # The melting box continued from frame 3 of its one-process run, on four

@@ -10,8 +10,9 @@
 // on the Yin-Yang shell every tracer is held by one block and copied into
 // the other where that block covers it, also after the blocks moved their
 // records apart, and the mass check counts each tracer once; with a
-// time step beyond the advective limit the tracers move in sweeps across
-// several sub-blocks and end where one move would take them; the velocity at
+// time step beyond the advective limit the tracers move across several
+// sub-blocks, end where one move would take them and reach their owners,
+// with the record layout of one process; the velocity at
 // a point near a face between processes is the same whichever of them
 // evaluates it.
 #include <gtest/gtest.h>
@@ -167,7 +168,7 @@ TEST(MpiTracers, UniformFlowKeepsEveryTracerOnEveryLayout) {
   gsync();
 }
 
-TEST(MpiTracers, LongStepsMoveInSweepsAcrossSubBlocks) {
+TEST(MpiTracers, LongStepsCarryTracersAcrossSubBlocks) {
   // A step of 1.5 in a flow of (0.37, -0.23, 0.004): more than a whole
   // sub-block of 2, 4 and 8 processes in x, several in y.
   constexpr double wx = 0.37, wy = -0.23, wz = 0.004, step = 1.5;
@@ -183,6 +184,8 @@ TEST(MpiTracers, LongStepsMoveInSweepsAcrossSubBlocks) {
     const geominfo& g = grid.gl;
     const tracerstuff_t& t = tracerstuff;
     ASSERT_EQ(t.tracers_distantparallel_advection, g.nnodes > 1);
+    // No slot of the long steps' own: the records are those of one process.
+    EXPECT_EQ(t.remaindtpos, 0);
     ASSERT_EQ(total_tracers(ts), 729);
     const FArray<double, 5> u = uniform_flow(wx, wy, wz);
     for (int n = 1; n <= 2; ++n) {
@@ -197,7 +200,6 @@ TEST(MpiTracers, LongStepsMoveInSweepsAcrossSubBlocks) {
         EXPECT_LT(periodic_gap(r[1], s[1] + n * step * wy, 1.0), 1e-12);
         EXPECT_NEAR(r[2], std::min(s[2] + n * step * wz, 1.0), 1e-12);
         EXPECT_TRUE(tracer_point_is_mine(r[0], r[1], r[2], 1));
-        if (t.tracers_distantparallel_advection) { EXPECT_EQ(r[t.remaindtpos - 1], 0.0); }
       }
     }
   }
