@@ -31,16 +31,14 @@ constexpr int tag_gather = 199, tag_go_ahead = 10199;
 
 bool erupting(double t) { return t >= 4 && t <= 5; }
 
-// Moves the erupting tracers of local block ib of every lower process of a
-// column to the top process of that column.
-void gather_erupting(TracerStore& ts, int ib) {
+// Moves records of local block ib of every lower process of a column to
+// the top process of that column: on a lower process the records `found`
+// (record numbers), chosen by the caller.
+void gather_to_top(TracerStore& ts, int ib, const std::vector<int>& found) {
   const geominfo& g = grid.gl;
   const tracerstuff_t& tr = tracerstuff;
   const int nv = tr.ntracervar;
   if (!g.top) {
-    std::vector<int> found;
-    for (int i = 1; i <= ts.ntrl(ib); ++i)
-      if (erupting(ts.tra(tr.typepos, i, ib))) found.push_back(i);
     int n = static_cast<int>(found.size());
     const int dest = g.nodeno(g.myxc, g.myyc, g.nnz - 1, g.mybc);
     csend(g.me + tag_gather, &n, sizeof(int), dest, g);
@@ -77,10 +75,42 @@ void gather_erupting(TracerStore& ts, int ib) {
   }
 }
 
+// The erupting tracers of local block ib.
+std::vector<int> erupting_records(const TracerStore& ts, int ib) {
+  std::vector<int> found;
+  for (int i = 1; i <= ts.ntrl(ib); ++i)
+    if (erupting(ts.tra(tracerstuff.typepos, i, ib))) found.push_back(i);
+  return found;
+}
+
+// The light crustal tracers of local block ib that erupted mass may top up
+// (solid, below the ideal mass, above the base of their column's crust),
+// in the cells the crust reaches into. The cell lists must be current.
+std::vector<int> light_crust_records(const TracerStore& ts, int ib, const FView<const double, 3>& dcrust) {
+  const geominfo& g = grid.gl;
+  const tracerstuff_t& tr = tracerstuff;
+  const double depth = grid.domain_depth;
+  std::vector<int> found;
+  for (int iz = 0; iz < g.nzpn; ++iz)
+    for (int iy = 0; iy < g.nypn; ++iy)
+      for (int ix = 0; ix < g.nxpn; ++ix) {
+        const double dc = dcrust(ix, iy, ib);
+        if (!(dc > depth - grid.zl(0, iz + 1))) continue;
+        const celltracerinfo& c = ts.celltra(ix, iy, iz, ib);
+        for (int p = 1; p <= c.nsolidbshz; ++p) {
+          const int i = c.list[static_cast<std::size_t>(p - 1)];
+          const double* r = ts.record(i, ib);
+          if (depth - r[2] < dc && r[tr.masspos - 1] < tr.tracer_ideal_mass) found.push_back(i);
+        }
+      }
+  return found;
+}
+
 }  // namespace
 
 void gather_erupting_tracers(TracerStore& ts) {
-  for (int ib = 1; ib <= grid.gl.nbpn; ++ib) gather_erupting(ts, ib);
+  for (int ib = 1; ib <= grid.gl.nbpn; ++ib)
+    gather_to_top(ts, ib, grid.gl.top ? std::vector<int>{} : erupting_records(ts, ib));
 }
 
 void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FView<const double, 3>& dmax,
@@ -94,9 +124,41 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
   gather_erupting_tracers(ts);
 
   link_tracers_to_cells(ts, false);
+  // The crust of a column may reach below the top process's layers: the
+  // light crustal tracers there come up to the top process too, so that
+  // the top-up walks the whole crust, as on one process. They keep their
+  // positions and go home with the vertical delivery at the end.
+  std::vector<int> n_own(static_cast<std::size_t>(nb) + 1, 0);
+  int lent = 0;
+  for (int ib = 1; ib <= nb; ++ib) {
+    n_own[static_cast<std::size_t>(ib)] = ts.ntrl(ib);
+    if (tr.merge_erupting_tracers && g.nnz > 1) {
+      const std::vector<int> up = g.top ? std::vector<int>{} : light_crust_records(ts, ib, dcrust);
+      lent += static_cast<int>(up.size());
+      gather_to_top(ts, ib, up);
+    }
+  }
   int stats[3] = {0, 0, 0};  // erupted, new, topped up
   std::vector<double> rec(static_cast<std::size_t>(nv)), a(static_cast<std::size_t>(nv));
   for (int ib = 1; ib <= nb; ++ib) {
+    // The gathered crust below this process by column and global level,
+    // each level in the order of the tracers' content.
+    std::vector<std::vector<std::vector<int>>> below(static_cast<std::size_t>(nx) * ny);
+    for (int i = n_own[static_cast<std::size_t>(ib)] + 1; i <= ts.ntrl(ib); ++i) {
+      const double* r = ts.record(i, ib);
+      // The cell the tracer's own process listed it in.
+      const TracerCell k = tracer_cell_interior(r);
+      const int ix = k.ix, iy = k.iy;
+      const int level = justbelow(r[2], grid.nztot, &grid.zg(0, 0), 2);
+      if (level >= g.iz0) continue;
+      auto& col = below[static_cast<std::size_t>(iy) * nx + ix];
+      if (col.size() < static_cast<std::size_t>(g.iz0)) col.resize(static_cast<std::size_t>(g.iz0));
+      col[static_cast<std::size_t>(level)].push_back(i);
+    }
+    for (auto& col : below)
+      for (auto& lev : col)
+        std::sort(lev.begin(), lev.end(),
+                  [&](int p, int q) { return tracer_record_less(ts.record(p, ib), ts.record(q, ib)); });
     // The erupting tracers in the order of their content, whichever process
     // gathered them in whatever order: the top-up and the new tracers of a
     // column then follow the same sequence on any layout. The new tracers'
@@ -121,11 +183,21 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
 
       // Top up light crustal tracers, from the top level of the column down
       // while the crust reaches into the level; the solid tracers of a level
-      // in the order of their content.
+      // in the order of their content. Levels are counted over the whole
+      // column: this process's from its cell lists, those below from the
+      // gathered crust.
       if (tr.merge_erupting_tracers && G > 0 && dc > depth - grid.zl(0, nz)) {
-        int level = nz - 1, p = 1;
-        std::vector<int> solid = content_order(ts, ts.celltra(ix, iy, level, ib), 1,
-                                               ts.celltra(ix, iy, level, ib).nsolidbshz, ib);
+        const auto& col = below[static_cast<std::size_t>(iy) * nx + ix];
+        auto solid_of = [&](int level) -> std::vector<int> {
+          if (level >= g.iz0) {
+            const celltracerinfo& c = ts.celltra(ix, iy, level - g.iz0, ib);
+            return content_order(ts, c, 1, c.nsolidbshz, ib);
+          }
+          if (level < 0 || static_cast<std::size_t>(level) >= col.size()) return {};
+          return col[static_cast<std::size_t>(level)];
+        };
+        int level = g.iz0 + nz - 1, p = 1;
+        std::vector<int> solid = solid_of(level);
         for (;;) {
           if (p > static_cast<int>(solid.size())) break;
           double* nr = ts.record(solid[static_cast<std::size_t>(p - 1)], ib);
@@ -153,13 +225,10 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
           if (p > static_cast<int>(solid.size())) {
             --level;
             p = 1;
-            // The ghost entry below the lowest level has no tracers.
-            const celltracerinfo& below = ts.celltra(ix, iy, level, ib);
-            solid = content_order(ts, below, 1, below.nsolidbshz, ib);
+            solid = solid_of(level);
           }
           if (G <= 0) break;
-          // level stays >= -1: the ghost entry below has no tracers.
-          if (dc <= depth - grid.zl(0, level + 1) || level < 0) break;
+          if (dc <= depth - grid.zg(0, level + 1) || level < 0) break;
         }
       }
 
@@ -202,6 +271,12 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
   }
   gisum(stats, 3, g);
   consolidate_tracers(ts);
+  // The gathered crust goes home, one process down per exchange.
+  if (tr.merge_erupting_tracers && g.nnz > 1) {
+    gisum(&lent, 1, g);
+    if (lent > 0)
+      for (int k = 1; k < g.nnz; ++k) vertical_exchange_tracers(ts);
+  }
   deliver_vertical_strays(ts);
   if (control.me0 && !control.quiet)
     fprint("(a,i6,a,i6,a,i6,a)", "   Erupted ", stats[0], " tracers, merging with ", stats[2],

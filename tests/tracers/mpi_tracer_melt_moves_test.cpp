@@ -3,7 +3,8 @@
 // so 2 and 4 processes split the column): intruded tracers split into a
 // height range held by the process above are delivered to it, compaction
 // hands tracers down again, and erupting tracers of a column are gathered
-// on its top process and become crust, also below the top process's range.
+// on its top process and become crust, also below the top process's range,
+// topping up light crust down to the base of the column's crust.
 // Every tracer ends held by the process that owns its position, and the
 // count and mass are those the moves give on every layout.
 #include <gtest/gtest.h>
@@ -125,6 +126,47 @@ TEST(MpiTracerMeltMoves, EruptingTracersOfAColumnBecomeCrustOnTheRightProcesses)
   for (int i = 1; i <= ts.ntrl(1); ++i) {
     EXPECT_NEAR(ts.tra(tracerstuff.typepos, i, 1), 0.3, 1e-12);
     EXPECT_GT(ts.tra(3, i, 1), 0.3);
+  }
+}
+
+TEST(MpiTracerMeltMoves, EruptedMassTopsUpLightCrustBelowTheTopProcess) {
+  // Light crust (0.3 ideal masses, type 0.2) in each of the six levels from
+  // the surface down to depth 0.75 of every column, and 3.6 ideal masses of
+  // type 0.3 erupting into a crust 0.7 deep: the top-up walks the crust from
+  // the top down, also below the top process of a split column (depth 0.5
+  // on 2 and 4 processes), filling five tracers by 0.7 and the sixth by
+  // 0.1, which leaves nothing for new tracers, on every layout.
+  TracerStore ts;
+  empty_column_box(ts, [] {
+    meltstuff.eruption = true;
+    tracerstuff.merge_erupting_tracers = true;
+  });
+  const geominfo& g = grid.gl;
+  const double m0 = tracerstuff.tracer_ideal_mass;
+  const int columns = grid.nxtot * grid.nytot;
+  for (int level = 2; level <= 7; ++level) one_per_column(ts, (level + 0.5) / 8, 0.2, 0.3 * m0);
+  one_per_column(ts, 0.05, 4.3, 3.6 * m0);
+  FArray<double, 3> dmin(layer_layout(g)), dmax(layer_layout(g)), dcrust(layer_layout(g));
+  dmin.fill(0.0);
+  dmax.fill(0.05);
+  dcrust.fill(0.7);
+  testing::internal::CaptureStdout();
+  erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  const std::string out = testing::internal::GetCapturedStdout();
+  if (g.me == 0) {
+    EXPECT_NE(out.find("   Erupted     16 tracers, merging with     96 existing tracers and creating     0 new"),
+              std::string::npos)
+        << out;
+  }
+  const Totals s = totals(ts);
+  EXPECT_EQ(s.count, 6 * columns);
+  EXPECT_NEAR(s.mass, 5.4 * m0 * columns, 1e-12 * s.mass);
+  const tracerstuff_t& t = tracerstuff;
+  for (int i = 1; i <= ts.ntrl(1); ++i) {
+    const double* r = ts.record(i, 1);
+    const bool deepest = r[2] < 0.35;
+    EXPECT_NEAR(r[t.masspos - 1], (deepest ? 0.4 : 1.0) * m0, 1e-12 * m0) << "z " << r[2];
+    EXPECT_NEAR(r[t.typepos - 1], deepest ? 0.225 : 0.27, 1e-12) << "z " << r[2];
   }
 }
 
