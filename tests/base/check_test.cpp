@@ -57,6 +57,37 @@ TEST(CheckDeathTest, EveryFormRecordsItsSiteAndReach) {
   set_fatal_hooks(saved);
 }
 
+// ORV_FAIL_EACH is met by every process alike and printed by every process,
+// not by process 0 alone as ORV_FAIL(collective) is; either ends the run
+// with status 1. The hook stands in for the process number.
+int pretended_rank = 0;
+
+TEST(CheckDeathTest, FailEachPrintsOnEveryProcess) {
+  const FatalHooks saved = fatal_hooks();
+  FatalHooks hooks = saved;
+  hooks.world_rank = [] { return pretended_rank; };
+  set_fatal_hooks(hooks);
+  const std::string text = "ERROR: unrecognised x boundary condition";
+  struct Case {
+    int rank;
+    bool each;
+    const char* printed;  // the whole output, as a regular expression
+  };
+  const Case cases[] = {
+      {0, true, "^ERROR: unrecognised x boundary condition\n$"},
+      {3, true, "^ERROR: unrecognised x boundary condition\n$"},
+      {3, false, "^$"},
+  };
+  for (const Case& c : cases) {
+    pretended_rank = c.rank;
+    if (c.each)
+      EXPECT_ENDS_RUN(ORV_FAIL_EACH(text), c.printed) << "process " << c.rank;
+    else
+      EXPECT_ENDS_RUN(ORV_FAIL(collective, text), c.printed) << "process " << c.rank;
+  }
+  set_fatal_hooks(saved);
+}
+
 #ifdef ORVANE_BOUNDS_CHECK
 TEST(CheckDeathTest, AssertIsOnInTheBoundsCheckedBuild) {
   EXPECT_ENDS_RUN(ORV_ASSERT(false, "pack_plane", "plane longer than its buffer"),
