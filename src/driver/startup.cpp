@@ -220,7 +220,6 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   option_checks();
   check_timein();
   if (const std::string missing = unavailable_feature(); !missing.empty()) ORV_FAIL(collective, missing);
-  if (const std::string missing = unavailable_image_feature(); !missing.empty()) ORV_FAIL(collective, missing);
   // The initial-temperature keyword, checked alike on every process before
   // any field is made.
   if (const Fault problem = initial_temperature_problem()) ORV_FAIL_FAULT(problem);

@@ -26,10 +26,6 @@
 namespace orv {
 namespace {
 
-// The largest pixel budget accepted: far beyond any useful image, well
-// below what would exhaust the memory.
-constexpr int max_npix = 100000000;
-
 // One image of the frame: how it is scaled, coloured and overlaid.
 struct ImageJob {
   const PaletteSet& pal;
@@ -223,14 +219,6 @@ double log10check(double x) {
   if (x > 0) return std::log10(x);
   if (x == 0) return 0;
   return std::log10(std::fabs(x));
-}
-
-std::string unavailable_image_feature() {
-  if (plotpars.npix < 4) return "ERROR: npix = " + std::to_string(plotpars.npix) + ": an image needs at least 4 pixels";
-  if (plotpars.npix > max_npix)
-    return "ERROR: npix = " + std::to_string(plotpars.npix) + ": an image may have at most " +
-           std::to_string(max_npix) + " pixels";
-  return "";
 }
 
 void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filestem, int inum, double xoffset,

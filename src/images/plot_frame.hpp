@@ -28,12 +28,6 @@ struct ImageState {
 // log10(x) for x > 0, 0 for x = 0, log10(|x|) otherwise (NaN stays NaN).
 double log10check(double x);
 
-// The message that ends a run whose image switches ask for a field this
-// build cannot produce, or whose pixel budget npix is below 4 or above
-// 10^8; an empty text when every switched-on image can be made. Reads the
-// records after the option checks.
-std::string unavailable_image_feature();
-
 // The images of frame `inum` (plot stem `filestem`), with the continent
 // offsets `xoffset`, `yoffset` and the offset velocities. The derived
 // quantities come from `products`, the frame's products that the field

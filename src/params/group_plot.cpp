@@ -3,12 +3,21 @@
 #include "state/plotpars.hpp"
 
 namespace orv::params {
+namespace {
+
+// The pixel budget of an image: at least a 2x2 image, at most far beyond
+// any useful image and well below what would exhaust the memory.
+bool enough_pixels(double v) { return v >= 4; }
+bool not_too_many_pixels(double v) { return v <= 100000000; }
+
+}  // namespace
 
 ParamGroup group_plot() {
   auto& r = plotpars;
   return {"plot",
           {key("plot_file_stem", r.plot_file_stem, 100, "image"),
-           key("npix", r.npix, 200000),
+           ranged(ranged(key("npix", r.npix, 200000), enough_pixels, ": an image needs at least 4 pixels"),
+                  not_too_many_pixels, ": an image may have at most 100000000 pixels"),
            key("dots", r.dots, true),
            key("auto_t_scale", r.auto_t_scale, true),
            key("z_xyslice", r.z_xyslice, 0.5),

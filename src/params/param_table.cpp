@@ -21,9 +21,7 @@ ParamKey key(const std::string& name, std::string& member, int text_len, const s
 }
 
 ParamKey ranged(ParamKey k, bool (*holds)(double v), const char* rule, const bool* only_if) {
-  k.range.holds = holds;
-  k.range.rule = rule;
-  k.range.only_if = only_if;
+  k.ranges.push_back(KeyRange{holds, rule, only_if});
   return k;
 }
 
@@ -69,15 +67,15 @@ std::string nan_parameter_fault() {
 
 std::string range_fault() {
   for (const ParamGroup& g : all_groups())
-    for (const ParamKey& k : g.keys) {
-      const KeyRange& r = k.range;
-      if (!r.holds || (r.only_if && !*r.only_if)) continue;
-      const bool integer = k.var.type == NlType::Integer;
-      const double v = integer ? *static_cast<const int*>(k.var.data) : *static_cast<const double*>(k.var.data);
-      if (r.holds(v)) continue;
-      const std::string value = integer ? std::to_string(*static_cast<const int*>(k.var.data)) : real_text(v);
-      return "ERROR: " + k.var.name + " = " + value + r.rule;
-    }
+    for (const ParamKey& k : g.keys)
+      for (const KeyRange& r : k.ranges) {
+        if (r.only_if && !*r.only_if) continue;
+        const bool integer = k.var.type == NlType::Integer;
+        const double v = integer ? *static_cast<const int*>(k.var.data) : *static_cast<const double*>(k.var.data);
+        if (r.holds(v)) continue;
+        const std::string value = integer ? std::to_string(*static_cast<const int*>(k.var.data)) : real_text(v);
+        return "ERROR: " + k.var.name + " = " + value + r.rule;
+      }
   return "";
 }
 

@@ -15,10 +15,10 @@ namespace orv::params {
 
 using DefaultValue = std::variant<int, double, bool, std::string>;
 
-// The valid values of a scalar integer or real key, checked once after
+// A rule for the values of a scalar integer or real key, checked once after
 // reading (range_fault): a value for which `holds` is false ends the run
 // with "ERROR: <key> = <value><rule>". `only_if`, when given, is the switch
-// without which the key is not used and the range does not apply.
+// without which the key is not used and the rule does not apply.
 struct KeyRange {
   bool (*holds)(double v) = nullptr;
   const char* rule = "";
@@ -37,10 +37,10 @@ struct ParamKey {
   NlVar var;
   // One value fills every element; otherwise one value per element in storage order.
   std::vector<DefaultValue> defaults;
-  KeyRange range;
+  std::vector<KeyRange> ranges;  // checked in order; the first that fails is reported
 };
 
-// The key k with its valid range.
+// The key k with one more rule for its values.
 ParamKey ranged(ParamKey k, bool (*holds)(double v), const char* rule, const bool* only_if = nullptr);
 
 struct ParamGroup {

@@ -208,18 +208,6 @@ TEST_F(PlotFrame, CompositionAndMeltImages) {
   meltstuff = meltstuff_t();
 }
 
-TEST_F(PlotFrame, SwitchesRefusedAtStartUp) {
-  EXPECT_EQ(unavailable_image_feature(), "");
-  // The Lyapunov-exponent image is served.
-  plotpars.lyap_plot = true;
-  EXPECT_EQ(unavailable_image_feature(), "");
-  plotpars.lyap_plot = false;
-  plotpars.npix = 3;
-  EXPECT_EQ(unavailable_image_feature(), "ERROR: npix = 3: an image needs at least 4 pixels");
-  plotpars.npix = 100000001;
-  EXPECT_EQ(unavailable_image_feature(), "ERROR: npix = 100000001: an image may have at most 100000000 pixels");
-}
-
 // The images that call the material routines: the phase index and, in a
 // compressible run, the advected temperature variable.
 TEST(PlotFrameMaterial, PhaseAndSuperadiabaticTemperature) {

@@ -22,6 +22,7 @@
 #include "state/grid.hpp"
 #include "state/io.hpp"
 #include "state/phase_change.hpp"
+#include "state/plotpars.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
 #include "state/viscostuff.hpp"
@@ -357,6 +358,9 @@ TEST(KeyRanges, TheTableNamesTheFirstKeyOutOfRange) {
       {[] { phase_change.basalt_frac_ref = 1.5; }, "ERROR: basalt_frac_ref = 1.5 must lie between 0 and 1"},
       {[] { viscostuff.maxits_eta = 0; },
        "ERROR: maxits_eta = 0: the outer viscosity iteration needs at least one pass"},
+      {[] { plotpars.npix = 3; }, "ERROR: npix = 3: an image needs at least 4 pixels"},
+      {[] { plotpars.npix = 100000001; }, "ERROR: npix = 100000001: an image may have at most 100000000 pixels"},
+      {[] { plotpars.npix = 100000000; }, ""},
       {[] { timestep.alpha_adv = -1, phase_change.basalt_frac_ref = 2; },
        "ERROR: alpha_adv = -1 must be positive and finite"},
   };
