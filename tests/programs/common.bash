@@ -7,9 +7,12 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 failures=0
 # Seconds one run of a program may take before it counts as hung: a limit
-# for hangs, not for slow machines (on two cores shared with a build, runs
-# take up to ten times as long as alone).
+# for hangs, not for slow machines. On two cores shared with a build, runs of
+# one process take up to ten times as long as alone; runs of four processes
+# that wait by yielding the core up to twenty times (a Yin-Yang run of 4 to
+# 15 s alone passed 300 s there).
 run_limit=300
+mpi_run_limit=900
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 groups=(switches postprocessing geometry refstate boundaries t_init timein viscosity grainsize
@@ -63,10 +66,37 @@ run_program_in() {
   local serial="$1" mpi="$2" dir="$3" np="$4"; shift 4
   if [ "$np" = 0 ]; then
     (cd "$dir" && timeout "$run_limit" "$serial" "$@") > "$dir/log" 2>&1
+    status=$?
   else
-    (cd "$dir" && timeout "$run_limit" $MPIRUN -np "$np" "$mpi" "$@") > "$dir/log" 2>&1
+    (cd "$dir" && timeout "$mpi_run_limit" $MPIRUN -np "$np" "$mpi" "$@") > "$dir/log" 2>&1 &
+    local run=$!
+    stacks_before_limit "$run" "$dir" "$mpi" > /dev/null 2>&1 &
+    local watcher=$!
+    wait "$run"
+    status=$?
+    { kill "$watcher"; wait "$watcher"; } 2> /dev/null
+    if [ "$status" = 124 ] && [ -s "$dir/stacks" ]; then
+      echo "a run on $np processes in $dir reached the limit of $mpi_run_limit s; its stacks:"
+      cat "$dir/stacks"
+    fi
   fi
-  status=$?
+}
+
+# stacks_before_limit PID DIR PROGRAM : while the run PID lasts, and shortly
+# before its limit, writes the stacks of every PROGRAM process working in DIR
+# to DIR/stacks (when gdb is there), so that a hang shows where it waits.
+stacks_before_limit() {
+  local run="$1" dir="$2" program="$3" i p
+  for ((i = 0; i < mpi_run_limit - 20; i++)); do
+    sleep 1
+    kill -0 "$run" 2> /dev/null || return 0
+  done
+  command -v gdb > /dev/null || return 0
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/cwd")" = "$dir" ] && [ "$(readlink "$p/exe")" = "$(readlink -f "$program")" ] || continue
+    { echo "--- process ${p#/proc/}"
+      gdb -p "${p#/proc/}" -batch -ex "thread apply all bt" 2>&1 | grep -E '^(#|Thread)'; } >> "$dir/stacks"
+  done
 }
 
 # mpi_available: the MPI program can be run.
