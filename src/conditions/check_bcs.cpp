@@ -14,6 +14,7 @@
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -168,6 +169,7 @@ std::string bc_name(char s) {
 }
 
 void check_bcs() {
+  auto& control = writable(orv::control);
   bcs_t& b = bcs;
 
   if (control.me0) print_free("********** Boundary conditions **********");

@@ -8,12 +8,13 @@
 #include "parallel/fatal_every.hpp"
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
 
 void clear_belts_and_sutures() {
-  contstuff_t& c = contstuff;
+  contstuff_t& c = writable(contstuff);
   c.cont_crust = false;
   c.proterozoic_belts = false;
   c.proterozoic_sutures = false;
@@ -25,7 +26,8 @@ void clear_belts_and_sutures() {
 }  // namespace
 
 void check_continents() {
-  contstuff_t& c = contstuff;
+  auto& control = writable(orv::control);
+  contstuff_t& c = writable(contstuff);
 
   // The raft and continent arrays hold 16 entries, and rafts need one at least.
   if (c.ncont > 16) ORV_FAIL_EACH(without_newline(free_line("ERROR: ncont must not exceed 16")));

@@ -30,6 +30,7 @@
 #include "tracers/tracers_to_fields.hpp"
 #include "tracers/tracer_temperature.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -37,6 +38,11 @@ namespace {
 // A continued run: the last frame written under the output stem, and the
 // settings that make every initialiser read its field from it.
 void continue_from_last_frame(RunState& rs) {
+  auto& comppars = writable(orv::comppars);
+  auto& init = writable(orv::init);
+  auto& io = writable(orv::io);
+  auto& tracerstuff = writable(orv::tracerstuff);
+  auto& viscostuff = writable(orv::viscostuff);
   if (control.me0) print_free("  Searching for continuation file (old format)");
   const int found = ifile_search(io.output_file_stem, grid.gl);
   if (found < 0) {
@@ -61,6 +67,7 @@ void continue_from_last_frame(RunState& rs) {
 }  // namespace
 
 void set_continued_melt_mode() {
+  auto& meltstuff = writable(orv::meltstuff);
   // Melt that erupts at once is not carried in the frames: start it anew.
   if (meltstuff.erupt_mode.starts_with("immediate")) {
     meltstuff.imode_melt = "random";
@@ -71,6 +78,7 @@ void set_continued_melt_mode() {
 }
 
 void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
+  auto& init = writable(orv::init);
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
 
   init.continue_run = false;

@@ -11,6 +11,7 @@
 #include "state/iterpars.hpp"
 #include "state/timestep.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -81,6 +82,7 @@ RelaxForm resolve_relax_kernel(const std::string& name) {
 }
 
 void choose_relax_kernel(std::ostream& out) {
+  auto& control = writable(orv::control);
   const bool me0 = control.me0;
   gflush();
   if (me0) out << fformat("(/,a)", "********* Relaxation mechanism *********");

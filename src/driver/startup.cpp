@@ -52,6 +52,7 @@
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/petscimple.hpp"
 #include "stokes/solver_settings.hpp"
 #include "tracers/tracer_startup.hpp"
@@ -197,6 +198,7 @@ void report_rayleigh_numbers() {
 }
 
 void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, TracerStore& ts) {
+  auto& control = writable(orv::control);
   std::ostream& out = std::cout;
 
   params::assign_defaults();

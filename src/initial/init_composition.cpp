@@ -19,6 +19,7 @@
 #include "state/init.hpp"
 #include "state/io.hpp"
 #include "state/meltstuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -150,8 +151,8 @@ void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const
   }
   scalar_sidesbcs(comp, g, comppars.outc_val);
   double amin = 0, amax = 0;
-  comppars.basalt_mean = gfield_massmean(comp, dens, g, amin, amax);
-  comppars.prim_mean = 0;
+  writable(comppars).basalt_mean = gfield_massmean(comp, dens, g, amin, amax);
+  writable(comppars).prim_mean = 0;
 }
 
 void init_melt(const FView<double, 4>& fmelt, const FView<double, 4>& comp, const FView<double, 4>& temp, int nx,

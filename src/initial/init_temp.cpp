@@ -24,6 +24,7 @@
 #include "state/init.hpp"
 #include "state/io.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 #include "tracers/tracer_continents.hpp"
 #include "parallel/yinyang_tables.hpp"
 
@@ -76,8 +77,8 @@ void read_frame_temperature(const FView<double, 4>& temp, int nx, int ny, int nz
     });
   } else if (mode.starts_with("read+perturbe")) {
     // The centre's coordinate across a slice plays no part: set it to 0.
-    if (control.twod_xz) init.perturbe_xy(2) = 0;
-    if (control.twod_yz) init.perturbe_xy(1) = 0;
+    if (control.twod_xz) writable(init).perturbe_xy(2) = 0;
+    if (control.twod_yz) writable(init).perturbe_xy(1) = 0;
     each_cell([&](double& t, int ix, int iy, int iz, int ib) {
       const double x = grid.aspect_ratio(1) * (ix + g.ix0 + 0.5) / grid.nxtot;
       const double y = grid.aspect_ratio(2) * (iy + g.iy0 + 0.5) / grid.nytot;

@@ -15,6 +15,7 @@
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -51,7 +52,7 @@ void check_index(int index, const char* message) {
 double tanhmod(double x) { return x >= 0 ? std::tanh(x + 0.5 * x * x) : std::tanh(x - 0.5 * x * x); }
 
 void check_phase_changes() {
-  phase_change_t& p = phase_change;
+  phase_change_t& p = writable(phase_change);
   if (p.nphase_systems < 1) ORV_FAIL(collective, free_text("ERROR: nphase_systems<1"));
   if (p.nphase_systems > 8) ORV_FAIL(collective, free_text("ERROR: nphase_systems>MAXNPHSYS"));
   for (int s = 1; s <= p.nphase_systems; ++s) {
@@ -80,8 +81,11 @@ void check_phase_changes() {
 }
 
 void setup_phase() {
-  phase_change_t& p = phase_change;
-  control_t& c = control;
+  auto& comppars = writable(orv::comppars);
+  auto& meltstuff = writable(orv::meltstuff);
+  auto& tracerstuff = writable(orv::tracerstuff);
+  phase_change_t& p = writable(phase_change);
+  control_t& c = writable(control);
   say0();
   say0("************ Multiple phase change treatment***********");
   if (refstat.perplex_properties) {

@@ -25,6 +25,7 @@
 #include "state/refstat.hpp"
 #include "state/timing.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -136,6 +137,7 @@ RawTables parse_records(const std::string& name, const std::vector<unsigned char
 }
 
 void endian() {
+  auto& perplexstuff = writable(orv::perplexstuff);
   const std::uint16_t one = 1;
   unsigned char first;
   std::memcpy(&first, &one, 1);
@@ -204,7 +206,7 @@ void read_thermo_ascii(const std::string& ficmin, FArray<double, 2>& rho, FArray
   const std::string name100 = ficmin.substr(0, std::min<std::size_t>(100, ficmin.size()));
   std::ifstream in(trimmed(name100));
   if (!in) ORV_FAIL_EACH("Error opening data file " + name100);
-  perplexstuff_t& px = perplexstuff;
+  perplexstuff_t& px = writable(perplexstuff);
   TextItems items(in, name100);
   items.skip_lines(1);
   const std::int64_t nz = items.count();
@@ -300,7 +302,7 @@ bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.
 
 void load_thermo_data() {
   const double t0 = dclock();
-  perplexstuff_t& px = perplexstuff;
+  perplexstuff_t& px = writable(perplexstuff);
   const refstat_t& r = refstat;
   px.nendmembers = comppars.ncompfieldsbulk;
   const int n = px.nendmembers;
@@ -346,7 +348,7 @@ void load_thermo_data() {
 
 void filter_table(const FArray<float, 2>& property, const std::vector<float>& d_perp,
                   const std::vector<float>& t_perp, FArray<double, 2>& property_fil) {
-  perplexstuff_t& px = perplexstuff;
+  perplexstuff_t& px = writable(perplexstuff);
   const int nztot = grid.nztot;
   px.nz = nztot + 2;
   px.zref.allocate(Range{1, px.nz});

@@ -22,6 +22,7 @@
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -43,8 +44,9 @@ void allocate_profiles() {
 }
 
 void choose_property_model() {
+  auto& phase_change = writable(orv::phase_change);
   refstat_t& r = refstat;
-  control_t& c = control;
+  control_t& c = writable(control);
   if (r.perplex_properties) {
     say0("---Using PERPLEX-calculated properties");
     say0("    -> setting compressible=.true., dens_strat=.true., dens_actual=.true.");
@@ -79,7 +81,7 @@ void choose_property_model() {
 
 void build_system(int s) {
   refstat_t& r = refstat;
-  phase_change_t& p = phase_change;
+  phase_change_t& p = writable(phase_change);
   say0();
   if (r.perplex_properties) {
     say0_fmt("(a13,i2,a1,$)", " Composition ", s, ":");
@@ -270,7 +272,7 @@ void combined_adiabat(double t_top, double t_bot) {
 
 void setup_refstate(const std::string& filename) {
   refstat_t& r = refstat;
-  control_t& c = control;
+  control_t& c = writable(control);
   say0();
   say0("************ Adiabatic reference state ***********");
   allocate_profiles();

@@ -10,6 +10,7 @@
 #include "state/grainsizeparameters.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
+#include "state/settings_writer.hpp"
 #include "state/tracerstuff.hpp"
 
 namespace orv {
@@ -30,8 +31,8 @@ void need_tracers(bool on, const char* message) {
 }  // namespace
 
 void check_composition_and_tracers() {
-  control_t& c = control;
-  comppars_t& cp = comppars;
+  control_t& c = writable(control);
+  comppars_t& cp = writable(comppars);
   tracerstuff_t& ts = tracerstuff;
   const contstuff_t& cs = contstuff;
 

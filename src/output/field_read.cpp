@@ -15,7 +15,6 @@
 #include "state/bcs.hpp"
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
-#include "state/precision.hpp"
 #include "state/timing.hpp"
 
 namespace orv {
@@ -63,8 +62,8 @@ field_header fread_bin_header(const std::string& name, int nval, RawFile& f, con
   field_header h;
   const int magic = read_magic(f, g);
   if (me0) {
-    print_free(precision.inputilen == 8 ? "Input file is 64-bit" : "Input file is 32-bit");
-    if (precision.byte_reverse) print_free(" Byte reversing input file !");
+    print_free(f.inputilen == 8 ? "Input file is 64-bit" : "Input file is 32-bit");
+    if (f.byte_reverse) print_free(" Byte reversing input file !");
   }
   const int v = magic % 100;
   h.version = v;
@@ -107,7 +106,7 @@ field_header fread_bin_header(const std::string& name, int nval, RawFile& f, con
   const std::int64_t nxp = nx / h.nnx, nyp = ny / h.nny, nzp = nz / h.nnz, nbp = h.nbtot / h.nnb;
   const std::int64_t nblocks = static_cast<std::int64_t>(h.nnx) * h.nny * h.nnz * h.nnb;
   words += nblocks * h.nval * (nxp + pf) * (nyp + pf) * nzp * nbp;
-  const std::int64_t need = words * precision.inputilen;
+  const std::int64_t need = words * f.inputilen;
   if (need > f.size)
     refuse(f, "holds " + std::to_string(f.size) + " bytes but its header announces " + std::to_string(need));
 

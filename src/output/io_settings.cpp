@@ -9,12 +9,14 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 
 bool hdf_present() { return false; }
 
 void choose_input_layer() {
+  auto& io = writable(orv::io);
   if (!hdf_present()) {
     io.use_old_input = true;
     io.use_hdf_input = false;
@@ -22,7 +24,7 @@ void choose_input_layer() {
 }
 
 void check_io() {
-  io_t& o = io;
+  io_t& o = writable(io);
   const control_t& c = control;
   const tracerstuff_t& t = tracerstuff;
   if (!hdf_present()) {

@@ -3,10 +3,12 @@
 #include "base/format.hpp"
 #include "state/control.hpp"
 #include "state/precision.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 
 void setup_precision() {
+  auto& precision = writable(orv::precision);
   if (control.me0) {
     print_free("*********** Precision **********");
     print_free("64-bit floating point");

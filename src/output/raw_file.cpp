@@ -187,26 +187,26 @@ int read_magic_word(RawFile& f, bool (*known)(std::int64_t magic), const geominf
   byte_reverse4(1, &ra);
   std::int64_t rw = w;
   byte_reverse8(1, &rw);
-  precision.byte_reverse = false;
-  precision.inputilen = 4;
+  f.byte_reverse = false;
+  f.inputilen = 4;
   int magic = 0;
   if (known(a)) {
     magic = a;
   } else if (known(w - 8000)) {
     magic = static_cast<int>(w - 8000);
-    precision.inputilen = 8;
+    f.inputilen = 8;
   } else if (known(ra)) {
     magic = ra;
-    precision.byte_reverse = true;
+    f.byte_reverse = true;
   } else if (known(rw - 8000)) {
     magic = static_cast<int>(rw - 8000);
-    precision.inputilen = 8;
-    precision.byte_reverse = true;
+    f.inputilen = 8;
+    f.byte_reverse = true;
   } else {
     ORV_FAIL(collective, trimmed_line(free_line("Input file type not recognised", a)) + " : " + f.name);
   }
-  precision.inputrlen = precision.inputilen;
-  seek_file(f, precision.inputilen);
+  f.inputrlen = f.inputilen;
+  seek_file(f, f.inputilen);
   return magic;
 }
 
@@ -215,15 +215,15 @@ void grread(RawFile& f, double* buffer, std::int64_t nitems, const geominfo& g) 
     gcread(f, buffer, 0, g);
     return;
   }
-  const int width = precision.inputrlen;
+  const int width = f.inputrlen;
   if (width == 4) {
     std::vector<unsigned char> scratch(static_cast<std::size_t>(nitems) * 4);
     gcread(f, scratch.data(), nitems * 4, g);
-    if (precision.byte_reverse) byte_reverse4(static_cast<int>(nitems), scratch.data());
+    if (f.byte_reverse) byte_reverse4(static_cast<int>(nitems), scratch.data());
     r32_to_64bit(scratch.data(), buffer, static_cast<int>(nitems));
   } else {
     gcread(f, buffer, nitems * 8, g);
-    if (precision.byte_reverse) byte_reverse8(static_cast<int>(nitems), buffer);
+    if (f.byte_reverse) byte_reverse8(static_cast<int>(nitems), buffer);
   }
 }
 
@@ -232,15 +232,15 @@ void giread(RawFile& f, int* buffer, std::int64_t nitems, const geominfo& g) {
     gcread(f, buffer, 0, g);
     return;
   }
-  const int width = precision.inputilen;
+  const int width = f.inputilen;
   if (width == 8) {
     std::vector<std::int64_t> scratch(static_cast<std::size_t>(nitems));
     gcread(f, scratch.data(), nitems * 8, g);
-    if (precision.byte_reverse) byte_reverse8(static_cast<int>(nitems), scratch.data());
+    if (f.byte_reverse) byte_reverse8(static_cast<int>(nitems), scratch.data());
     i64_to_32bit(scratch.data(), buffer, static_cast<int>(nitems));
   } else {
     gcread(f, buffer, nitems * 4, g);
-    if (precision.byte_reverse) byte_reverse4(static_cast<int>(nitems), buffer);
+    if (f.byte_reverse) byte_reverse4(static_cast<int>(nitems), buffer);
   }
 }
 

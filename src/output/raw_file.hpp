@@ -4,8 +4,9 @@
 // Words are 4 or 8 bytes: IEEE reals, two's-complement integers, in the byte
 // order of the machine that wrote them. Files are written in this machine's
 // order with the widths of record `precision` (outputrlen, outputilen); a
-// reader finds the width and order of the file it opens and sets inputrlen,
-// inputilen and byte_reverse, which every read below obeys.
+// reader finds the width and order of the file it opens and records them
+// with the file (inputrlen, inputilen, byte_reverse), and every read below
+// obeys them.
 //
 // Reading is collective over the mesh communicator of the grid record
 // passed: process 0 alone holds the descriptor and reads, every process
@@ -54,12 +55,16 @@ void i32_to_64bit(const void* i4, std::int64_t* i8, int n);
 void i64_to_32bit(const std::int64_t* i8, std::int32_t* i4, int n);  // keeps the low 32 bits
 
 // A binary file open for collective reading: the name (for messages), the
-// size and the descriptor and position held by process 0.
+// size and the descriptor and position held by process 0, and the byte
+// widths and order of its words (read_magic_word finds them).
 struct RawFile {
   std::string name;
   std::int64_t size = 0;
   std::int64_t pos = 0;
   int fd = -1;
+  int inputrlen = 4;
+  int inputilen = 4;
+  bool byte_reverse = false;
 };
 
 // Opens `name` for reading: process 0 opens it and shares the outcome and
@@ -87,7 +92,7 @@ std::string trimmed_line(const std::string& line);
 // Reads a file's magic number and recognises from its first eight bytes
 // the word width and byte order (a 4- or 8-byte word, native or reversed;
 // 8000 is added to the magic of an 8-byte file) for which `known` takes the
-// magic; sets inputilen, inputrlen and byte_reverse and leaves the file at
+// magic; records inputilen, inputrlen and byte_reverse with the file and leaves it at
 // the word after the magic. An unknown magic ends the run on every process
 // with "Input file type not recognised", the value and the file's name.
 int read_magic_word(RawFile& f, bool (*known)(std::int64_t magic), const geominfo& g);

@@ -11,6 +11,7 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 
@@ -88,6 +89,8 @@ void set_minus_letter(std::string& bc, char c) {
 }  // namespace
 
 void check_geom() {
+  auto& control = writable(orv::control);
+  auto& grid = writable(orv::grid);
   say();
   say("********** Geometry **********");
   check_counts();

@@ -13,11 +13,13 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/multig.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 
 
 void setup_virtual_grid() {
+  auto& grid = writable(orv::grid);
   geominfo& gl = grid.gl;
   gl.nnodes = numnodes_global();
   gl.me = mynode_global();

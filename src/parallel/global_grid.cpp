@@ -17,6 +17,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/phase_change.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 
@@ -44,6 +45,7 @@ std::string pad16(const std::string& s) {
 }
 
 void setup_colatitude_metric() {
+  auto& grid = writable(orv::grid);
   const std::string& tp = grid.theta_position;
   if (control.twod_xz) {
     if (tp == "pole") {
@@ -98,6 +100,7 @@ void setup_colatitude_metric() {
 // point of the sphere once. The weights are computed in one corner and
 // mirrored to the other three.
 void apply_yinyang_overlap_weights() {
+  auto& grid = writable(orv::grid);
   const int nx = grid.nxtot, ny = grid.nytot;
   const double dx = grid.dx, dy = grid.dy;
   const double c0 = -std::cos(grid.theta0);
@@ -267,6 +270,7 @@ void check_cell_sizes() {
 }  // namespace
 
 void setup_geom() {
+  auto& grid = writable(orv::grid);
   // Horizontal extent, cell widths and radii.
   if (control.cylindrical || control.spherical) {
     grid.domain_width(1) = grid.aspect_ratio(1);

@@ -12,6 +12,7 @@
 #include "parallel/yinyang_tables.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 #include "state/multig.hpp"
 
 namespace orv {
@@ -135,6 +136,8 @@ void geom_multi(const LevelTable& m, geominfo_levels& gm) {
 }
 
 void deallocate_geom() {
+  // The grid's owner releases its arrays when the run ends.
+  auto& grid = writable(orv::grid);
   deallocate_geominfo(grid.gl);
   grid.zg.deallocate();
   grid.dzg.deallocate();

@@ -10,6 +10,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/phase_change.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 
@@ -209,6 +210,7 @@ void zg_ghostpoints(const FView<double, 2>& z, int n) {
 }
 
 void setup_vertical_levels() {
+  auto& grid = writable(orv::grid);
   const int nz = grid.nztot;
   const std::string& mode = grid.zspacing_mode;
   grid.variable_zspacing = mode.substr(0, 8) != "constant";

@@ -6,7 +6,7 @@
 namespace orv::params {
 
 ParamGroup group_continents() {
-  auto& r = contstuff;
+  auto& r = writable(contstuff);
   return {"continents",
           {key("ncont", r.ncont, 1),
            key("cont_radius", r.cont_radius, {0.1}),

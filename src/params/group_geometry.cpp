@@ -6,6 +6,7 @@
 namespace orv::params {
 
 ParamGroup group_geometry() {
+  auto& grid = writable(orv::grid);
   return {"geometry",
           {
               key("shape", grid.shape, 12, "cartesian"),

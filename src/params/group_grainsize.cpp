@@ -16,7 +16,7 @@ constexpr double gs_initsize_default = 100.0;
 }  // namespace
 
 ParamGroup group_grainsize() {
-  auto& r = grainsizeparameters;
+  auto& r = writable(grainsizeparameters);
   return {"grainsize",
           {key("graingrowth_k", r.graingrowth_k, 1.0),
            key("graingrowth_p", r.graingrowth_p, 4.0),

@@ -7,7 +7,7 @@
 namespace orv::params {
 
 ParamGroup group_ioin() {
-  auto& r = io;
+  auto& r = writable(io);
   return {"ioin",
           {key("input_file", r.input_file, 100, "null"),
            key("input_frame", r.input_frame, 1),
@@ -67,7 +67,7 @@ ParamGroup group_ioin() {
            key("output_format", r.output_format, 4, "auto"),
            key("input_format", r.input_format, 4, "auto"),
            key("trapercell_write", r.trapercell_write, false),
-           key("write_32bit_precision", precision.write_32bit_precision, false),
+           key("write_32bit_precision", writable(precision).write_32bit_precision, false),
            key("morbprof_write", r.morbprof_write, false),
            key("save_file_framestep", r.save_file_framestep, 10),
            key("overwrite_old_files", r.overwrite_old_files, false),

@@ -5,7 +5,7 @@
 namespace orv::params {
 
 ParamGroup group_melt() {
-  auto& r = meltstuff;
+  auto& r = writable(meltstuff);
   return {"melt",
           {key("imode_melt", r.imode_melt, 12, "whatever"),
            key("ra_melt", r.ra_melt, 0.0),

@@ -30,7 +30,7 @@ std::vector<DefaultValue> per_system(const std::array<T, 4>& sys1, const std::ar
 }  // namespace
 
 ParamGroup group_phase() {
-  auto& r = phase_change;
+  auto& r = writable(phase_change);
   return {
       "phase",
       {key("nphase_systems", r.nphase_systems, 1),

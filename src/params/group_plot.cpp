@@ -13,7 +13,7 @@ bool not_too_many_pixels(double v) { return v <= 100000000; }
 }  // namespace
 
 ParamGroup group_plot() {
-  auto& r = plotpars;
+  auto& r = writable(plotpars);
   return {"plot",
           {key("plot_file_stem", r.plot_file_stem, 100, "image"),
            ranged(ranged(key("npix", r.npix, 200000), enough_pixels, ": an image needs at least 4 pixels"),

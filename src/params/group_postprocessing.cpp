@@ -6,6 +6,7 @@
 namespace orv::params {
 
 ParamGroup group_postprocessing() {
+  auto& postpro = writable(orv::postpro);
   return {"postprocessing",
           {
               key("keep_freq", postpro.keep_freq, 1),

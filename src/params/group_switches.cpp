@@ -5,6 +5,7 @@
 namespace orv::params {
 
 ParamGroup group_switches() {
+  auto& control = writable(orv::control);
   return {"switches",
           {
               key("verbose", control.verbose, false),

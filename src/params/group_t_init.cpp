@@ -5,6 +5,7 @@
 namespace orv::params {
 
 ParamGroup group_t_init() {
+  auto& init = writable(orv::init);
   return {"t_init",
           {
               key("imode_t", init.imode_t, 14, "cells"),

@@ -6,7 +6,7 @@
 namespace orv::params {
 
 ParamGroup group_tracersin() {
-  auto& r = tracerstuff;
+  auto& r = writable(tracerstuff);
   return {"tracersin",
           {key("ntracers", r.ntracers, 50),
            key("ntracers_per_cell", r.ntracers_per_cell, -1),

@@ -8,6 +8,7 @@
 namespace orv::params {
 
 ParamGroup group_viscosity() {
+  auto& viscostuff = writable(orv::viscostuff);
   return {"viscosity",
           {
               key("ietalaw", viscostuff.ietalaw, 1),

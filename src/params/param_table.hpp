@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/namelist.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv::params {
 

@@ -21,6 +21,7 @@
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/io.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -100,6 +101,7 @@ std::string check_group_names(std::istream& in, const std::string& file_name, st
 }
 
 std::string read_groups(std::istream& in, const std::string& file_name, bool all_required, std::ostream& out) {
+  auto& control = writable(orv::control);
   const std::vector<params::ParamGroup>& groups = params::all_groups();
 
   if (std::string fault = check_group_names(in, file_name, out); !fault.empty()) return fault;

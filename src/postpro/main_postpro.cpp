@@ -17,10 +17,12 @@
 #include "postpro/postpro_setup.hpp"
 #include "state/control.hpp"
 #include "state/timestep.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/petscimple.hpp"
 #include "tracers/tracer_store.hpp"
 
 int main() {
+  auto& control = writable(orv::control);
   orv::guard_standard_streams();
   orv::keep_freed_memory();
   try {
@@ -28,7 +30,7 @@ int main() {
 
     orv::initialize();
     orv::gflush();
-    orv::control.me0 = (orv::mynode_global() == 0);
+    control.me0 = (orv::mynode_global() == 0);
     if (orv::control.me0) {
       std::cout << orv::free_line() << orv::free_line("----------------------Trelk is alive-------------------------")
                 << orv::free_line("Starting on ", orv::numnodes_global(), " cores.....")

@@ -10,6 +10,7 @@
 #include "params/read_parameters.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -27,6 +28,7 @@ const std::vector<std::string>& postpro_echo_groups() {
 }
 
 std::string read_postpro_groups(std::istream& in, const std::string& file_name, std::ostream& out) {
+  auto& control = writable(orv::control);
   bool first = true;
   std::string previous;
   for (const params::ParamGroup& g : params::all_groups()) {

@@ -29,12 +29,18 @@
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/petscimple.hpp"
 #include "tracers/init_tracers.hpp"
 
 namespace orv {
 
 void postpro_continuation_settings() {
+  auto& comppars = writable(orv::comppars);
+  auto& init = writable(orv::init);
+  auto& io = writable(orv::io);
+  auto& tracerstuff = writable(orv::tracerstuff);
+  auto& viscostuff = writable(orv::viscostuff);
   init.continue_run = false;
   if (!control.try_continue) return;
   if (control.me0) print_free("  Searching for continuation file");

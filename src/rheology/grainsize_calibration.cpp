@@ -13,6 +13,7 @@
 #include "rheology/grain_growth.hpp"
 #include "state/control.hpp"
 #include "state/grainsizeparameters.hpp"
+#include "state/settings_writer.hpp"
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
@@ -252,7 +253,7 @@ void newzeta(double& zeta, double& zetamin, double& zetamax, double& velintegral
 }
 
 void gsep(GsepRun& run, CalibrationStreams& streams) {
-  grainsizeparameters_t& gp = grainsizeparameters;
+  grainsizeparameters_t& gp = writable(grainsizeparameters);
   const viscostuff_t& v = viscostuff;
   const ColumnSwitches& sw = run.sw;
   CalibrationColumn c;

@@ -22,6 +22,7 @@
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
 #include "state/grainsizeparameters.hpp"
+#include "state/settings_writer.hpp"
 #include "state/grid.hpp"
 #include "state/iterpars.hpp"
 #include "state/meltstuff.hpp"
@@ -266,7 +267,7 @@ void prefactors_chained(const ChainSettings& cs) {
 // reference factors, volumes and 660 km jumps.
 void prefactors_for_grainsize() {
   viscostuff_t& v = viscostuff;
-  grainsizeparameters_t& gp = grainsizeparameters;
+  grainsizeparameters_t& gp = writable(grainsizeparameters);
   const int nsys = phase_change.nphase_systems;
   // Checked before the long calibration, which could not be used anyway.
   if (!v.phase_dep_eeta || (nsys > 0 && !v.deta_p_correct_jumps))

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -65,6 +66,6 @@ struct comppars_t {
   int c_he3 = -1;
 };
 
-inline comppars_t comppars;
+ORV_SETTINGS_RECORD(comppars_t, comppars);
 
 }  // namespace orv

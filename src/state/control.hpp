@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -46,6 +47,6 @@ struct control_t {
   bool twod_yz = false;  // 2-D run in the y-z plane
 };
 
-inline control_t control;
+ORV_SETTINGS_RECORD(control_t, control);
 
 }  // namespace orv

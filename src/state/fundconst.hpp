@@ -5,12 +5,13 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
 struct fundconst_t {
 };
 
-inline fundconst_t fundconst;
+ORV_SETTINGS_RECORD(fundconst_t, fundconst);
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -47,6 +48,6 @@ struct grainsizeparameters_t {
   // derived
 };
 
-inline grainsizeparameters_t grainsizeparameters;
+ORV_SETTINGS_RECORD(grainsizeparameters_t, grainsizeparameters);
 
 }  // namespace orv

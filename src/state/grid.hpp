@@ -6,6 +6,7 @@
 
 #include "base/farray.hpp"
 #include "state/geominfo.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -66,6 +67,6 @@ struct grid_t {
   geominfo gl;                       // grid record of the finest level
 };
 
-inline grid_t grid;
+ORV_SETTINGS_RECORD(grid_t, grid);
 
 }  // namespace orv

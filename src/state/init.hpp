@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -29,6 +30,6 @@ struct init_t {
   bool continue_run = false;
 };
 
-inline init_t init;
+ORV_SETTINGS_RECORD(init_t, init);
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -84,6 +85,6 @@ struct io_t {
   bool use_hdf_input = false;
 };
 
-inline io_t io;
+ORV_SETTINGS_RECORD(io_t, io);
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -27,6 +28,6 @@ struct perplexstuff_t {
   bool read_files = false;    // the tables are loaded
 };
 
-inline perplexstuff_t perplexstuff;
+ORV_SETTINGS_RECORD(perplexstuff_t, perplexstuff);
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -41,6 +42,6 @@ struct phase_change_t {
   FArray<int, 2> idph{Range{1, 4}, Range{1, 8}};
 };
 
-inline phase_change_t phase_change;
+ORV_SETTINGS_RECORD(phase_change_t, phase_change);
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -63,6 +64,6 @@ struct plotpars_t {
   // derived
 };
 
-inline plotpars_t plotpars;
+ORV_SETTINGS_RECORD(plotpars_t, plotpars);
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -43,6 +44,6 @@ struct postpro_t {
   // derived
 };
 
-inline postpro_t postpro;
+ORV_SETTINGS_RECORD(postpro_t, postpro);
 
 }  // namespace orv

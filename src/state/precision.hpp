@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -18,12 +19,10 @@ struct precision_t {
   // Byte widths of reals and integers written to files.
   int outputrlen = 4;
   int outputilen = 4;
-  // Byte widths and byte order of the file being read; each reader sets them.
-  int inputrlen = 4;
-  int inputilen = 4;
-  bool byte_reverse = false;
+  // The byte widths and order of a file being read belong to the file
+  // (RawFile in output/raw_file.hpp).
 };
 
-inline precision_t precision;
+ORV_SETTINGS_RECORD(precision_t, precision);
 
 }  // namespace orv

@@ -24,6 +24,7 @@
 #include "state/phase_change.hpp"
 #include "state/plotpars.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_checks.hpp"
 #include "tracers/tracer_continents.hpp"
@@ -93,7 +94,7 @@ void announce_materials() {
 // Mean compositions of the tracer region of mass m_total.
 void mean_compositions(double m_total) {
   tracerstuff_t& t = tracerstuff;
-  comppars_t& cp = comppars;
+  comppars_t& cp = writable(comppars);
   const double w1 = grid.domain_width(1), w2 = grid.domain_width(2), dd = grid.domain_depth;
   const double air = bcs.air_layer ? bcs.air_thickness : 0.0;
   if (!t.tracers_everywhere) {
@@ -246,7 +247,7 @@ void init_tracers(TracerStore& ts) {
   tracerstuff_t& t = tracerstuff;
   if (!control.tracers) {
     t.tracers_temperature = t.basalt_harzburgite = t.tracers_timemelt = false;
-    plotpars.tra_plot = false;
+    writable(plotpars).tra_plot = false;
     t.cmass_error = 0;
     return;
   }

@@ -181,8 +181,8 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
     RawFile f = open_file(name, g);
     const int magic = read_magic_word(f, known_tracer_magic, g);
     if (me0) {
-      print_free(precision.inputilen == 8 ? "Input file is 64-bit" : "Input file is 32-bit");
-      if (precision.byte_reverse) print_free(" Byte reversing input file !");
+      print_free(f.inputilen == 8 ? "Input file is 64-bit" : "Input file is 32-bit");
+      if (f.byte_reverse) print_free(" Byte reversing input file !");
     }
     const int version = magic / 100, nb_in = magic % 100;
     if (nb_in != grid.nbtot) {
@@ -265,7 +265,7 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
       if (nte_in > 0) grread(f, t.outgassed_amount.data(), nte_in, g);
     }
     // The records must all be there before any is taken.
-    const std::int64_t need = f.pos + total * nv_in * precision.inputrlen;
+    const std::int64_t need = f.pos + total * nv_in * f.inputrlen;
     if (f.size < need)
       refuse(trimmed_line(free_line("is truncated: it holds", f.size, "bytes, its header announces", need)), name);
 

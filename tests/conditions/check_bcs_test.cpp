@@ -15,6 +15,7 @@
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -24,11 +25,11 @@ using testsupport::literal;
 
 void reset_all() {
   params::assign_defaults();
-  control.me0 = true;
-  control.cartesian = true;
-  control.spherical = control.cylindrical = control.yinyang = control.axisymmetric = false;
-  control.twod_xz = control.twod_yz = false;
-  grid.domain_depth = 1;
+  writable(control).me0 = true;
+  writable(control).cartesian = true;
+  writable(control).spherical = writable(control).cylindrical = writable(control).yinyang = writable(control).axisymmetric = false;
+  writable(control).twod_xz = writable(control).twod_yz = false;
+  writable(grid).domain_depth = 1;
   bcs.tsurf.deallocate();
   bcs.tsurfm.deallocate();
   bcs.km_dta_dr_cmb.deallocate();
@@ -109,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
               std::string(kPeriodicXY) + "     Top boundary: rigid\n  Bottom boundary: free slip\n\n"},
         Combo{"MovingTopShearSidesSpherical",
               [] {
-                control.cartesian = false;
-                control.spherical = true;
+                writable(control).cartesian = false;
+                writable(control).spherical = true;
                 bcs.topv_mode = "moving";
                 bcs.x_bc = "ss";
                 bcs.y_bc = "rr";
@@ -132,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
               "     Top boundary: rigid with spreading centre\n  Bottom boundary: rigid\n\n"},
         Combo{"ExtensionShearSidesCylindrical",
               [] {
-                control.cartesian = false;
-                control.cylindrical = true;
+                writable(control).cartesian = false;
+                writable(control).cylindrical = true;
                 bcs.topv_mode = "extension";
                 bcs.x_bc = "ss";
               },
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "     Top boundary: rigid with Pannor's plate velocities\n  Bottom boundary: free slip\n\n"},
         Combo{"PlatesGrid2D",
               [] {
-                control.twod_xz = true;
+                writable(control).twod_xz = true;
                 bcs.topv_mode = "plates:grid";
                 bcs.x_bc = "ll";
                 bcs.y_bc = "rr";
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
               "     Top boundary: rigid with forced plates\n  Bottom boundary: free slip\n\n"},
         Combo{"PermeableTopAndBottomOneShearSide",
               [] {
-                control.twod_yz = true;
+                writable(control).twod_yz = true;
                 bcs.topv_mode = "permeable";
                 bcs.botv_mode = "permeable";
                 bcs.x_bc = "sp";
@@ -185,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
               "     Top boundary: free slip\n  Bottom boundary: permeable\n\n"},
         Combo{"YinYang",
               [] {
-                control.cartesian = false;
-                control.spherical = control.yinyang = true;
+                writable(control).cartesian = false;
+                writable(control).spherical = writable(control).yinyang = true;
                 bcs.x_bc = "yy";
                 bcs.y_bc = "yy";
               },
@@ -220,7 +221,7 @@ TEST(Bcs, FreeSurfaceTurnsOnAirAndTotalPressure) {
   // With total pressure already on there is nothing to announce.
   reset_all();
   bcs.free_surface_duretz = true;
-  control.total_pressure = true;
+  writable(control).total_pressure = true;
   testing::internal::CaptureStdout();
   check_bcs();
   EXPECT_EQ(testing::internal::GetCapturedStdout().find("INFORMATION"), std::string::npos);
@@ -228,7 +229,7 @@ TEST(Bcs, FreeSurfaceTurnsOnAirAndTotalPressure) {
 
 TEST(Bcs, VirtualBoundaryDistance) {
   reset_all();
-  grid.domain_depth = 2.89e6;
+  writable(grid).domain_depth = 2.89e6;
   bcs.botv_mode = "permeable";
   testing::internal::CaptureStdout();
   check_bcs();
@@ -246,7 +247,7 @@ TEST(Bcs, VirtualBoundaryDistance) {
 
 TEST(Bcs, SilentOnOtherProcesses) {
   reset_all();
-  control.me0 = false;
+  writable(control).me0 = false;
   bcs.free_surface_duretz = true;
   testing::internal::CaptureStdout();
   check_bcs();
@@ -343,15 +344,15 @@ class SetupBcs : public ::testing::Test {
   }
   // A finest-grid record with nx x ny columns of unit area and the given spacings.
   static void make_grid(int nx, int ny, double dx, double dy, double theta0, double phi0) {
-    geominfo& g = grid.gl;
+    geominfo& g = writable(grid).gl;
     g.dx = dx;
     g.dy = dy;
     g.ix0 = g.iy0 = g.ib0 = 0;
     g.darea.allocate(Range{-1, nx}, Range{-1, ny});
     for (int iy = 0; iy < ny; ++iy)
       for (int ix = 0; ix < nx; ++ix) g.darea(ix, iy) = 1;
-    grid.theta0 = theta0;
-    grid.phi0 = phi0;
+    writable(grid).theta0 = theta0;
+    writable(grid).phi0 = phi0;
   }
   static void expect_maps(int nx, int ny, int nb) {
     for (auto* m : {&bcs.tsurf, &bcs.tsurfm, &bcs.km_dta_dr_cmb, &bcs.km_dta_dr_surf}) {
@@ -409,7 +410,7 @@ TEST_F(SetupBcs, TidallyLocked) {
 }
 
 TEST_F(SetupBcs, TidallyLockedTwoDYZFacesTheXAxis) {
-  control.twod_yz = true;
+  writable(control).twod_yz = true;
   const double pi = std::numbers::pi;
   make_grid(1, 2, 0.2, pi / 2, pi / 2 - 0.1, -pi / 4);
   bcs.topt_mode = "TidallyLocked";
@@ -421,7 +422,7 @@ TEST_F(SetupBcs, TidallyLockedTwoDYZFacesTheXAxis) {
 }
 
 TEST_F(SetupBcs, TidallyLockedYangBlockUsesYinFrame) {
-  control.yinyang = control.spherical = true;
+  writable(control).yinyang = writable(control).spherical = true;
   const double pi = std::numbers::pi;
   // One column at colatitude 2 pi/3, longitude pi/2 in each block's own frame:
   // on the night side of the Yin frame, but 30 degrees from its pole when seen from Yang.
@@ -438,9 +439,9 @@ TEST_F(SetupBcs, TidallyLockedYangBlockUsesYinFrame) {
 // equilibrium temperature with the magma-ocean conductivity.
 TEST_F(SetupBcs, RadiativeTop) {
   bcs.topt_mode = "radiative";
-  control.dimensional_units = false;
+  writable(control).dimensional_units = false;
   EXPECT_ENDS_RUN(setup_bcs(2, 2, 1), "radiative surface requires DIMensional units");
-  control.dimensional_units = true;
+  writable(control).dimensional_units = true;
   bcs.topt_val = 280;
   setup_bcs(2, 2, 1);
   for (double v : bcs.tsurfm) EXPECT_EQ(v, 280);

@@ -14,6 +14,7 @@
 #include "parallel/yinyang_tables.hpp"
 #include "state/bcs.hpp"
 #include "state/contstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "support/scratch_files.hpp"
 
@@ -85,11 +86,11 @@ TEST_F(ContinentFiles, FaultyFilesStop) {
 
 TEST_F(ContinentFiles, MapOfABoxAndSutures) {
   gridtest::reset();
-  grid.shape = "cartesian";
-  grid.nxtot = 8;
-  grid.nytot = 8;
-  grid.nztot = 2;
-  grid.aspect_ratio(1) = grid.aspect_ratio(2) = 0.2;  // cells within 15 degrees of the north pole
+  writable(grid).shape = "cartesian";
+  writable(grid).nxtot = 8;
+  writable(grid).nytot = 8;
+  writable(grid).nztot = 2;
+  writable(grid).aspect_ratio(1) = writable(grid).aspect_ratio(2) = 0.2;  // cells within 15 degrees of the north pole
   gridtest::build();
   // Continent 5 around the equator at longitude 90, where the rotated
   // positions of the box's cells (near the north pole) fall; continent 2

@@ -14,6 +14,7 @@
 #include "state/bcs.hpp"
 #include "state/contstuff.hpp"
 #include "state/init.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "support/scratch_files.hpp"
 
@@ -29,15 +30,15 @@ class Rafts : public ::testing::Test {
  protected:
   void SetUp() override {
     gridtest::reset();
-    grid.shape = "cartesian";
-    grid.nxtot = 16;
-    grid.nytot = 1;
-    grid.nztot = 4;
-    grid.aspect_ratio(1) = 1;
-    grid.aspect_ratio(2) = 1;
+    writable(grid).shape = "cartesian";
+    writable(grid).nxtot = 16;
+    writable(grid).nytot = 1;
+    writable(grid).nztot = 4;
+    writable(grid).aspect_ratio(1) = 1;
+    writable(grid).aspect_ratio(2) = 1;
     gridtest::build();
-    control.cont_rafts = true;
-    control.me0 = true;
+    writable(control).cont_rafts = true;
+    writable(control).me0 = true;
     bcs.x_periodic = true;
     contstuff.ncont = 2;
     contstuff.rafts_move = true;
@@ -149,7 +150,7 @@ TEST_F(Rafts, AdvectionAndStartPositions) {
   // Start positions: y is 0 in an x-z slice.
   contstuff.cont_startpos(1, 2) = 0.7;
   contstuff.cont_startpos(2, 2) = 0.6;
-  init.continue_run = false;
+  writable(init).continue_run = false;
   testing::internal::CaptureStdout();
   init_cont("unused", 0);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -158,21 +159,21 @@ TEST_F(Rafts, AdvectionAndStartPositions) {
   EXPECT_EQ(contstuff.cont_xy(1, 2), 0.7);
   EXPECT_EQ(contstuff.cont_xy(2, 2), 0);
   // Continents on tracers: a regular pattern (2 x 1 in an x-z slice).
-  control.cont_rafts = false;
-  control.cont_tracers = true;
+  writable(control).cont_rafts = false;
+  writable(control).cont_tracers = true;
   testing::internal::CaptureStdout();
   init_cont("unused", 0);
   testing::internal::GetCapturedStdout();
   EXPECT_DOUBLE_EQ(contstuff.cont_xy(1, 1), 0.25);
   EXPECT_DOUBLE_EQ(contstuff.cont_xy(1, 2), 0.75);
-  control.cont_tracers = false;
+  writable(control).cont_tracers = false;
 }
 
 TEST_F(Rafts, ContinuedRunReadsTheHistory) {
   const ::testsupport::ScratchDir dir;
   const std::string name = dir.file("run_cont.dat");
   ::testsupport::write_file(name, " 0 1 2 3 4 5 6 7 8\n 10 1 2 0.1 0 5 6 0.6 0\n 20 -1 -2 0.2 0 -5 -6 0.7 0\n");
-  init.continue_run = true;
+  writable(init).continue_run = true;
   testing::internal::CaptureStdout();
   init_cont(name, 15);  // the first record whose time is at least 15
   const std::string out = testing::internal::GetCapturedStdout();
@@ -183,7 +184,7 @@ TEST_F(Rafts, ContinuedRunReadsTheHistory) {
   EXPECT_NE(out.find("20"), std::string::npos) << out;
   EXPECT_ENDS_RUN(continue_cont(name, 25), literal("ERROR reading file " + name + ": end of file"));
   EXPECT_ENDS_RUN(continue_cont(dir.file("none"), 0), literal("ERROR opening file " + dir.file("none")));
-  init.continue_run = false;
+  writable(init).continue_run = false;
 }
 
 TEST_F(Rafts, Stops) {

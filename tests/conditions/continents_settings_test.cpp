@@ -7,6 +7,7 @@
 #include "params/param_table.hpp"
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -41,14 +42,14 @@ class Continents : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     params::assign_defaults();
-    control.me0 = false;  // these lines come from every process
+    writable(control).me0 = false;  // these lines come from every process
   }
 };
 
 TEST_P(Continents, Reconcile) {
   const Case& c = GetParam();
-  control.cont_rafts = c.rafts;
-  control.cont_tracers = c.cont_tracers;
+  writable(control).cont_rafts = c.rafts;
+  writable(control).cont_tracers = c.cont_tracers;
   contstuff.ncont = c.ncont;
   contstuff.random_sutures = c.random_sutures;
   set_all_belts_and_sutures(true);
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ContinentsRefusal, RaftsAndTracers) {
   params::assign_defaults();
-  control.cont_rafts = control.cont_tracers = true;
+  writable(control).cont_rafts = writable(control).cont_tracers = true;
   EXPECT_ENDS_RUN(check_continents(), " ERROR: both cont_rafts and cont_tracers enabled\n");
 }
 
@@ -84,7 +85,7 @@ TEST(ContinentsRefusal, NumberOfContinents) {
   contstuff.ncont = 17;
   EXPECT_ENDS_RUN(check_continents(), " ERROR: ncont must not exceed 16\n");
   contstuff.ncont = 0;
-  control.cont_rafts = true;
+  writable(control).cont_rafts = true;
   EXPECT_ENDS_RUN(check_continents(), " ERROR: cont_rafts needs ncont of at least 1\n");
   contstuff.ncont = 16;
   testing::internal::CaptureStdout();

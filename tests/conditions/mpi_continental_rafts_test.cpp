@@ -11,6 +11,7 @@
 #include "conditions/continental_rafts.hpp"
 #include "parallel/field_layout.hpp"
 #include "state/contstuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -40,8 +41,8 @@ void expected_velocity(int i, double v[2]) {
 
 TEST(RaftsOnProcesses, MoveWithTheFlowOnEveryLayout) {
   testgrid::build({8, 8, 16, false, false, true, true});
-  control.cont_rafts = true;
-  control.quiet = true;
+  writable(control).cont_rafts = true;
+  writable(control).quiet = true;
   contstuff.ncont = 3;
   contstuff.rafts_move = true;
   contstuff.cont_collideaction = "ignore";

@@ -18,6 +18,7 @@
 #include "state/grid.hpp"
 #include "state/phase_change.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -32,7 +33,7 @@ void build_box() {
   s.nytot = nyt;
   s.nztot = nzt;
   testgrid::build(s);
-  control.quiet = true;
+  writable(control).quiet = true;
 }
 
 // Global column index, ghost columns taken as their neighbours.
@@ -66,9 +67,9 @@ constexpr double upper_air = 0.75, rock_air = 0.1;
 
 TEST(FreeSurface, SameHeightsOnEveryLayout) {
   build_box();
-  const geominfo& g = grid.gl;
-  comppars.ncompfields = 1;
-  comppars.c_air = 1;
+  const geominfo& g = writable(grid).gl;
+  writable(comppars).ncompfields = 1;
+  writable(comppars).c_air = 1;
   bcs.air_thickness = 0.1;
   FArray<double, 5> c(multi_layout(g, 1));
   fill(component(c.view(), 1), [](int col, int gz) {
@@ -119,8 +120,8 @@ double expected_thickness(int col) {
 
 TEST(CrustalThickness, SameThicknessOnEveryLayout) {
   build_box();
-  const geominfo& g = grid.gl;
-  phase_change.basalt_frac_ref = 1.0;
+  const geominfo& g = writable(grid).gl;
+  writable(phase_change).basalt_frac_ref = 1.0;
   tracerstuff.cf_used_lininterp = false;
   FArray<double, 4> comp(scalar_layout(g));
   fill(comp.view(), crust);
@@ -139,8 +140,8 @@ TEST(CrustalThickness, SearchStartsBelowTheFreeSurface) {
   // 2 and 4 processes; below it the crust of the other test. The depths stay
   // measured from the top of the domain.
   build_box();
-  const geominfo& g = grid.gl;
-  phase_change.basalt_frac_ref = 1.0;
+  const geominfo& g = writable(grid).gl;
+  writable(phase_change).basalt_frac_ref = 1.0;
   constexpr int first_air = 8;
   FArray<double, 4> comp(scalar_layout(g));
   fill(comp.view(), [](int col, int gz) { return gz >= first_air ? 0.0 : col == 6 || col == 7 ? 1.0 : crust(col, gz); });

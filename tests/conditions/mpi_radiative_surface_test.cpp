@@ -17,6 +17,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -25,7 +26,7 @@ TEST(RadiativeSurfaceGrid, BalanceAndReport) {
   testgrid::build({8, 4, 4});
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  control.dimensional_units = true;
+  writable(control).dimensional_units = true;
   bcs.topt_mode = "radiative";
   bcs.tsurf_eqm = 300;
   bcs.atmosphere_heatloss_factor = 1;
@@ -77,7 +78,7 @@ TEST(RadiativeSurfaceGrid, BalanceAndReport) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   for (double v : bcs.tsurf) ASSERT_EQ(v, 290);
   for (double v : bcs.tsurfm) ASSERT_EQ(v, 290);
-  control.dimensional_units = false;
+  writable(control).dimensional_units = false;
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "state/grid.hpp"
 #include "state/init.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 #include "wall_rules_support.hpp"
 
 namespace orv {
@@ -69,14 +70,14 @@ void build_global(const Geometry& geo) {
   if (g_built == &geo) return;
   if (g_built) deallocate_geom();
   params::assign_defaults();
-  control.me0 = false;
-  control.dimensional_units = false;
-  grid.shape = geo.shape;
-  grid.nxtot = geo.nx;
-  grid.nytot = geo.ny;
-  grid.nztot = geo.nz;
-  grid.aspect_ratio(1) = geo.ar1;
-  grid.aspect_ratio(2) = geo.ar2;
+  writable(control).me0 = false;
+  writable(control).dimensional_units = false;
+  writable(grid).shape = geo.shape;
+  writable(grid).nxtot = geo.nx;
+  writable(grid).nytot = geo.ny;
+  writable(grid).nztot = geo.nz;
+  writable(grid).aspect_ratio(1) = geo.ar1;
+  writable(grid).aspect_ratio(2) = geo.ar2;
   bcs.x_bc = bcs.y_bc = "rr";
   check_geom();
   setup_virtual_grid();
@@ -101,7 +102,7 @@ void clear_flags() {
   bcs.vx_bc.deallocate();
   bcs.tsurf.deallocate();
   bcs.tsurfm.deallocate();
-  control.cont_rafts = control.total_pressure = false;
+  writable(control).cont_rafts = writable(control).total_pressure = false;
   contstuff.rafts_move = false;
   contstuff.cont_locked.fill(false);
   bcs.topt_mode = "isothermal";
@@ -110,7 +111,7 @@ void clear_flags() {
   bcs.bott_val = 1.0;
   bcs.outt_val = -1.0;
   bcs.t_patch = 1.0;
-  init.blthick = 0.2;
+  writable(init).blthick = 0.2;
 }
 
 // Global profiles and maps that the wall rules read from the bcs record.
@@ -151,7 +152,7 @@ void fill_local_maps(const geominfo& g) {
 }
 
 void moving_rafts() {
-  control.cont_rafts = true;
+  writable(control).cont_rafts = true;
   contstuff.rafts_move = true;
   contstuff.ncont = 3;
   const double xy[3][2] = {{0.1, 0.3}, {0.45, 0.6}, {1.7, 0.5}};
@@ -176,7 +177,7 @@ const std::vector<Config>& configs() {
          bcs.v_mantle = 0.7;
          bcs.bott_mode = "iso0flux";
          bcs.outt_val = -2.0;
-         control.total_pressure = true;
+         writable(control).total_pressure = true;
        }},
       {"ShearSidesSpreadingTopPermeableBottomGaussianPatch", &kCartesian, true, 0.25,
        [] {
@@ -192,7 +193,7 @@ const std::vector<Config>& configs() {
          bcs.y_patch = 0.4;
          bcs.r_patch = 0.3;
          bcs.outt_val = 2.0;
-         control.total_pressure = true;
+         writable(control).total_pressure = true;
        }},
       {"ExtensionWithShearSides", &kCartesian, true, -1.0,
        [] {
@@ -235,12 +236,12 @@ const std::vector<Config>& configs() {
          set_top("permeable");
          bcs.topt_mode = "permeable";
          bcs.outt_val = 3.0;
-         control.total_pressure = true;
+         writable(control).total_pressure = true;
        }},
       {"FixedRaftAcrossTheWrap", &kCartesian, true, -1.0,
        [] {
          sides("ww", "ww");
-         control.cont_rafts = true;
+         writable(control).cont_rafts = true;
          contstuff.ncont = 1;
          contstuff.cont_biot = 3.0;
          contstuff.cont_startpos(1, 1) = 0.1;
@@ -276,14 +277,14 @@ const std::vector<Config>& configs() {
          bcs.v_spread = 1.0;
          bcs.bot_permeable = true;
          bcs.virtual_bndry_distance = 0.4;
-         control.total_pressure = true;
+         writable(control).total_pressure = true;
        }},
       {"SphericalPermeableSidesIso0flux", &kSpherical, true, 0.1,
        [] {
          sides("rp", "pn");
          bcs.bott_mode = "iso0flux";
          bcs.outt_val = -2.0;
-         control.total_pressure = true;
+         writable(control).total_pressure = true;
        }},
   };
   return table;
@@ -482,7 +483,7 @@ TEST(SidesBcsPZeroSurf, ZeroMeanAtTheTopWallOnEveryLayout) {
   build_global(kCartesian);
   clear_flags();
   sides("rr", "rr");
-  control.total_pressure = true;
+  writable(control).total_pressure = true;
   for (const Layout& l : layouts()) {
     geominfo g;
     make_record(g, grid.nxtot, grid.nytot, grid.nztot, l);

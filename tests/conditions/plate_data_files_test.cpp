@@ -17,6 +17,7 @@
 #include "state/bcs.hpp"
 #include "state/init.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "support/scratch_files.hpp"
 
@@ -29,15 +30,15 @@ class PlateFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     gridtest::reset();
-    grid.shape = "cartesian";
-    grid.nxtot = 3;
-    grid.nytot = 2;
-    grid.nztot = 4;
-    grid.aspect_ratio(1) = 1.5;
-    grid.aspect_ratio(2) = 1.0;
+    writable(grid).shape = "cartesian";
+    writable(grid).nxtot = 3;
+    writable(grid).nytot = 2;
+    writable(grid).nztot = 4;
+    writable(grid).aspect_ratio(1) = 1.5;
+    writable(grid).aspect_ratio(2) = 1.0;
     gridtest::build();
-    control.dimensional_units = true;
-    control.me0 = true;
+    writable(control).dimensional_units = true;
+    writable(control).me0 = true;
     refstat.seconds_in_year = 3.15576e7;
     bcs.vbc_file_start_myr = 10;
     bcs.vbc_file_interval_myr = 1;
@@ -101,9 +102,9 @@ TEST_F(PlateFiles, FaultFinder) {
 }
 
 TEST_F(PlateFiles, TemperatureGrid) {
-  init.ocean_age = 60;
-  init.cont_thick = 100000;
-  grid.domain_depth = 1;  // heights below are fractions of a metre: every cell is shallow
+  writable(init).ocean_age = 60;
+  writable(init).cont_thick = 100000;
+  writable(grid).domain_depth = 1;  // heights below are fractions of a metre: every cell is shallow
   // Continent in the row iy = 0 (its first column 1e-11 off 301), ocean elsewhere.
   ::testsupport::write_file("gridPID_NE.xy", grid_file([](int k) {
                             if (k == grid.nxtot + 3) return std::string("301.00000000001");
@@ -142,7 +143,7 @@ TEST_F(PlateFiles, FaultyFilesNamed) {
   }
   std::filesystem::remove("vel_00010.txt");
   EXPECT_ENDS_RUN(readpannorvelocityfile_age(0.0, st), literal("ERROR in ReadPannorVelocityFile: cannot open vel_00010.txt"));
-  control.dimensional_units = false;
+  writable(control).dimensional_units = false;
   EXPECT_ENDS_RUN(readpannorvelocityfile_age(0.0, st),
                   literal("ERROR in ReadPannorVelocityFile: need dimensional_units=.true."));
 }

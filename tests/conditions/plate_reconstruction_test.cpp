@@ -16,6 +16,7 @@
 #include "parallel/yinyang_tables.hpp"
 #include "state/bcs.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "support/scratch_files.hpp"
 
@@ -131,13 +132,13 @@ class Reconstruction : public PlateFilesInDir {
   void SetUp() override {
     PlateFilesInDir::SetUp();
     gridtest::reset();
-    grid.shape = "yinyang";
-    grid.nxtot = 8;
-    grid.nytot = 24;
-    grid.nztot = 4;
+    writable(grid).shape = "yinyang";
+    writable(grid).nxtot = 8;
+    writable(grid).nytot = 24;
+    writable(grid).nztot = 4;
     gridtest::build();
-    control.me0 = true;
-    control.dimensional_units = true;
+    writable(control).me0 = true;
+    writable(control).dimensional_units = true;
     bcs.vplates.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, grid.nbtot});
     bcs.vplates.fill(0.0);
     bcs.platerecon_time_origin = 200;
@@ -212,7 +213,7 @@ TEST_F(Reconstruction, InitialisationStageKeepsTheFirstField) {
   EXPECT_NE(out.find("running for="), std::string::npos) << out;
   EXPECT_NEAR(rate_shown(), 1, 1e-12);
   // A continued run's first call within the stage computes the field again.
-  control.try_continue = true;
+  writable(control).try_continue = true;
   std::filesystem::create_directory("PlateReconstructionData");
   write_age("200", 4);
   platesvosk_state fresh;
@@ -261,7 +262,7 @@ TEST_F(Reconstruction, BothBlocksFollowTheRigidRotation) {
 }
 
 TEST_F(Reconstruction, NonDimensionalScaleAndGridChecks) {
-  control.dimensional_units = false;
+  writable(control).dimensional_units = false;
   refstat.ra0 = 1e8;
   write_age("200", 1);
   platesvosk_state st;
@@ -271,7 +272,7 @@ TEST_F(Reconstruction, NonDimensionalScaleAndGridChecks) {
   const double theta = 0.5 * grid.gl.dx + grid.theta0;
   // 1 metre per million years becomes 0.09164129 when ra0 is 1e8.
   EXPECT_NEAR(bcs.vplates(0, 0, 2, 1), 0.09164129 * dtr * 6371000 * std::sin(theta), 1e-9);
-  control.yinyang = false;
+  writable(control).yinyang = false;
   EXPECT_ENDS_RUN(get_platesid(1, 1, 1, 1, 0, st), literal("ERROR: plates_Vosk mode only works on YinYang!"));
 }
 

@@ -12,6 +12,7 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/meltstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -61,7 +62,7 @@ TEST(RadiativeSurface, ColumnBalance) {
 
 TEST(RadiativeSurface, NeedsDimensionalUnits) {
   params::assign_defaults();
-  control.dimensional_units = false;
+  writable(control).dimensional_units = false;
   bcs.topt_mode = "radiative";
   FArray<double, 4> t(Range{-1, 1}, Range{-1, 1}, Range{-1, 1}, Range{1, 1});
   FArray<double, 5> k(Range{-1, 1}, Range{-1, 1}, Range{-1, 1}, Range{1, 1}, Range{1, 3});

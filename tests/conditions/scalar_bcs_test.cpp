@@ -9,6 +9,7 @@
 #include "conditions/scalar_bcs.hpp"
 #include "support/death_test_output.hpp"
 #include "wall_rules_support.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
               0.5, kKeep, kKeep, kKeep, kKeep, kCopy, kCopy},
         SCase{"AbcsYinYangSidesUntouched", Rule::abcs,
               [] {
-                control.yinyang = control.spherical = true;
+                writable(control).yinyang = writable(control).spherical = true;
                 bcs.x_bc = bcs.y_bc = "yy";
               },
               0.5, kKeep, kKeep, kKeep, kKeep, kCopy, kCopy},
@@ -179,14 +180,14 @@ INSTANTIATE_TEST_SUITE_P(
         SCase{"WbcsTwoDxzCopiesY", Rule::wbcs,
               [] {
                 bcs.y_bc = "nn";
-                control.twod_xz = true;
+                writable(control).twod_xz = true;
               },
               0, kCopy, kCopy, kCopy, kCopy, kCopy, kCopy},
         SCase{"WbcsPermeableBottom", Rule::wbcs, [] { bcs.bot_permeable = true; }, 0, kCopy, kCopy, kCopy, kCopy,
               kCopy, kCopy},
         SCase{"WbcsYinYang", Rule::wbcs,
               [] {
-                control.yinyang = control.spherical = true;
+                writable(control).yinyang = writable(control).spherical = true;
                 bcs.x_bc = bcs.y_bc = "yy";
               },
               0, kKeep, kKeep, kKeep, kKeep, kCopy, kCopy},
@@ -225,7 +226,7 @@ class PZeroSurf : public ::testing::TestWithParam<PCase> {};
 TEST_P(PZeroSurf, RemovesTheMeanSurfacePressure) {
   const PCase& c = GetParam();
   reset_state();
-  control.total_pressure = c.total_pressure;
+  writable(control).total_pressure = c.total_pressure;
   Shape s;
   geominfo g = make_record(s);
   FArray<double, 5> u = vp_field(s);

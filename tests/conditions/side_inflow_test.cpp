@@ -17,6 +17,7 @@
 #include "rheology/vx_edge.hpp"
 #include "state/bcs.hpp"
 #include "state/init.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -25,13 +26,13 @@ class SideInflow : public ::testing::Test {
  protected:
   void SetUp() override {
     gridtest::reset();
-    grid.shape = "cartesian";
-    grid.nxtot = 8;
-    grid.nytot = 1;
-    grid.nztot = 10;
-    grid.aspect_ratio(1) = 2;
+    writable(grid).shape = "cartesian";
+    writable(grid).nxtot = 8;
+    writable(grid).nytot = 1;
+    writable(grid).nztot = 10;
+    writable(grid).aspect_ratio(1) = 2;
     gridtest::build();
-    init.blthick = 0.1;
+    writable(init).blthick = 0.1;
     bcs.v_spread = 1;
     bcs.extension = false;
     bcs.vx_bc.deallocate();
@@ -80,8 +81,8 @@ TEST_F(SideInflow, StressDrivenProfileOfConstantViscosity) {
 
 TEST_F(SideInflow, ShiftedToTheProcessLevels) {
   bcs.x_bc = "ll";
-  grid.gl.iz0 = 4;
-  grid.gl.nzpn = 3;
+  writable(grid).gl.iz0 = 4;
+  writable(grid).gl.nzpn = 3;
   run(nullptr);
   for (int iz = -1; iz <= 3; ++iz) {
     const double z = grid.zg(1, iz + 4);

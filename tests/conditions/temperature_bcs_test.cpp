@@ -13,6 +13,7 @@
 #include "parallel/yinyang_tables.hpp"
 #include "support/death_test_output.hpp"
 #include "wall_rules_support.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -77,8 +78,8 @@ TEST_P(TemperatureRule, GhostValues) {
 double centre_height(int iz, int nz) { return 0.5 * (wall_height(iz, nz) + wall_height(iz + 1, nz)); }
 
 void use_global_zg(const Shape& s) {
-  grid.zg.allocate(Range{0, 1}, Range{-1, s.nz});
-  for (int k = -1; k <= s.nz; ++k) grid.zg(1, k) = centre_height(k, s.nz);
+  writable(grid).zg.allocate(Range{0, 1}, Range{-1, s.nz});
+  for (int k = -1; k <= s.nz; ++k) writable(grid).zg(1, k) = centre_height(k, s.nz);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
               [] {
                 bcs.x_bc = "pr";
                 bcs.outt_val = -2.0;
-                init.blthick = 0.2;
+                writable(init).blthick = 0.2;
                 use_global_zg(Shape{});
               },
               [](const T4& t, const T4&, const Shape& s) {
@@ -257,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         TCase{"YinYangSidesUntouched",
               [] {
-                control.yinyang = control.spherical = true;
+                writable(control).yinyang = writable(control).spherical = true;
                 bcs.x_bc = bcs.y_bc = "yy";
               },
               [](const T4& t, const T4&, const Shape& s) { expect_sides_untouched(t, s); }}),
@@ -278,12 +279,12 @@ TEST(TemperatureRuleIso0flux, UniformLowestLevelKeepsGhostsEqualToInner) {
 
 TEST(TemperatureRuleMercury, SecondYinYangBlockSeesTheFirstBlocksLatitude) {
   reset_state();
-  control.yinyang = control.spherical = true;
+  writable(control).yinyang = writable(control).spherical = true;
   bcs.x_bc = bcs.y_bc = "yy";
   bcs.topt_mode = "Mercury";
   refstat.deltat_dimensional = 2.0;
-  grid.theta0 = 0.4;
-  grid.phi0 = -1.1;
+  writable(grid).theta0 = 0.4;
+  writable(grid).phi0 = -1.1;
   Shape s;
   s.nb = 2;
   s.dx = 0.3;
@@ -308,7 +309,7 @@ TEST(TemperatureRuleRafts, BiotConditionUnderTheSquareWrapsAroundTheDomain) {
   reset_state();
   bcs.x_bc = bcs.y_bc = "ww";
   bcs.x_periodic = bcs.y_periodic = true;
-  control.cont_rafts = true;
+  writable(control).cont_rafts = true;
   contstuff.ncont = 1;
   contstuff.cont_biot = 2.0;
   // Square over global columns -1..1 (wraps to column 3) and rows 0..1.
@@ -367,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
               },
               "abcs"},
         TStop{"UnknownBottom", [] { bcs.bott_mode = "hot"; }, " bottom T bc not recognisedhot             "},
-        TStop{"RaftsOnTwoBlocks", [] { control.cont_rafts = true; }, "ERROR: cont_rafts tbcs not implemented for nb>1",
+        TStop{"RaftsOnTwoBlocks", [] { writable(control).cont_rafts = true; }, "ERROR: cont_rafts tbcs not implemented for nb>1",
               2},
         TStop{"MercuryNeedsSphere", [] { bcs.topt_mode = "Mercury"; },
               "ERROR: topT_mode Mercury needs a spherical grid"}),

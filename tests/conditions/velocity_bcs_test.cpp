@@ -9,6 +9,7 @@
 
 #include "conditions/velocity_bcs.hpp"
 #include "state/timing.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "wall_rules_support.hpp"
 
@@ -139,7 +140,7 @@ double window_mean(const V5& in, const Shape& s, int c, int x0, int x1, int y0, 
 }
 
 void set_moving_rafts(bool all_locked) {
-  control.cont_rafts = true;
+  writable(control).cont_rafts = true;
   contstuff.rafts_move = true;
   contstuff.ncont = 3;
   // Rafts 1 and 2 welded: window columns 0..1, rows 0..1. Raft 3: columns 2..3, rows 1..2.
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                 expect_bottom(u, s, 3, 0, kZeroFn);
                 expect_bottom(u, s, 3, -1, [&](int ix, int iy) { return -bot_in(in, 3, ix, iy, 1); });
               }},
-        VCase{"FreeSlipCylindricalScalesVxOnly", [] { control.cylindrical = true; }, true,
+        VCase{"FreeSlipCylindricalScalesVxOnly", [] { writable(control).cylindrical = true; }, true,
               [](const V5& u, const V5& in, const geominfo& g, const Shape& s) {
                 const double rt = g.rad(1, s.nz) / g.rad(1, s.nz - 1), rb = g.rad(1, -1) / g.rad(1, 0);
                 EXPECT_NE(rt, 1.0);
@@ -183,9 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
               [](Shape& s) { s.r_cmb = 0.55; }},
         VCase{"FreeSlipSphericalScalesBothAndSides",
               [] {
-                control.spherical = true;
-                control.cartesian = false;
-                grid.theta0 = 0.6;
+                writable(control).spherical = true;
+                writable(control).cartesian = false;
+                writable(grid).theta0 = 0.6;
                 sides("rr", "ww");
               },
               true,
@@ -258,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
               [] {
                 set_top("extension");
                 bcs.v_spread = 2.0;
-                grid.nxtot = 5;
+                writable(grid).nxtot = 5;
               },
               true,
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
@@ -280,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                 set_top("plates:grid");
                 bcs.v_spread = 3.0;
                 bcs.nx_plates = bcs.ny_plates = 2;
-                grid.nytot = 4;
+                writable(grid).nytot = 4;
               },
               true,
               [](const V5& u, const V5&, const geominfo&, const Shape& s) {
@@ -508,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
         VCase{"TwoDyzReflectsWhateverTheLetter",
               [] {
                 sides("nn", "ww");
-                control.twod_yz = true;
+                writable(control).twod_yz = true;
               },
               true,
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
@@ -518,8 +519,8 @@ INSTANTIATE_TEST_SUITE_P(
         VCase{"PeriodicAndYinYangSidesUntouched",
               [] {
                 sides("ww", "yy");
-                control.yinyang = control.spherical = true;
-                grid.theta0 = 0.7;
+                writable(control).yinyang = writable(control).spherical = true;
+                writable(grid).theta0 = 0.7;
               },
               true,
               [](const V5& u, const V5&, const geominfo&, const Shape& s) {
@@ -533,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
               [] {
                 bcs.x_bc = bcs.y_bc = "ww";
                 bcs.x_periodic = bcs.y_periodic = true;
-                control.cont_rafts = true;
+                writable(control).cont_rafts = true;
                 contstuff.ncont = 1;
                 // Columns -1..1 (wrapping to 3) and rows 1..2 in cells of 0.5 by 1/3.
                 contstuff.cont_startpos(1, 1) = 0.0;
@@ -635,7 +636,7 @@ TEST(VelocityRuleTiming, EachCallCountsInItsSlot) {
 
 TEST(VelocityRuleRafts, TwoBlocksWarnAndCarryOn) {
   reset_state();
-  control.cont_rafts = true;
+  writable(control).cont_rafts = true;
   contstuff.ncont = 1;
   Shape s;
   s.nb = 2;
@@ -669,7 +670,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(VStop{"MovingRaftsInTwoDyz",
                             [] {
                               set_moving_rafts(false);
-                              control.twod_yz = true;
+                              writable(control).twod_yz = true;
                             },
                             "continents not updated for 2D-YZ mode"},
                       VStop{"ImposedPlatesWithoutVelocities", [] { set_top("plates:Vosk"); },

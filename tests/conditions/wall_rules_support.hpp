@@ -20,6 +20,7 @@
 #include "state/grid.hpp"
 #include "state/init.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv::walltest {
 
@@ -46,22 +47,22 @@ inline void reset_state() {
   bcs.cid.deallocate();
   bcs.vx_bc.deallocate();
   bcs.sideflux = bcs.botvz = 0.0;
-  control.me0 = true;
-  control.cartesian = true;
-  control.cylindrical = control.spherical = control.yinyang = control.axisymmetric = false;
-  control.twod_xz = control.twod_yz = false;
-  control.cont_rafts = control.cont_tracers = control.total_pressure = false;
+  writable(control).me0 = true;
+  writable(control).cartesian = true;
+  writable(control).cylindrical = writable(control).spherical = writable(control).yinyang = writable(control).axisymmetric = false;
+  writable(control).twod_xz = writable(control).twod_yz = false;
+  writable(control).cont_rafts = writable(control).cont_tracers = writable(control).total_pressure = false;
   contstuff.cont_xy.fill(0.0);
   contstuff.cont_v.fill(0.0);
   contstuff.cont_locked.fill(false);
   contstuff.rafts_move = false;
-  grid.nxtot = 4;
-  grid.nytot = 3;
-  grid.nztot = 3;
-  grid.domain_depth = 1.0;
-  grid.domain_width(1) = 2.0;
-  grid.domain_width(2) = 1.0;
-  grid.theta0 = grid.phi0 = 0.0;
+  writable(grid).nxtot = 4;
+  writable(grid).nytot = 3;
+  writable(grid).nztot = 3;
+  writable(grid).domain_depth = 1.0;
+  writable(grid).domain_width(1) = 2.0;
+  writable(grid).domain_width(2) = 1.0;
+  writable(grid).theta0 = writable(grid).phi0 = 0.0;
   bcs.topt_mode = "isothermal";
   bcs.topt_val = 300.0;
   bcs.bott_mode = "iso";
@@ -69,7 +70,7 @@ inline void reset_state() {
   bcs.outt_val = -1.0;
   bcs.topv_mode = bcs.botv_mode = "free-slip";
   bcs.x_bc = bcs.y_bc = "rr";
-  init.blthick = 0.1;
+  writable(init).blthick = 0.1;
   refstat.deltat_dimensional = 1.0;
 }
 

@@ -5,14 +5,15 @@
 #include "parallel/field_layout.hpp"
 #include "state/comppars.hpp"
 #include "state/contstuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
 
 TEST(Correlation, ContinentMask) {
   const int nx = 1, ny = 4, nz = 1, nb = 1;
-  comppars.c_archean = 1;
-  comppars.c_ccrust = 2;
+  writable(comppars).c_archean = 1;
+  writable(comppars).c_ccrust = 2;
   FArray<double, 5> comp(halo_layout(nx, ny, nz, nb, 0, 2));
   // Rows: Archean 0.5 (continent), continental crust only, 0.49 of each, nothing.
   const double arch[4] = {0.5, 0.0, 0.49, 0.0}, crust[4] = {0.0, 0.8, 0.49, 0.0};
@@ -33,7 +34,7 @@ TEST(Correlation, ContinentMask) {
     EXPECT_EQ(mask(-1, 0, 0, 1), -1.0);  // only the column ix = 0 is written
   }
   contstuff.cont_crust = false;
-  comppars.c_archean = comppars.c_ccrust = -1;
+  writable(comppars).c_archean = writable(comppars).c_ccrust = -1;
 }
 
 }  // namespace

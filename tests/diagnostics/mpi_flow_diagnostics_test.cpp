@@ -15,6 +15,7 @@
 #include "diagnostics/vorticity_divergence.hpp"
 #include "driver/driver_test_grid.hpp"
 #include "parallel/geominfo_alloc.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -62,7 +63,7 @@ class FlowDiagnostics : public ::testing::Test {
   void SetUp() override {
     // Tall enough that four processes split the box vertically too.
     drvtest::setup_box(4, 4, 8);
-    control.quiet = true;
+    writable(control).quiet = true;
   }
 };
 
@@ -113,11 +114,11 @@ TEST_F(FlowDiagnostics, LyapunovExponents) {
     const FArray<double, 5> u = make_field(g, 1, 4, c.v);
     FArray<double, 4> ly(scalar_layout(g));
     ly.fill(-7.0);
-    control.quiet = false;
+    writable(control).quiet = false;
     testing::internal::CaptureStdout();
     lyapunov(u.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, ly.view());
     const std::string out = testing::internal::GetCapturedStdout();
-    control.quiet = true;
+    writable(control).quiet = true;
     for (int iz = -1; iz <= g.nzpn; ++iz)
       for (int iy = -1; iy <= g.nypn; ++iy)
         for (int ix = -1; ix <= g.nxpn; ++ix) {
@@ -167,7 +168,7 @@ TEST(Plateness, ShellAgreesWithTheWholeGrid) {
   s.nytot = 24;
   s.nztot = 2;
   testgrid::build(s);
-  control.quiet = true;
+  writable(control).quiet = true;
   geominfo whole;
   testgrid::build_whole(whole);
   auto v = [](int c, int x, int y, int) {
@@ -194,7 +195,7 @@ TEST(Plateness, ShellAgreesWithTheWholeGrid) {
 // band none (16 layers are too coarse for its depth of 0.0173).
 TEST(Correlation, CoefficientsOfOneHarmonic) {
   drvtest::setup_box(1, 16, 16);
-  control.quiet = true;
+  writable(control).quiet = true;
   const geominfo& g = grid.gl;
   ASSERT_TRUE(control.twod_yz);
   const double width = grid.domain_width(2);

@@ -17,6 +17,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -70,7 +71,7 @@ TEST(Geoid, OneLayerAnomalyOnEveryLayout) {
   s.nytot = 48;
   s.nztot = 4;
   testgrid::build(s);
-  control.quiet = true;
+  writable(control).quiet = true;
   refstat.drho_surf = 0;
   refstat.drho_cmb = 0;
   const geominfo& g = grid.gl;
@@ -91,7 +92,7 @@ TEST(Geoid, OneLayerAnomalyOnEveryLayout) {
 
   for (const bool dimensional : {false, true}) {
     SCOPED_TRACE(dimensional ? "dimensional" : "non-dimensional");
-    control.dimensional_units = dimensional;
+    writable(control).dimensional_units = dimensional;
     refstat.grav0 = dimensional ? 9.81 : 1.0;
     const double beta = gcoeff() / refstat.grav0;
     const double scale = dimensional ? beta : 1.0;
@@ -115,7 +116,7 @@ TEST(Geoid, OneLayerAnomalyOnEveryLayout) {
         EXPECT_NEAR(std::abs(cs_lm(2, l, m) - beta * geoid_lm(2, l, m) / scale), 0.0, 1e-12 * beta * law);
       }
   }
-  control.dimensional_units = false;
+  writable(control).dimensional_units = false;
 }
 
 }  // namespace

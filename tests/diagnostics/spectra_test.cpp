@@ -17,6 +17,7 @@
 #include "parallel/halo_test_grid.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "support/scratch_files.hpp"
 
@@ -33,7 +34,7 @@ void build_shell(int nxtot, int nztot) {
   s.nytot = 3 * nxtot;
   s.nztot = nztot;
   testgrid::build(s);
-  control.quiet = true;
+  writable(control).quiet = true;
 }
 
 // A one-value field (1:1, -1:nx, -1:ny, 0:nz-1, 1:nb) of f(theta, phi, layer).

@@ -16,6 +16,7 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -29,7 +30,7 @@ void build(bool yinyang) {
   s.nytot = yinyang ? 48 : 8;
   s.nztot = 4;
   testgrid::build(s);
-  control.quiet = true;
+  writable(control).quiet = true;
   viscostuff.ezz = 1;
   refstat.ra0 = 100;
   refstat.drho_thermal = 1;
@@ -111,8 +112,8 @@ TEST(Topography, SurfaceUnderAirIsTheInterfaceHeight) {
   bcs.air_layer = true;
   refstat.drho_surf = 2.0;
   refstat.drho_cmb = 3.0;
-  comppars.ncompfields = 1;
-  comppars.c_air = 1;
+  writable(comppars).ncompfields = 1;
+  writable(comppars).c_air = 1;
   tracerstuff.ctr_lininterp = false;  // the rock fills the lower part of the interface cell
   const geominfo& g = grid.gl;
   FArray<double, 5> u(vp_layout(g)), eta(multi_layout(g, 1)), c(multi_layout(g, 1));
@@ -139,12 +140,12 @@ TEST(Topography, SurfaceUnderAirIsTheInterfaceHeight) {
 
 TEST(Topography, RefusesCylindricalDomain) {
   build(false);
-  control.cylindrical = true;
+  writable(control).cylindrical = true;
   const geominfo& g = grid.gl;
   FArray<double, 5> u(vp_layout(g)), eta(multi_layout(g, 1));
   FArray<double, 4> rho(scalar_layout(g)), topo(Range{1, 2}, Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{1, g.nbpn});
   EXPECT_ENDS_RUN(topography(u, eta, rho, eta, g, topo), "topography: cylindrical not implemented");
-  control.cylindrical = false;
+  writable(control).cylindrical = false;
 }
 
 // Potential of a surface mass sheet sigma Re(Y_lm) (no anomaly) and of one

@@ -7,6 +7,7 @@
 
 #include "driver_test_grid.hpp"
 #include "parallel/message.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -67,14 +68,14 @@ TEST_F(Diagnostics, NusseltNumbersAndHeatFlows) {
       {"cylindrical", false, true, "iso", 4, 0.5 / 0.75, 0.25 * 0.5 / 0.75, 2 * pi * 2},
   };
   for (const Case& c : cases) {
-    control.spherical = c.spherical;
-    control.cylindrical = c.cylindrical;
-    control.cartesian = !c.spherical && !c.cylindrical;
+    writable(control).spherical = c.spherical;
+    writable(control).cylindrical = c.cylindrical;
+    writable(control).cartesian = !c.spherical && !c.cylindrical;
     bcs.bott_mode = c.bott_mode;
     refstat.fcond = c.fcond;
-    grid.r_surf = 1;
-    grid.r_cmb = 0.5;
-    grid.r_mean = 0.75;
+    writable(grid).r_surf = 1;
+    writable(grid).r_cmb = 0.5;
+    writable(grid).r_mean = 0.75;
     calc(2, 1);
     EXPECT_DOUBLE_EQ(d.topnu, c.topnu) << c.what;
     EXPECT_DOUBLE_EQ(d.botnu, c.botnu) << c.what;
@@ -83,7 +84,7 @@ TEST_F(Diagnostics, NusseltNumbersAndHeatFlows) {
 }
 
 TEST_F(Diagnostics, TotalMeltEntry) {
-  control.melting = true;
+  writable(control).melting = true;
   const geominfo& g = grid.gl;
   // Field i is 0.1 i in the cells of x = i - 1 and 0 elsewhere, so the
   // maximum of a sum differs from the sum of the maxima.
@@ -109,8 +110,8 @@ TEST_F(Diagnostics, TotalMeltEntry) {
 }
 
 TEST_F(Diagnostics, CompositionStatistics) {
-  control.tracers = true;
-  comppars.ncompfields = 2;
+  writable(control).tracers = true;
+  writable(comppars).ncompfields = 2;
   comp = make_field(grid.gl, 0, 2, [](int c, int, int, int z) { return c == 2 ? 0.5 * z : 0.0; });
   calc();
   EXPECT_DOUBLE_EQ(d.cmax(2), 1.5);

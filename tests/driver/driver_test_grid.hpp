@@ -29,19 +29,20 @@
 #include "state/timestep.hpp"
 #include "state/timing.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv::drvtest {
 
 // Records whose parameter arrays the key tables point into are never
 // assigned anew: their members are reset one by one.
 inline void reset_records() {
-  control = control_t{};
-  io = io_t{};
+  writable(control) = control_t{};
+  writable(io) = io_t{};
   timestep = timestep_t{};
   meltstuff = meltstuff_t{};
   tracerstuff = tracerstuff_t{};
   timing = timing_t{};
-  init.continue_run = false;
+  writable(init).continue_run = false;
   bcs.topt_val = bcs.bott_val = 0;
   bcs.bott_mode.clear();
   bcs.air_layer = false;
@@ -53,14 +54,15 @@ inline void reset_records() {
   refstat.core_nsmax = 0;
   refstat.s_core = refstat.tc_core = refstat.ts_core = 0;
   refstat.c_core.deallocate();
-  comppars.ncompfields = 0;
-  for (int* c : {&comppars.c_sio2, &comppars.c_mgo, &comppars.c_feo, &comppars.c_xo, &comppars.c_basalt,
-                 &comppars.c_harz, &comppars.c_ccrust, &comppars.c_archean, &comppars.c_proterozoic,
-                 &comppars.c_phanerozoic, &comppars.c_air, &comppars.c_prim, &comppars.c_metal, &comppars.c_gs,
-                 &comppars.c_hpe, &comppars.c_h2o, &comppars.c_co2, &comppars.c_n2, &comppars.c_k40,
-                 &comppars.c_ar40, &comppars.c_ar36, &comppars.c_sm147, &comppars.c_nd143, &comppars.c_nd144,
-                 &comppars.c_u238, &comppars.c_u235, &comppars.c_th232, &comppars.c_pb208, &comppars.c_pb207,
-                 &comppars.c_pb206, &comppars.c_pb204, &comppars.c_he4, &comppars.c_he3})
+  writable(comppars).ncompfields = 0;
+  comppars_t& cp = writable(comppars);
+  for (int* c : {&cp.c_sio2, &cp.c_mgo, &cp.c_feo, &cp.c_xo, &cp.c_basalt,
+                 &cp.c_harz, &cp.c_ccrust, &cp.c_archean, &cp.c_proterozoic,
+                 &cp.c_phanerozoic, &cp.c_air, &cp.c_prim, &cp.c_metal, &cp.c_gs,
+                 &cp.c_hpe, &cp.c_h2o, &cp.c_co2, &cp.c_n2, &cp.c_k40,
+                 &cp.c_ar40, &cp.c_ar36, &cp.c_sm147, &cp.c_nd143, &cp.c_nd144,
+                 &cp.c_u238, &cp.c_u235, &cp.c_th232, &cp.c_pb208, &cp.c_pb207,
+                 &cp.c_pb206, &cp.c_pb204, &cp.c_he4, &cp.c_he3})
     *c = -1;
   contstuff.ncont = 0;
   contstuff.n_harmonics = 0;
@@ -69,7 +71,7 @@ inline void reset_records() {
   contstuff.phanerozoic_belts = contstuff.phanerozoic_sutures = false;
   contstuff.cont_v.fill(0.0);
   contstuff.cont_xy.fill(0.0);
-  control.me0 = true;
+  writable(control).me0 = true;
 }
 
 // A Cartesian box of unit depth built by the start-up grid set-up over all
@@ -83,10 +85,10 @@ inline void setup_box(int nxtot, int nytot, int nztot) {
   testgrid::build(s);
   const control_t shape = control;
   reset_records();
-  control.cartesian = shape.cartesian;
-  control.twod_xz = shape.twod_xz;
-  control.twod_yz = shape.twod_yz;
-  control.me0 = mynode_global() == 0;
+  writable(control).cartesian = shape.cartesian;
+  writable(control).twod_xz = shape.twod_xz;
+  writable(control).twod_yz = shape.twod_yz;
+  writable(control).me0 = mynode_global() == 0;
 }
 
 // A field of `ncomp` components in the scalar layout (xyghost 0) or the

@@ -8,6 +8,7 @@
 
 #include "driver/driver_test_grid.hpp"
 #include "driver/frame_output.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -19,8 +20,8 @@ TEST(FrameAnalyses, CorrelationOfAYzFrame) {
   const int n = 3;
   contstuff.fourier_coeff = true;
   contstuff.n_harmonics = n;
-  comppars.ncompfields = 1;
-  comppars.c_archean = 1;
+  writable(comppars).ncompfields = 1;
+  writable(comppars).c_archean = 1;
   const double width = grid.domain_width(2);
   auto wave = [&](int y) { return std::cos(2 * std::numbers::pi * (y + 0.5) * grid.dy / width); };
   FieldArrays f;

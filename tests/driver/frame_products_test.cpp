@@ -16,6 +16,7 @@
 #include "state/iterpars.hpp"
 #include "state/plotpars.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/refstate_setup.hpp"
 
 namespace orv {
@@ -37,13 +38,13 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
   // A compressible non-dimensional box, so that the advected temperature
   // serves both the "_t" file and the "_T" image; phase changes on for the
   // phase index (no phase system: index 0).
-  refstatetest::build(false, 8, [] { control.compressible = true; });
-  control.phase_changes = true;
+  refstatetest::build(false, 8, [] { writable(control).compressible = true; });
+  writable(control).phase_changes = true;
   viscostuff.visc_interp_law = "a";
   set_viscosity_slots();
-  control.tracers = true;
-  control.me0 = true;
-  comppars.ncompfields = comppars.ncompfieldsbulk = 1;
+  writable(control).tracers = true;
+  writable(control).me0 = true;
+  writable(comppars).ncompfields = writable(comppars).ncompfieldsbulk = 1;
   const geominfo& g = grid.gl;
 
   FieldArrays f;
@@ -79,15 +80,15 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
   RunState rs;
   rs.files.rprof_name = dir.file("run_rprof.dat");
   ::testsupport::write_file(rs.files.rprof_name, "");
-  io.output_file_stem = dir.file("run");
-  plotpars.plot_file_stem = dir.file("img");
-  plotpars.imgtype = "ppm";
-  plotpars.npix = 20000;
-  plotpars.dots = false;
-  plotpars.t_plot = plotpars.t_superadiabatic = true;
+  writable(io).output_file_stem = dir.file("run");
+  writable(plotpars).plot_file_stem = dir.file("img");
+  writable(plotpars).imgtype = "ppm";
+  writable(plotpars).npix = 20000;
+  writable(plotpars).dots = false;
+  writable(plotpars).t_plot = writable(plotpars).t_superadiabatic = true;
   for (const FrameQuantityRow& row : frame_quantity_table()) {
-    if (row.write != nullptr) io.*row.write = true;
-    if (row.plot != nullptr) plotpars.*row.plot = true;
+    if (row.write != nullptr) writable(io).*row.write = true;
+    if (row.plot != nullptr) writable(plotpars).*row.plot = true;
   }
   // The switches as start-up leaves them.
   check_io();
@@ -116,14 +117,14 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
     EXPECT_EQ(count_of(out, line), 1) << line << "\n" << out;
 
   for (const FrameQuantityRow& row : frame_quantity_table()) {
-    if (row.write != nullptr) io.*row.write = false;
-    if (row.plot != nullptr) plotpars.*row.plot = false;
+    if (row.write != nullptr) writable(io).*row.write = false;
+    if (row.plot != nullptr) writable(plotpars).*row.plot = false;
   }
-  plotpars.t_plot = plotpars.t_superadiabatic = false;
-  control.tracers = control.compressible = control.phase_changes = false;
+  writable(plotpars).t_plot = writable(plotpars).t_superadiabatic = false;
+  writable(control).tracers = writable(control).compressible = writable(control).phase_changes = false;
   tracerstuff = tracerstuff_t();
-  comppars = comppars_t();
-  io.output_file_stem.clear();
+  writable(comppars) = comppars_t();
+  writable(io).output_file_stem.clear();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -27,15 +28,15 @@ class Buoyancy : public ::testing::Test {
  protected:
   void SetUp() override {
     deallocate_geom();
-    grid.gl = geominfo{};
+    writable(grid).gl = geominfo{};
     params::assign_defaults();
-    control.dimensional_units = false;
-    control.me0 = mynode_global() == 0;
-    grid.shape = "cartesian";
-    grid.nxtot = 8;
-    grid.nytot = 1;
-    grid.nztot = 8;
-    grid.aspect_ratio(1) = 1.0;
+    writable(control).dimensional_units = false;
+    writable(control).me0 = mynode_global() == 0;
+    writable(grid).shape = "cartesian";
+    writable(grid).nxtot = 8;
+    writable(grid).nytot = 1;
+    writable(grid).nztot = 8;
+    writable(grid).aspect_ratio(1) = 1.0;
     bcs.x_bc = "ww";
     bcs.x_periodic = true;  // what the boundary check derives from the letters
     testing::internal::CaptureStdout();
@@ -109,7 +110,7 @@ TEST_F(Buoyancy, UniformDensityGivesLinearPressure) {
 }
 
 TEST_F(Buoyancy, TotalPressurePresetsPressureOnTheFirstPassOnly) {
-  control.total_pressure = true;
+  writable(control).total_pressure = true;
   set_density(layered);
   setup_rhs_pstatic(rhs, rho, grav, p_static, u, false);
   EXPECT_EQ(u(0, 0, 0, 1, 4), 3.0);

@@ -15,6 +15,7 @@
 #include "driver_test_grid.hpp"
 #include "parallel/geominfo_alloc.hpp"
 #include "parallel/message.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -40,11 +41,11 @@ class MpiDiagnostics : public ::testing::Test {
   void SetUp() override {
     drvtest::setup_box(8, 8, 4);
     testgrid::build_whole(whole);
-    control.tracers = true;
-    control.melting = true;
-    comppars.ncompfields = 2;
-    comppars.c_basalt = 1;
-    comppars.c_gs = 2;
+    writable(control).tracers = true;
+    writable(control).melting = true;
+    writable(comppars).ncompfields = 2;
+    writable(comppars).c_basalt = 1;
+    writable(comppars).c_gs = 2;
     tracerstuff.basalt_harzburgite = true;
     tracerstuff.track_grainsize = true;
     meltstuff.nmeltfields = 2;
@@ -128,7 +129,7 @@ TEST_F(MpiDiagnostics, OnlyProcessZeroWritesTheTimeSeries) {
   const std::string name = dir.file("p_time.dat");
   drvtest::write_file(name, "");
   step_diagnostics d = diagnostics(grid.gl);
-  control.quiet = true;
+  writable(control).quiet = true;
   record_step(d, 0, 0, 0.0, true, 0, time_row_state{}, name, "");
   record_step(d, 1, 0, 0.5, false, 0, time_row_state{}, name, "");
   EXPECT_EQ(drvtest::lines_of(drvtest::read_file(name)).size(), control.me0 ? 2u : 0u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver_test_grid.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -13,13 +14,13 @@ class ProgressReport : public ::testing::Test {
     drvtest::reset_records();
     allocate_step_diagnostics(d);
     d.surf_area = 2;
-    grid.gvolume = 8;
+    writable(grid).gvolume = 8;
   }
   step_diagnostics d;
 };
 
 TEST_F(ProgressReport, DimensionalCartesianBlock) {
-  control.dimensional_units = true;
+  writable(control).dimensional_units = true;
   d.ftop = 120;  // 1000 x ftop = 1.2e5 is not below 1e5: scientific form
   d.topnu = 3;
   d.fbot = 0;
@@ -66,8 +67,8 @@ TEST_F(ProgressReport, ScaledCartesianBlock) {
 }
 
 TEST_F(ProgressReport, SphericalLinesWithHeatFlowAndCoreTemperature) {
-  control.spherical = true;
-  control.dimensional_units = true;
+  writable(control).spherical = true;
+  writable(control).dimensional_units = true;
   refstat.core_cooling = true;
   bcs.bott_val = 4000;
   d.ftop = 0.08;
@@ -83,7 +84,7 @@ TEST_F(ProgressReport, SphericalLinesWithHeatFlowAndCoreTemperature) {
   EXPECT_EQ(l[0], "     Top: flux=   80.000 mW/m^2; Nu=   20.000; heat flow=   40.000 TW");
   EXPECT_EQ(l[1], "     Bot: flux=   20.000 mW/m^2; Nu=    5.000; heat flow=    5.000 TW");
   EXPECT_EQ(l[2], "       Temp (K) : min =     0.000, mean =     1.000, max =     0.000, CMB =  4000.000");
-  control.dimensional_units = false;
+  writable(control).dimensional_units = false;
   d.topflow = 12.5;
   const auto s = drvtest::lines_of(progress_report(d, false, 0));
   EXPECT_EQ(s[0], "     Top: flux=    0.080; Nu=   20.000; heat flow=   12.500");
@@ -100,7 +101,7 @@ TEST_F(ProgressReport, InternalHeatingLine) {
   refstat.rh(1) = 1;
   EXPECT_NE(progress_report(d, true, 0).find("     Int. heat: prod.=   0.500; surf flux=   2.000; Urey #=  50.0%\n"),
             std::string::npos);
-  control.dimensional_units = true;
+  writable(control).dimensional_units = true;
   d.rh_gsum = 0.01;  // surface flux 0.04 W/m^2, Urey ratio 0.04 / 0.08
   d.ftop = 0.08;
   EXPECT_NE(progress_report(d, true, 0)
@@ -109,12 +110,12 @@ TEST_F(ProgressReport, InternalHeatingLine) {
 }
 
 TEST_F(ProgressReport, CompositionAndMeltLines) {
-  control.tracers = true;
-  control.melting = true;
+  writable(control).tracers = true;
+  writable(control).melting = true;
   tracerstuff.traceelement_k_ar = true;
-  comppars.c_k40 = 1;
-  comppars.c_ar40 = 2;
-  comppars.c_ar36 = 3;
+  writable(comppars).c_k40 = 1;
+  writable(comppars).c_ar40 = 2;
+  writable(comppars).c_ar36 = 3;
   d.cmin(2) = 0.001;
   d.cmean(2) = 0.002;
   d.cmax(2) = 0.003;
@@ -145,7 +146,7 @@ TEST_F(ProgressReport, CompositionAndMeltLines) {
             std::string::npos);
   EXPECT_EQ(scaled.find("outgassed"), std::string::npos);
 
-  control.dimensional_units = true;
+  writable(control).dimensional_units = true;
   const std::string dim = progress_report(d, true, 0);
   EXPECT_NE(dim.find("            K40 : min =  0.00E+00, mean =  0.00E+00, max =  0.00E+00\n"), std::string::npos);
   EXPECT_NE(dim.find("           Ar40 : min =  1.00E-03, mean =  2.00E-03, max =  3.00E-03, outgassed =  5.000%\n"),

@@ -10,6 +10,7 @@
 #include "state/iterpars.hpp"
 #include "state/timestep.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -26,8 +27,8 @@ struct KernelCase {
 };
 
 void reset() {
-  control = control_t{};
-  control.me0 = true;
+  writable(control) = control_t{};
+  writable(control).me0 = true;
   timestep = timestep_t{};
   iterpars = iterpars_t{};
 }
@@ -85,9 +86,9 @@ TEST(RelaxKernel, EveryKeywordAnnouncesItselfAndSetsTheSolver) {
     iterpars.relax_kernel = c.kernel;
     iterpars.maxits = 50;
     iterpars.redblack = c.redblack;
-    control.multig_solve = c.multigrid;
+    writable(control).multig_solve = c.multigrid;
     timestep.density_jump_stabilization = c.stabilize;
-    control.cartesian = true;
+    writable(control).cartesian = true;
     std::ostringstream out;
     choose_relax_kernel(out);
     EXPECT_EQ(out.str(), std::string(heading) + c.lines);
@@ -116,7 +117,7 @@ TEST(RelaxKernel, ConstantViscosityTradesTheCellSmootherForTheStressForm) {
 
 TEST(RelaxKernel, OtherProcessesSetTheSameButPrintNothing) {
   reset();
-  control.me0 = false;
+  writable(control).me0 = false;
   iterpars.relax_kernel = "stencil";
   timestep.density_jump_stabilization = true;
   std::ostringstream out;
@@ -165,7 +166,7 @@ TEST(RelaxKernelDeath, UnknownKernelAndCylindricalStabilisationEndTheRun) {
   EXPECT_ENDS_RUN(resolve_relax_kernel("jacobi"), "ERROR: unrecognised relax_kerneljacobi");
   iterpars.relax_kernel = "stencila";
   timestep.density_jump_stabilization = true;
-  control.cylindrical = true;
+  writable(control).cylindrical = true;
   EXPECT_ENDS_RUN(choose_relax_kernel(out),
                   "ERROR: density_jump_stabilization requires cartesian or spherical geometry");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver_test_grid.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -70,13 +71,13 @@ TEST_F(RadialProfiles, ColumnsOfARunWithoutCompositionOrMelt) {
 
 TEST_F(RadialProfiles, CompositionMeltAndStressColumns) {
   build(2);
-  control.tracers = true;
-  control.melting = true;
+  writable(control).tracers = true;
+  writable(control).melting = true;
   tracerstuff.basalt_harzburgite = true;
   contstuff.cont_crust = true;  // without continental_crust its column stays zero
-  comppars.ncompfields = 2;
-  comppars.c_basalt = 2;
-  comppars.c_ccrust = 1;
+  writable(comppars).ncompfields = 2;
+  writable(comppars).c_basalt = 2;
+  writable(comppars).c_ccrust = 1;
   comp = make_field(grid.gl, 0, 2, [](int c, int, int, int) { return c == 2 ? 0.25 : 1.0; });
   meltstuff.nmeltfields = 2;
   fmelt = make_field(grid.gl, 0, 2, [](int c, int, int, int) { return 0.1 * c; });
@@ -98,10 +99,10 @@ TEST_F(RadialProfiles, AppendNeedsTheFile) {
   append_rprof_block(name, 0, 0, p, drvtest::budget_of(enprof));
   append_rprof_block(name, 1, 1, p, drvtest::budget_of(enprof));
   EXPECT_EQ(drvtest::lines_of(drvtest::read_file(name)).size(), 5u);
-  control.me0 = false;  // other processes write nothing
+  writable(control).me0 = false;  // other processes write nothing
   append_rprof_block(name, 2, 2, p, drvtest::budget_of(enprof));
   EXPECT_EQ(drvtest::lines_of(drvtest::read_file(name)).size(), 5u);
-  control.me0 = true;
+  writable(control).me0 = true;
   EXPECT_EXIT(append_rprof_block(dir.file("none"), 0, 0, p, drvtest::budget_of(enprof)), ::testing::ExitedWithCode(1), "");
 }
 

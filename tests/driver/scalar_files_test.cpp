@@ -9,6 +9,7 @@
 #include "driver/time_series.hpp"
 #include "driver_test_grid.hpp"
 #include "support/death_test_output.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -36,8 +37,8 @@ TEST_F(ScalarFiles, NamesAndTooLongStem) {
 }
 
 TEST_F(ScalarFiles, FreshRunStartsEveryFileItAppendsTo) {
-  control.cont_rafts = true;
-  control.plates_analyse = true;
+  writable(control).cont_rafts = true;
+  writable(control).plates_analyse = true;
   contstuff.fourier_coeff = true;
   contstuff.ncont = 1;
   for (const std::string* f : {&names.rprof_name, &names.cont_name, &names.corr_name, &names.plates_name,
@@ -52,7 +53,7 @@ TEST_F(ScalarFiles, FreshRunStartsEveryFileItAppendsTo) {
 
   // Files of switched-off features are not touched.
   std::filesystem::remove(names.time_name);
-  control.cont_rafts = control.plates_analyse = contstuff.fourier_coeff = false;
+  writable(control).cont_rafts = writable(control).plates_analyse = contstuff.fourier_coeff = false;
   for (const std::string* f : {&names.cont_name, &names.corr_name, &names.torpol_name}) write_file(*f, "old\n");
   prepare_scalar_files(names, false);
   for (const std::string* f : {&names.cont_name, &names.corr_name, &names.torpol_name})
@@ -60,8 +61,8 @@ TEST_F(ScalarFiles, FreshRunStartsEveryFileItAppendsTo) {
 }
 
 TEST_F(ScalarFiles, ContinuedRunKeepsFilesAndNeedsTimeAndProfiles) {
-  control.cont_rafts = true;
-  control.plates_analyse = true;
+  writable(control).cont_rafts = true;
+  writable(control).plates_analyse = true;
   contstuff.fourier_coeff = true;
   contstuff.ncont = 1;
   write_file(names.time_name, "t\n");
@@ -85,7 +86,7 @@ TEST_F(ScalarFiles, ContinuedRunKeepsFilesAndNeedsTimeAndProfiles) {
 TEST_F(ScalarFiles, FreshRunWithExistingTimeSeries) {
   write_file(names.time_name, "old\n");
   EXPECT_EXIT(prepare_scalar_files(names, false), ::testing::ExitedWithCode(1), "");
-  io.overwrite_old_files = true;
+  writable(io).overwrite_old_files = true;
   prepare_scalar_files(names, false);
   EXPECT_EQ(read_file(names.time_name), time_series_header(false));
 }
@@ -114,10 +115,10 @@ TEST_F(ScalarFiles, PlatesFiles) {
   pa.f80 = 0.125;
   pa.vprms = 2;
   pa.vtrms = 1;
-  grid.nztot = 2;
-  grid.zg.allocate(Range{0, 1}, Range{-1, 2});
-  grid.zg(1, 0) = 0.25;
-  grid.zg(1, 1) = 0.75;
+  writable(grid).nztot = 2;
+  writable(grid).zg.allocate(Range{0, 1}, Range{-1, 2});
+  writable(grid).zg(1, 0) = 0.25;
+  writable(grid).zg(1, 1) = 0.75;
   allocate_plate_analysis(pa, 2);
   for (int iz = 0; iz <= 1; ++iz)
     for (int j = 1; j <= 3; ++j) {
@@ -129,7 +130,7 @@ TEST_F(ScalarFiles, PlatesFiles) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), plates_console_block(pa, 4.0, 1.0));
   EXPECT_DOUBLE_EQ(pa.mobility, 0.25);
   EXPECT_EQ(lines_of(read_file(names.plates_name))[1], "    12  3.00E+00  5.00E-01  2.50E-01  2.50E-01  1.25E-01");
-  control.quiet = true;  // quiet: no row
+  writable(control).quiet = true;  // quiet: no row
   report_plate_analysis(pa, 13, 3.0, 4.0, 1.0, names.plates_name);
   EXPECT_EQ(lines_of(read_file(names.plates_name)).size(), 2u);
 
@@ -137,7 +138,7 @@ TEST_F(ScalarFiles, PlatesFiles) {
   EXPECT_NE(block.find("  Vol-avg Vrms: total = 4.00E+00; P = 2.00E+00; T = 1.00E+00; T/P = 5.00E-01\n"),
             std::string::npos);
   EXPECT_NE(block.find("  Mobility (=Vrms_surf/Vrms_vol) = 0.2500\n"), std::string::npos);
-  control.compressible = true;
+  writable(control).compressible = true;
   EXPECT_EQ(plates_console_block(pa, 4.0, 1.0).find("Vrms:"), std::string::npos);
 
   append_torpol_line(names.torpol_name, pa);

@@ -23,6 +23,7 @@
 #include "state/tracerstuff.hpp"
 #include "support/scratch_files.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -32,7 +33,7 @@ using testsupport::write_file;
 
 void defaults() {
   params::assign_defaults();
-  control.me0 = true;
+  writable(control).me0 = true;
 }
 
 TEST(Startup, SwitchesAreServedOrStopWithTheirReason) {
@@ -41,14 +42,14 @@ TEST(Startup, SwitchesAreServedOrStopWithTheirReason) {
   // The core model and the atmosphere are served, and so are passive
   // tracers and the tracer benchmark.
   refstat.core_cooling = true;
-  control.atmosphere = true;
-  control.tracers = control.wqn_bm = true;
+  writable(control).atmosphere = true;
+  writable(control).tracers = writable(control).wqn_bm = true;
   EXPECT_EQ(unavailable_feature(), "");
   // Trace elements and grain size ride on the tracers.
   tracerstuff.traceelements = tracerstuff.traceelement_water = tracerstuff.track_grainsize = true;
   EXPECT_EQ(unavailable_feature(), "");
   // So do continents, also from a file of continent polygons.
-  control.cont_tracers = true;
+  writable(control).cont_tracers = true;
   contstuff.imode_cont = "Earth";
   EXPECT_EQ(unavailable_feature(), "");
   // Composition and melt fields come from typed tracers, also in oxide
@@ -60,12 +61,12 @@ TEST(Startup, SwitchesAreServedOrStopWithTheirReason) {
   bcs.free_surface_duretz = true;
   EXPECT_EQ(unavailable_feature(), "");
   // Melting with eruption and intrusion.
-  control.melting = meltstuff.eruption = meltstuff.intrusion = true;
+  writable(control).melting = meltstuff.eruption = meltstuff.intrusion = true;
   EXPECT_EQ(unavailable_feature(), "");
   defaults();
   // A continued run and a plain read of a temperature frame are served.
-  control.try_continue = true;
-  init.imode_t = "read";
+  writable(control).try_continue = true;
+  writable(init).imode_t = "read";
   EXPECT_EQ(unavailable_feature(), "");
   defaults();
   // Without continents the correlation ends the run later with its own message.
@@ -76,13 +77,13 @@ TEST(Startup, SwitchesAreServedOrStopWithTheirReason) {
   contstuff.ncont = 1;
   EXPECT_EQ(unavailable_feature(),
             "ERROR: fourier_coeff: the temperature-continent correlation is made in two-dimensional y-z runs only");
-  control.twod_yz = true;
+  writable(control).twod_yz = true;
   EXPECT_EQ(unavailable_feature(),
             "ERROR: fourier_coeff: the temperature-continent correlation needs continents on tracers (cont_tracers)");
-  control.twod_yz = false;
+  writable(control).twod_yz = false;
   // Water uptake needs the water slot.
   defaults();
-  control.tracers = true;
+  writable(control).tracers = true;
   tracerstuff.ingas_water = true;
   EXPECT_EQ(unavailable_feature(), "ERROR: ingas_water needs traceelement_water (the water slot of the tracers)");
 }
@@ -95,10 +96,10 @@ TEST(Startup, FreshRunRefusesAnEarlierTimeSeries) {
   write_file(name, "old\n");
   const std::string text = fresh_run_conflict(name);
   EXPECT_EQ(text.rfind("ERROR opening file " + name + ": File exists", 0), 0u) << text;
-  io.overwrite_old_files = true;
+  writable(io).overwrite_old_files = true;
   EXPECT_EQ(fresh_run_conflict(name), "");
-  io.overwrite_old_files = false;
-  control.try_continue = true;  // a continued run checks later, after its frame search
+  writable(io).overwrite_old_files = false;
+  writable(control).try_continue = true;  // a continued run checks later, after its frame search
   EXPECT_EQ(fresh_run_conflict(name), "");
 }
 
@@ -120,10 +121,10 @@ TEST(Startup, FinishedLinesNameEveryReasonInOrder) {
 
 TEST(Fields, SwitchedOffFeaturesHoldOneElementAndConductivityGrowsWithMagma) {
   defaults();
-  grid.nxtot = grid.gl.nxpn = 4;
-  grid.nytot = grid.gl.nypn = 1;
-  grid.nztot = grid.gl.nzpn = 3;
-  grid.nbtot = grid.gl.nbpn = 1;
+  writable(grid).nxtot = writable(grid).gl.nxpn = 4;
+  writable(grid).nytot = writable(grid).gl.nypn = 1;
+  writable(grid).nztot = writable(grid).gl.nzpn = 3;
+  writable(grid).nbtot = writable(grid).gl.nbpn = 1;
   FieldArrays f;
   RunState rs;
   allocate_grid_fields(f, rs);
@@ -149,7 +150,7 @@ TEST(Fields, SwitchedOffFeaturesHoldOneElementAndConductivityGrowsWithMagma) {
   EXPECT_FALSE(f.temp.allocated());
 
   meltstuff.magma_effective_tcond = true;
-  control.melting = true;
+  writable(control).melting = true;
   meltstuff.nmeltfields = 0;
   allocate_grid_fields(f, rs);
   EXPECT_EQ(f.conductivity.size(), 6 * npts);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver_test_grid.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -192,7 +193,7 @@ TEST_F(StopRules, StopAlwaysWritesAFrame) {
 }
 
 TEST_F(StopRules, ContinuedRunSkipsTheFrameItWasReadFrom) {
-  init.continue_run = true;
+  writable(init).continue_run = true;
   timestep.nwrite = 2;
   const int inum0 = 7;
   int inum = inum0;
@@ -206,7 +207,7 @@ TEST_F(StopRules, ContinuedRunSkipsTheFrameItWasReadFrom) {
   EXPECT_FALSE(is_restart_frame(inum, inum0));
   EXPECT_FALSE(frame_due(41, 6.0, false, lastw, tlast));
   EXPECT_TRUE(frame_due(42, 7.0, false, lastw, tlast));
-  init.continue_run = false;
+  writable(init).continue_run = false;
   EXPECT_FALSE(is_restart_frame(0, 0));
 }
 

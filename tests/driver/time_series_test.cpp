@@ -4,6 +4,7 @@
 
 #include "driver/diagnostics.hpp"
 #include "driver_test_grid.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -17,7 +18,7 @@ class TimeSeries : public ::testing::Test {
     allocate_step_diagnostics(d);
     d.surf_area = 2;
     d.etamean = 4;
-    grid.gvolume = 8;
+    writable(grid).gvolume = 8;
   }
   step_diagnostics d;
   time_row_state x;
@@ -76,7 +77,7 @@ TEST_F(TimeSeries, ColumnCountsWithAtmosphereAndStratifiedCore) {
     std::size_t values;
   };
   for (const Case c : {Case{false, false, 29}, Case{true, false, 39}, Case{false, true, 32}, Case{true, true, 42}}) {
-    control.atmosphere = c.atmosphere;
+    writable(control).atmosphere = c.atmosphere;
     refstat.core_stratified = c.stratified;
     refstat.ts_core = 9.5;
     x.psurf = 2.5;
@@ -115,10 +116,10 @@ TEST_F(TimeSeries, RecordStepSkipsFirstPassOfContinuedRun) {
   const std::string tname = dir.file("c_time.dat"), cname = dir.file("c_cont.dat");
   drvtest::write_file(tname, "");
   drvtest::write_file(cname, "");
-  control.quiet = true;
-  control.cont_rafts = true;
+  writable(control).quiet = true;
+  writable(control).cont_rafts = true;
   contstuff.ncont = 1;
-  init.continue_run = true;
+  writable(init).continue_run = true;
   record_step(d, 7, 7, 1.0, true, 0, x, tname, cname);
   EXPECT_EQ(read_file(tname), "");
   EXPECT_EQ(read_file(cname), "");
@@ -143,7 +144,7 @@ TEST_F(TimeSeries, RecordStepOnFreshRunWritesStepZeroAndReport) {
 TEST_F(TimeSeries, RecordStepDoesNothingOffProcessZero) {
   const std::string tname = dir.file("n_time.dat");
   drvtest::write_file(tname, "");
-  control.me0 = false;
+  writable(control).me0 = false;
   record_step(d, 3, 0, 0.0, false, 0, x, tname, "");
   EXPECT_EQ(read_file(tname), "");
 }

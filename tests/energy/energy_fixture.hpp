@@ -28,6 +28,7 @@
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv::energytest {
 
@@ -43,7 +44,7 @@ struct Box {
 // heating, no internal heating, isothermal walls at 1 (bottom) and 0 (top).
 inline void build(const Box& b) {
   gridtest::build_shape("cartesian", b.nx, b.ny, b.nz, b.ar1, b.ar2, b.x_bc, b.y_bc);
-  comppars = comppars_t();
+  writable(comppars) = comppars_t();
   meltstuff = meltstuff_t();
   tracerstuff = tracerstuff_t();
   bcs.topt_mode = "isothermal";
@@ -54,9 +55,9 @@ inline void build(const Box& b) {
   refstat.density_mode = 0;
   refstat.deltat_super = 1;
   refstat.deltat_dimensional = 1;  // implicit change limits of 100 and 200
-  control.quiet = true;
-  control.compressible = false;
-  control.phase_changes = false;
+  writable(control).quiet = true;
+  writable(control).compressible = false;
+  writable(control).phase_changes = false;
   timestep.diffusion_beta = 0;
 }
 

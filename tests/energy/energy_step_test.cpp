@@ -11,6 +11,7 @@
 #include "energy/time_step.hpp"
 #include "energy_fixture.hpp"
 #include "support/death_test_output.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -121,7 +122,7 @@ TEST(Constraints, AirAndTopRegion) {
   Fields f;
   f.temp.fill(1.0);
   FArray<double, 5> c(multi_layout(grid.gl, 2));
-  comppars.c_air = 2;
+  writable(comppars).c_air = 2;
   bcs.air_layer = true;
   bcs.air_threshold = 0.8;
   c(1, 0, 0, 1, 2) = 0.9;

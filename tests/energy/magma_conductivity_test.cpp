@@ -8,6 +8,7 @@
 
 #include "energy/magma_conductivity.hpp"
 #include "energy_fixture.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -19,7 +20,7 @@ TEST(MagmaConductivity, InteriorLimit) {
   bcs.tsurf.fill(2000);
   bcs.tsurf_eqm = 0;
   bcs.atmosphere_heatloss_factor = 1;
-  grid.domain_depth = 3e6;
+  writable(grid).domain_depth = 3e6;
   const double cap = 5.670366816083269e-8 * std::pow(2000.0, 4) * 3e6 / 30;
   const struct {
     double bottom, above, expected;
@@ -43,7 +44,7 @@ TEST(MagmaConductivity, InteriorLimit) {
     EXPECT_NEAR(k(2, 0, 0, 1, 1), 3 + x_share, 1e-6 * x_share) << c.bottom;
   }
   bcs.tsurf.deallocate();
-  grid.domain_depth = 1;
+  writable(grid).domain_depth = 1;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "energy_fixture.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -171,7 +172,7 @@ TEST_F(RigidRotation, ConeTvdAndSemiLagrangian) {
   FArray<double, 4> c0(f->temp.bounds());
   energytest::fill_xyz(c0, [](double x, double, double z) { return cone(x, z); });
   const double integral0 = energytest::stats(c0).integral;
-  control.quiet = false;
+  writable(control).quiet = false;
   for (const Scheme& s : tvd_sl) {
     f->temp = c0;
     testing::internal::CaptureStdout();
@@ -190,7 +191,7 @@ TEST_F(RigidRotation, ConeTvdAndSemiLagrangian) {
       }
     }
   }
-  control.quiet = true;
+  writable(control).quiet = true;
 }
 
 }  // namespace

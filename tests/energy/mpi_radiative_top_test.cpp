@@ -13,6 +13,7 @@
 #include "conditions/radiative_surface.hpp"
 #include "energy_fixture.hpp"
 #include "state/iterpars.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -29,7 +30,7 @@ struct Column {
 
 void radiative_box(const Column& c) {
   energytest::build(Box{4, 1, 8});
-  control.dimensional_units = true;
+  writable(control).dimensional_units = true;
   bcs.topt_mode = "radiative";
   bcs.topt_val = 950;
   bcs.tsurf_eqm = c.teq;
@@ -71,7 +72,7 @@ TEST(RadiativeTop, ExplicitStepsReachTheRadiativeBalance) {
   for (int n = 0; n < 2500; ++n) energytest::energy_step(f, dt);
   testing::internal::GetCapturedStdout();
   expect_steady(f, c, 2e-3);
-  control.dimensional_units = false;
+  writable(control).dimensional_units = false;
 }
 
 TEST(RadiativeTop, DirectImplicitStepsReachTheRadiativeBalance) {
@@ -89,7 +90,7 @@ TEST(RadiativeTop, DirectImplicitStepsReachTheRadiativeBalance) {
   testing::internal::GetCapturedStdout();
   expect_steady(f, c, 2e-3);
   timestep.diffusion_implicit = false;
-  control.dimensional_units = false;
+  writable(control).dimensional_units = false;
 }
 
 }  // namespace

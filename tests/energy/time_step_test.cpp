@@ -11,6 +11,7 @@
 #include "energy_fixture.hpp"
 #include "support/death_test_output.hpp"
 #include "support/refstate_setup.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -24,7 +25,7 @@ std::string setup(double alpha, double& dt) {
 
 TEST(SetupDtDiff, SwitchesMessagesAndLimit) {
   refstatetest::build(false, 4);
-  control.quiet = false;
+  writable(control).quiet = false;
   double dt = 0;
   timestep.diffusion_implicit = true;
   timestep.diffusion_beta = 0;
@@ -56,17 +57,17 @@ TEST(SetupDtDiff, SwitchesMessagesAndLimit) {
   EXPECT_NE(out.find("Diffusive timestep = "), std::string::npos);
   // The same walls in a cubic grid: 2/3 of it, the explicit stability bound
   // of six neighbours.
-  grid.nytot = 4;
-  grid.dy = grid.dx;
+  writable(grid).nytot = 4;
+  writable(grid).dy = writable(grid).dx;
   const double dt2 = dt;
   setup(1, dt);
   EXPECT_NEAR(dt, dt2 * 2.0 / 3.0, 1e-12 * dt);
-  grid.nytot = 1;
+  writable(grid).nytot = 1;
 
-  control.chem_bm1 = true;
+  writable(control).chem_bm1 = true;
   setup(1, dt);
   EXPECT_EQ(dt, std::numeric_limits<double>::max());
-  control.chem_bm1 = false;
+  writable(control).chem_bm1 = false;
 
   timestep.diffusion_implicit = true;
   timestep.diffusion_beta = 1.5;
@@ -113,10 +114,10 @@ TEST(SetTimestep, Rule) {
   f.u.fill(0.0);
   EXPECT_EQ(rule(7), 14);
   EXPECT_TRUE(std::isinf(dt_adv));
-  control.wqn_bm = true;
+  writable(control).wqn_bm = true;
   timestep.nsteps = 100;
   EXPECT_NEAR(rule(7), 0.002203712, 1e-17);
-  control.wqn_bm = false;
+  writable(control).wqn_bm = false;
 }
 
 // Explicit conduction holds the step to the stability limit of the current

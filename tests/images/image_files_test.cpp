@@ -14,6 +14,7 @@
 #include "params/param_table.hpp"
 #include "support/death_test_output.hpp"
 #include "support/scratch_files.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -22,7 +23,7 @@ class ImageFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     params::assign_defaults();
-    control.me0 = true;
+    writable(control).me0 = true;
     pal = imgtest::jet();
     unsetenv("SCREEN_GAMMA");
   }
@@ -40,7 +41,7 @@ class ImageFiles : public ::testing::Test {
 };
 
 TEST_F(ImageFiles, PpmOfThreeByTwo) {
-  plotpars.imgtype = "ppm";
+  writable(plotpars).imgtype = "ppm";
   const std::vector<std::uint8_t> pix = {0, 85, 170, 254, 255, 1};
   imgwrite(stem("img_T"), 10, pix, 3, 2, pal);
   const std::string bytes = ::testsupport::read_file(stem("img_T00010.ppm"));
@@ -79,7 +80,7 @@ TEST_F(ImageFiles, OnePixelInBothFormats) {
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.width * d.height, 1);
   EXPECT_EQ(imgtest::entry_of(pal, d.at(0, 0)), 128);
-  plotpars.imgtype = "ppm";
+  writable(plotpars).imgtype = "ppm";
   imgwrite(stem("one"), 1, pix, 1, 1, pal);
   EXPECT_EQ(::testsupport::read_file(stem("one00001.ppm")), std::string("P6    1    1  255 \x81\xff\x7e", 21));
 }
@@ -103,7 +104,7 @@ TEST_F(ImageFiles, GammaFromTheEnvironment) {
 TEST_F(ImageFiles, StemWithABlank) {
   const std::vector<std::uint8_t> pix = {3};
   imgwrite(stem("my img") + "_T   ", 2, pix, 1, 1, pal);
-  plotpars.imgtype = "ppm";
+  writable(plotpars).imgtype = "ppm";
   imgwrite(stem("my img") + "_T   ", 2, pix, 1, 1, pal);
   EXPECT_EQ(files(), (std::vector<std::string>{"my", "my img_T00002.ppm"}));
 }
@@ -117,12 +118,12 @@ TEST_F(ImageFiles, RefusedWrites) {
   const std::vector<std::uint8_t> pix(20000, 2);
   EXPECT_ENDS_RUN(image_file_name("image_T", 100000, ".png"), "frame number 100000");
   EXPECT_ENDS_RUN(image_file_name(std::string(91, 'a'), 0, ".png"), "longer than 99 characters");
-  plotpars.imgtype = "gif";
+  writable(plotpars).imgtype = "gif";
   EXPECT_ENDS_RUN(imgwrite(stem("x"), 0, pix, 1, 1, pal), "ERROR: imgtype must be png or ppm");
-  plotpars.imgtype = "ppm";
+  writable(plotpars).imgtype = "ppm";
   EXPECT_ENDS_RUN(imgwrite(stem("x"), 0, pix, 10000, 2, pal), "does not fit the PPM header");
   EXPECT_ENDS_RUN(imgwrite(dir.file("missing/x"), 0, pix, 2, 2, pal), "ERROR - cannot open file in ppmwrite");
-  plotpars.imgtype = "png";
+  writable(plotpars).imgtype = "png";
   EXPECT_ENDS_RUN(imgwrite(dir.file("missing/x"), 0, pix, 2, 2, pal),
                   "write_png: error opening image file - check directory exists (.|\n)*ERROR writing image file");
   EXPECT_TRUE(files().empty());
@@ -130,7 +131,7 @@ TEST_F(ImageFiles, RefusedWrites) {
 
 TEST_F(ImageFiles, WideImagesInPpm) {
   // Wider than the old fixed row buffer of 5000 pixels.
-  plotpars.imgtype = "ppm";
+  writable(plotpars).imgtype = "ppm";
   std::vector<std::uint8_t> pix(6000 * 2);
   for (std::size_t k = 0; k < pix.size(); ++k) pix[k] = static_cast<std::uint8_t>(k % 255);
   imgwrite(stem("w"), 0, pix, 6000, 2, pal);

@@ -17,6 +17,7 @@
 #include "images/slices.hpp"
 #include "parallel/message.hpp"
 #include "support/scratch_files.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(Slices, MontagesOfBoxes) {
   };
   for (const Case& k : {Case{8, 8, 4, 2.0}, Case{4, 4, 16, 1.0}}) {
     imgtest::build({"cartesian", k.nx, k.ny, k.nz, k.aspect, k.aspect});
-    plotpars.dots = false;
+    writable(plotpars).dots = false;
     const FArray<double, 4> a = imgtest::scalar_field([](int x, int y, int z) { return x + 2.0 * y + 3.0 * z; });
     const imgtest::Decoded d = render(a);
     if (!control.me0) continue;

@@ -9,6 +9,7 @@
 #include "params/param_table.hpp"
 #include "state/control.hpp"
 #include "state/plotpars.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -77,7 +78,7 @@ class RgbPal : public ::testing::Test {
  protected:
   void SetUp() override {
     params::assign_defaults();
-    control.me0 = true;
+    writable(control).me0 = true;
   }
 };
 
@@ -92,9 +93,9 @@ TEST_F(RgbPal, DefaultsGiveThreeJetPalettesAndOneLine) {
 }
 
 TEST_F(RgbPal, EachPaletteByItsOwnName) {
-  plotpars.palettes(2) = "viridis";
-  plotpars.palettes(3) = "moreland";
-  plotpars.background_colour = "white";
+  writable(plotpars).palettes(2) = "viridis";
+  writable(plotpars).palettes(3) = "moreland";
+  writable(plotpars).background_colour = "white";
   PaletteSet pal{};
   testing::internal::CaptureStdout();
   rgbpal(pal);
@@ -105,7 +106,7 @@ TEST_F(RgbPal, EachPaletteByItsOwnName) {
 }
 
 TEST_F(RgbPal, UnknownNameAbortsTheRun) {
-  plotpars.palettes(2) = "Gray";
+  writable(plotpars).palettes(2) = "Gray";
   EXPECT_EXIT(
       {
         testsupport::stdout_to_stderr();

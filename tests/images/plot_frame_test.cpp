@@ -18,6 +18,7 @@
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/refstate_setup.hpp"
 #include "support/scratch_files.hpp"
 
@@ -35,7 +36,7 @@ class PlotFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     imgtest::build({"cartesian", 16, 1, 4, 4.0, 1.0});
-    plotpars.dots = false;
+    writable(plotpars).dots = false;
     temp = imgtest::scalar_field([](int x, int, int z) { return 0.1 * x + z; });
     v = imgtest::vp_field([](int c, int x, int, int z) { return c == 4 ? 1.0 * x * z : 0.0; });
     tcond = FArray<double, 5>(multi_layout(grid.gl, 3));
@@ -79,7 +80,7 @@ TEST_F(PlotFrame, DefaultsWriteNothingButLoadThePalettesOnce) {
 }
 
 TEST_F(PlotFrame, TemperatureAndItsChange) {
-  plotpars.t_plot = plotpars.dt_plot = true;
+  writable(plotpars).t_plot = writable(plotpars).dt_plot = true;
   frame(0);
   EXPECT_EQ(files(), (std::vector<std::string>{"image_T00000.png", "image_dT00000.png"}));
   // The first change image is zero everywhere: the middle colour.
@@ -92,8 +93,8 @@ TEST_F(PlotFrame, TemperatureAndItsChange) {
   EXPECT_EQ(*std::min_element(t1.begin(), t1.end()), 2);
   EXPECT_EQ(*std::max_element(t1.begin(), t1.end()), 252);
   // With a fixed range from the boundary temperatures, values above it saturate.
-  plotpars.auto_t_scale = false;
-  plotpars.dt_plot = false;
+  writable(plotpars).auto_t_scale = false;
+  writable(plotpars).dt_plot = false;
   bcs.topt_val = 0;
   bcs.bott_val = 0.1;
   frame(2);
@@ -102,8 +103,8 @@ TEST_F(PlotFrame, TemperatureAndItsChange) {
 }
 
 TEST_F(PlotFrame, WhichImagesForWhichSwitches) {
-  plotpars.p_plot = plotpars.pd_plot = plotpars.tcond_plot = plotpars.rho_plot = plotpars.g_plot = true;
-  plotpars.eta_plot = plotpars.rhs_plot = plotpars.lyap_plot = true;
+  writable(plotpars).p_plot = writable(plotpars).pd_plot = writable(plotpars).tcond_plot = writable(plotpars).rho_plot = writable(plotpars).g_plot = true;
+  writable(plotpars).eta_plot = writable(plotpars).rhs_plot = writable(plotpars).lyap_plot = true;
   FArray<double, 5> eta(multi_layout(grid.gl, 1));
   eta.fill(1.0);
   fr.eta = eta;
@@ -119,7 +120,7 @@ TEST_F(PlotFrame, WhichImagesForWhichSwitches) {
   frame(5);
   EXPECT_FALSE(std::filesystem::exists(dir.file("image_eta00005.png")));
   viscostuff.const_eta = false;
-  control.total_pressure = true;
+  writable(control).total_pressure = true;
   frame(4);
   EXPECT_TRUE(std::filesystem::exists(dir.file("image_pd00004.png")));
 }
@@ -133,12 +134,12 @@ TEST_F(PlotFrame, TracerDotsOverTheFixedRange) {
     for (int k = 0; k < 3; ++k) ts.tra(k + 1, i + 1, 1) = at[i][k];
   ts.ntrl(1) = 2;
   fr.tracers = &ts;
-  plotpars.tra_plot = true;
+  writable(plotpars).tra_plot = true;
   frame(0);  // no image without tracers
   EXPECT_TRUE(files().empty());
-  control.tracers = true;
+  writable(control).tracers = true;
   frame(1);
-  control.tracers = false;
+  writable(control).tracers = false;
   ASSERT_EQ(files(), (std::vector<std::string>{"image_tra00001.png"}));
   // 892 x 223 pixels; the dots at column x*892/4, row (1-z)*223 are the
   // only background pixels; the temperature 0.1x + z saturates at 1.
@@ -154,11 +155,11 @@ TEST_F(PlotFrame, TracerDotsOverTheFixedRange) {
 // solid) and the total melt show what they should: each compared pixel by
 // pixel with the expected field drawn directly.
 TEST_F(PlotFrame, CompositionAndMeltImages) {
-  control.composition = control.melting = true;
+  writable(control).composition = writable(control).melting = true;
   tracerstuff.basalt_harzburgite = true;
-  comppars.ncompfields = comppars.ncompfieldsbulk = 2;
-  comppars.c_basalt = 1;
-  comppars.c_harz = 2;
+  writable(comppars).ncompfields = writable(comppars).ncompfieldsbulk = 2;
+  writable(comppars).c_basalt = 1;
+  writable(comppars).c_harz = 2;
   meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = 2;
   meltstuff.harzburgite_melts = meltstuff.melt_segregation = true;
   const geominfo& g = grid.gl;
@@ -179,8 +180,8 @@ TEST_F(PlotFrame, CompositionAndMeltImages) {
   fr.comp = c;
   fr.fmelt = f;
   fr.vmelt = vmelt;
-  plotpars.c_plot = plotpars.bs_plot = plotpars.hz_plot = plotpars.f_plot = plotpars.vm_plot = true;
-  plotpars.age_plot = plotpars.nmelt_plot = plotpars.oxides_plot = true;  // no timed melt, no oxides: no image
+  writable(plotpars).c_plot = writable(plotpars).bs_plot = writable(plotpars).hz_plot = writable(plotpars).f_plot = writable(plotpars).vm_plot = true;
+  writable(plotpars).age_plot = writable(plotpars).nmelt_plot = writable(plotpars).oxides_plot = true;  // no timed melt, no oxides: no image
   frame(7);
   EXPECT_EQ(files(), (std::vector<std::string>{"image_bs00007.png", "image_c00007.png", "image_f00007.png",
                                                "image_fc00007.png", "image_hz00007.png", "image_vm00007.png"}));
@@ -188,7 +189,7 @@ TEST_F(PlotFrame, CompositionAndMeltImages) {
     return (c1(x, z) + 2 * (1 - c1(x, z))) / (1 - f1(x, z) - f2(x, z));
   });
   const FArray<double, 4> total = imgtest::scalar_field([&](int x, int, int z) { return f1(x, z) + f2(x, z); });
-  plotpars.plot_file_stem = dir.file("want");
+  writable(plotpars).plot_file_stem = dir.file("want");
   testing::internal::CaptureStdout();
   plot_debug_slices(composite, "_c", 7);
   plot_debug_slices(total, "_f", 7);
@@ -197,14 +198,14 @@ TEST_F(PlotFrame, CompositionAndMeltImages) {
   EXPECT_EQ(entries("image_f00007.png"), entries("want_f00007.png"));
   EXPECT_NE(entries("image_c00007.png"), entries("image_bs00007.png"));
   // Without melting neither the melt images nor the division by the solid share.
-  control.melting = false;
-  plotpars.bs_plot = plotpars.hz_plot = false;
+  writable(control).melting = false;
+  writable(plotpars).bs_plot = writable(plotpars).hz_plot = false;
   frame(8);
   EXPECT_TRUE(std::filesystem::exists(dir.file("image_c00008.png")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("image_f00008.png")));
-  control.composition = false;
+  writable(control).composition = false;
   tracerstuff.basalt_harzburgite = false;
-  comppars = comppars_t();
+  writable(comppars) = comppars_t();
   meltstuff = meltstuff_t();
 }
 
@@ -212,11 +213,11 @@ TEST_F(PlotFrame, CompositionAndMeltImages) {
 // compressible run, the advected temperature variable.
 TEST(PlotFrameMaterial, PhaseAndSuperadiabaticTemperature) {
   refstatetest::build(true, 8, [] {
-    control.compressible = true;
-    control.phase_changes = true;
+    writable(control).compressible = true;
+    writable(control).phase_changes = true;
   });
-  plotpars.dots = false;
-  plotpars.t_plot = plotpars.t_superadiabatic = plotpars.ph_plot = true;
+  writable(plotpars).dots = false;
+  writable(plotpars).t_plot = writable(plotpars).t_superadiabatic = writable(plotpars).ph_plot = true;
   const FArray<double, 4> temp = imgtest::scalar_field([](int x, int, int z) { return 1600.0 + 10 * x - 20 * z; });
   const FArray<double, 5> v = imgtest::vp_field([](int, int, int, int) { return 0.0; });
   const FArray<double, 5> none(multi_layout(grid.gl, 1));

@@ -13,6 +13,7 @@
 #include "images/overlays.hpp"
 #include "images/slices.hpp"
 #include "support/scratch_files.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -40,9 +41,9 @@ TEST(ImageShape, BoxAndAnnulus) {
   EXPECT_EQ(box_image_size(4, 200000).nhp, 892);
   EXPECT_EQ(box_image_size(4, 200000).nvp, 223);
   EXPECT_EQ(box_image_size(1, 200000).nhp, 447);
-  grid.r_cmb = 1.19;
-  grid.r_surf = 2.19;
-  grid.domain_depth = 1;
+  writable(grid).r_cmb = 1.19;
+  writable(grid).r_surf = 2.19;
+  writable(grid).domain_depth = 1;
   const ImageSize full = annulus_image_size(2 * pi, 200000);
   EXPECT_EQ(full.nhp, 447);
   EXPECT_EQ(full.nvp, 447);

@@ -14,6 +14,7 @@
 #include "state/contstuff.hpp"
 #include "state/init.hpp"
 #include "state/meltstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "material/solidus.hpp"
 
 namespace orv {
@@ -32,18 +33,18 @@ class InitComp : public ::testing::TestWithParam<Case> {};
 TEST_P(InitComp, Values) {
   const Case& c = GetParam();
   gridtest::reset();
-  grid.shape = "cartesian";
-  grid.nxtot = 8;
-  grid.nytot = 4;
-  grid.nztot = 8;
-  grid.aspect_ratio(1) = 2;
-  grid.aspect_ratio(2) = 1;
+  writable(grid).shape = "cartesian";
+  writable(grid).nxtot = 8;
+  writable(grid).nytot = 4;
+  writable(grid).nztot = 8;
+  writable(grid).aspect_ratio(1) = 2;
+  writable(grid).aspect_ratio(2) = 1;
   bcs.x_bc = bcs.y_bc = "rr";
   gridtest::build();
-  comppars.imode_comp = c.mode;
-  comppars.amp_comp = 0;
-  comppars.zcomp = 0.5;
-  comppars.dzcomp = 0.1;
+  writable(comppars).imode_comp = c.mode;
+  writable(comppars).amp_comp = 0;
+  writable(comppars).zcomp = 0.5;
+  writable(comppars).dzcomp = 0.1;
   if (c.set) c.set();
   ASSERT_EQ(initial_composition_problem().text, "");
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
@@ -72,15 +73,15 @@ TEST_P(InitComp, Values) {
 }
 
 const Case cases[] = {
-    {"constant", [] { comppars.amp_comp = 1.5; }, [](double, double, double, double) { return 1.5; }},
+    {"constant", [] { writable(comppars).amp_comp = 1.5; }, [](double, double, double, double) { return 1.5; }},
     {"layered", nullptr, [](double, double, double z, double dz) { return 0.5 * (std::tanh((z - 0.5) / dz) + 1); }},
-    {"layered", [] { comppars.zcomp = -0.3; },
+    {"layered", [] { writable(comppars).zcomp = -0.3; },
      [](double, double, double z, double dz) { return 1 - 0.5 * (std::tanh((z - 0.3) / dz) + 1); }},
-    {"thinlayer", [] { comppars.dzcomp = 0.3; },
+    {"thinlayer", [] { writable(comppars).dzcomp = 0.3; },
      [](double, double, double z, double) { return (0.35 < z && z < 0.65) ? 1.0 : 0.0; }},
-    {"sphere", [] { comppars.dzcomp = 0.6; },
+    {"sphere", [] { writable(comppars).dzcomp = 0.6; },
      [](double x, double y, double z, double) { return std::sqrt(x * x + (z - 0.5) * (z - 0.5) + y * y) <= 0.6 ? 1.0 : 0.0; }},
-    {"stratified", [] { comppars.zcomp = 0.25; },
+    {"stratified", [] { writable(comppars).zcomp = 0.25; },
      [](double, double, double z, double) { return std::max((z - 0.25) / 0.75, 0.0); }},
     {"continentsNB",
      [] {
@@ -97,15 +98,15 @@ const Case cases[] = {
 INSTANTIATE_TEST_SUITE_P(Keywords, InitComp, ::testing::ValuesIn(cases));
 
 TEST(InitCompCheck, Refusals) {
-  comppars.imode_comp = "layered";
-  comppars.zcomp = 0;
+  writable(comppars).imode_comp = "layered";
+  writable(comppars).zcomp = 0;
   EXPECT_NE(initial_composition_problem().text.find("zcomp = 0"), std::string::npos);
-  comppars.imode_comp = "blobs";
+  writable(comppars).imode_comp = "blobs";
   EXPECT_EQ(initial_composition_problem().text, "Comp init mode not recognised");
   EXPECT_EQ(initial_composition_problem().kind, Fault::Kind::unknown_keyword);
-  comppars.imode_comp = "residuum";
+  writable(comppars).imode_comp = "residuum";
   EXPECT_NE(initial_composition_problem().text.find("needs latent_dtmelt"), std::string::npos);
-  comppars.imode_comp = "random";
+  writable(comppars).imode_comp = "random";
   EXPECT_EQ(initial_composition_problem().text, "");
 }
 
@@ -121,14 +122,14 @@ class InitMelt : public ::testing::Test {
  protected:
   void SetUp() override {
     gridtest::reset();
-    grid.shape = "cartesian";
-    grid.nxtot = 8;
-    grid.nytot = 1;
-    grid.nztot = 4;
-    grid.aspect_ratio(1) = 2;
+    writable(grid).shape = "cartesian";
+    writable(grid).nxtot = 8;
+    writable(grid).nytot = 1;
+    writable(grid).nztot = 4;
+    writable(grid).aspect_ratio(1) = 2;
     bcs.x_bc = bcs.y_bc = "rr";
     gridtest::build();
-    init.amp_t = 0.5;
+    writable(init).amp_t = 0.5;
     nx = grid.gl.nxpn, nz = grid.gl.nzpn;
     for (F4* a : {&fm, &comp, &temp}) a->allocate(Range{-1, nx}, Range{-1, 1}, Range{-1, nz}, Range{1, 1});
     comp.fill(0.6);
@@ -172,7 +173,7 @@ TEST_F(InitMelt, ModesInTheBandAndOutside) {
 }
 
 TEST_F(InitMelt, WithTracersNothingHappens) {
-  control.tracers = true;
+  writable(control).tracers = true;
   fm.fill(9.0);
   run("magma ocean", 0.1);
   EXPECT_EQ(fm(0, 0, 0, 1), 9.0);

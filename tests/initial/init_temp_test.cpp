@@ -18,6 +18,7 @@
 #include "state/bcs.hpp"
 #include "state/init.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 #include "support/scratch_files.hpp"
 
 namespace orv {
@@ -32,20 +33,20 @@ class InitTemp : public ::testing::Test {
   // A 16 x 1 x 8 box of width 2, reflecting sides, walls at 0 and 1.
   void SetUp() override {
     gridtest::reset();
-    grid.shape = "cartesian";
-    grid.nxtot = 16;
-    grid.nytot = 1;
-    grid.nztot = 8;
-    grid.aspect_ratio(1) = 2;
+    writable(grid).shape = "cartesian";
+    writable(grid).nxtot = 16;
+    writable(grid).nytot = 1;
+    writable(grid).nztot = 8;
+    writable(grid).aspect_ratio(1) = 2;
     bcs.x_bc = bcs.y_bc = "rr";
     bcs.topt_val = 0;
     bcs.bott_val = 1;
     bcs.topt_mode = bcs.bott_mode = "isothermal";
-    init.amp_t = 0;
+    writable(init).amp_t = 0;
   }
   // Checks, grid and reference state; returns what init_temp printed.
   std::string run(const std::string& mode) {
-    init.imode_t = mode;
+    writable(init).imode_t = mode;
     testing::internal::CaptureStdout();
     check_geom();
     check_refstate();

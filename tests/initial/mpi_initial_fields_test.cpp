@@ -15,6 +15,7 @@
 #include "parallel/message.hpp"
 #include "state/bcs.hpp"
 #include "state/init.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -25,12 +26,12 @@ F4 scalar(int nx, int ny, int nz, int nb) { return F4(Range{-1, nx}, Range{-1, n
 
 void build(const char* shape, int nx, int ny, int nz, double ar1, double ar2) {
   gridtest::reset();
-  grid.shape = shape;
-  grid.nxtot = nx;
-  grid.nytot = ny;
-  grid.nztot = nz;
-  grid.aspect_ratio(1) = ar1;
-  grid.aspect_ratio(2) = ar2;
+  writable(grid).shape = shape;
+  writable(grid).nxtot = nx;
+  writable(grid).nytot = ny;
+  writable(grid).nztot = nz;
+  writable(grid).aspect_ratio(1) = ar1;
+  writable(grid).aspect_ratio(2) = ar2;
   bcs.x_bc = bcs.y_bc = "rr";
   gridtest::build();
   bcs.x_periodic = bcs.y_periodic = false;
@@ -46,8 +47,8 @@ TEST(InitialTemperature, NoiseIndependentOfLayout) {
       build(shape, 8, 24, 4, 1, 1);
     else
       build(shape, 8, 8, 4, 2, 2);
-    init.imode_t = "cells";
-    init.amp_t = 0.2;
+    writable(init).imode_t = "cells";
+    writable(init).amp_t = 0.2;
     const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
     F4 t = scalar(nx, ny, nz, nb);
     fill_temperature_pattern(t, grid.gl, nx, ny, nz, nb, 1.0);
@@ -80,8 +81,8 @@ TEST(WallHeatFlux, ConductiveProfile) {
   };
   for (const G geo : {G{"cartesian", 8, 4, 8, 2, 1}, G{"spherical", 4, 8, 8, 0.8, 1.6}}) {
     build(geo.shape, geo.nx, geo.ny, geo.nz, geo.ar1, geo.ar2);
-    init.imode_t = "conductive";
-    init.amp_t = 0;
+    writable(init).imode_t = "conductive";
+    writable(init).amp_t = 0;
     const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
     F4 t = scalar(nx, ny, nz, nb);
     fill_temperature_pattern(t, grid.gl, nx, ny, nz, nb, 1.0);

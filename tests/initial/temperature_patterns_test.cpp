@@ -21,6 +21,7 @@
 #include "state/init.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -72,19 +73,19 @@ class TemperaturePattern : public ::testing::TestWithParam<Case> {};
 TEST_P(TemperaturePattern, ValueAtCells) {
   const Case& c = GetParam();
   gridtest::reset();
-  grid.shape = c.geo.shape;
-  grid.nxtot = c.geo.nx;
-  grid.nytot = c.geo.ny;
-  grid.nztot = c.geo.nz;
-  grid.aspect_ratio(1) = c.geo.ar1;
-  grid.aspect_ratio(2) = c.geo.ar2;
-  grid.r_cmb = 1.2;
+  writable(grid).shape = c.geo.shape;
+  writable(grid).nxtot = c.geo.nx;
+  writable(grid).nytot = c.geo.ny;
+  writable(grid).nztot = c.geo.nz;
+  writable(grid).aspect_ratio(1) = c.geo.ar1;
+  writable(grid).aspect_ratio(2) = c.geo.ar2;
+  writable(grid).r_cmb = 1.2;
   bcs.x_periodic = bcs.y_periodic = false;
   bcs.topt_val = 0;
   bcs.bott_val = 1;
   bcs.air_layer = false;
-  init.imode_t = c.mode;
-  init.amp_t = 0;
+  writable(init).imode_t = c.mode;
+  writable(init).amp_t = 0;
   if (c.set) c.set();
   gridtest::build();
   ASSERT_EQ(initial_temperature_problem().text, "");
@@ -118,7 +119,7 @@ const Case cases[] = {
     {"degree2", annulus, nullptr, [](const Q& q) { return tbl(q) + 100 * std::cos(2 * q.ph) * std::sin(pi * q.z); }},
     {"degree3", annulus, nullptr, [](const Q& q) { return tbl(q) + 100 * std::cos(3 * q.ph) * std::sin(pi * q.z); }},
     {"degree4", annulus, nullptr, [](const Q& q) { return tbl(q) + 100 * std::cos(4 * q.ph) * std::sin(pi * q.z); }},
-    {"degreeA", annulus, [] { init.perturbe_scale = 0.3; },
+    {"degreeA", annulus, [] { writable(init).perturbe_scale = 0.3; },
      [](const Q& q) { return tbl(q) + 0.3 * std::pow(std::cos(8 * q.ph), 7) * sq(std::cos(pi * q.z / 2)); }},
     {"nonnewt", annulus, nullptr,
      [](const Q& q) {
@@ -149,7 +150,7 @@ const Case cases[] = {
     {"rigid_lid", box, nullptr,
      [](const Q& q) { return 0.25 * (1 - erfnr((q.z - 1 + 0.5 + 0.1) / 0.1)) + 0.5 * std::exp(-q.z / 0.1); }},
     {"2dbenchmark", box, nullptr, [](const Q& q) { return std::min(std::max(tbl(q) + sx(q), 0.0), 1.0); }},
-    {"xsines", box, [] { init.blthick = 3; }, [](const Q& q) { return 0.5 * (1 + std::cos(6 * pi * q.xg)); }},
+    {"xsines", box, [] { writable(init).blthick = 3; }, [](const Q& q) { return 0.5 * (1 + std::cos(6 * pi * q.xg)); }},
     {"cosysinz_SL", box3d, nullptr,
      [](const Q& q) { return 0.2 * std::cos(2 * pi * q.yg) * std::sin(pi * q.z) + 0.8 * std::sqrt(1 - q.z); }},
     {"cosxsinz", box, nullptr, [](const Q& q) { return 0.5 + 0.01 * std::cos(2 * pi * q.xg) * std::sin(pi * q.z); }},
@@ -161,7 +162,7 @@ const Case cases[] = {
               0.01 * std::exp(-(sq(q.xg - 0.75) + sq(q.yg - 0.75)) / 0.02);
      }},
     {"internal_bl", box, nullptr, [](const Q& q) { return 0.5 * (1 - erfnr(2 * (q.z - 0.5) / 0.1)); }},
-    {"block", box3d, [] { init.blthick = 0.6; },
+    {"block", box3d, [] { writable(init).blthick = 0.6; },
      [](const Q& q) {
        const bool in = 0.2 <= q.z && q.z <= 0.8 && 0.25 <= q.xg && q.xg <= 0.75 && 0.25 <= 2 * q.yg && 2 * q.yg <= 0.75;
        return in ? 0.0 : 0.5;
@@ -173,7 +174,7 @@ const Case cases[] = {
      }},
     {"emp_bm", box3d, nullptr,
      [](const Q& q) { return 0.5 + 0.1 * std::sin(pi * q.z) * std::cos(2 * pi * q.xg) * std::cos(2 * pi * q.yg); }},
-    {"3Dbm1a", box3d, [] { init.amp_t = 0; },
+    {"3Dbm1a", box3d, [] { writable(init).amp_t = 0; },
      [](const Q& q) { return q.d; }},
     {"spreading", box, [] { bcs.x_spread = 0.3; bcs.v_spread = 50; },
      [](const Q& q) { return 0.5 * erfnr(0.5 * q.d / std::sqrt(std::abs(q.x - 0.3) / 50)); }},
@@ -184,13 +185,13 @@ const Case cases[] = {
        return std::min(t1, vv);
      }},
     {"linstab", box, nullptr, [](const Q& q) { return q.d + 0.5 * std::sin(pi * q.z) * std::cos(2 * pi * q.xg); }},
-    {"slab", box, [] { init.dip = pi / 2; init.length = 0.6; init.w0_t = 0.2; refstat.deltat_super = 1; },
+    {"slab", box, [] { writable(init).dip = pi / 2; writable(init).length = 0.6; writable(init).w0_t = 0.2; refstat.deltat_super = 1; },
      [](const Q& q) {
        const double a = -(q.z - 0.5);
        const double ds = std::abs(a) < 0.3 ? -(q.x - 0.666) : 1.0;
        return tbl(q) - 0.25 * std::exp(-sq((ds - 0.2 / 3) / 0.2));
      }},
-    {"slab@surf", box, [] { init.dip = pi / 4; init.length = 1.0; bcs.v_spread = 20; },
+    {"slab@surf", box, [] { writable(init).dip = pi / 4; writable(init).length = 1.0; bcs.v_spread = 20; },
      [](const Q& q) {
        const double s = std::sin(pi / 4), co = std::cos(pi / 4), xi = q.x - 0.666, ze = q.z - 0.5;
        const double a = co * xi - s * ze, ll = a + 0.5;
@@ -269,7 +270,7 @@ const Case cases[] = {
      [](const Q& q) {
        return tbl(q) + 0.1 * std::sin(pi * q.z) * std::sin(6 * pi * q.yg) + 0.3 * std::sin(pi * q.z) * std::cos(4 * pi * q.yg);
      }},
-    {"Gaussian", box3d, [] { init.amp_t = 0; }, tbl},
+    {"Gaussian", box3d, [] { writable(init).amp_t = 0; }, tbl},
     {"prim_sphereSA", box3d, [] { tracerstuff.r_primordial = 0.3; tracerstuff.d_primordial = 0.6; },
      [](const Q& q) { return tbl(q) + q.d / 2000; }},
 };
@@ -303,7 +304,7 @@ TEST(TemperaturePatternTable, Matching) {
 // Start-up refusals of keywords that cannot run.
 TEST(TemperaturePatternTable, StartupRefusals) {
   gridtest::reset();
-  control.spherical = false;
+  writable(control).spherical = false;
   struct R {
     const char* mode;
     double v_spread;
@@ -320,12 +321,12 @@ TEST(TemperaturePatternTable, StartupRefusals) {
       {"slab@surf", 0, "v_spread is 0"},
   };
   for (const R& r : rs) {
-    init.imode_t = r.mode;
+    writable(init).imode_t = r.mode;
     bcs.v_spread = r.v_spread;
     EXPECT_NE(initial_temperature_problem().text.find(r.text), std::string::npos) << r.mode;
   }
   for (const char* mode : {"slab", "read", "read_Darsel", "read+ran", "read_havg", "read+perturbe"}) {
-    init.imode_t = mode;
+    writable(init).imode_t = mode;
     bcs.v_spread = 0;
     EXPECT_EQ(initial_temperature_problem().text, "") << mode;
   }
@@ -360,55 +361,55 @@ TEST(PerturbationRegion, Cases) {
       {yy, pi / 2 - t0, pi / 2 - p0, 0.2, 2, false},
   };
   for (const C& c : cs) {
-    control.twod_xz = c.geo == xz;
-    control.twod_yz = c.geo == yz;
-    control.yinyang = c.geo == yy;
-    grid.theta0 = c.geo == yy ? t0 : 0;
-    grid.phi0 = c.geo == yy ? p0 : 0;
-    grid.r_cmb = 1.2;
-    init.perturbe_height(1) = 0;
-    init.perturbe_height(2) = 0.1;
-    init.perturbe_rad = c.geo == yy ? 0.1 + 1e-9 : 0.25;
-    init.perturbe_xy(1) = c.geo == yy ? 0.1 - t0 : 0.5;
-    init.perturbe_xy(2) = c.geo == yy ? -p0 : 0.5;
+    writable(control).twod_xz = c.geo == xz;
+    writable(control).twod_yz = c.geo == yz;
+    writable(control).yinyang = c.geo == yy;
+    writable(grid).theta0 = c.geo == yy ? t0 : 0;
+    writable(grid).phi0 = c.geo == yy ? p0 : 0;
+    writable(grid).r_cmb = 1.2;
+    writable(init).perturbe_height(1) = 0;
+    writable(init).perturbe_height(2) = 0.1;
+    writable(init).perturbe_rad = c.geo == yy ? 0.1 + 1e-9 : 0.25;
+    writable(init).perturbe_xy(1) = c.geo == yy ? 0.1 - t0 : 0.5;
+    writable(init).perturbe_xy(2) = c.geo == yy ? -p0 : 0.5;
     EXPECT_EQ(in_perturbation_region(c.x, c.y, c.z, c.ib), c.in) << c.geo << " " << c.x << " " << c.y << " " << c.z;
     if (c.geo == yy && c.in) {
-      init.perturbe_rad = 0.1 - 1e-9;
+      writable(init).perturbe_rad = 0.1 - 1e-9;
       EXPECT_FALSE(in_perturbation_region(c.x, c.y, c.z, c.ib));
     }
   }
-  control.twod_xz = control.twod_yz = control.yinyang = false;
-  grid.theta0 = grid.phi0 = 0;
+  writable(control).twod_xz = writable(control).twod_yz = writable(control).yinyang = false;
+  writable(grid).theta0 = writable(grid).phi0 = 0;
 }
 
 TEST(SlabGeometry, Cases) {
   gridtest::reset();
-  grid.shape = "cartesian";
-  grid.nxtot = 8;
-  grid.nytot = 1;
-  grid.nztot = 4;
-  grid.aspect_ratio(1) = 2;
+  writable(grid).shape = "cartesian";
+  writable(grid).nxtot = 8;
+  writable(grid).nytot = 1;
+  writable(grid).nztot = 4;
+  writable(grid).aspect_ratio(1) = 2;
   gridtest::build();
   double ll = -1;
   // Defaults: no slab.
   EXPECT_EQ(slabd(0.7, 0, 0.5, ll), 1.0);
   // A vertical slab at x = xc between heights z0 -/+ h.
-  init.dip = pi / 2;
-  init.length = 0.4;
+  writable(init).dip = pi / 2;
+  writable(init).length = 0.4;
   EXPECT_NEAR(slabd(0.7, 0, 0.6, ll), -(0.7 - 0.666), 1e-14);
   EXPECT_NEAR(ll, -0.1 + 0.2, 1e-14);
   EXPECT_EQ(slabd(0.7, 0, 0.75, ll), 1.0);
   // A 3-D box: outside the strip across x the point is not beside the slab, but ll is set.
   gridtest::reset();
-  grid.shape = "cartesian";
-  grid.nxtot = grid.nytot = 4;
-  grid.nztot = 4;
-  grid.aspect_ratio(1) = 3;
-  grid.aspect_ratio(2) = 1;
+  writable(grid).shape = "cartesian";
+  writable(grid).nxtot = writable(grid).nytot = 4;
+  writable(grid).nztot = 4;
+  writable(grid).aspect_ratio(1) = 3;
+  writable(grid).aspect_ratio(2) = 1;
   gridtest::build();
   bcs.y_periodic = true;
-  init.dip = 0;
-  init.length = 0.8;
+  writable(init).dip = 0;
+  writable(init).length = 0.8;
   EXPECT_NEAR(slabd(1.0, 0.6, 0.4, ll), -(0.4 - 0.5), 1e-14);
   EXPECT_NEAR(ll, 0.1 + 0.4, 1e-14);
   EXPECT_EQ(slabd(2.2, 0.6, 0.4, ll), 1.0);

@@ -14,6 +14,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -25,16 +26,16 @@ class Atmosphere : public ::testing::Test {
  protected:
   void SetUp() override {
     params::assign_defaults();
-    control.me0 = true;
+    writable(control).me0 = true;
     // A dimensional Earth-sized shell as the unit and grid checks leave it.
     refstat.deltat_dimensional = 1;
     refstat.tcond_dimensional = 1;
     refstat.tkappa_dimensional = 1;
     refstat.g_dimensional = 1;
     refstat.grav0 = 9.81;
-    grid.d_dimensional = 1;
-    grid.r_cmb = 3.48e6;
-    grid.domain_depth = 2.89e6;
+    writable(grid).d_dimensional = 1;
+    writable(grid).r_cmb = 3.48e6;
+    writable(grid).domain_depth = 2.89e6;
   }
   std::string step(double total_time, double outgassed, double& fw, double& psurf, double dmh2o = 0) {
     testing::internal::CaptureStdout();
@@ -53,7 +54,7 @@ TEST_F(Atmosphere, EmptySimpleAtmosphereAtPresent) {
   EXPECT_NE(out.find("     Star evo: 2.614E+03 W/m^2\n"), std::string::npos) << out;
   EXPECT_NE(out.find("     albedo: 1.700E-01 \n"), std::string::npos);
   EXPECT_NE(out.find("     Surface evo: 4600.0 Ma,  0.050 W/m^2,  397.9 K\n"), std::string::npos);
-  control.me0 = false;  // quiet
+  writable(control).me0 = false;  // quiet
   EXPECT_NEAR(solar_constant(4600, 1.0820568e11), 2613.9621348, 5e-8);
   EXPECT_NEAR(solar_constant(0, 1.0820568e11), 2613.9621348 / 1.4, 5e-8);
 }
@@ -92,9 +93,9 @@ TEST_F(Atmosphere, PressureUsesTheRunsGravityAndRadiusInEitherUnitSystem) {
   refstat.tkappa_dimensional = 1e-6;
   refstat.g_dimensional = 9.81;
   refstat.grav0 = 1;
-  grid.d_dimensional = 2.89e6;
-  grid.r_cmb = 3.48e6 / 2.89e6;
-  grid.domain_depth = 1;
+  writable(grid).d_dimensional = 2.89e6;
+  writable(grid).r_cmb = 3.48e6 / 2.89e6;
+  writable(grid).domain_depth = 1;
   step(0, outgassed, fw, psurf);
   EXPECT_NEAR(psurf, pc, 1e-12 * pc);
   EXPECT_NEAR(bcs.topt_val * 2500, tg, 1e-9);

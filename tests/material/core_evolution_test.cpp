@@ -20,6 +20,7 @@
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -31,12 +32,12 @@ class Core : public ::testing::Test {
  protected:
   void SetUp() override {
     params::assign_defaults();
-    control.me0 = true;
+    writable(control).me0 = true;
     // Dimensional scales as the unit check leaves them.
     refstat.deltat_dimensional = 1;
     refstat.tcond_dimensional = 1;
     refstat.tkappa_dimensional = 1;
-    grid.d_dimensional = 1;
+    writable(grid).d_dimensional = 1;
     refstat.core_cooling = true;
   }
   // A non-dimensional run: 2500 K, 2.89e6 m, conductivity 3, diffusivity 1e-6.
@@ -44,7 +45,7 @@ class Core : public ::testing::Test {
     refstat.deltat_dimensional = 2500;
     refstat.tcond_dimensional = 3;
     refstat.tkappa_dimensional = 1e-6;
-    grid.d_dimensional = 2.89e6;
+    writable(grid).d_dimensional = 2.89e6;
   }
   // Runs f with standard output captured and returns what it printed.
   template <class F>

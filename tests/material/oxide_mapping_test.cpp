@@ -10,6 +10,7 @@
 #include "state/comppars.hpp"
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "material/oxide_mapping.hpp"
 
@@ -24,7 +25,7 @@ class OxideMapping : public testing::Test {
   void SetUp() override { configure(false); }
   void configure(bool ccrust) {
     tracerstuff = tracerstuff_t();
-    comppars = comppars_t();
+    writable(comppars) = comppars_t();
     meltstuff = meltstuff_t();
     tracerstuff_t& t = tracerstuff;
     t.oxides_compositions = t.basalt_harzburgite = true;
@@ -34,7 +35,7 @@ class OxideMapping : public testing::Test {
       for (int i = 1; i <= 4; ++i) s += (*row)(i);
       for (int i = 1; i <= 4; ++i) (*row)(i) /= s;
     }
-    comppars_t& c = comppars;
+    comppars_t& c = writable(comppars);
     int n = 0;
     c.c_basalt = ++n;
     c.c_harz = ++n;

@@ -16,6 +16,7 @@
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -28,11 +29,11 @@ class PhaseFunctions : public ::testing::Test {
  protected:
   void SetUp() override {
     params::assign_defaults();
-    control.me0 = true;
-    control.dimensional_units = false;
-    control.phase_changes = true;
+    writable(control).me0 = true;
+    writable(control).dimensional_units = false;
+    writable(control).phase_changes = true;
     refstat.grav0 = 1;
-    phase_change_t& p = phase_change;
+    phase_change_t& p = writable(phase_change);
     p.nphase_systems = 1;
     p.nphase(1) = 1;
     p.dp0(1, 1) = 0.5;
@@ -41,7 +42,7 @@ class PhaseFunctions : public ::testing::Test {
     p.clap(1, 1) = 0.2;
     p.rho_p.fill(1.0);
   }
-  void shape(const std::string& mode) { phase_change.phase_mode(1, 1) = mode; }
+  void shape(const std::string& mode) { writable(phase_change).phase_mode(1, 1) = mode; }
   ChangeTable fph, dfph;
 };
 
@@ -113,7 +114,7 @@ TEST_F(PhaseFunctions, DeflectionWithZeroDenominatorEndsTheRun) {
 }
 
 TEST_F(PhaseFunctions, BuoyancyExpansivity) {
-  phase_change_t& p = phase_change;
+  phase_change_t& p = writable(phase_change);
   p.drho_p(1, 1) = 0.1;
   p.izph(1, 1) = 3;
   shape("eff_alpha");
@@ -132,12 +133,12 @@ TEST_F(PhaseFunctions, StartupCheckRefusals) {
     const char* text;
   };
   const Case cases[] = {
-      {[] { phase_change.nphase_systems = 0; }, "ERROR: nphase_systems<1"},
-      {[] { phase_change.nphase_systems = 9; }, "ERROR: nphase_systems>MAXNPHSYS"},
-      {[] { phase_change.nphase(1) = 5; }, "ERROR: nphase>MAXNPH"},
-      {[] { phase_change.nphase(1) = -1; }, "ERROR: nphase<0"},
-      {[] { phase_change.phase_mode(1, 1) = "Function"; }, "ERROR: phase_mode(1,1) = 'Function'"},
-      {[] { phase_change.w_p(1, 1) = 0; }, "ERROR: w_p(1,1) must be > 0"},
+      {[] { writable(phase_change).nphase_systems = 0; }, "ERROR: nphase_systems<1"},
+      {[] { writable(phase_change).nphase_systems = 9; }, "ERROR: nphase_systems>MAXNPHSYS"},
+      {[] { writable(phase_change).nphase(1) = 5; }, "ERROR: nphase>MAXNPH"},
+      {[] { writable(phase_change).nphase(1) = -1; }, "ERROR: nphase<0"},
+      {[] { writable(phase_change).phase_mode(1, 1) = "Function"; }, "ERROR: phase_mode(1,1) = 'Function'"},
+      {[] { writable(phase_change).w_p(1, 1) = 0; }, "ERROR: w_p(1,1) must be > 0"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -148,17 +149,17 @@ TEST_F(PhaseFunctions, StartupCheckRefusals) {
   // A zero width is harmless for a step and for changes that are not used.
   SetUp();
   shape("discont");
-  phase_change.w_p(1, 1) = 0;
-  phase_change.w_p(2, 1) = 0;
+  writable(phase_change).w_p(1, 1) = 0;
+  writable(phase_change).w_p(2, 1) = 0;
   check_phase_changes();
 }
 
 TEST_F(PhaseFunctions, DepthScalingBeforeTheGrid) {
-  phase_change.scale_pcdepths = true;
-  phase_change.g0_dimensional_pcdepths = 9.81;
+  writable(phase_change).scale_pcdepths = true;
+  writable(phase_change).g0_dimensional_pcdepths = 9.81;
   refstat.g_dimensional = 3.7;
-  phase_change.d0_dimensional_pcdepths = 2.89e6;
-  grid.d_dimensional = 1.445e6;
+  writable(phase_change).d0_dimensional_pcdepths = 2.89e6;
+  writable(grid).d_dimensional = 1.445e6;
   shape("function");
   check_phase_changes();
   EXPECT_DOUBLE_EQ(phase_change.dp0(1, 1), 0.5 * 9.81 / 3.7 * 2.0);
@@ -168,7 +169,7 @@ class Fractions : public ::testing::Test {
  protected:
   void SetUp() override {
     params::assign_defaults();
-    control.me0 = true;
+    writable(control).me0 = true;
     refstat.nlyr.fill(1);
   }
   SystemFractions split(const std::vector<double>& c, const std::vector<double>& f) {
@@ -178,22 +179,22 @@ class Fractions : public ::testing::Test {
   }
   // A run with basalt (field 1) and harzburgite (field 2) and a varying assemblage.
   void varying() {
-    control.tracers = true;
+    writable(control).tracers = true;
     refstat.phase_assemblage_varies_with_c = true;
     tracerstuff.basalt_harzburgite = true;
-    phase_change.nphase_systems = 2;
-    comppars.ncompfields = comppars.ncompfieldsbulk = 2;
-    comppars.c_basalt = 1;
-    comppars.c_harz = 2;
+    writable(phase_change).nphase_systems = 2;
+    writable(comppars).ncompfields = writable(comppars).ncompfieldsbulk = 2;
+    writable(comppars).c_basalt = 1;
+    writable(comppars).c_harz = 2;
   }
 };
 
 TEST_F(Fractions, FixedAssemblage) {
-  phase_change.nphase_systems = 2;
+  writable(phase_change).nphase_systems = 2;
   SystemFractions s = split({}, {});
   EXPECT_DOUBLE_EQ(s(1), 0.6);
   EXPECT_DOUBLE_EQ(s(2), 0.4);
-  phase_change.nphase_systems = 1;
+  writable(phase_change).nphase_systems = 1;
   EXPECT_EQ(split({}, {})(1), 1.0);
 }
 
@@ -221,8 +222,8 @@ TEST_F(Fractions, VaryingAssemblageRefusals) {
 }
 
 TEST_F(Fractions, LayerFractions) {
-  phase_change.nphase_systems = 1;
-  phase_change.nphase(1) = 3;
+  writable(phase_change).nphase_systems = 1;
+  writable(phase_change).nphase(1) = 3;
   refstat.nlyr(1) = 4;
   ChangeTable fph;
   fph.fill(1.0);

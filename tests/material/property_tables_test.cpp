@@ -21,6 +21,7 @@
 #include "state/perplexstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "support/scratch_files.hpp"
 
@@ -122,20 +123,20 @@ std::string text(const Raw& r) {
 class Tables : public ::testing::Test {
  protected:
   void SetUp() override {
-    comppars = comppars_t();
+    writable(comppars) = comppars_t();
     tracerstuff = tracerstuff_t();
     gridtest::reset();
-    grid.nxtot = 4;
-    grid.nytot = 1;
-    grid.nztot = 4;
+    writable(grid).nxtot = 4;
+    writable(grid).nytot = 1;
+    writable(grid).nztot = 4;
     gridtest::build();
-    control.me0 = true;
-    comppars.ncompfieldsbulk = comppars.ncompfields = 2;
-    comppars.c_basalt = 1;
-    comppars.c_harz = 2;
+    writable(control).me0 = true;
+    writable(comppars).ncompfieldsbulk = writable(comppars).ncompfields = 2;
+    writable(comppars).c_basalt = 1;
+    writable(comppars).c_harz = 2;
     tracerstuff.basalt_harzburgite = true;
     refstat.perplex_dt = 100;
-    perplexstuff = perplexstuff_t();
+    writable(perplexstuff) = perplexstuff_t();
     // The model's depth nodes in km: top wall, centres from the top down, bottom wall.
     depth = {0.0f};
     for (int k = grid.nztot - 1; k >= 0; --k) depth.push_back(static_cast<float>((1 - grid.zg(1, k)) * 2890.0));
@@ -201,21 +202,21 @@ TEST_F(Tables, BinaryTablesAtAndBetweenNodes) {
 TEST_F(Tables, RecordAndTextFormsLoadTheSameTables) {
   load(plain_words, ".bin");
   const perplexstuff_t plain = perplexstuff;
-  perplexstuff = perplexstuff_t();
+  writable(perplexstuff) = perplexstuff_t();
   load(records, ".bse");
   for (int e = 0; e < 2; ++e)
     for (std::size_t k = 0; k < plain.rho[e].size(); ++k) {
       EXPECT_EQ(perplexstuff.rho[e].flat(k), plain.rho[e].flat(k));
       EXPECT_EQ(perplexstuff.ealpha[e].flat(k), plain.ealpha[e].flat(k));
     }
-  perplexstuff = perplexstuff_t();
+  writable(perplexstuff) = perplexstuff_t();
   load(text, ".dat");
   for (int e = 0; e < 2; ++e)
     for (std::size_t k = 0; k < plain.rho[e].size(); ++k) EXPECT_EQ(perplexstuff.rho[e].flat(k), plain.rho[e].flat(k));
   // The text form gives the expansivity directly, the binary forms derive it.
   const std::vector<double> mix = {0.3, 0.7};
   const double from_text = thermochem_int("expan", mix, 1000, 555);
-  perplexstuff = plain;
+  writable(perplexstuff) = plain;
   EXPECT_NEAR(thermochem_int("expan", mix, 1000, 555), from_text, 1e-4 * from_text);
 }
 
@@ -230,7 +231,7 @@ TEST_F(Tables, Refusals) {
   tracerstuff.basalt_harzburgite = false;
   EXPECT_ENDS_RUN(load(plain_words, ".bin", false), literal("ERROR: perplex_properties only handles hz, bs & prim"));
   const std::vector<double> none = {0, 0};
-  perplexstuff.read_files = false;
+  writable(perplexstuff).read_files = false;
   EXPECT_ENDS_RUN(thermochem_int("density", none, 10, 400), literal("ERROR: thermodynamic data files not read"));
 }
 
@@ -280,8 +281,8 @@ TEST(Bicubic, ReproducesABicubicPolynomial) {
 // with a full ring of nodes, where the bilinear mode is not, and falls back
 // to the bilinear mode on the border of the table.
 TEST(TableInterpolation, BicubicModeInsideBilinearOnTheBorder) {
-  perplexstuff = perplexstuff_t();
-  perplexstuff_t& px = perplexstuff;
+  writable(perplexstuff) = perplexstuff_t();
+  perplexstuff_t& px = writable(perplexstuff);
   px.nz = 6;
   px.ntp = 6;
   px.zref.allocate(Range{1, 6});
@@ -303,8 +304,8 @@ TEST(TableInterpolation, BicubicModeInsideBilinearOnTheBorder) {
 }
 
 TEST(TableInterpolation, TextDumpOfTheTables) {
-  perplexstuff = perplexstuff_t();
-  perplexstuff_t& px = perplexstuff;
+  writable(perplexstuff) = perplexstuff_t();
+  perplexstuff_t& px = writable(perplexstuff);
   px.nz = 2;
   px.ntp = 3;
   px.zref.allocate(Range{1, 2});

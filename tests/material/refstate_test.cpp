@@ -29,6 +29,7 @@
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "support/refstate_setup.hpp"
 #include "support/scratch_files.hpp"
@@ -123,7 +124,7 @@ TEST(Refstate, CompressibleAdiabatMatchesItsRecurrenceAndConverges) {
     std::vector<double> mean_di;
     for (int nz : {16, 32, 64}) {
       const std::string out = build(false, nz, [bm] {
-        control.compressible = true;
+        writable(control).compressible = true;
         refstat.birch_murnaghan = bm;
       });
       const double expect = independent_mean_di(bm);
@@ -142,15 +143,15 @@ TEST(Refstate, CompressibleAdiabatMatchesItsRecurrenceAndConverges) {
 
 TEST(Refstate, EntropyRoundTrip) {
   build(false, 16, [] {
-    control.compressible = true;
-    control.phase_changes = true;
-    phase_change.nphase(1) = 1;
-    phase_change.dp0(1, 1) = 0.5;
-    phase_change.tp0(1, 1) = 0.7;
-    phase_change.clap(1, 1) = 0.05;
-    phase_change.drho_p(1, 1) = 0.05;
-    phase_change.w_p(1, 1) = 0.05;
-    phase_change.phase_mode(1, 1) = "function";
+    writable(control).compressible = true;
+    writable(control).phase_changes = true;
+    writable(phase_change).nphase(1) = 1;
+    writable(phase_change).dp0(1, 1) = 0.5;
+    writable(phase_change).tp0(1, 1) = 0.7;
+    writable(phase_change).clap(1, 1) = 0.05;
+    writable(phase_change).drho_p(1, 1) = 0.05;
+    writable(phase_change).w_p(1, 1) = 0.05;
+    writable(phase_change).phase_mode(1, 1) = "function";
   });
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
   const std::array<Range, 4> sb{Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}};
@@ -183,7 +184,7 @@ TEST(Refstate, EntropyRoundTrip) {
 }
 
 TEST(Refstate, PhaseChangeTableAndLayerDensities) {
-  const std::string out = build(true, 16, [] { control.phase_changes = true; });
+  const std::string out = build(true, 16, [] { writable(control).phase_changes = true; });
   const phase_change_t& p = phase_change;
   const refstat_t& r = refstat;
   // The transition rows by hand: the centre of global cell i lies at
@@ -259,13 +260,13 @@ TEST(Refstate, DensityOfAConstantTemperatureInEveryMode) {
 
 TEST(Refstate, EffectiveHeatCapacityIncludesTheLatentHeat) {
   build(false, 16, [] {
-    control.phase_changes = true;
-    phase_change.nphase(1) = 1;
-    phase_change.dp0(1, 1) = 0.5;
-    phase_change.clap(1, 1) = 0.05;
-    phase_change.drho_p(1, 1) = 0.05;
-    phase_change.w_p(1, 1) = 0.05;
-    phase_change.phase_mode(1, 1) = "eff_alpha";
+    writable(control).phase_changes = true;
+    writable(phase_change).nphase(1) = 1;
+    writable(phase_change).dp0(1, 1) = 0.5;
+    writable(phase_change).clap(1, 1) = 0.05;
+    writable(phase_change).drho_p(1, 1) = 0.05;
+    writable(phase_change).w_p(1, 1) = 0.05;
+    writable(phase_change).phase_mode(1, 1) = "eff_alpha";
   });
   const std::vector<double> none;
   // Far from the change only the ordinary heat capacity remains; at it the
@@ -285,12 +286,12 @@ TEST(Refstate, EffectiveHeatCapacityIncludesTheLatentHeat) {
   EXPECT_EQ(cp(1, 0, -1, 1), cp(1, 0, 0, 1));
   EXPECT_EQ(expan(1, 0, nz, 1), expan(1, 0, nz - 1, 1));
   EXPECT_DOUBLE_EQ(expan(1, 0, 7, 1), eff_expan_energy(7, 1, 0.8, 0.8, 0.8, none, none));
-  phase_change.effective_cp_alpha = false;
+  writable(phase_change).effective_cp_alpha = false;
   EXPECT_DOUBLE_EQ(eff_expan_energy(7, 0, 0.8, 0.8, 0.8, none, none), 1.0);
 }
 
 TEST(Refstate, JumpMatchingRefusesValuesThatAreNotFinite) {
-  build(true, 8, [] { control.phase_changes = true; });
+  build(true, 8, [] { writable(control).phase_changes = true; });
   double rhop = 0;
   EXPECT_ENDS_RUN(get_correct_jumps(2, 1, 3, std::nan(""), rhop, 0, 1), literal("ERROR in get_correct_jumps"));
 }

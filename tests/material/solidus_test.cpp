@@ -14,6 +14,7 @@
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -26,11 +27,11 @@ class Solidus : public ::testing::Test {
  protected:
   void SetUp() override {
     params::assign_defaults();
-    control.me0 = true;
-    control.dimensional_units = true;
+    writable(control).me0 = true;
+    writable(control).dimensional_units = true;
     refstat.grav0 = 9.81;
     refstat.deltat_dimensional = 1;
-    grid.d_dim_top = 0;
+    writable(grid).d_dim_top = 0;
   }
 };
 
@@ -76,10 +77,10 @@ TEST_F(Solidus, KeywordsAndUnits) {
   EXPECT_DOUBLE_EQ(tsolidus(0.25), 1.0);
   // A non-dimensional run divides the simple law by the temperature scale,
   // the Hirschmann law not.
-  control.dimensional_units = false;
+  writable(control).dimensional_units = false;
   refstat.deltat_dimensional = 2500;
   refstat.g_dimensional = 9.81;
-  grid.d_dimensional = 2.89e6;
+  writable(grid).d_dimensional = 2.89e6;
   meltstuff.solidus_function = "simple";
   const double dd = 0.1 * 2890;
   EXPECT_DOUBLE_EQ(tsolidus(0.1), (2050 + 0.62 * dd + 660 * (erfnr(dd / 220) - 1)) / 2500);
@@ -111,10 +112,10 @@ TEST_F(Solidus, DepletionAndWaterShift) {
   meltstuff.deltatsol_depletion_dimensional = 60;
   meltstuff.deltatsol_water_dimensional = 100;
   tracerstuff.basalt_harzburgite = true;
-  comppars.c_basalt = 1;
+  writable(comppars).c_basalt = 1;
   EXPECT_DOUBLE_EQ(tsolidus_adjust(c), (1 - 0.1 / 0.2) * 60);
   tracerstuff.traceelement_water = true;
-  comppars.c_h2o = 3;
+  writable(comppars).c_h2o = 3;
   EXPECT_DOUBLE_EQ(tsolidus_adjust(c), 30 - 2.0);
   const std::vector<double> rich = {0.3, 0.7, 0.0};
   EXPECT_DOUBLE_EQ(tsolidus_adjust(rich), 0.0);

@@ -10,6 +10,7 @@
 #include "params/param_table.hpp"
 #include "state/control.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -21,7 +22,7 @@ class Units : public ::testing::Test {
  protected:
   void SetUp() override {
     params::assign_defaults();
-    control.me0 = true;
+    writable(control).me0 = true;
   }
   std::string run() {
     testing::internal::CaptureStdout();
@@ -67,7 +68,7 @@ TEST_F(Units, DimensionalDefaults) {
 }
 
 TEST_F(Units, NonDimensionalKeepsKeys) {
-  control.dimensional_units = false;
+  writable(control).dimensional_units = false;
   refstat.ra0 = 1e7;
   refstat.drho_surf = 1;  // a non-dimensional contrast is fine here
   refstat.drho_cmb = 1;
@@ -119,7 +120,7 @@ class UnitsRefusal : public Units, public ::testing::WithParamInterface<Refusal>
 
 TEST_P(UnitsRefusal, StopsWithMessage) {
   const Refusal& c = GetParam();
-  control.dimensional_units = c.dimensional;
+  writable(control).dimensional_units = c.dimensional;
   refstat.nradiogenic = c.nradiogenic;
   refstat.drho_surf = c.drho_surf;
   refstat.drho_cmb = c.drho_cmb;
@@ -127,7 +128,7 @@ TEST_P(UnitsRefusal, StopsWithMessage) {
   refstat.gr_s(1, 2) = c.gr_s_1_2;
   refstat.ra0 = c.ra0;
   refstat.drho_thermal = c.drho_thermal;
-  control.dens_strat = true;
+  writable(control).dens_strat = true;
   EXPECT_ENDS_RUN(check_refstate(), literal(std::string(" ") + c.message + "\n"));
 }
 

@@ -12,6 +12,7 @@
 #include "parallel/utilities.hpp"
 #include "support/death_test_output.hpp"
 #include "support/refstate_setup.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -23,7 +24,7 @@ struct Column {
   Column() {
     refstatetest::build(false, 6);
     const geominfo& g = grid.gl;
-    control.quiet = true;
+    writable(control).quiet = true;
     meltstuff.eruption = true;
     dv.allocate(displacement_layout(g));
     uz.allocate(displacement_layout(g));
@@ -120,9 +121,9 @@ TEST(CompactTfield, UpwindSubSteps) {
   for (double cells : {0.0, 0.5, 1.0, 2.5}) {
     refstatetest::build(false, 4);
     const geominfo& g = grid.gl;
-    control.quiet = false;
+    writable(control).quiet = false;
     refstat.di0 = 0;
-    comppars.ncompfields = 1;
+    writable(comppars).ncompfields = 1;
     meltstuff.nmeltfields = 1;
     bcs.tsurf.deallocate();
     bcs.tsurf.allocate(layer_layout(g));

@@ -9,6 +9,7 @@
 #include "melting/erupt_intrude.hpp"
 #include "parallel/field_layout.hpp"
 #include "support/refstate_setup.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -64,7 +65,7 @@ struct Box {
     meltstuff.intrude_fraction = 0.5;
     meltstuff.erupt_mode = "freezing";
     meltstuff.cp_melt = 2;
-    comppars.ncompfields = comppars.ncompfieldsbulk = 1;
+    writable(comppars).ncompfields = writable(comppars).ncompfieldsbulk = 1;
     bcs.topt_mode = "isothermal";
     f = FArray<double, 5>(multi_layout(g, 2));
     df = FArray<double, 5>(multi_layout(g, 2));

@@ -15,6 +15,7 @@
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -44,13 +45,13 @@ class FeoCells : public ::testing::Test {
   void SetUp() override {
     params::assign_defaults();
     gridtest::build_shape("cartesian", 2, 1, 1, 2, 1, "rr", "rr");
-    comppars = comppars_t();
+    writable(comppars) = comppars_t();
     meltstuff = meltstuff_t();
     tracerstuff = tracerstuff_t();
-    control.melting = true;
+    writable(control).melting = true;
     tracerstuff.oxides_compositions = true;
-    comppars.ncompfields = 4;
-    comppars.c_sio2 = 1, comppars.c_mgo = 2, comppars.c_feo = 3, comppars.c_xo = 4;
+    writable(comppars).ncompfields = 4;
+    writable(comppars).c_sio2 = 1, writable(comppars).c_mgo = 2, writable(comppars).c_feo = 3, writable(comppars).c_xo = 4;
     meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = 4;
     meltstuff.m_sio2 = 1, meltstuff.m_mgo = 2, meltstuff.m_feo = 3, meltstuff.m_xo = 4;
     tracerstuff.typepos = 4, tracerstuff.mgopos = 5, tracerstuff.feopos = 6;
@@ -80,7 +81,7 @@ class FeoCells : public ::testing::Test {
   void TearDown() override {
     tracerstuff = tracerstuff_t();
     meltstuff = meltstuff_t();
-    comppars = comppars_t();
+    writable(comppars) = comppars_t();
     params::assign_defaults();
   }
   static void set(FArray<double, 5>& a, int ix, std::initializer_list<double> v) {

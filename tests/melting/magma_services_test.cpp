@@ -16,6 +16,7 @@
 #include "melting/wet_adiabat.hpp"
 #include "params/param_table.hpp"
 #include "state/phase_change.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -39,9 +40,9 @@ class WetAdiabat : public ::testing::Test {
     params::assign_defaults();
     energytest::build({4, 1, 4});
     refstat.di0 = 0.5;
-    comppars.ncompfields = comppars.ncompfieldsrock = 2;
-    comppars.c_basalt = 1;
-    comppars.c_harz = 2;
+    writable(comppars).ncompfields = writable(comppars).ncompfieldsrock = 2;
+    writable(comppars).c_basalt = 1;
+    writable(comppars).c_harz = 2;
     meltstuff.m_basalt = 1;
     meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = 1;
     meltstuff.solidus_function = "linear";
@@ -49,8 +50,8 @@ class WetAdiabat : public ::testing::Test {
     meltstuff.dtsol_dz = 2.0;
     meltstuff.latent_dtmelt = 1.0;
     // One material layer: expansivity 1 + half-level / 10, heat capacity 2.
-    phase_change.nphase_systems = 1;
-    phase_change.effective_cp_alpha = false;
+    writable(phase_change).nphase_systems = 1;
+    writable(phase_change).effective_cp_alpha = false;
     refstat.perplex_properties = false;
     refstat.nlyr(1) = 1;
     refstat.expanref.allocate(Range{0, 8}, Range{1, 1}, Range{1, 1});
@@ -75,7 +76,7 @@ class WetAdiabat : public ::testing::Test {
   void TearDown() override {
     refstat.expanref.deallocate();
     refstat.cpref.deallocate();
-    phase_change = phase_change_t();
+    writable(phase_change) = phase_change_t();
     params::assign_defaults();
   }
   // Melt fraction mf in column ix of every level.
@@ -118,7 +119,7 @@ TEST_F(WetAdiabat, DrySlopeOfMeltingTemperatureAndMix) {
   meltstuff.c_dependent_solidus = true;
   meltstuff.deltatsol_depletion_dimensional = 1.0;
   refstat.deltat_dimensional = 1.0;
-  phase_change.basalt_frac_ref = 1.0;
+  writable(phase_change).basalt_frac_ref = 1.0;
   dt_dz_wet_adiabat(t, c, f, dtdz, 4, 1, 4, 1);
   for (int iz = 0; iz <= 4; ++iz) EXPECT_NEAR(dtdz(3, 0, iz, 1), 0.5 * -2.0 + 0.5 * dry(3, iz), 1e-12) << iz;
 }
@@ -130,7 +131,7 @@ class MagmaShares : public WetAdiabat {
  protected:
   void SetUp() override {
     WetAdiabat::SetUp();
-    control.dimensional_units = true;
+    writable(control).dimensional_units = true;
     meltstuff.magma_effective_tcond = true;
     meltstuff.magma_tcond_max = 1e10;
     meltstuff.eta_magma_dimensional = 10;
@@ -143,7 +144,7 @@ class MagmaShares : public WetAdiabat {
     reset_shares();
   }
   void TearDown() override {
-    control.dimensional_units = false;
+    writable(control).dimensional_units = false;
     WetAdiabat::TearDown();
   }
   void reset_shares() {

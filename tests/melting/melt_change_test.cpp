@@ -19,6 +19,7 @@
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -31,13 +32,13 @@ class MeltChange : public ::testing::Test {
  protected:
   void SetUp() override {
     params::assign_defaults();
-    control.me0 = true;
-    comppars = comppars_t();
+    writable(control).me0 = true;
+    writable(comppars) = comppars_t();
     meltstuff = meltstuff_t();
     params::assign_defaults();
-    comppars.ncompfields = comppars.ncompfieldsrock = 2;
-    comppars.c_basalt = 1;
-    comppars.c_harz = 2;
+    writable(comppars).ncompfields = writable(comppars).ncompfieldsrock = 2;
+    writable(comppars).c_basalt = 1;
+    writable(comppars).c_harz = 2;
     meltstuff.solidus_function = "linear";
     meltstuff.tsol0 = 1.0;
     meltstuff.dtsol_dz = 0.0;
@@ -85,7 +86,7 @@ TEST_F(MeltChange, EnergyBalanceWithFixedSolidus) {
 }
 
 TEST_F(MeltChange, LatentHeatOfADimensionalRun) {
-  control.tracers = control.melting = control.dimensional_units = true;
+  writable(control).tracers = writable(control).melting = writable(control).dimensional_units = true;
   tracerstuff.basalt_harzburgite = true;
   refstat.grav0 = 9.81;
   refstat.cp_s(1, 1) = 1200;
@@ -107,7 +108,7 @@ TEST_F(MeltChange, DepletionShiftEndsOnTheNewMeltingTemperature) {
   tracerstuff.basalt_harzburgite = true;
   meltstuff.deltatsol_depletion_dimensional = 250;
   refstat.deltat_dimensional = 2500;
-  phase_change.basalt_frac_ref = 0.4;
+  writable(phase_change).basalt_frac_ref = 0.4;
   for (double t0 : {1.05, 1.02, 1.3}) {
     const std::vector<double> c0 = {0.4, 0.6}, f0 = {0.0};
     const std::vector<double> dv = solve(t0, c0, f0);
@@ -122,7 +123,7 @@ TEST_F(MeltChange, DepletionShiftEndsOnTheNewMeltingTemperature) {
 
 TEST_F(MeltChange, CompositionDependentMeltingTemperature) {
   meltstuff.cf_dependent_tmelting = true;
-  phase_change.basalt_frac_ref = 0.25;
+  writable(phase_change).basalt_frac_ref = 0.25;
   refstat.deltat_dimensional = 2500;
   harzburgite(true);
   const double d = 0.5;

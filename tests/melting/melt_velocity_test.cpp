@@ -13,6 +13,7 @@
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "tracers/tracer_store.hpp"
 #include "tracers/tracer_test_run.hpp"
 
@@ -195,13 +196,13 @@ TEST_F(MeltVelocity, CourantLimitHalvesBothAndRefreshesGhosts) {
 TEST_F(MeltVelocity, MigrationDissipationHeats) {
   mixed_everywhere();
   run();
-  control.compressible = true;
-  control.dimensional_units = true;
+  writable(control).compressible = true;
+  writable(control).dimensional_units = true;
   refstat.di0 = 0;
   meltstuff.eta_magma_dimensional = 10;
   meltstuff.k0_dimensional = 4;
   meltstuff.cp_melt = 2;
-  comppars.ncompfieldsnonair = 0;  // no solid fields: the melt is the whole cell
+  writable(comppars).ncompfieldsnonair = 0;  // no solid fields: the melt is the whole cell
   vm(1, 0, 2, 1) = 0;
   t.fill(1.0);
   FArray<double, 4> rho(scalar_layout(grid.gl));
@@ -212,8 +213,8 @@ TEST_F(MeltVelocity, MigrationDissipationHeats) {
   const double heat = du * du / (3.0 * (0.1 * 2)) * 10 / 4;
   EXPECT_NEAR(t(2, 0, 1, 1), 1 + dt * heat, 1e-9 * dt * heat);
   EXPECT_EQ(t(1, 0, 2, 1), 1.0);
-  control.compressible = false;
-  control.dimensional_units = false;
+  writable(control).compressible = false;
+  writable(control).dimensional_units = false;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "melting/melt_change.hpp"
 #include "parallel/field_layout.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 #include "tracers/tracer_test_run.hpp"
 
 namespace orv {
@@ -25,7 +26,7 @@ void start_melting_box(TracerStore& ts) {
     tracerstuff.imode_tra = "even";
     tracerstuff.ntracers = 8;
     tracerstuff.basalt_harzburgite = true;
-    control.melting = true;
+    writable(control).melting = true;
     meltstuff.solidus_function = "linear";
     meltstuff.tsol0 = 1.0;
     meltstuff.dtsol_dz = 0.0;

@@ -17,6 +17,7 @@
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/meltstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "tracers/tracer_test_run.hpp"
 
 namespace orv {
@@ -28,7 +29,7 @@ TEST(MpiSegregationStep, TracersMoveOneCellAtTheCourantLimit) {
     tracerstuff.imode_tra = "even";
     tracerstuff.ntracers = 2048;
     tracerstuff.basalt_harzburgite = true;
-    control.melting = true;
+    writable(control).melting = true;
     meltstuff.melt_segregation = true;
     meltstuff.ra_melt = 1;
     meltstuff.mr_melt = 1;

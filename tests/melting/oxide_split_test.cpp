@@ -17,6 +17,7 @@
 #include "params/param_table.hpp"
 #include "state/control.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -95,11 +96,11 @@ class OxideChange : public OxideSplit {
  protected:
   void SetUp() override {
     OxideSplit::SetUp();
-    comppars = comppars_t();
+    writable(comppars) = comppars_t();
     meltstuff = meltstuff_t();
-    comppars.c_sio2 = 1, comppars.c_mgo = 2, comppars.c_feo = 3, comppars.c_xo = 4;
-    comppars.c_basalt = 5, comppars.c_harz = 6;
-    comppars.ncompfields = 6;
+    writable(comppars).c_sio2 = 1, writable(comppars).c_mgo = 2, writable(comppars).c_feo = 3, writable(comppars).c_xo = 4;
+    writable(comppars).c_basalt = 5, writable(comppars).c_harz = 6;
+    writable(comppars).ncompfields = 6;
     meltstuff.m_sio2 = 1, meltstuff.m_mgo = 2, meltstuff.m_feo = 3, meltstuff.m_xo = 4;
     meltstuff.m_basalt = 5, meltstuff.m_harz = 6;
     meltstuff.nmeltfields = 6;
@@ -158,10 +159,10 @@ TEST(MeltEquilibration, HarzburgiteMeltFreezesAgainstSolidBasalt) {
   shape.nxtot = shape.nytot = 2;
   shape.nztot = 2;
   testgrid::build(shape);
-  comppars = comppars_t();
+  writable(comppars) = comppars_t();
   meltstuff = meltstuff_t();
   tracerstuff = tracerstuff_t();
-  comppars.c_basalt = 1, comppars.c_harz = 2, comppars.ncompfields = comppars.ncompfieldsrock = 2;
+  writable(comppars).c_basalt = 1, writable(comppars).c_harz = 2, writable(comppars).ncompfields = writable(comppars).ncompfieldsrock = 2;
   meltstuff.m_basalt = 1, meltstuff.m_harz = 2, meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = 2;
   meltstuff.harzburgite_melts = true;
   const geominfo& g = grid.gl;

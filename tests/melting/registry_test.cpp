@@ -19,6 +19,7 @@
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -27,11 +28,11 @@ namespace {
 // Defaults of every key, then `keys`, then both checks.
 void run_checks(const std::function<void()>& keys) {
   params::assign_defaults();
-  comppars = comppars_t();
+  writable(comppars) = comppars_t();
   meltstuff = meltstuff_t();
   tracerstuff = tracerstuff_t();
   params::assign_defaults();
-  control.me0 = true;
+  writable(control).me0 = true;
   keys();
   check_melting();
   check_composition_and_tracers();
@@ -53,13 +54,13 @@ TEST(Registries, CompositionFieldsInTheirFixedOrder) {
   const comppars_t& c = comppars;
   const std::vector<Case> cases = {
       {[] {
-         control.tracers = true;
+         writable(control).tracers = true;
          tracerstuff.basalt_harzburgite = true;
        },
        {{&c.c_basalt, 1}, {&c.c_harz, 2}, {&c.c_air, -1}},
        2, 2, 2, 2},
       {[] {
-         control.tracers = true;
+         writable(control).tracers = true;
          tracerstuff.oxides_compositions = true;
          tracerstuff.traceelement_water = true;
          tracerstuff.traceelement_k_ar = true;
@@ -69,8 +70,8 @@ TEST(Registries, CompositionFieldsInTheirFixedOrder) {
         {&c.c_ten, 10}, {&c.c_xx1, 5}, {&c.ncompfieldsnonx, 7}, {&tracerstuff.ntraceelements, 4}},
        11, 2, 2, 2},
       {[] {
-         control.tracers = true;
-         control.cont_tracers = true;
+         writable(control).tracers = true;
+         writable(control).cont_tracers = true;
          contstuff.cont_crust = true;
          contstuff.proterozoic_belts = true;
          contstuff.phanerozoic_sutures = true;
@@ -82,13 +83,13 @@ TEST(Registries, CompositionFieldsInTheirFixedOrder) {
        9, 7, 8, 9},
       // Heat production is dropped when K, U and Th give it.
       {[] {
-         control.tracers = true;
+         writable(control).tracers = true;
          tracerstuff.traceelement_hpe = tracerstuff.traceelement_k_ar = tracerstuff.traceelement_u_th_pb_he = true;
        },
        {{&c.c_hpe, -1}, {&c.c_k40, 1}, {&c.c_he3, 12}, {&c.c_te1, 1}},
        12, 0, 0, 0},
       // Composition without tracers and without fields still has one field.
-      {[] { control.composition = true; }, {{&c.c_basalt, -1}}, 1, 0, 0, 0},
+      {[] { writable(control).composition = true; }, {{&c.c_basalt, -1}}, 1, 0, 0, 0},
   };
   for (std::size_t k = 0; k < cases.size(); ++k) {
     check(cases[k].keys);
@@ -98,7 +99,7 @@ TEST(Registries, CompositionFieldsInTheirFixedOrder) {
     EXPECT_EQ(c.ncompfieldsnonair, cases[k].nonair) << "case " << k;
     EXPECT_EQ(c.ncompfieldsbulk, cases[k].bulk) << "case " << k;
   }
-  control.cont_tracers = false;
+  writable(control).cont_tracers = false;
   contstuff.cont_crust = contstuff.proterozoic_belts = contstuff.phanerozoic_sutures = false;
   bcs.air_layer = false;
 }
@@ -116,8 +117,8 @@ TEST(Registries, SwitchesForcedOrCleared) {
   EXPECT_EQ(comppars.ncompfields, 0);
   // Oxide mode makes typed basalt-harzburgite tracers and fractions of the oxides.
   out = check([] {
-    control.tracers = true;
-    control.composition = true;
+    writable(control).tracers = true;
+    writable(control).composition = true;
     tracerstuff.oxides_compositions = true;
     tracerstuff.tracers_everywhere = false;
   });
@@ -127,7 +128,7 @@ TEST(Registries, SwitchesForcedOrCleared) {
   EXPECT_TRUE(tracerstuff.basalt_harzburgite);
   EXPECT_NEAR(tracerstuff.oxides_basalt(1), 0.5061, 1e-12);
   EXPECT_NEAR(tracerstuff.oxides_basalt(4), 0.3114, 1e-12);
-  control.tracers = false;
+  writable(control).tracers = false;
 }
 
 TEST(Registries, MeltFieldsAndConstants) {
@@ -141,7 +142,7 @@ TEST(Registries, MeltFieldsAndConstants) {
   EXPECT_EQ(m.darcy_coeff, 0.0);
   // Oxide mode: four oxides, basalt, then harzburgite forced to melt.
   check([] {
-    control.tracers = control.melting = true;
+    writable(control).tracers = writable(control).melting = true;
     tracerstuff.oxides_compositions = true;
   });
   EXPECT_EQ(m.m_xo, 4);
@@ -150,8 +151,8 @@ TEST(Registries, MeltFieldsAndConstants) {
   EXPECT_EQ(m.nmeltfieldsrock, 4);
   // Basalt only: metal melts only with tracer metal; shares are clamped.
   check([] {
-    control.tracers = control.melting = true;
-    control.dimensional_units = true;
+    writable(control).tracers = writable(control).melting = true;
+    writable(control).dimensional_units = true;
     refstat.grav0 = 9.81;
     tracerstuff.basalt_harzburgite = true;
     meltstuff.eruption = meltstuff.intrusion = true;
@@ -163,7 +164,7 @@ TEST(Registries, MeltFieldsAndConstants) {
   EXPECT_EQ(m.erupt_fraction, 1.0);
   EXPECT_NEAR(m.darcy_coeff, 2.943e-10, 1e-22);
   EXPECT_NEAR(m.d_erupt, m.d_erupt_earth, 1e-12);
-  control.tracers = control.melting = control.dimensional_units = false;
+  writable(control).tracers = writable(control).melting = writable(control).dimensional_units = false;
 }
 
 TEST(RegistriesDeathTest, CombinationsThatCannotRun) {
@@ -172,13 +173,13 @@ TEST(RegistriesDeathTest, CombinationsThatCannotRun) {
     const char* message;
   };
   const Case cases[] = {
-      {[] { control.melting = true; }, "ERROR: need tracers when including melting"},
+      {[] { writable(control).melting = true; }, "ERROR: need tracers when including melting"},
       {[] {
-         control.tracers = control.melting = true;
+         writable(control).tracers = writable(control).melting = true;
        },
        "ERROR: need basalt_harzburgite in order to treat melting"},
       {[] {
-         control.tracers = control.melting = true;
+         writable(control).tracers = writable(control).melting = true;
          tracerstuff.basalt_harzburgite = true;
          meltstuff.eruption = meltstuff.intrusion = true;
          meltstuff.erupt_fraction = 0.6;
@@ -186,28 +187,28 @@ TEST(RegistriesDeathTest, CombinationsThatCannotRun) {
        },
        "ERROR: erupt_fraction\\+intrude_fraction>1"},
       {[] {
-         control.composition = true;
+         writable(control).composition = true;
          bcs.air_layer = true;
        },
        "ERROR: Need tracers to treat air_layer"},
       {[] {
-         control.tracers = true;
+         writable(control).tracers = true;
          tracerstuff.oxides_compositions = tracerstuff.traceelement_hpe = tracerstuff.traceelement_water = true;
          tracerstuff.traceelement_carbon = tracerstuff.traceelement_nitrogen = true;
          tracerstuff.traceelement_u_th_pb_he = tracerstuff.traceelement_sm_nd = true;
-         tracerstuff.track_grainsize = grainsizeparameters.gs_twophases = tracerstuff.metal = true;
+         tracerstuff.track_grainsize = writable(grainsizeparameters).gs_twophases = tracerstuff.metal = true;
        },
        "ERROR: nCompFields *26 *>MAXNCOMP *25 *: edit maxdims_mod and recompile"},
       // The depletion shift divides by the reference basalt share, the
       // composition-dependent melting temperature by 1 minus it.
       {[] {
          meltstuff.c_dependent_solidus = true;
-         phase_change.basalt_frac_ref = 0;
+         writable(phase_change).basalt_frac_ref = 0;
        },
        "ERROR: basalt_frac_ref must not be 0 with c_dependent_solidus"},
       {[] {
          meltstuff.cf_dependent_tmelting = true;
-         phase_change.basalt_frac_ref = 1;
+         writable(phase_change).basalt_frac_ref = 1;
        },
        "ERROR: basalt_frac_ref must not be 1 with cf_dependent_tmelting"},
       // The felsic-source windows are total pressures.

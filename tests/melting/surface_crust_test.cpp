@@ -13,6 +13,7 @@
 #include "state/grid.hpp"
 #include "state/phase_change.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -24,9 +25,9 @@ void build_box(int nz) {
   s.nytot = 2;
   s.nztot = nz;
   testgrid::build(s);
-  control.quiet = true;
-  comppars.ncompfields = 1;
-  comppars.c_air = 1;
+  writable(control).quiet = true;
+  writable(comppars).ncompfields = 1;
+  writable(comppars).c_air = 1;
 }
 
 TEST(FreeSurfaceDeathTest, ColumnsWithoutASurface) {
@@ -50,7 +51,7 @@ TEST(CrustalThicknessDeathTest, ColumnWithoutABase) {
   FArray<double, 4> comp(scalar_layout(g));
   FArray<double, 3> th(layer_layout(g));
   comp.fill(1.0);
-  phase_change.basalt_frac_ref = 0.5;
+  writable(phase_change).basalt_frac_ref = 0.5;
   EXPECT_ENDS_RUN(crustal_thickness(comp.view(), g, th.view()), "ERROR in crustal_thickness: base of crust not found");
 }
 

@@ -7,6 +7,7 @@
 #include "melting/trace_elements.hpp"
 #include "parallel/field_layout.hpp"
 #include "support/refstate_setup.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -21,9 +22,9 @@ struct Box {
     refstatetest::build(false, 4);
     const geominfo& g = grid.gl;
     meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = 2;
-    comppars.ncompfields = 3;
-    comppars.ncompfieldsrock = 2;
-    comppars.c_te1 = comppars.c_ten = 3;
+    writable(comppars).ncompfields = 3;
+    writable(comppars).ncompfieldsrock = 2;
+    writable(comppars).c_te1 = writable(comppars).c_ten = 3;
     auto& tr = tracerstuff;
     tr.traceelements = true;
     tr.ntraceelements = 1;

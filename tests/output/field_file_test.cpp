@@ -22,6 +22,7 @@
 #include "state/grid.hpp"
 #include "state/io.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "support/scratch_files.hpp"
 
@@ -108,36 +109,36 @@ TEST(ContinuationSearch, HighestTemperatureFrame) {
 }
 
 TEST(CheckIo, ClearsSwitchesOfPhysicsThatIsOff) {
-  io = io_t{};
-  control = control_t{};
-  io.g_write = true;
-  io.tra_write = true;
-  io.vp_write = true;
-  control.tracers = true;
+  writable(io) = io_t{};
+  writable(control) = control_t{};
+  writable(io).g_write = true;
+  writable(io).tra_write = true;
+  writable(io).vp_write = true;
+  writable(control).tracers = true;
   tracerstuff.traceelement_hpe = false;
-  io.hpe_write = true;
+  writable(io).hpe_write = true;
   check_io();
   EXPECT_TRUE(io.topo_write);
   EXPECT_TRUE(io.tra_write);
   EXPECT_FALSE(io.hpe_write);
   EXPECT_TRUE(io.vp_write);
   EXPECT_TRUE(io.use_old_output && io.use_old_input && !io.use_hdf_output && !io.use_hdf_input);
-  control.tracers = false;
+  writable(control).tracers = false;
   check_io();
   EXPECT_FALSE(io.tra_write);
   // No run computes the poloidal potential: its switch is always cleared.
-  io.w_write = true;
+  writable(io).w_write = true;
   check_io();
   EXPECT_FALSE(io.w_write);
-  io = io_t{};
+  writable(io) = io_t{};
   // The geoid kernels start at degree 1.
-  io.save_file_framestep = 1;
-  control.geoid_kernel_mode = true;
-  io.lmax = 0;
+  writable(io).save_file_framestep = 1;
+  writable(control).geoid_kernel_mode = true;
+  writable(io).lmax = 0;
   EXPECT_EQ(io_option_error(), "ERROR: geoid_kernel_mode needs lmax of at least 1");
-  io.lmax = 1;
+  writable(io).lmax = 1;
   EXPECT_EQ(io_option_error(), "");
-  control.geoid_kernel_mode = false;
+  writable(control).geoid_kernel_mode = false;
 }
 
 // Damaged files: each is refused with the file named, before anything is

@@ -31,6 +31,7 @@
 #include "state/init.hpp"
 #include "state/io.hpp"
 #include "state/meltstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/scratch_files.hpp"
 
 namespace orv {
@@ -288,22 +289,22 @@ TEST(FieldFile, ReadModesOfTheInitialTemperature) {
   bcs.bott_val = 1.25;
   const FArray<double, 4> t0 = scalar_field();
   write_scalar_field(s.stem("run"), "_t", 2, cview(t0), 17, 2.5);
-  control.dimensional_units = true;
-  io.use_old_input = true;
-  io.input_file = s.stem("run");
-  io.input_frame = 2;
-  init.amp_t = 0.3;
+  writable(control).dimensional_units = true;
+  writable(io).use_old_input = true;
+  writable(io).input_file = s.stem("run");
+  writable(io).input_frame = 2;
+  writable(init).amp_t = 0.3;
   FArray<double, 5> c(Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{-1, g.nzpn}, Range{1, g.nbpn}, Range{1, 1});
   FArray<double, 5> f = c;
   // Layer means of the stored field (x and y parts average out exactly).
   auto layer_mean = [](int gz) { return static_cast<double>(0.001 * 3.5 + 0.01 * 1.5 + 0.1 * gz + 1); };
   // read+perturbe heats a square column of the box between two heights.
-  init.perturbe_scale = 0.125;
-  init.perturbe_rad = 0.25;
-  init.perturbe_xy(1) = 0.5;
-  init.perturbe_xy(2) = 0.5 * grid.aspect_ratio(2);
-  init.perturbe_height(1) = 0.25;
-  init.perturbe_height(2) = 0.625;
+  writable(init).perturbe_scale = 0.125;
+  writable(init).perturbe_rad = 0.25;
+  writable(init).perturbe_xy(1) = 0.5;
+  writable(init).perturbe_xy(2) = 0.5 * writable(grid).aspect_ratio(2);
+  writable(init).perturbe_height(1) = 0.25;
+  writable(init).perturbe_height(2) = 0.625;
   auto heated = [&](int gx, int gy, double z) {
     const double x = grid.aspect_ratio(1) * (gx + 0.5) / grid.nxtot, y = grid.aspect_ratio(2) * (gy + 0.5) / grid.nytot;
     return z > 0.25 && z <= 0.625 && std::abs(x - 0.5) < 0.25 &&
@@ -311,7 +312,7 @@ TEST(FieldFile, ReadModesOfTheInitialTemperature) {
   };
   for (const char* mode : {"read", "read+const", "read+bm1b", "read+ran", "read_havg", "read+perturbe"}) {
     SCOPED_TRACE(mode);
-    init.imode_t = mode;
+    writable(init).imode_t = mode;
     FArray<double, 4> t(Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{-1, g.nzpn}, Range{1, g.nbpn});
     int istep = 0;
     double time = 0, bott = 0;
@@ -354,8 +355,8 @@ TEST(FieldFile, ReadModesOfTheInitialTemperature) {
       EXPECT_LT(total, grid.nxtot * grid.nytot * grid.nztot / 4);
     }
   }
-  control.dimensional_units = false;
-  io.use_old_input = false;
+  writable(control).dimensional_units = false;
+  writable(io).use_old_input = false;
 }
 
 // The reading modes of the initial composition and melt take the frame's
@@ -370,10 +371,10 @@ TEST(FieldFile, ReadModesOfCompositionAndMelt) {
   for (std::size_t k = 0; k < stored.size(); ++k) stored_f.flat(k) = 0.5 * stored.flat(k);
   write_scalar_field(s.stem("run"), "_c", 4, cview(stored), 9, 1.5);
   write_scalar_field(s.stem("run"), "_f", 4, cview(stored_f), 9, 1.5);
-  io.use_old_input = true;
-  io.input_file = s.stem("run");
-  io.input_frame = 4;
-  comppars.imode_comp = "read";
+  writable(io).use_old_input = true;
+  writable(io).input_file = s.stem("run");
+  writable(io).input_frame = 4;
+  writable(comppars).imode_comp = "read";
   meltstuff.imode_melt = "read";
   ASSERT_EQ(initial_composition_problem().text, "");
   ASSERT_EQ(initial_melt_problem(), "");
@@ -398,8 +399,8 @@ TEST(FieldFile, ReadModesOfCompositionAndMelt) {
   grsum(&sum, 1, g);
   grsum(&vol, 1, g);
   EXPECT_NEAR(comppars.basalt_mean, sum / vol, 1e-12);
-  io.use_old_input = false;
-  comppars.imode_comp = comppars_t{}.imode_comp;
+  writable(io).use_old_input = false;
+  writable(comppars).imode_comp = comppars_t{}.imode_comp;
   meltstuff.imode_melt = meltstuff_t{}.imode_melt;
 }
 

@@ -4,15 +4,16 @@
 
 #include "state/control.hpp"
 #include "state/precision.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
 
 TEST(PrecisionSetup, FixesWordLengthsAndPrintsBannerOnProcessZero) {
   const control_t saved = control;
-  precision.write_32bit_precision = false;  // as read from a parameter file
-  precision.rlen = precision.ilen = precision.outputrlen = precision.outputilen = 0;
-  control.me0 = true;
+  writable(precision).write_32bit_precision = false;  // as read from a parameter file
+  writable(precision).rlen = writable(precision).ilen = writable(precision).outputrlen = writable(precision).outputilen = 0;
+  writable(control).me0 = true;
   testing::internal::CaptureStdout();
   setup_precision();
   const std::string out = testing::internal::GetCapturedStdout();
@@ -23,11 +24,11 @@ TEST(PrecisionSetup, FixesWordLengthsAndPrintsBannerOnProcessZero) {
   EXPECT_TRUE(precision.write_32bit_precision);
   EXPECT_EQ(out, " *********** Precision **********\n 64-bit floating point\n 32-bit integers\n");
 
-  control.me0 = false;
+  writable(control).me0 = false;
   testing::internal::CaptureStdout();
   setup_precision();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  control = saved;
+  writable(control) = saved;
 }
 
 }  // namespace

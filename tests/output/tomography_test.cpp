@@ -15,6 +15,7 @@
 #include "parallel/halo_test_grid.hpp"
 #include "state/bcs.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "support/scratch_files.hpp"
 
@@ -61,7 +62,7 @@ TEST(Tomography, FillsAField) {
   testgrid::build({4, 8, 4});
   ::testsupport::ScratchDir d;
   ::testsupport::write_file(d.file("Tinv_model.bin"), model_bytes());
-  grid.d_dimensional = 2.0e6;
+  writable(grid).d_dimensional = 2.0e6;
   const geominfo& g = grid.gl;
   FArray<double, 4> field(Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{-1, g.nzpn}, Range{1, g.nbpn});
   char cwd[4096];

@@ -9,6 +9,7 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -38,9 +39,9 @@ TEST(CheckGeom, DefaultsGiveThreeDimensionalBox) {
 
 TEST(CheckGeom, YinYangByName) {
   gridtest::reset();
-  grid.shape = "Yin-Yang";
-  grid.nxtot = grid.nytot = 16;
-  grid.aspect_ratio(1) = 0.3;
+  writable(grid).shape = "Yin-Yang";
+  writable(grid).nxtot = writable(grid).nytot = 16;
+  writable(grid).aspect_ratio(1) = 0.3;
   const std::string out = run_check();
   EXPECT_NE(out.find(" ****3D Spherical geometry\n"), std::string::npos);
   EXPECT_NE(out.find("   - Yin-Yang minimum overlap grid\n"), std::string::npos);
@@ -73,10 +74,10 @@ TEST(CheckGeom, SphericalCases) {
   };
   for (const auto& c : cases) {
     gridtest::reset();
-    grid.shape = c.shape;
-    grid.nytot = c.ny;
-    grid.aspect_ratio(1) = c.ar1;
-    grid.aspect_ratio(2) = c.ar2;
+    writable(grid).shape = c.shape;
+    writable(grid).nytot = c.ny;
+    writable(grid).aspect_ratio(1) = c.ar1;
+    writable(grid).aspect_ratio(2) = c.ar2;
     const std::string out = run_check();
     EXPECT_EQ(control.yinyang, c.yinyang) << c.shape << " " << c.ar1;
     EXPECT_TRUE(control.spherical);
@@ -87,18 +88,18 @@ TEST(CheckGeom, SphericalCases) {
 
 TEST(CheckGeom, CylinderAndAnnulus) {
   gridtest::reset();
-  grid.shape = "cylindrical";
-  grid.aspect_ratio(1) = 7;
-  grid.nytot = 1;
+  writable(grid).shape = "cylindrical";
+  writable(grid).aspect_ratio(1) = 7;
+  writable(grid).nytot = 1;
   EXPECT_NE(run_check().find("   Cylindrical geometry\n"), std::string::npos);
   EXPECT_DOUBLE_EQ(grid.aspect_ratio(1), 2 * pi);
   EXPECT_FALSE(grid.anti_squeeze);  // 2-D x-z but not Cartesian
 
   gridtest::reset();
-  grid.shape = "spherical";
-  grid.nxtot = 1;
-  grid.nytot = 64;
-  grid.theta_position = "pole";
+  writable(grid).shape = "spherical";
+  writable(grid).nxtot = 1;
+  writable(grid).nytot = 64;
+  writable(grid).theta_position = "pole";
   bcs.x_bc = "ww";
   const std::string out = run_check();
   EXPECT_NE(out.find("  Spherical annulus geometry with ANTI-SQUEEZE\n"), std::string::npos);
@@ -111,9 +112,9 @@ TEST(CheckGeom, CylinderAndAnnulus) {
 
 TEST(CheckGeom, TwoDimensionalCartesianAndAxisymmetric) {
   gridtest::reset();
-  grid.nxtot = 64;
-  grid.nytot = 1;
-  grid.aspect_ratio(1) = 4;
+  writable(grid).nxtot = 64;
+  writable(grid).nytot = 1;
+  writable(grid).aspect_ratio(1) = 4;
   EXPECT_NE(run_check().find("  Two-dimensional Cartesian (Xz) geometry with ANTI-SQUEEZE\n"), std::string::npos);
   EXPECT_DOUBLE_EQ(grid.aspect_ratio(2), 4.0 / 64);
   EXPECT_EQ(bcs.y_bc, "rr");
@@ -122,8 +123,8 @@ TEST(CheckGeom, TwoDimensionalCartesianAndAxisymmetric) {
   EXPECT_DOUBLE_EQ(grid.anti_squeeze_divvc_yphi, 0);
 
   gridtest::reset();
-  grid.shape = "axisymmetric";
-  grid.nytot = 8;
+  writable(grid).shape = "axisymmetric";
+  writable(grid).nytot = 8;
   bcs.x_bc = "ww";
   const std::string out = run_check();
   EXPECT_NE(out.find("  Axisymmetric mode - force 2D\n"), std::string::npos);
@@ -134,8 +135,8 @@ TEST(CheckGeom, TwoDimensionalCartesianAndAxisymmetric) {
 
 TEST(CheckGeom, DepthScale) {
   gridtest::reset();
-  control.dimensional_units = true;
-  grid.d_dimensional = 2890000;
+  writable(control).dimensional_units = true;
+  writable(grid).d_dimensional = 2890000;
   run_check();
   EXPECT_EQ(grid.domain_depth, 2890000.0);
   EXPECT_EQ(grid.d_dimensional, 1.0);
@@ -143,14 +144,14 @@ TEST(CheckGeom, DepthScale) {
 
 TEST(CheckGeom, Errors) {
   gridtest::reset();
-  grid.nxtot = grid.nytot = 1;
+  writable(grid).nxtot = writable(grid).nytot = 1;
   EXPECT_ENDS_RUN(check_geom(), "ERROR: nx,ny both 1\n");
   gridtest::reset();
-  grid.shape = "sphere";
+  writable(grid).shape = "sphere";
   EXPECT_ENDS_RUN(check_geom(), "\nERROR: Unrecognized shape\n");
   gridtest::reset();
-  grid.shape = "yinyang";
-  grid.nytot = 1;
+  writable(grid).shape = "yinyang";
+  writable(grid).nytot = 1;
   EXPECT_ENDS_RUN(check_geom(), "\nERROR: 2D not compatible with yinyang\n");
 }
 

@@ -12,6 +12,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/multig.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -35,7 +36,7 @@ TEST(ParallelDecompose, SplitsByHalving) {
       {16, 48, 32, 2, 16, true, 2, 2, 2, 2},  // the rest in z
   };
   for (const auto& c : cases) {
-    control.yinyang = c.yinyang;
+    writable(control).yinyang = c.yinyang;
     int cx, cy, cz, cb;
     parallel_decompose(c.nx, c.ny, c.nz, c.nb, c.ncpus, cx, cy, cz, cb);
     EXPECT_EQ(cx, c.cx) << c.nx << "x" << c.ny << "x" << c.nz << " on " << c.ncpus;
@@ -43,11 +44,11 @@ TEST(ParallelDecompose, SplitsByHalving) {
     EXPECT_EQ(cz, c.cz) << c.nx << "x" << c.ny << "x" << c.nz << " on " << c.ncpus;
     EXPECT_EQ(cb, c.cb) << c.nx << "x" << c.ny << "x" << c.nz << " on " << c.ncpus;
   }
-  control.yinyang = false;
+  writable(control).yinyang = false;
 }
 
 TEST(ParallelDecompose, Errors) {
-  control.yinyang = false;
+  writable(control).yinyang = false;
   int a, b, c, d;
   EXPECT_ENDS_RUN(parallel_decompose(64, 64, 64, 1, 6, a, b, c, d), "ERROR: check #cores is power of 2");
   EXPECT_ENDS_RUN(parallel_decompose(96, 1, 32, 1, 1024, a, b, c, d), "ERROR: nx not enough powers of 2");
@@ -87,11 +88,11 @@ TEST(FillNodenoBcs, CoordinatesOffsetsAndSides) {
 
 TEST(SetupVirtualGrid, OneProcessReport) {
   gridtest::reset();
-  grid.nxtot = 64;
-  grid.nytot = 32;
-  grid.nztot = 16;
-  grid.nbtot = 1;
-  control.yinyang = false;
+  writable(grid).nxtot = 64;
+  writable(grid).nytot = 32;
+  writable(grid).nztot = 16;
+  writable(grid).nbtot = 1;
+  writable(control).yinyang = false;
   testing::internal::CaptureStdout();
   setup_virtual_grid();
   const std::string out = testing::internal::GetCapturedStdout();
@@ -116,21 +117,21 @@ TEST(SetupVirtualGrid, OneProcessReport) {
 
 TEST(SetupVirtualGrid, CountBelowOne) {
   gridtest::reset();
-  grid.nztot = 0;
+  writable(grid).nztot = 0;
   EXPECT_ENDS_RUN(setup_virtual_grid(), "ERROR: #points in each direction must be >=1 !");
 }
 
 TEST(SetupVirtualGrid, CountsBeyondThirtyTwoBits) {
   gridtest::reset();
-  grid.nxtot = grid.nytot = 2048;
-  grid.nztot = 1024;
-  grid.nbtot = 1;
+  writable(grid).nxtot = writable(grid).nytot = 2048;
+  writable(grid).nztot = 1024;
+  writable(grid).nbtot = 1;
   EXPECT_ENDS_RUN(setup_virtual_grid(), "ERROR: too many grid cells for 32-bit cell counts: +2048 +2048 +1024 +1\n");
   EXPECT_ENDS_RUN(nvppoints(1024, 1024, 1024, 1), "ERROR in nvppoints: field too large for 32-bit counts");
 }
 
 TEST(GeominfoAlloc, ShapesAndRepeat) {
-  control.spherical = control.yinyang = false;
+  writable(control).spherical = writable(control).yinyang = false;
   geominfo g;
   g.nxpn = 4;
   g.nypn = 3;
@@ -151,13 +152,13 @@ TEST(GeominfoAlloc, ShapesAndRepeat) {
   EXPECT_FALSE(g.allocated);
   EXPECT_FALSE(g.dz.allocated());
 
-  control.spherical = control.yinyang = true;
+  writable(control).spherical = writable(control).yinyang = true;
   allocate_geominfo(g);
   EXPECT_TRUE(g.sinth.allocated());
   EXPECT_EQ(g.wtv_y.ubound(6), 4);
   EXPECT_EQ(g.ixghost.ubound(3), 3);
   deallocate_geominfo(g);
-  control.spherical = control.yinyang = false;
+  writable(control).spherical = writable(control).yinyang = false;
 }
 
 TEST(FieldSizes, Helpers) {

@@ -16,6 +16,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/phase_change.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -27,10 +28,10 @@ using gridtest::build;
 
 TEST(GlobalGrid, CartesianBoxSummaryAndFinestRecord) {
   gridtest::reset();
-  grid.nxtot = 32;
-  grid.nytot = 16;
-  grid.nztot = 16;
-  grid.aspect_ratio(1) = 2;
+  writable(grid).nxtot = 32;
+  writable(grid).nytot = 16;
+  writable(grid).nztot = 16;
+  writable(grid).aspect_ratio(1) = 2;
   const std::string out = build();
   const std::string summary =
       "     Resolution enhancement (factor, equivalent #points, grid spacing):\n"
@@ -71,19 +72,19 @@ TEST(GlobalGrid, CartesianBoxSummaryAndFinestRecord) {
 
 TEST(GlobalGrid, TwoDimensionalAndAxisymmetricWidths) {
   gridtest::reset();
-  grid.nxtot = 64;
-  grid.nytot = 1;
-  grid.nztot = 16;
-  grid.aspect_ratio(1) = 4;
+  writable(grid).nxtot = 64;
+  writable(grid).nytot = 1;
+  writable(grid).nztot = 16;
+  writable(grid).aspect_ratio(1) = 4;
   build();
   EXPECT_DOUBLE_EQ(grid.dy, grid.dx);
   EXPECT_DOUBLE_EQ(grid.aspect_ratio(2), 4.0 / 64);
   EXPECT_DOUBLE_EQ(grid.gl.dy, grid.gl.dx);
 
   gridtest::reset();
-  grid.shape = "axisymmetric";
-  grid.nxtot = 16;
-  grid.nztot = 8;
+  writable(grid).shape = "axisymmetric";
+  writable(grid).nxtot = 16;
+  writable(grid).nztot = 8;
   build();
   EXPECT_DOUBLE_EQ(grid.dareag(3, 0), 3.5 * grid.dx * grid.dx);
 }
@@ -92,9 +93,9 @@ TEST(GlobalGrid, YinYangAreaConvergesToTheSphere) {
   double previous = 1;
   for (int n : {8, 16, 32, 64}) {
     gridtest::reset();
-    grid.shape = "yinyang";
-    grid.nxtot = n;
-    grid.nztot = 8;
+    writable(grid).shape = "yinyang";
+    writable(grid).nxtot = n;
+    writable(grid).nztot = 8;
     const std::string out = build();
     EXPECT_DOUBLE_EQ(grid.theta0, pi / 4);
     EXPECT_DOUBLE_EQ(grid.phi0, -3 * pi / 4);
@@ -121,12 +122,12 @@ TEST(GlobalGrid, YinYangAreaConvergesToTheSphere) {
 
 TEST(GlobalGrid, AirLayerRow) {
   gridtest::reset();
-  grid.nxtot = grid.nytot = 8;
-  grid.nztot = 20;
+  writable(grid).nxtot = writable(grid).nytot = 8;
+  writable(grid).nztot = 20;
   bcs.air_layer = true;
   bcs.air_thickness = 0.1;
-  grid.zspacing_mode = "function_tanh";
-  grid.dresl_air = 3;
+  writable(grid).zspacing_mode = "function_tanh";
+  writable(grid).dresl_air = 3;
   const std::string out = build();
   EXPECT_NE(out.find("        Top   = "), std::string::npos);
   const auto at = out.find(" Free surface = ");
@@ -142,16 +143,16 @@ TEST(GlobalGrid, AirLayerRow) {
 
 TEST(GlobalGrid, TransitionRowsFollowTheRefinedZones) {
   gridtest::reset();
-  grid.nxtot = grid.nytot = 8;
-  grid.nztot = 40;
-  grid.zspacing_mode = "function_tanh";
-  control.phase_changes = true;
-  phase_change.nphase(1) = 3;  // post-perovskite, 660 and 400 of the first system
-  phase_change.dp0(1, 1) = 0.9;
-  phase_change.dp0(2, 1) = 0.25;
-  phase_change.dp0(3, 1) = 0.15;
-  grid.dresl_660 = 3;
-  grid.dresl_400 = 2;
+  writable(grid).nxtot = writable(grid).nytot = 8;
+  writable(grid).nztot = 40;
+  writable(grid).zspacing_mode = "function_tanh";
+  writable(control).phase_changes = true;
+  writable(phase_change).nphase(1) = 3;  // post-perovskite, 660 and 400 of the first system
+  writable(phase_change).dp0(1, 1) = 0.9;
+  writable(phase_change).dp0(2, 1) = 0.25;
+  writable(phase_change).dp0(3, 1) = 0.15;
+  writable(grid).dresl_660 = 3;
+  writable(grid).dresl_400 = 2;
   const std::string out = build();
   auto factor = [&](const char* label, double height) {
     int k = 0;
@@ -176,9 +177,9 @@ TEST(GlobalGrid, SphericalPatchErrors) {
   };
   for (const auto& c : cases) {
     gridtest::reset();
-    grid.shape = "spherical";
-    grid.aspect_ratio(1) = c.aspect_ratio;  // 1 is the built-in default
-    grid.theta_position = c.theta_position;
+    writable(grid).shape = "spherical";
+    writable(grid).aspect_ratio(1) = c.aspect_ratio;  // 1 is the built-in default
+    writable(grid).theta_position = c.theta_position;
     testing::internal::CaptureStdout();
     check_geom();
     testing::internal::GetCapturedStdout();
@@ -188,10 +189,10 @@ TEST(GlobalGrid, SphericalPatchErrors) {
 
 TEST(LevelRecords, CoarseLevelSamplesTheFineGrid) {
   gridtest::reset();
-  grid.nxtot = 16;
-  grid.nytot = 8;
-  grid.nztot = 8;
-  grid.zspacing_mode = "Chebyshev";
+  writable(grid).nxtot = 16;
+  writable(grid).nytot = 8;
+  writable(grid).nztot = 8;
+  writable(grid).zspacing_mode = "Chebyshev";
   build();
   geominfo g;
   coarse_geominfo(8, 4, 4, 1, 1, 1, 1, 1, g, grid.gl);

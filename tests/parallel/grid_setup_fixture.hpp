@@ -14,6 +14,7 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv::gridtest {
 
@@ -21,11 +22,11 @@ namespace orv::gridtest {
 // the runs are non-dimensional unless a case says otherwise.
 inline void reset() {
   deallocate_geom();
-  grid.gl = geominfo{};
+  writable(grid).gl = geominfo{};
   params::assign_defaults();
-  control.dimensional_units = false;
-  control.me0 = mynode_global() == 0;
-  grid.domain_depth = 1;
+  writable(control).dimensional_units = false;
+  writable(control).me0 = mynode_global() == 0;
+  writable(grid).domain_depth = 1;
 }
 
 // check_geom and the grid generation; returns what this process printed
@@ -45,12 +46,12 @@ inline std::string build() {
 inline void build_shape(const std::string& shape, int nx, int ny, int nz, double ar1, double ar2,
                         const std::string& x_bc, const std::string& y_bc) {
   reset();
-  grid.shape = shape;
-  grid.nxtot = nx;
-  grid.nytot = ny;
-  grid.nztot = nz;
-  grid.aspect_ratio(1) = ar1;
-  grid.aspect_ratio(2) = ar2;
+  writable(grid).shape = shape;
+  writable(grid).nxtot = nx;
+  writable(grid).nytot = ny;
+  writable(grid).nztot = nz;
+  writable(grid).aspect_ratio(1) = ar1;
+  writable(grid).aspect_ratio(2) = ar2;
   bcs.x_bc = x_bc;
   bcs.y_bc = y_bc;
   build();

@@ -17,6 +17,7 @@
 #include "state/control.hpp"
 #include "state/geominfo.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv::testgrid {
 
@@ -32,13 +33,13 @@ struct Shape {
 // out of the test output.
 inline void build(const Shape& s) {
   gridtest::reset();
-  grid.shape = s.yinyang ? "yinyang" : "cartesian";
-  grid.nxtot = s.nxtot;
-  grid.nytot = s.nytot;
-  grid.nztot = s.nztot;
-  grid.aspect_ratio(1) = static_cast<double>(s.nxtot) / s.nztot;
-  grid.aspect_ratio(2) = static_cast<double>(s.nytot) / s.nztot;
-  grid.yy_minoverlap = s.minoverlap;
+  writable(grid).shape = s.yinyang ? "yinyang" : "cartesian";
+  writable(grid).nxtot = s.nxtot;
+  writable(grid).nytot = s.nytot;
+  writable(grid).nztot = s.nztot;
+  writable(grid).aspect_ratio(1) = static_cast<double>(s.nxtot) / s.nztot;
+  writable(grid).aspect_ratio(2) = static_cast<double>(s.nytot) / s.nztot;
+  writable(grid).yy_minoverlap = s.minoverlap;
   bcs.x_bc = s.xper ? "ww" : "nn";
   bcs.y_bc = s.yper ? "ww" : "nn";
   testing::internal::CaptureStdout();

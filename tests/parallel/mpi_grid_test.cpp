@@ -13,6 +13,7 @@
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -54,7 +55,7 @@ void expect_totals_from_records() {
 
 TEST(GridLayout, CartesianCube) {
   gridtest::reset();
-  grid.nxtot = grid.nytot = grid.nztot = 64;
+  writable(grid).nxtot = writable(grid).nytot = writable(grid).nztot = 64;
   const std::string out = build();
   // x, then y, then z are halved.
   const int p = nprocs();
@@ -75,10 +76,10 @@ TEST(GridLayout, CartesianCube) {
 
 TEST(GridLayout, TwoDimensionalBox) {
   gridtest::reset();
-  grid.nxtot = 256;
-  grid.nytot = 1;
-  grid.nztot = 64;
-  grid.aspect_ratio(1) = 4;
+  writable(grid).nxtot = 256;
+  writable(grid).nytot = 1;
+  writable(grid).nztot = 64;
+  writable(grid).aspect_ratio(1) = 4;
   const std::string out = build();
   // 64 against 64 goes to x: x is split up to 8 processes, then z.
   const int p = nprocs();
@@ -93,9 +94,9 @@ TEST(GridLayout, TwoDimensionalBox) {
 
 TEST(GridLayout, YinYangShell) {
   gridtest::reset();
-  grid.shape = "yinyang";
-  grid.nxtot = 16;
-  grid.nztot = 16;
+  writable(grid).shape = "yinyang";
+  writable(grid).nxtot = 16;
+  writable(grid).nztot = 16;
   const std::string out = build();
   // Blocks first, then z once, then one 2x2 split in x and y, then z.
   const int p = nprocs();
@@ -120,9 +121,9 @@ TEST(GridLayout, YinYangShell) {
 TEST(GridErrors, TooManyCpus) {
   if (std::getenv("ORVANE_GRID_ERROR_CASE") == nullptr) GTEST_SKIP();
   gridtest::reset();
-  grid.nxtot = 2;
-  grid.nytot = 1;
-  grid.nztot = 1;
+  writable(grid).nxtot = 2;
+  writable(grid).nytot = 1;
+  writable(grid).nztot = 1;
   check_geom();
   grid_generation();
   ADD_FAILURE() << "the run should have ended";

@@ -9,6 +9,7 @@
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/multig.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -19,14 +20,14 @@ class TimingTable : public testing::Test {
     saved_control_ = control;
     saved_multig_ = multig;
     timing = timing_t{};
-    control.me0 = true;
-    control.tracers = false;
+    writable(control).me0 = true;
+    writable(control).tracers = false;
     g_.comm_mesh = comm_global();
     g_.nnodes = 1;
     g_.nnz = 1;
   }
   void TearDown() override {
-    control = saved_control_;
+    writable(control) = saved_control_;
     multig = saved_multig_;
     timing = timing_t{};
   }
@@ -88,7 +89,7 @@ TEST_F(TimingTable, PrintsRowsInOrderWithFixedFormats) {
 }
 
 TEST_F(TimingTable, TracerSummaryAndLevelBlock) {
-  control.tracers = true;
+  writable(control).tracers = true;
   timing.ti(timing_t::traadv) = 0.25;
   timing.nt(timing_t::traadv) = 1;
   timing.tg(0) = 3.0;
@@ -104,7 +105,7 @@ TEST_F(TimingTable, TracerSummaryAndLevelBlock) {
 }
 
 TEST_F(TimingTable, OnlyProcessZeroPrints) {
-  control.me0 = false;
+  writable(control).me0 = false;
   EXPECT_TRUE(print().empty());
 }
 

@@ -11,6 +11,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/phase_change.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -18,9 +19,9 @@ namespace {
 
 void levels(const std::string& mode, int nz, double depth) {
   gridtest::reset();
-  grid.zspacing_mode = mode;
-  grid.nztot = nz;
-  grid.domain_depth = depth;
+  writable(grid).zspacing_mode = mode;
+  writable(grid).nztot = nz;
+  writable(grid).domain_depth = depth;
   setup_vertical_levels();
 }
 
@@ -33,12 +34,12 @@ TEST(VerticalGrid, EveryModeBuildsAnOrderedGridUpToTheTop) {
                                    {"function_tanh", 2, 1.5}, {"function_exp", 2, 1}, {"function_exp_x", 1, 3}};
   for (const auto& c : cases) {
     gridtest::reset();
-    grid.zspacing_mode = c.mode;
-    grid.nztot = 24;
-    grid.domain_depth = 2890000.0;
-    grid.dresl_surf = c.dresl_surf;
-    grid.dresl_topbot = c.dresl_topbot;
-    grid.dresl_cmb = 1.5;
+    writable(grid).zspacing_mode = c.mode;
+    writable(grid).nztot = 24;
+    writable(grid).domain_depth = 2890000.0;
+    writable(grid).dresl_surf = c.dresl_surf;
+    writable(grid).dresl_topbot = c.dresl_topbot;
+    writable(grid).dresl_cmb = 1.5;
     setup_vertical_levels();
     EXPECT_EQ(grid.zg(0, 0), 0.0) << c.mode;
     EXPECT_EQ(grid.zg(0, 24), 2890000.0) << c.mode;
@@ -83,28 +84,28 @@ TEST(VerticalGrid, ConstantAndItsEquivalents) {
 TEST(VerticalGrid, RefinementFactors) {
   // Cubic: boundary spacing 1/dresl_surf of the mid-depth spacing.
   gridtest::reset();
-  grid.zspacing_mode = "cubic";
-  grid.nztot = 64;
-  grid.dresl_surf = 4;
+  writable(grid).zspacing_mode = "cubic";
+  writable(grid).nztot = 64;
+  writable(grid).dresl_surf = 4;
   setup_vertical_levels();
   EXPECT_NEAR(grid.dzg(0, 32) / grid.dzg(0, 0), 4, 0.25);
   EXPECT_NEAR(grid.dzg(0, 32) / grid.dzg(1, 63), 4, 0.25);
   // Function modes: top cells dresl_topbot times smaller than bottom cells.
   gridtest::reset();
-  grid.zspacing_mode = "function_exp";
-  grid.nztot = 64;
-  grid.dresl_topbot = 2;
+  writable(grid).zspacing_mode = "function_exp";
+  writable(grid).nztot = 64;
+  writable(grid).dresl_topbot = 2;
   setup_vertical_levels();
   EXPECT_NEAR((grid.zg(0, 1) - grid.zg(0, 0)) / (grid.zg(0, 64) - grid.zg(0, 63)), 2, 0.05);
   // A transition of the first phase system gets its own refined zone.
   gridtest::reset();
-  grid.zspacing_mode = "function_tanh";
-  grid.nztot = 64;
-  control.phase_changes = true;
-  phase_change.nphase(1) = 1;
-  phase_change.dp0(1, 1) = 0.25;
-  grid.dresl_660 = 4;
-  grid.wresl_660 = 0.05;
+  writable(grid).zspacing_mode = "function_tanh";
+  writable(grid).nztot = 64;
+  writable(control).phase_changes = true;
+  writable(phase_change).nphase(1) = 1;
+  writable(phase_change).dp0(1, 1) = 0.25;
+  writable(grid).dresl_660 = 4;
+  writable(grid).wresl_660 = 0.05;
   setup_vertical_levels();
   double near = 1e9, far = 0;
   for (int k = 0; k < 64; ++k) {
@@ -117,7 +118,7 @@ TEST(VerticalGrid, RefinementFactors) {
 
 TEST(VerticalGrid, DensityFunctionHelpers) {
   gridtest::reset();
-  grid.zspacing_mode = "function_tanh";
+  writable(grid).zspacing_mode = "function_tanh";
   EXPECT_EQ(z_of_gnorm(0.0), 0.0);
   EXPECT_EQ(z_of_gnorm(1.0), 1.0);
   EXPECT_NEAR(g_of_z(0.3), 0.3, 1e-15);  // no refinement: g(z) = z
@@ -129,32 +130,32 @@ TEST(VerticalGrid, DensityFunctionHelpers) {
 
 TEST(VerticalGrid, Errors) {
   gridtest::reset();
-  grid.zspacing_mode = "linear";
+  writable(grid).zspacing_mode = "linear";
   EXPECT_ENDS_RUN(setup_vertical_levels(), "^zspacing mode not recognised\n");
   gridtest::reset();
-  grid.zspacing_mode = "function_sinh";
+  writable(grid).zspacing_mode = "function_sinh";
   EXPECT_ENDS_RUN(setup_vertical_levels(), "^ERROR: unrecognised zspacing_mode\n");
   gridtest::reset();
-  grid.zspacing_mode = "cubic";
-  grid.dresl_surf = 0;
+  writable(grid).zspacing_mode = "cubic";
+  writable(grid).dresl_surf = 0;
   EXPECT_ENDS_RUN(setup_vertical_levels(), "ERROR: dresl_surf must be positive for zspacing_mode cubic");
   gridtest::reset();
-  grid.zspacing_mode = "function_tanh";
-  grid.wresl_cmb = 0;
+  writable(grid).zspacing_mode = "function_tanh";
+  writable(grid).wresl_cmb = 0;
   EXPECT_ENDS_RUN(setup_vertical_levels(), "ERROR: wresl_cmb must be positive for zspacing_mode function_tanh");
   gridtest::reset();
-  grid.zspacing_mode = "function_exp";
+  writable(grid).zspacing_mode = "function_exp";
   bcs.air_layer = true;
-  grid.dresl_air = -2;
+  writable(grid).dresl_air = -2;
   EXPECT_ENDS_RUN(setup_vertical_levels(), "ERROR: dresl_air must be positive");
   // A density spike too sharp to resolve: the bisection gives up with an error.
   gridtest::reset();
-  grid.zspacing_mode = "function_tanh";
-  control.phase_changes = true;
-  phase_change.nphase(1) = 1;
-  phase_change.dp0(1, 1) = 0.5;
-  grid.dresl_660 = 1e20;
-  grid.wresl_660 = 1e-12;
+  writable(grid).zspacing_mode = "function_tanh";
+  writable(control).phase_changes = true;
+  writable(phase_change).nphase(1) = 1;
+  writable(phase_change).dp0(1, 1) = 0.5;
+  writable(grid).dresl_660 = 1e20;
+  writable(grid).wresl_660 = 1e-12;
   EXPECT_ENDS_RUN(z_of_gnorm(0.3), "ERROR in z_of_gnorm");
 }
 

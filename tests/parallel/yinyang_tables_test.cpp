@@ -11,6 +11,7 @@
 #include "parallel/yinyang_fill.hpp"
 #include "parallel/yinyang_tables.hpp"
 #include "support/death_test_output.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -47,7 +48,7 @@ TEST(YinYangTables, MomentumLimitsAndOwnedRangesOfABox) {
     testgrid::build(s);
     bcs.x_bc = c.xbc;
     bcs.y_bc = c.ybc;
-    geominfo& g = grid.gl;
+    geominfo& g = writable(grid).gl;
     yy_edgeposition(g);
     EXPECT_EQ(g.ixmin4xmom, c.ixmin) << c.xbc;
     EXPECT_EQ(g.ixmax4xmom, c.ixmax) << c.xbc;

@@ -19,6 +19,7 @@
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv::params {
 namespace {
@@ -72,7 +73,7 @@ TEST(GroupsA, BuiltInDefaults) {
   viscostuff.rafromrheolpref = true;
   viscostuff.rheopref.fill(7.0);
   refstat.q_gamma.fill(0.0);
-  control.dens_strat = false;
+  writable(control).dens_strat = false;
   assign_defaults();
 
   EXPECT_EQ(kUnset, 1.3407807929942596e+154);

@@ -20,6 +20,7 @@
 #include "state/plotpars.hpp"
 #include "state/precision.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv::params {
 namespace {
@@ -81,11 +82,11 @@ TEST(GroupsB, TypesAndShapes) {
 
 TEST(GroupsB, ScalarDefaults) {
   // Disturb a few members first, so that the check sees assign_defaults at work.
-  grainsizeparameters.curv_init = -1.0;
-  grainsizeparameters.gs_lambda3mm = 7.0;
+  writable(grainsizeparameters).curv_init = -1.0;
+  writable(grainsizeparameters).gs_lambda3mm = 7.0;
   contstuff.w_suture_phan = 3.0;
   tracerstuff.tracers_surfage = true;
-  precision.write_32bit_precision = true;
+  writable(precision).write_32bit_precision = true;
   assign_defaults();
 
   const auto& gs = grainsizeparameters;

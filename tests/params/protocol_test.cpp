@@ -26,6 +26,7 @@
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -61,14 +62,14 @@ class Protocol : public ::testing::Test {
  protected:
   void SetUp() override {
     params::assign_defaults();
-    control.me0 = true;
-    control.me_verbose = false;
+    writable(control).me0 = true;
+    writable(control).me_verbose = false;
   }
   // Leave the records as the other tests of this program expect them.
   void TearDown() override {
     params::assign_defaults();
-    control.me0 = false;
-    control.me_verbose = false;
+    writable(control).me0 = false;
+    writable(control).me_verbose = false;
   }
 };
 
@@ -201,7 +202,7 @@ TEST_F(Protocol, SkippedGroupsContinueTheSearchLineAndTheLastIsClosed) {
 TEST_F(Protocol, VerboseOverridesQuiet) {
   for (bool me0 : {true, false}) {
     params::assign_defaults();
-    control.me0 = me0;
+    writable(control).me0 = me0;
     std::istringstream in(par_text({{"switches", "verbose=T, quiet=T"}}));
     std::ostringstream out;
     ASSERT_EQ(read_groups(in, "f", true, out), "");
@@ -213,9 +214,9 @@ TEST_F(Protocol, VerboseOverridesQuiet) {
 }
 
 TEST_F(Protocol, FileWithoutSwitchesKeepsVerboseAndQuiet) {
-  control.me_verbose = true;
-  control.verbose = true;
-  control.quiet = true;  // as a defaults file might leave them
+  writable(control).me_verbose = true;
+  writable(control).verbose = true;
+  writable(control).quiet = true;  // as a defaults file might leave them
   std::istringstream in(par_text({}, {"switches"}));
   std::ostringstream out;
   ASSERT_EQ(read_groups(in, "f", false, out), "");
@@ -353,20 +354,20 @@ TEST(KeyRanges, TheTableNamesTheFirstKeyOutOfRange) {
       {[] { timestep.dt_write = -1; }, "ERROR: dt_write = -1 must be positive"},
       {[] { timestep.pbstimerequested = -2; }, "ERROR: pbstimerequested = -2 hours must not be negative"},
       {[] { refstat.dens_dimensional = 0; }, "ERROR: dens_dimensional = 0 must be positive and finite"},
-      {[] { control.dimensional_units = false, refstat.dens_dimensional = 0; }, ""},
+      {[] { writable(control).dimensional_units = false, refstat.dens_dimensional = 0; }, ""},
       {[] { refstat.tcond_dimensional = -1; }, "ERROR: tcond_dimensional = -1 must be zero or positive and finite"},
-      {[] { phase_change.basalt_frac_ref = 1.5; }, "ERROR: basalt_frac_ref = 1.5 must lie between 0 and 1"},
+      {[] { writable(phase_change).basalt_frac_ref = 1.5; }, "ERROR: basalt_frac_ref = 1.5 must lie between 0 and 1"},
       {[] { viscostuff.maxits_eta = 0; },
        "ERROR: maxits_eta = 0: the outer viscosity iteration needs at least one pass"},
-      {[] { plotpars.npix = 3; }, "ERROR: npix = 3: an image needs at least 4 pixels"},
-      {[] { plotpars.npix = 100000001; }, "ERROR: npix = 100000001: an image may have at most 100000000 pixels"},
-      {[] { plotpars.npix = 100000000; }, ""},
-      {[] { timestep.alpha_adv = -1, phase_change.basalt_frac_ref = 2; },
+      {[] { writable(plotpars).npix = 3; }, "ERROR: npix = 3: an image needs at least 4 pixels"},
+      {[] { writable(plotpars).npix = 100000001; }, "ERROR: npix = 100000001: an image may have at most 100000000 pixels"},
+      {[] { writable(plotpars).npix = 100000000; }, ""},
+      {[] { timestep.alpha_adv = -1, writable(phase_change).basalt_frac_ref = 2; },
        "ERROR: alpha_adv = -1 must be positive and finite"},
   };
   for (const Case& c : cases) {
     params::assign_defaults();
-    control.dimensional_units = true;
+    writable(control).dimensional_units = true;
     c.set();
     EXPECT_EQ(params::range_fault(), c.text);
   }

@@ -22,6 +22,7 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -30,13 +31,13 @@ class Postpro : public ::testing::Test {
  protected:
   void SetUp() override {
     params::assign_defaults();
-    control.me0 = true;
-    control.me_verbose = false;
+    writable(control).me0 = true;
+    writable(control).me_verbose = false;
   }
   void TearDown() override {
     params::assign_defaults();
-    control.me0 = false;
-    control.me_verbose = false;
+    writable(control).me0 = false;
+    writable(control).me_verbose = false;
   }
 };
 
@@ -95,7 +96,7 @@ TEST_F(Postpro, GroupOrderAndClimateGroup) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     params::assign_defaults();
-    control.me_verbose = false;
+    writable(control).me_verbose = false;
     std::string console;
     ASSERT_EQ(read_text(groups_text(c.order, body), &console), "");
     EXPECT_EQ(refstat.tref_surf, 1234.5);
@@ -158,18 +159,18 @@ TEST_F(Postpro, ContinuationSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     params::assign_defaults();
-    control.me0 = false;
-    control.try_continue = c.try_continue;
+    writable(control).me0 = false;
+    writable(control).try_continue = c.try_continue;
     meltstuff.erupt_mode = c.erupt_mode;
     meltstuff.imode_melt = "start";
     meltstuff.amp_melt = 0.25;
-    io.restart_from_meshed_fields_only = c.meshed_only;
+    writable(io).restart_from_meshed_fields_only = c.meshed_only;
     viscostuff.plasticity = c.plasticity;
     tracerstuff.imode_tra = "random";
-    io.imode_vp = "zero";
-    io.output_file_stem = "runstem";
-    init.imode_t = "cosine";
-    init.continue_run = true;
+    writable(io).imode_vp = "zero";
+    writable(io).output_file_stem = "runstem";
+    writable(init).imode_t = "cosine";
+    writable(init).continue_run = true;
     postpro_continuation_settings();
     EXPECT_EQ(init.continue_run, c.try_continue);
     EXPECT_EQ(meltstuff.imode_melt, c.imode_melt);

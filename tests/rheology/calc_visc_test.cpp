@@ -10,6 +10,7 @@
 #include "rheology_setup.hpp"
 #include "state/grid.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -27,7 +28,7 @@ struct Fields {
 
 TEST(CalcVisc, LawInEveryCellAndTheCounter) {
   rheotest::start_up(false, 8, [] { viscostuff.e_eta.fill(4.0); });
-  control.quiet = true;
+  writable(control).quiet = true;
   const geominfo& g = grid.gl;
   Fields f(g);
   for (int k = -1; k <= g.nzpn; ++k)
@@ -53,7 +54,7 @@ TEST(CalcVisc, WeakLine) {
     viscostuff.weak_dx = 0.1;
     viscostuff.weak_eta = 1e-3;
   });
-  control.quiet = true;
+  writable(control).quiet = true;
   Fields f(grid.gl);
   f.visc();
   const double want[4] = {1e-3, 1e-2, 1e-1, 1.0};
@@ -65,7 +66,7 @@ TEST(CalcVisc, WeakLine) {
 // and the root-mean-square relative change 3.
 TEST(CalcVisc, RelaxedUpdate) {
   rheotest::start_up(false, 8, [] { viscostuff.alpha_eta = 0.5; });
-  control.quiet = true;
+  writable(control).quiet = true;
   Fields f(grid.gl);
   f.eta.fill(4.0);
   double change = 0;

@@ -14,6 +14,7 @@
 #include "rheology_setup.hpp"
 #include "state/grainsizeparameters.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -124,8 +125,8 @@ TEST(CalibrationColumn, SweepIntegratesVelocityAndEvolvesGrainSize) {
 
 TEST(CalibrationColumn, StageThreeJumpsShareTheRateBetweenMechanisms) {
   params::assign_defaults();
-  grainsizeparameters.chium = 2.0;
-  grainsizeparameters.chilm = 0.5;
+  writable(grainsizeparameters).chium = 2.0;
+  writable(grainsizeparameters).chilm = 0.5;
   CalibrationColumn c;
   add_visco_jump_in_prof(c, 10.0, 30.0, 3);
   EXPECT_EQ(c.em66dif(400), 1.0);  // above 660 km
@@ -177,7 +178,7 @@ TEST(CalibrationColumn, ScanInterpolatesTheBracketingPairInLogSpace) {
 TEST(CalibrationColumn, CalibratedPrefactorsNeedChainedPhaseJumps) {
   refstatetest::build(true, 16, [] {
     tracerstuff.track_grainsize = true;
-    grainsizeparameters.renormrheoparstoanticipategs = true;
+    writable(grainsizeparameters).renormrheoparstoanticipategs = true;
   });
   EXPECT_ENDS_RUN(setup_viscosity(), "Must use phase_dep_Eeta and deta_p_correct_jumps for GS rescaling routine");
 }

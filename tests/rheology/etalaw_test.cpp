@@ -17,6 +17,7 @@
 #include "state/grid.hpp"
 #include "state/iterpars.hpp"
 #include "state/phase_change.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "support/scratch_files.hpp"
 
@@ -53,13 +54,13 @@ void set_law(const LawCase& c) {
   v.eta_max = 1e300;
   v.eta_min = 1e-300;
   if (c.chained) {
-    control.phase_changes = true;
+    writable(control).phase_changes = true;
     v.phase_dep_eeta = true;
     v.deta_p_correct_jumps = true;
   }
   if (c.pressure) {
     v.pressuredeprheology = true;
-    control.total_pressure = true;
+    writable(control).total_pressure = true;
   }
 }
 
@@ -238,7 +239,7 @@ TEST(SetupViscosity, Refusals) {
 // cap, below it the second line's value, and the bottom cell that value.
 TEST(RadialStructure, TwoLineProfile) {
   start_up(false, 10, [] {});
-  grid.d_dimensional = 3000e3;
+  writable(grid).d_dimensional = 3000e3;
   const ::testsupport::ScratchDir dir;
   viscostuff.planet_visc_name = dir.file("visc.txt");
   ::testsupport::write_file(viscostuff.planet_visc_name, "21 100 ignored\n22, 3000\n");

@@ -12,6 +12,7 @@
 #include "state/grainsizeparameters.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -94,11 +95,11 @@ TEST(GrainGrowth, TwoPhasesHoldWithoutTimeAndPinnedGrainsHold) {
 
 TEST(GrainGrowth, SettingsThatCannotTrackGrainSizeAreNamed) {
   params::assign_defaults();
-  control.dimensional_units = false;
+  writable(control).dimensional_units = false;
   EXPECT_EQ(grainsize_setting_error(), "");  // grain size off
   tracerstuff.track_grainsize = true;
   EXPECT_NE(grainsize_setting_error().find("track_grainsize needs dimensional_units"), std::string::npos);
-  control.dimensional_units = true;
+  writable(control).dimensional_units = true;
   EXPECT_NE(grainsize_setting_error().find("track_grainsize needs tracers_temperature"), std::string::npos);
   tracerstuff.tracers_temperature = true;
   // The dislocation share needs both prefactors of the layer it reads (the
@@ -110,7 +111,7 @@ TEST(GrainGrowth, SettingsThatCannotTrackGrainSizeAreNamed) {
   viscostuff.rheopref(2, 4, 1) = 1e-12;
   EXPECT_EQ(grainsize_setting_error(), "");
   viscostuff.rheopref(1, 4, 1) = 0;
-  grainsizeparameters.renormrheoparstoanticipategs = true;
+  writable(grainsizeparameters).renormrheoparstoanticipategs = true;
   EXPECT_EQ(grainsize_setting_error(), "");
   params::assign_defaults();
 }

@@ -18,6 +18,7 @@
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/scratch_files.hpp"
 #include "tracers/tracer_test_run.hpp"
 
@@ -35,13 +36,13 @@ TEST(MpiGrainSizeCalibration, EveryProcessHoldsTheCalibratedRheology) {
   box.nx = box.ny = 4;
   box.nz = 16;
   tracertest::start(box, ts, [] {
-    control.dimensional_units = true;
+    writable(control).dimensional_units = true;
     bcs.topt_val = 300.0;
-    control.phase_changes = true;
+    writable(control).phase_changes = true;
     tracerstuff.ntracers = 64;
     tracerstuff.tracers_temperature = true;
     tracerstuff.track_grainsize = true;
-    grainsizeparameters.renormrheoparstoanticipategs = true;
+    writable(grainsizeparameters).renormrheoparstoanticipategs = true;
     viscostuff_t& v = viscostuff;
     v.phase_dep_eeta = v.deta_p_correct_jumps = true;
     v.diffusion_creep = v.dislocation_creep = true;

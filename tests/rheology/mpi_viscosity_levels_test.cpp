@@ -19,6 +19,7 @@
 #include "state/grid.hpp"
 #include "state/multig.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/level_hierarchy.hpp"
 
 namespace orv {
@@ -54,7 +55,7 @@ void run_levels(bool aniso) {
   shape.nytot = 32;
   shape.nztot = 16;
   testgrid::build(shape);
-  control.quiet = true;
+  writable(control).quiet = true;
   viscostuff.visc_interp_law = "g";
   viscostuff.aniso_visc_shear = viscostuff.aniso_visc_normal = aniso;
   set_viscosity_slots();

@@ -14,6 +14,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -49,7 +50,7 @@ void expect_interior(const FArray<double, 4>& a, const geominfo& g, const std::f
 
 TEST(StrainRate, SimpleAndPureShearInABox) {
   box(4, 4, 4, "a");
-  control.quiet = true;
+  writable(control).quiet = true;
   const geominfo& g = grid.gl;
   const double eta = 3.0, gam = 0.7;
   FArray<double, 5> e = visc_field(g, eta);
@@ -85,17 +86,17 @@ TEST(StrainRate, SimpleAndPureShearInABox) {
 TEST(StrainRate, SphericalAnnulus) {
   testgrid::Shape s;
   gridtest::reset();
-  grid.shape = "spherical";
-  grid.nxtot = 1;
-  grid.nytot = 16;
-  grid.nztot = 8;
-  grid.aspect_ratio(2) = 1.0;
-  grid.anti_squeeze = false;
+  writable(grid).shape = "spherical";
+  writable(grid).nxtot = 1;
+  writable(grid).nytot = 16;
+  writable(grid).nztot = 8;
+  writable(grid).aspect_ratio(2) = 1.0;
+  writable(grid).anti_squeeze = false;
   testing::internal::CaptureStdout();
   check_geom();
   grid_generation();
   testing::internal::GetCapturedStdout();
-  control.quiet = true;
+  writable(control).quiet = true;
   viscostuff.visc_interp_law = "a";
   set_viscosity_slots();
   const geominfo& g = grid.gl;

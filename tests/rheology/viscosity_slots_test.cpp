@@ -18,6 +18,7 @@
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -173,7 +174,7 @@ TEST(InterpVisc, ZeroViscosityAir) {
 
 TEST(ViscCellContrast, PrintsTheLargestRatio) {
   box(4, 4, 4, "a");
-  control.quiet = false;
+  writable(control).quiet = false;
   FArray<double, 5> eta = visc_field(grid.gl, 1.0);
   eta(1, 2, 2, 1, viscostuff.exx) = 8.0;
   testing::internal::CaptureStdout();
@@ -307,7 +308,7 @@ TEST(StressTensor4Res, SimpleShearInABox) {
 // Compressible run, vertical flow w through a density that varies with height.
 TEST(StressTensor4Res, AnelasticDivergence) {
   box(4, 4, 4, "a");
-  control.compressible = true;
+  writable(control).compressible = true;
   const geominfo& g = grid.gl;
   FArray<double, 5> u(rheotest::vp_bounds_of(g));
   for (int k = -1; k <= 4; ++k)
@@ -326,7 +327,7 @@ TEST(StressTensor4Res, AnelasticDivergence) {
     EXPECT_NEAR(s(1, 1, k, 1, 9), -2.0 / 3.0 * divv, 1e-12);
     EXPECT_NEAR(s(1, 1, k, 1, 1), -2.0 / 3.0 * divv, 1e-12);
   }
-  control.compressible = false;
+  writable(control).compressible = false;
 }
 
 }  // namespace

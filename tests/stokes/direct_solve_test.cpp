@@ -25,6 +25,7 @@
 #include "state/iterpars.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/direct_solve.hpp"
 #include "stokes/solver_data.hpp"
 #include "stokes/stokes_solve.hpp"
@@ -157,12 +158,12 @@ TEST(DirectSolver, AgreesWithTheMultigridSolveInANoSlipBox) {
       for (int i = -1; i <= g.nxpn; ++i) eta(i, j, k, 1, viscostuff.exx) = 1.0;
   interp_visc(eta.view(), rho.view(), g, true);
   iterpars.maxits = 200;
-  control.quiet = true;
+  writable(control).quiet = true;
   SolverData sd(resolve_relax_kernel(iterpars.relax_kernel));
   testing::internal::CaptureStdout();
   multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), b.f.view(), g, 1e-12, viscostuff.eta_conv, sd);
   testing::internal::GetCapturedStdout();
-  control.quiet = false;
+  writable(control).quiet = false;
   double diff = 0, top = 0;
   for (int c : {1, 3})
     for (int k = 0; k < g.nzpn; ++k)
@@ -187,9 +188,9 @@ TEST(DirectSolver, SingularSystemsAndRefusals) {
   bcs.x_bc = "pr";
   EXPECT_ENDS_RUN(b.run(), "ERROR: permeable sides not implemented in direct_solver");
   bcs.x_bc = "rr";
-  control.yinyang = true;
+  writable(control).yinyang = true;
   EXPECT_ENDS_RUN(b.run(), "ERROR: Direct_solver not implemented for yin-yang");
-  control.yinyang = false;
+  writable(control).yinyang = false;
 }
 
 }  // namespace

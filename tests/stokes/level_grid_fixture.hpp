@@ -11,6 +11,7 @@
 #include "params/param_table.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv::leveltest {
 
@@ -18,14 +19,14 @@ namespace orv::leveltest {
 // the test output. Collective.
 inline void build_grid(const char* shape, int nx, int ny, int nz) {
   deallocate_geom();
-  grid.gl = geominfo{};
+  writable(grid).gl = geominfo{};
   params::assign_defaults();
-  control.dimensional_units = false;
-  control.me0 = mynode_global() == 0;
-  grid.shape = shape;
-  grid.nxtot = nx;
-  grid.nytot = ny;
-  grid.nztot = nz;
+  writable(control).dimensional_units = false;
+  writable(control).me0 = mynode_global() == 0;
+  writable(grid).shape = shape;
+  writable(grid).nxtot = nx;
+  writable(grid).nytot = ny;
+  writable(grid).nztot = nz;
   testing::internal::CaptureStdout();
   check_geom();
   grid_generation();

@@ -10,6 +10,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/multig.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/level_hierarchy.hpp"
 #include "support/death_test_output.hpp"
 
@@ -58,7 +59,7 @@ TEST(LevelHierarchy, LevelSizesAndTable) {
 
   // Horizontal coarsening keeps z; 96 cells stop at 6 with nhmin 4.
   build_grid("cartesian", 96, 1, 16);
-  control.quiet = true;
+  writable(control).quiet = true;
   setup_multi(true, h);
   EXPECT_EQ(global_x(h), (std::vector<int>{96, 48, 24, 12, 6}));
   EXPECT_EQ(global_z(h), (std::vector<int>{16, 16, 16, 16, 16}));
@@ -68,7 +69,7 @@ TEST(LevelHierarchy, LevelSizesAndTable) {
 // A hierarchy is built once and kept while the grid, the process layout
 // and the direction of coarsening stay; any of them changing rebuilds it.
 TEST(LevelHierarchy, BuiltOnceUntilTheGridChanges) {
-  control.quiet = true;
+  writable(control).quiet = true;
   build_grid("cartesian", 64, 1, 32);
   LevelHierarchy h;
   EXPECT_TRUE(ensure_levels(false, h));

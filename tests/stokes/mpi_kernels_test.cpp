@@ -31,6 +31,7 @@
 #include "state/multig.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/stokes_solve.hpp"
 
 namespace orv {
@@ -72,9 +73,9 @@ FArray<double, 5> solve(const Case& c, const char* kernel, double errmax = 1e-11
   leveltest::build_grid("cartesian", c.nx, c.ny, c.nz);
   bcs.x_bc = bcs.y_bc = "rr";
   bcs.x_periodic = bcs.y_periodic = false;
-  grid.anti_squeeze = false;  // on by default in 2-D, refused by the on-the-fly form
+  writable(grid).anti_squeeze = false;  // on by default in 2-D, refused by the on-the-fly form
   refstat.density_mode = 0;
-  control.quiet = true;
+  writable(control).quiet = true;
   iterpars.maxits = 300;
   iterpars.relax_kernel = kernel;
   iterpars.store_stencil = std::string(kernel) == "cell";
@@ -101,7 +102,7 @@ FArray<double, 5> solve(const Case& c, const char* kernel, double errmax = 1e-11
   if (tuned != nullptr) *tuned = sd.relax;
   iterpars.relax_kernel = "classic";
   iterpars.store_stencil = false;
-  control.quiet = false;
+  writable(control).quiet = false;
   return u;
 }
 

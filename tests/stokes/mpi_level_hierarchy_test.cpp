@@ -12,6 +12,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/multig.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/level_hierarchy.hpp"
 
 namespace orv {
@@ -78,7 +79,7 @@ TEST(LevelHierarchyMpi, YinYangEightGoesToTwo) {
   build_grid("yinyang", 16, 48, 16);
   LevelHierarchy h;
   geominfo_levels& gm = h.gm;
-  control.quiet = true;
+  writable(control).quiet = true;
   setup_multi(false, h);
   const int p = numnodes_global();
   ASSERT_EQ(h.ngrid, 2);

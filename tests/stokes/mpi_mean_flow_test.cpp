@@ -12,6 +12,7 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 #include "conditions/mean_flow.hpp"
 #include "parallel/field_layout.hpp"
 
@@ -69,7 +70,7 @@ TEST(MeanFlowMpi, PolarRotationOfSphericalPatch) {
     for (int j = -1; j <= g.nypn + 1; ++j)
       for (int i = -1; i <= g.nxpn; ++i) u(i, j, k, 1, 2) = w3 * g.rad(1, k) * g.sinth(1, i);
   double omega[3];
-  control.quiet = true;
+  writable(control).quiet = true;
   calc_netrotation(u.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, false, omega);
   EXPECT_NEAR(omega[2], w3, 1e-12);
   double w[3] = {0.0, 0.0, w3};
@@ -77,7 +78,7 @@ TEST(MeanFlowMpi, PolarRotationOfSphericalPatch) {
   for (int k = -1; k <= g.nzpn; ++k)
     for (int j = -1; j <= g.nypn; ++j)
       for (int i = -1; i <= g.nxpn; ++i) ASSERT_NEAR(u(i, j, k, 1, 2), 0.0, 1e-12);
-  control.quiet = false;
+  writable(control).quiet = false;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "parallel/geominfo_alloc.hpp"
 #include "parallel/level_records.hpp"
 #include "state/multig.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "stokes_test_fields.hpp"
 
@@ -102,7 +103,7 @@ TEST(StokesSolveLayouts, FixedCyclesMatchOneProcess) {
       // only the red-black order is compared.
       if (!rb && numnodes_global() > 4) continue;
       stokestest::build(s);
-      control.quiet = true;
+      writable(control).quiet = true;
       iterpars.redblack = rb;
       iterpars.minits = iterpars.maxits = 3;
       // Few coarsest-level sweeps: that level runs on one process while the
@@ -117,16 +118,16 @@ TEST(StokesSolveLayouts, FixedCyclesMatchOneProcess) {
       coarse_geominfo(grid.nxtot, grid.nytot, grid.nztot, grid.nbtot, 1, 1, 1, 1, whole, grid.gl);
       whole.idle = false;
       Problem ref(whole);
-      std::swap(grid.gl, whole);
+      std::swap(writable(grid).gl, whole);
       ref.solve(grid.gl);
-      std::swap(grid.gl, whole);
+      std::swap(writable(grid).gl, whole);
 
       Problem lay(grid.gl);
       lay.solve(grid.gl);
       EXPECT_EQ(lay.sd.cycle.alpha_multi, ref.sd.cycle.alpha_multi) << what;
       EXPECT_LT(relative_difference(lay.f.u, ref.f.u, grid.gl, whole), 1e-10) << what;
       deallocate_geominfo(whole);
-      control.quiet = false;
+      writable(control).quiet = false;
     }
 }
 

@@ -28,6 +28,7 @@
 #include "state/multig.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "driver/relax_kernel.hpp"
 
@@ -107,14 +108,14 @@ TEST(StokesSolveMpi, EigenmodeReachesTheDiscreteSolution) {
     const int n = m == 0 ? 8 : 16;
     box(n);
     iterpars.maxits = 100;
-    control.quiet = true;
+    writable(control).quiet = true;
     Problem p(n, n, eigen_rhs);
     p.solve(1e-11);
     EXPECT_LT(eigen_error(p, discrete_amp(n)), 1e-8) << n;
     cont_err[m] = eigen_error(p, continuous_amp);
   }
   EXPECT_NEAR(cont_err[0] / cont_err[1], 4.0, 0.2);
-  control.quiet = false;
+  writable(control).quiet = false;
 }
 
 TEST(StokesSolveMpi, RedBlackAndJacobiReachTheSameSolution) {
@@ -122,13 +123,13 @@ TEST(StokesSolveMpi, RedBlackAndJacobiReachTheSameSolution) {
     box(8);
     iterpars.maxits = 100;
     iterpars.redblack = rb;
-    control.quiet = true;
+    writable(control).quiet = true;
     Problem p(8, 8, eigen_rhs);
     p.solve(1e-11);
     EXPECT_LT(eigen_error(p, discrete_amp(8)), 1e-8) << "redblack " << rb;
   }
   iterpars.redblack = false;
-  control.quiet = false;
+  writable(control).quiet = false;
 }
 
 TEST(StokesSolveMpi, PrintsScaleAndOneLinePerCycle) {
@@ -163,7 +164,7 @@ TEST(StokesSolveMpi, CouetteFlowWithoutBuoyancy) {
   bcs.top_rigid = bcs.moving_top = true;
   bcs.bot_rigid = true;
   bcs.v_spread = 1.0;
-  control.quiet = true;
+  writable(control).quiet = true;
   iterpars.maxits = 100;
   Problem p(16, 8, [](double, double) { return 0.0; });
   // The moving top enters through the wall values of the initial field.
@@ -173,7 +174,7 @@ TEST(StokesSolveMpi, CouetteFlowWithoutBuoyancy) {
   for (int k = 0; k < g.nzpn; ++k)
     for (int i = 0; i < g.nxpn; ++i) ASSERT_NEAR(p.u(i, 0, k, 1, 1), g.z(1, k), 1e-7) << i << " " << k;
   bcs.top_rigid = bcs.moving_top = bcs.bot_rigid = bcs.x_periodic = false;
-  control.quiet = false;
+  writable(control).quiet = false;
 }
 
 // The scale of the relative residual falls back step by step: the lateral
@@ -299,11 +300,11 @@ TEST(StokesSolveMpi, RestartAfterAWipeIsJudgedFromZero) {
 TEST(StokesSolveMpi, SingleGridReachesTheDiscreteSolution) {
   box(8);
   iterpars.maxits = 20000;
-  control.quiet = true;
+  writable(control).quiet = true;
   Problem p(8, 8, eigen_rhs);
   iter_solve({}, {}, {}, p.rho.view(), p.eta.view(), p.u.view(), p.rhs.view(), grid.gl, 1e-9, 0.01, p.sd);
   EXPECT_LT(eigen_error(p, discrete_amp(8)), 1e-6);
-  control.quiet = false;
+  writable(control).quiet = false;
 }
 
 // A second solve with the same level data gives what a fresh one gives:
@@ -312,7 +313,7 @@ TEST(StokesSolveMpi, SecondSolveDoesNotDependOnTheFirst) {
   box(8);
   iterpars.maxits = 3;
   iterpars.minits = 3;
-  control.quiet = true;
+  writable(control).quiet = true;
   Problem first(8, 8, eigen_rhs), fresh(8, 8, eigen_rhs);
   first.solve(1e-12);  // fills first.sd with the coarse copies of viscosity 1
   const geominfo& g = grid.gl;
@@ -331,7 +332,7 @@ TEST(StokesSolveMpi, SecondSolveDoesNotDependOnTheFirst) {
   grhigh(d, 1, g);
   EXPECT_EQ(d[0], 0.0);
   iterpars.minits = 1;
-  control.quiet = false;
+  writable(control).quiet = false;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/multig.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/tor_pol.hpp"
 #include "stokes_test_fields.hpp"
 
@@ -61,7 +62,7 @@ TEST(TorPolMpi, RigidRotationIsAllToroidal) {
   // A band of the shell around the equator, periodic in longitude.
   stokestest::build({"spherical", 8, 16, 8, 0.8, 6.283185307179586, "rr", "ww"});
   const geominfo& g = grid.gl;
-  control.multig_solve = true;
+  writable(control).multig_solve = true;
   Split s(g);
   s.u.fill(0.0);
   for (int b = 1; b <= g.nbpn; ++b)
@@ -92,7 +93,7 @@ TEST(TorPolMpi, RigidRotationIsAllToroidal) {
 TEST(TorPolMpi, GradientFlowIsAllPoloidal) {
   stokestest::build({"cartesian", 16, 16, 8, 1, 1, "rr", "rr"});
   const geominfo& g = grid.gl;
-  control.multig_solve = true;
+  writable(control).multig_solve = true;
   {
     Split s(g);
     // phi(x, y, z) at cell centres with zero normal gradient at the walls;

@@ -16,6 +16,7 @@
 #include "stokes/residuals.hpp"
 #include "stokes/stencils.hpp"
 #include "state/timing.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes_test_fields.hpp"
 #include "support/death_test_output.hpp"
 
@@ -285,7 +286,7 @@ TEST(StokesSmoother, CellAndDirectStepsReturnTheResidualOfTheirResult) {
   iterpars.store_stencil = true;
   FArray<double, 6> a(stencil_layout(g));
   operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, false, a.view());
-  control.quiet = true;
+  writable(control).quiet = true;
   struct Case {
     const char* kernel;
     double tlid;
@@ -314,7 +315,7 @@ TEST(StokesSmoother, CellAndDirectStepsReturnTheResidualOfTheirResult) {
     const double drop = c.calls > 0 ? 1.0 : 1e-12;  // the direct solve leaves rounding only
     EXPECT_LT(std::max({rrms[0], rrms[2], rrms[3]}), drop * r0[2]) << c.kernel;
   }
-  control.quiet = false;
+  writable(control).quiet = false;
   iterpars.relax_kernel = "classic";
   iterpars.store_stencil = iterpars.extra_lid_relax = iterpars.extra_hiresid_relax = false;
 }

@@ -10,6 +10,7 @@
 #include "parallel/field_layout.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/poisson.hpp"
 #include "support/death_test_output.hpp"
 
@@ -55,15 +56,15 @@ TEST_F(PoissonSerial, NotANumberIsAnError) {
 }
 
 TEST_F(PoissonSerial, RefusedSettings) {
-  control.compressible = true;
+  writable(control).compressible = true;
   EXPECT_ENDS_RUN(multi(), "relax_poisson: compressible not implemented yet");
-  control.compressible = false;
-  control.cylindrical = true;
+  writable(control).compressible = false;
+  writable(control).cylindrical = true;
   FArray<double, 4> res(scalar_layout(g));
   double r;
   EXPECT_ENDS_RUN(res_poisson(a.view(), rhs.view(), res.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, r, 1, true),
                   "res_poisson:cylindrical not implemented");
-  control.cylindrical = false;
+  writable(control).cylindrical = false;
 }
 
 }  // namespace

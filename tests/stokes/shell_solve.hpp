@@ -13,6 +13,7 @@
 
 #include "parallel/message.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "stokes_test_fields.hpp"
 
@@ -67,11 +68,11 @@ struct Shell {
   }
   SolveOutput solve(double errmax) {
     const geominfo& g = grid.gl;
-    control.quiet = false;
+    writable(control).quiet = false;
     testing::internal::CaptureStdout();
     multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), g, errmax, viscostuff.eta_conv, sd);
     const std::string out = testing::internal::GetCapturedStdout();
-    control.quiet = true;
+    writable(control).quiet = true;
     SolveOutput r = read_output(out);
     // Only process 0 prints.
     double v[2] = {r.last, r.warned ? 1.0 : 0.0};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "state/iterpars.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "stokes_test_fields.hpp"
 
@@ -54,7 +55,7 @@ FArray<double, 5> solve(const Problem& p, const char* kernel) {
   iterpars.store_stencil = name != "classic";
   iterpars.maxits = 200;
   iterpars.minits = 0;
-  control.quiet = getenv("LOUD") == nullptr;
+  writable(control).quiet = getenv("LOUD") == nullptr;
   SolverData sd(stokestest::kernel_form());
   if (name == "direct") {
     const bool redblack = iterpars.redblack;
@@ -65,7 +66,7 @@ FArray<double, 5> solve(const Problem& p, const char* kernel) {
   } else {
     multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), g, 1e-9, 0.01, sd);
   }
-  control.quiet = false;
+  writable(control).quiet = false;
   iterpars.relax_kernel = "classic";
   iterpars.store_stencil = false;
   // The pressure of a closed box is fixed up to a constant.

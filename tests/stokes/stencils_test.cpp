@@ -10,6 +10,7 @@
 
 #include "state/phase_change.hpp"
 #include "state/timestep.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/momentum_residuals.hpp"
 #include "stokes/residuals.hpp"
 #include "stokes/solver_settings.hpp"
@@ -29,9 +30,9 @@ using Stencils = FArray<double, 6>;
 
 Stencils build_stencils(const Fields& f, const geominfo& g, bool include_bcs) {
   Stencils a(stencil_layout(g));
-  control.quiet = true;
+  writable(control).quiet = true;
   operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, include_bcs, a.view());
-  control.quiet = false;
+  writable(control).quiet = false;
   return a;
 }
 
@@ -100,7 +101,7 @@ TEST(OperatorStencils, ResidualsEqualTheClassicOperator) {
     const geominfo& g = grid.gl;
     Fields f(g);
     if (c.compressible) {
-      control.compressible = true;
+      writable(control).compressible = true;
       refstat.density_mode = 2;
       for (int b = 1; b <= f.nb; ++b)
         for (int k = -1; k <= f.nz; ++k)
@@ -151,7 +152,7 @@ TEST(OperatorStencils, ResidualsEqualTheClassicOperator) {
   }
   iterpars.store_stencil = false;
   iterpars.redblack = false;
-  control.compressible = false;
+  writable(control).compressible = false;
 }
 
 // Walls folded in: no slip and free slip on the sides, a rigid bottom and
@@ -232,18 +233,18 @@ TEST(OperatorStencils, KernelsThatNeedStencilsAreRefusedWhereNoneAreBuilt) {
   iterpars.relax_kernel = "stencila";
   iterpars.store_stencil = true;
   EXPECT_EQ(refused_solver_setting(kernel_form()), "");
-  control.axisymmetric = true;
+  writable(control).axisymmetric = true;
   EXPECT_EQ(refused_solver_setting(kernel_form()),
             "ERROR: relax_kernel 'stencila' needs stored operator stencils, which are not built in the axisymmetric "
             "shape");
-  control.axisymmetric = false;
-  control.cylindrical = true;
+  writable(control).axisymmetric = false;
+  writable(control).cylindrical = true;
   EXPECT_NE(refused_solver_setting(kernel_form()).find("'stencila'"), std::string::npos);
   EXPECT_NE(refused_solver_setting(kernel_form()).find("cylindrical shape"), std::string::npos);
   iterpars.relax_kernel = "classic";
   iterpars.store_stencil = false;
   EXPECT_EQ(refused_solver_setting(kernel_form()), "");
-  control.cylindrical = false;
+  writable(control).cylindrical = false;
 }
 
 TEST(OperatorStencilsDeath, FoldedWallsTheStencilsCannotHold) {
@@ -254,7 +255,7 @@ TEST(OperatorStencilsDeath, FoldedWallsTheStencilsCannotHold) {
   Fields f(g);
   stokestest::set_viscosity(f, g, [](int, int, int, int) { return 1.0; });
   Stencils a(stencil_layout(g));
-  control.quiet = true;
+  writable(control).quiet = true;
   EXPECT_ENDS_RUN(operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, true, a.view()),
                   testsupport::literal("ERROR: in stencil, side boundary condition not implemented"));
   bcs.x_bc = "rr";

@@ -9,6 +9,7 @@
 #include "stokes/stokes_solve.hpp"
 #include "stokes_test_fields.hpp"
 #include "support/death_test_output.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -40,7 +41,7 @@ TEST(StokesSolveDeath, NaNNeverConverges) {
     if (where == "rhs") f.rhs(3, 0, 3, 1, 1) = nan;  // a component the lateral scale does not read
     if (where == "u") f.u(3, 0, 3, 1, 3) = nan;
     if (where == "eta") f.eta(3, 0, 3, 1, viscostuff.ezmom) = -nan;
-    control.quiet = true;
+    writable(control).quiet = true;
     SolverData sd(stokestest::kernel_form());
     if (c.multigrid)
       EXPECT_ENDS_RUN(multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), g, 1e-3,
@@ -51,7 +52,7 @@ TEST(StokesSolveDeath, NaNNeverConverges) {
       EXPECT_ENDS_RUN(iter_solve({}, {}, {}, f.rho.view(), f.eta.view(), f.u.view(), f.rhs.view(), g, 1e-3, 0.01, sd),
                       testsupport::literal(c.message))
           << where;
-    control.quiet = false;
+    writable(control).quiet = false;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "stokes/stress_div_residual.hpp"
 #include "stokes_test_fields.hpp"
 #include "support/death_test_output.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -30,7 +31,7 @@ double visc_field(int gx, int gy, int gz, int gb) { return std::exp(std::sin(0.9
 // on-the-fly form refuses.
 Fields smooth_case(const stokestest::Shape& s) {
   stokestest::build(s);
-  grid.anti_squeeze = false;
+  writable(grid).anti_squeeze = false;
   const geominfo& g = grid.gl;
   Fields f(g);
   stokestest::set_viscosity(f, g, visc_field);
@@ -183,13 +184,13 @@ TEST(StressDivergenceDeath, OnTheFlyFormRefusesWhatItCannotDo) {
   for (const Case& c : cases) {
     Fields f = smooth_case(c.shape);
     viscostuff.aniso_visc_shear = c.aniso;
-    grid.anti_squeeze = c.squeeze;
+    writable(grid).anti_squeeze = c.squeeze;
     Norms3 sq, mx;
     EXPECT_ENDS_RUN(xyzmom_resrelax_nostencil(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), grid.gl,
                                               f.res.view(), f.nx, f.ny, f.nz, f.nb, sq, mx, true, iterpars.alpha_mom),
                     testsupport::literal(c.message));
     viscostuff.aniso_visc_shear = false;
-    grid.anti_squeeze = false;
+    writable(grid).anti_squeeze = false;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/scratch_files.hpp"
 
 namespace orv::refstatetest {
@@ -35,15 +36,15 @@ inline void drop_profiles() {
 // start-up checks. Returns what the phase set-up and the builder printed.
 inline std::string build(bool dimensional, int nz, const std::function<void()>& tweak = [] {}) {
   drop_profiles();
-  comppars = comppars_t();
+  writable(comppars) = comppars_t();
   meltstuff = meltstuff_t();
   tracerstuff = tracerstuff_t();
   gridtest::reset();
-  control.dimensional_units = dimensional;
-  grid.nxtot = 4;
-  grid.nytot = 1;
-  grid.nztot = nz;
-  grid.aspect_ratio(1) = 1;
+  writable(control).dimensional_units = dimensional;
+  writable(grid).nxtot = 4;
+  writable(grid).nytot = 1;
+  writable(grid).nztot = nz;
+  writable(grid).aspect_ratio(1) = 1;
   if (!dimensional) bcs.topt_val = 0;
   tweak();
   testing::internal::CaptureStdout();

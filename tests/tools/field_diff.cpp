@@ -24,6 +24,7 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 
 int main(int argc, char** argv) {
   using namespace orv;
@@ -33,15 +34,15 @@ int main(int argc, char** argv) {
   }
   params::assign_defaults();
   mpiinitialize();
-  control.me0 = true;
-  control.dimensional_units = false;
-  grid.domain_depth = 1;
-  grid.shape = "cartesian";
-  grid.nxtot = std::atoi(argv[1]);
-  grid.nytot = std::atoi(argv[2]);
-  grid.nztot = std::atoi(argv[3]);
-  grid.aspect_ratio(1) = static_cast<double>(grid.nxtot) / grid.nztot;
-  grid.aspect_ratio(2) = static_cast<double>(grid.nytot) / grid.nztot;
+  writable(control).me0 = true;
+  writable(control).dimensional_units = false;
+  writable(grid).domain_depth = 1;
+  writable(grid).shape = "cartesian";
+  writable(grid).nxtot = std::atoi(argv[1]);
+  writable(grid).nytot = std::atoi(argv[2]);
+  writable(grid).nztot = std::atoi(argv[3]);
+  writable(grid).aspect_ratio(1) = static_cast<double>(writable(grid).nxtot) / writable(grid).nztot;
+  writable(grid).aspect_ratio(2) = static_cast<double>(writable(grid).nytot) / writable(grid).nztot;
   check_geom();
   grid_generation();
   check_bcs();

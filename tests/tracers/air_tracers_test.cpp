@@ -7,6 +7,7 @@
 
 #include "parallel/field_layout.hpp"
 #include "state/iterpars.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/air_velocities.hpp"
 #include "stokes/stencils.hpp"
 #include "support/death_test_output.hpp"
@@ -27,7 +28,7 @@ FArray<double, 5> air_box(TracerStore& ts, int records, double type) {
     bcs.air_layer = true;
     bcs.air_thickness = 0.25;
   });
-  control.quiet = true;
+  writable(control).quiet = true;
   allocate_tracer_store(ts, records);
   const geominfo& g = grid.gl;
   FArray<double, 5> c(multi_layout(g, comppars.ncompfields));

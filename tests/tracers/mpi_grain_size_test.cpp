@@ -18,6 +18,7 @@
 #include "rheology/viscosity_slots.hpp"
 #include "state/grainsizeparameters.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/grain_size_evolution.hpp"
 
@@ -84,13 +85,13 @@ TEST(MpiGrainSize, TracersGrowWithTheFlowsDamageOrResetAtTransitions) {
   tracertest::Box box;
   box.nx = box.ny = box.nz = 8;
   tracertest::start(box, ts, [] {
-    control.dimensional_units = true;
+    writable(control).dimensional_units = true;
     bcs.topt_val = 300.0;
     tracerstuff.ntracers = 2000;
     tracerstuff.tracers_temperature = true;
     tracerstuff.track_grainsize = true;
   });
-  control.quiet = true;
+  writable(control).quiet = true;
   const geominfo& g = grid.gl;
   const tracerstuff_t& t = tracerstuff;
   ASSERT_GT(t.temppos, 0);
@@ -160,14 +161,14 @@ TEST(MpiGrainSize, TracersSeeTheSameFieldsOnEveryLayoutSplitInY) {
   box.ny = 16;
   box.nz = 8;
   tracertest::start(box, ts, [] {
-    control.dimensional_units = true;
+    writable(control).dimensional_units = true;
     bcs.topt_val = 300.0;
     bcs.y_bc = "rr";
     tracerstuff.ntracers = 2000;
     tracerstuff.tracers_temperature = true;
     tracerstuff.track_grainsize = true;
   });
-  control.quiet = true;
+  writable(control).quiet = true;
   const geominfo& g = grid.gl;
   const tracerstuff_t& t = tracerstuff;
   ASSERT_FALSE(bcs.y_periodic);

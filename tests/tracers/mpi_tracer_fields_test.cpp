@@ -14,6 +14,7 @@
 #include "tracers/cell_lists.hpp"
 #include "tracers/tracer_count.hpp"
 #include "tracers/tracers_to_fields.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -33,7 +34,7 @@ TEST(MpiTracerFields, PerCellFieldsAreTheSameClosedFormOnEveryLayout) {
     tracerstuff.imode_tra = "even";
     tracerstuff.ntracers = 2048;
     tracerstuff.basalt_harzburgite = true;
-    control.melting = true;
+    writable(control).melting = true;
   });
   const geominfo& g = grid.gl;
   const tracerstuff_t& t = tracerstuff;

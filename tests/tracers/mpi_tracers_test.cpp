@@ -33,6 +33,7 @@
 #include "tracer_file_reader.hpp"
 #include "tracer_test_run.hpp"
 #include "state/timestep.hpp"
+#include "state/settings_writer.hpp"
 #include "tracers/tracer_advection.hpp"
 #include "tracers/tracer_diagnostics.hpp"
 #include "tracers/tracer_exchange.hpp"
@@ -441,7 +442,7 @@ double mass_change(TracerStore& ts, const std::function<void()>& between) {
   const geominfo& g = grid.gl;
   FArray<double, 4> rho(scalar_layout(g));
   rho.fill(1.0);
-  control.quiet = false;
+  writable(control).quiet = false;
   testing::internal::CaptureStdout();
   check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
   between();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "state/contstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/tracer_continents.hpp"
 #include "tracers/tracer_store.hpp"
@@ -109,7 +110,7 @@ TEST(TracerContinents, AngleOnTheSphere) {
 TEST(TracerContinents, PlacedTracersCarryClassAndNumber) {
   TracerStore ts;
   tracertest::start(Box{8, 8, 8, false}, ts, [] {
-    control.cont_tracers = true;
+    writable(control).cont_tracers = true;
     tracerstuff.imode_tra = "continents";
     tracerstuff.ntracers = 4096;
     contstuff.ncont = 1;

@@ -14,6 +14,7 @@
 
 #include "parallel/field_layout.hpp"
 #include "state/meltstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/compact_tracers.hpp"
@@ -180,10 +181,10 @@ TEST(TracerCompaction, MovesEveryTracerButTransportTracers) {
 TEST(TracerCompaction, TracerToTemperatureCompositionAndMelt) {
   TracerStore ts;
   empty_box(ts);
-  comppars.c_basalt = 1;
-  comppars.c_harz = 2;
-  comppars.c_metal = 3;
-  comppars.c_air = -1;  // absent: an air tracer leaves nothing
+  writable(comppars).c_basalt = 1;
+  writable(comppars).c_harz = 2;
+  writable(comppars).c_metal = 3;
+  writable(comppars).c_air = -1;  // absent: an air tracer leaves nothing
   meltstuff.m_basalt = 1;
   meltstuff.m_harz = 2;
   meltstuff.m_metal = 3;
@@ -466,7 +467,7 @@ TEST(TracerWater, AbsorbedWaterGoesToTheCrust) {
   const tracerstuff_t& t = tracerstuff;
   const double m0 = t.tracer_ideal_mass;
   // Basalt fills the top level: the crust is 0.25 thick.
-  comppars.c_basalt = 1;
+  writable(comppars).c_basalt = 1;
   meltstuff.m_basalt = -1;
   FArray<double, 5> c(multi_layout(g, 1)), f(multi_layout(g, 1));
   c.fill(0.0);
@@ -579,7 +580,7 @@ TEST(TracerConservationCheck, OnTheShellALostTracerStopsTheRunALostCopyDoesNot) 
       }
     consolidate_tracers(ts);
   };
-  control.quiet = false;
+  writable(control).quiet = false;
   testing::internal::CaptureStdout();
   check_traceelement_conservation(ts, rho, g.nxpn, g.nypn, g.nzpn, g.nbpn);
   drop_first(1.0);

@@ -27,6 +27,7 @@
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "support/scratch_files.hpp"
 #include "tracers/init_tracers.hpp"
 
@@ -52,21 +53,21 @@ inline void drop_profiles() {
 inline std::string start(const Box& b, TracerStore& ts, const std::function<void()>& keys = [] {}) {
   drop_profiles();
   gridtest::reset();
-  comppars = comppars_t();
+  writable(comppars) = comppars_t();
   meltstuff = meltstuff_t();
   tracerstuff = tracerstuff_t();
   params::assign_defaults();
-  control.dimensional_units = false;
-  control.me0 = mynode_global() == 0;
+  writable(control).dimensional_units = false;
+  writable(control).me0 = mynode_global() == 0;
   bcs.topt_val = 0;
-  grid.shape = b.yinyang ? "yinyang" : "cartesian";
-  grid.nxtot = b.nx;
-  grid.nytot = b.ny;
-  grid.nztot = b.nz;
-  grid.aspect_ratio(1) = static_cast<double>(b.nx) / b.nz;
-  grid.aspect_ratio(2) = static_cast<double>(b.ny) / b.nz;
+  writable(grid).shape = b.yinyang ? "yinyang" : "cartesian";
+  writable(grid).nxtot = b.nx;
+  writable(grid).nytot = b.ny;
+  writable(grid).nztot = b.nz;
+  writable(grid).aspect_ratio(1) = static_cast<double>(b.nx) / b.nz;
+  writable(grid).aspect_ratio(2) = static_cast<double>(b.ny) / b.nz;
   if (b.periodic) bcs.x_bc = bcs.y_bc = "ww";
-  control.tracers = true;
+  writable(control).tracers = true;
   keys();
   const ::testsupport::ScratchDir dir;
   testing::internal::CaptureStdout();
@@ -114,7 +115,7 @@ inline void start_melting(const Box& b, TracerStore& ts, const std::function<voi
     tracerstuff.imode_tra = "even";
     tracerstuff.ntracers = 8 * b.nx * b.ny * b.nz;
     tracerstuff.basalt_harzburgite = true;
-    control.melting = true;
+    writable(control).melting = true;
     meltstuff.solidus_function = "linear";
     meltstuff.tsol0 = 1.0;
     meltstuff.latent_heat = 1.0;

@@ -15,6 +15,7 @@
 #include "parallel/field_layout.hpp"
 #include "state/bcs.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_count.hpp"
@@ -72,7 +73,7 @@ class TracersToFields : public testing::Test {
 };
 
 TEST_F(TracersToFields, PerCellAveragesWeighSolidAndMoltenTracersByMass) {
-  start(Box{4, 4, 4, false}, [] { control.melting = true; });
+  start(Box{4, 4, 4, false}, [] { writable(control).melting = true; });
   ASSERT_GT(meltstuff.m_basalt, 0);
   background(0.0, 1.0);
   // Cell (1,2,3): solid basalt of weight 2 and a molten tracer (40 % basalt) of weight 1.
