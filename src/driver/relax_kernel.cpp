@@ -83,6 +83,7 @@ RelaxForm resolve_relax_kernel(const std::string& name) {
 
 void choose_relax_kernel(std::ostream& out) {
   auto& control = writable(orv::control);
+  auto& iterpars = writable(orv::iterpars);
   const bool me0 = control.me0;
   gflush();
   if (me0) out << fformat("(/,a)", "********* Relaxation mechanism *********");

@@ -5,7 +5,7 @@
 namespace orv::params {
 
 ParamGroup group_iteration() {
-  auto& r = iterpars;
+  auto& r = writable(iterpars);
   return {
       "iteration",
       {key("maxits", r.maxits, 50), key("minits", r.minits, 1), key("errmax", r.errmax, 0.001),

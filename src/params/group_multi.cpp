@@ -5,7 +5,7 @@
 namespace orv::params {
 
 ParamGroup group_multi() {
-  auto& r = multig;
+  auto& r = writable(multig);
   return {"multi",
           {key("maxcoarseits", r.maxcoarseits, 200), key("nrelax1", r.nrelax1, 3), key("nrelax2", r.nrelax2, 3),
            key("nhmin", r.nhmin, 4), key("nzmin", r.nzmin, 4), key("nzpnmin", r.nzpnmin, 1),

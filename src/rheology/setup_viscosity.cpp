@@ -475,6 +475,7 @@ void print_rheology_summary() {
 }
 
 void setup_viscosity() {
+  auto& iterpars = writable(orv::iterpars);
   viscostuff_t& v = viscostuff;
   if (control.me0) fprint("(/,a)", "********* Viscosity *********");
   if (!v.diffusion_creep && !v.dislocation_creep)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -28,6 +29,6 @@ struct iterpars_t {
   bool outer_eta_iter = false;  // recompute viscosity after each converged solve and solve again
 };
 
-inline iterpars_t iterpars;
+ORV_SETTINGS_RECORD(iterpars_t, iterpars);
 
 }  // namespace orv

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -28,6 +29,6 @@ struct multig_t {
   bool idle_duplicates = false;
 };
 
-inline multig_t multig;
+ORV_SETTINGS_RECORD(multig_t, multig);
 
 }  // namespace orv

@@ -30,7 +30,7 @@ void reset() {
   writable(control) = control_t{};
   writable(control).me0 = true;
   timestep = timestep_t{};
-  iterpars = iterpars_t{};
+  writable(iterpars) = iterpars_t{};
 }
 
 const char* const heading = "\n********* Relaxation mechanism *********\n";
@@ -83,9 +83,9 @@ TEST(RelaxKernel, EveryKeywordAnnouncesItselfAndSetsTheSolver) {
   for (const KernelCase& c : cases) {
     SCOPED_TRACE(std::string(c.kernel) + (c.stabilize ? " with stabilisation" : ""));
     reset();
-    iterpars.relax_kernel = c.kernel;
-    iterpars.maxits = 50;
-    iterpars.redblack = c.redblack;
+    writable(iterpars).relax_kernel = c.kernel;
+    writable(iterpars).maxits = 50;
+    writable(iterpars).redblack = c.redblack;
     writable(control).multig_solve = c.multigrid;
     timestep.density_jump_stabilization = c.stabilize;
     writable(control).cartesian = true;
@@ -105,7 +105,7 @@ TEST(RelaxKernel, ConstantViscosityTradesTheCellSmootherForTheStressForm) {
   for (bool constant : {true, false}) {
     reset();
     viscostuff.const_eta = constant;
-    iterpars.relax_kernel = "cell";
+    writable(iterpars).relax_kernel = "cell";
     std::ostringstream out;
     choose_relax_kernel(out);
     EXPECT_EQ(out.str().find("     Constant viscosity: Switching off cell relax\n") != std::string::npos, constant);
@@ -118,7 +118,7 @@ TEST(RelaxKernel, ConstantViscosityTradesTheCellSmootherForTheStressForm) {
 TEST(RelaxKernel, OtherProcessesSetTheSameButPrintNothing) {
   reset();
   writable(control).me0 = false;
-  iterpars.relax_kernel = "stencil";
+  writable(iterpars).relax_kernel = "stencil";
   timestep.density_jump_stabilization = true;
   std::ostringstream out;
   choose_relax_kernel(out);
@@ -160,11 +160,11 @@ TEST(RelaxKernel, NamesResolveToTheirForm) {
 TEST(RelaxKernelDeath, UnknownKernelAndCylindricalStabilisationEndTheRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   reset();
-  iterpars.relax_kernel = "jacobi";
+  writable(iterpars).relax_kernel = "jacobi";
   std::ostringstream out;
   EXPECT_ENDS_RUN(choose_relax_kernel(out), "   ERROR: unrecognised relax_kerneljacobi  \n");
   EXPECT_ENDS_RUN(resolve_relax_kernel("jacobi"), "ERROR: unrecognised relax_kerneljacobi");
-  iterpars.relax_kernel = "stencila";
+  writable(iterpars).relax_kernel = "stencila";
   timestep.density_jump_stabilization = true;
   writable(control).cylindrical = true;
   EXPECT_ENDS_RUN(choose_relax_kernel(out),

@@ -8,6 +8,7 @@
 #include "energy/implicit_conduction.hpp"
 #include "energy_fixture.hpp"
 #include "state/iterpars.hpp"
+#include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {
@@ -47,7 +48,7 @@ TEST(ImplicitConduction, RepeatedCutsAreBounded) {
   timestep.diffusion_maxits = 100;
   timestep.diffusion_alpha = 0.6;
   timestep.diffusion_nrelax = 3;
-  iterpars.relax_kernel = "classic";
+  writable(iterpars).relax_kernel = "classic";
   refstat.deltat_dimensional = 1;
   Fields f;
   f.temp.fill(0.5);

@@ -9,6 +9,7 @@
 
 #include "energy_fixture.hpp"
 #include "state/iterpars.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -57,7 +58,7 @@ void implicit_settings(double beta, const char* kernel) {
   timestep.diffusion_maxits = 100;
   timestep.diffusion_alpha = 0.6;
   timestep.diffusion_nrelax = 3;
-  iterpars.relax_kernel = kernel;
+  writable(iterpars).relax_kernel = kernel;
 }
 
 class ImplicitMode : public testing::TestWithParam<Box> {};

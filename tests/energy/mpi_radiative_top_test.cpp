@@ -84,7 +84,7 @@ TEST(RadiativeTop, DirectImplicitStepsReachTheRadiativeBalance) {
   t_sidesbcs(f.temp, grid.gl);
   timestep.diffusion_implicit = true;
   timestep.diffusion_beta = 1;
-  iterpars.relax_kernel = "direct";
+  writable(iterpars).relax_kernel = "direct";
   testing::internal::CaptureStdout();
   for (int n = 0; n < 20; ++n) energytest::energy_step(f, 1.0);
   testing::internal::GetCapturedStdout();

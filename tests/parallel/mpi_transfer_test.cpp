@@ -14,6 +14,7 @@
 #include "parallel/level_records.hpp"
 #include "parallel/message.hpp"
 #include "state/multig.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -60,7 +61,7 @@ TEST(FieldTransfer, ToFewerAndBackReturnsEveryValue) {
     s.nytot = c.yinyang ? 48 : 8;
     s.nztot = c.yinyang ? 4 : 8;
     testgrid::build(s);
-    multig.idle_duplicates = c.idle_duplicates;
+    writable(multig).idle_duplicates = c.idle_duplicates;
     const geominfo& gf = grid.gl;
 
     // The same grid on a quarter of the processes.

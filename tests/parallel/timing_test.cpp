@@ -28,7 +28,7 @@ class TimingTable : public testing::Test {
   }
   void TearDown() override {
     writable(control) = saved_control_;
-    multig = saved_multig_;
+    writable(multig) = saved_multig_;
     timing = timing_t{};
   }
   std::vector<std::string> print() {

@@ -157,7 +157,7 @@ TEST(DirectSolver, AgreesWithTheMultigridSolveInANoSlipBox) {
     for (int j = -1; j <= g.nypn; ++j)
       for (int i = -1; i <= g.nxpn; ++i) eta(i, j, k, 1, viscostuff.exx) = 1.0;
   interp_visc(eta.view(), rho.view(), g, true);
-  iterpars.maxits = 200;
+  writable(iterpars).maxits = 200;
   writable(control).quiet = true;
   SolverData sd(resolve_relax_kernel(iterpars.relax_kernel));
   testing::internal::CaptureStdout();

@@ -84,7 +84,7 @@ TEST(LevelHierarchy, BuiltOnceUntilTheGridChanges) {
   build_grid("cartesian", 128, 1, 32);
   EXPECT_TRUE(ensure_levels(true, h));
   EXPECT_EQ(global_x(h), (std::vector<int>{128, 64, 32, 16, 8, 4}));
-  multig.nhmin = 8;  // a setting that shapes the levels
+  writable(multig).nhmin = 8;  // a setting that shapes the levels
   EXPECT_TRUE(ensure_levels(true, h));
   EXPECT_EQ(global_x(h), (std::vector<int>{128, 64, 32, 16, 8}));
   EXPECT_FALSE(ensure_levels(true, h));
@@ -102,7 +102,7 @@ TEST(LevelHierarchy, Errors) {
   build_grid("cartesian", 64, 64, 6);  // nz below 2*nzmin, even without z coarsening
   EXPECT_ENDS_RUN(setup_multi(true, h), "^Multigrid error: Coarsest level = finest level!\n");
   build_grid("cartesian", 64, 1, 64);
-  multig.nppcpu_opt_xnode = 0;
+  writable(multig).nppcpu_opt_xnode = 0;
   EXPECT_ENDS_RUN(setup_multi(false, h), "ERROR: nppcpu_opt_xnode must be at least 1");
 }
 

@@ -17,6 +17,7 @@
 #include "state/multig.hpp"
 #include "rheology/viscosity_slots.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/level_hierarchy.hpp"
 #include "stokes/mean_residual.hpp"
 #include "stokes/prolong_vp.hpp"
@@ -78,8 +79,8 @@ class GridTransfer : public testing::TestWithParam<Case> {};
 TEST_P(GridTransfer, LinearFieldsAreReproduced) {
   const Case cs = GetParam();
   build_grid(cs.shape, cs.nx, cs.ny, cs.nz);
-  multig.matrix_dep_pinterp = cs.pinterp;
-  multig.matrix_dep_vinterp = cs.vinterp;
+  writable(multig).matrix_dep_pinterp = cs.pinterp;
+  writable(multig).matrix_dep_vinterp = cs.vinterp;
   LevelHierarchy h;
   geominfo_levels& gm = h.gm;
   testing::internal::CaptureStdout();

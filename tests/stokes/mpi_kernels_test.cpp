@@ -76,9 +76,9 @@ FArray<double, 5> solve(const Case& c, const char* kernel, double errmax = 1e-11
   writable(grid).anti_squeeze = false;  // on by default in 2-D, refused by the on-the-fly form
   refstat.density_mode = 0;
   writable(control).quiet = true;
-  iterpars.maxits = 300;
-  iterpars.relax_kernel = kernel;
-  iterpars.store_stencil = std::string(kernel) == "cell";
+  writable(iterpars).maxits = 300;
+  writable(iterpars).relax_kernel = kernel;
+  writable(iterpars).store_stencil = std::string(kernel) == "cell";
   set_viscosity_slots();
   const geominfo& g = grid.gl;
   FArray<double, 5> u(vp_layout(g)), rhs(vp_layout(g)), eta(multi_layout(g, viscostuff.nviscpoints));
@@ -93,15 +93,15 @@ FArray<double, 5> solve(const Case& c, const char* kernel, double errmax = 1e-11
       }
   scalar_sidesbcs(component(eta.view(), viscostuff.exx), g, -1.0);
   interp_visc(eta.view(), rho.view(), g, true);
-  multig.alpha_multi = 1.0;
-  multig.nrelax1 = multig.nrelax2 = 3;
-  iterpars.alpha_mom = alpha_mom;
-  iterpars.alpha_cont = 0.9;
+  writable(multig).alpha_multi = 1.0;
+  writable(multig).nrelax1 = writable(multig).nrelax2 = 3;
+  writable(iterpars).alpha_mom = alpha_mom;
+  writable(iterpars).alpha_cont = 0.9;
   SolverData sd(resolve_relax_kernel(kernel));
   multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), rhs.view(), g, errmax, viscostuff.eta_conv, sd);
   if (tuned != nullptr) *tuned = sd.relax;
-  iterpars.relax_kernel = "classic";
-  iterpars.store_stencil = false;
+  writable(iterpars).relax_kernel = "classic";
+  writable(iterpars).store_stencil = false;
   writable(control).quiet = false;
   return u;
 }
@@ -172,9 +172,9 @@ TEST(StokesKernelsMpi, CellKernelConvergesOnStrongContrastsWithDefaults) {
     const FArray<double, 5> ref = solve(c, "classic", 1e-4);
     compare(cell, ref, std::string(c.name), 1e-2);
   }
-  iterpars.alpha_mom = 0.7;
-  iterpars.alpha_cont = 0.9;
-  multig.nrelax1 = multig.nrelax2 = 3;
+  writable(iterpars).alpha_mom = 0.7;
+  writable(iterpars).alpha_cont = 0.9;
+  writable(multig).nrelax1 = writable(multig).nrelax2 = 3;
 }
 
 // The sweep that corrects vx, vy and vz together from one residual
@@ -187,14 +187,14 @@ TEST(StokesKernelsMpi, SimultaneousSweepConvergesWithFullDamping) {
   const Case& c = cases[1];
   const FArray<double, 5> ref = solve(c, "classic", 1e-8, 1.0);
   for (const bool f_cycle : {false, true}) {
-    multig.f_cycle = f_cycle;
+    writable(multig).f_cycle = f_cycle;
     RelaxFactors tuned;
     const FArray<double, 5> xyz = solve(c, "xyz", 1e-8, 1.0, &tuned);
     EXPECT_EQ(tuned.alpha_mom, 0.7) << "f_cycle " << f_cycle;
     compare(xyz, ref, std::string("xyz, alpha_mom 1.0, f_cycle ") + (f_cycle ? "on" : "off"), 1e-5);
   }
-  multig.f_cycle = false;
-  iterpars.alpha_mom = 0.7;
+  writable(multig).f_cycle = false;
+  writable(iterpars).alpha_mom = 0.7;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "stokes/relax_all.hpp"
 #include "stokes/residuals.hpp"
 #include "stokes_test_fields.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -81,7 +82,7 @@ TEST(StokesOperatorLayouts, ResidualsAndSweepsMatchOneProcess) {
   for (const stokestest::Shape& s : shapes)
     for (bool rb : {false, true}) {
       stokestest::build(s);
-      iterpars.redblack = rb;
+      writable(iterpars).redblack = rb;
       const std::string what = std::string(s.shape) + " " + std::to_string(s.ny) + (rb ? " red-black" : " Jacobi");
       geominfo whole;
       coarse_geominfo(grid.nxtot, grid.nytot, grid.nztot, grid.nbtot, 1, 1, 1, 1, whole, grid.gl);

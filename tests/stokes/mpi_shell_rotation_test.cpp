@@ -15,6 +15,7 @@
 #include "shell_solve.hpp"
 #include "state/iterpars.hpp"
 #include "state/multig.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -33,13 +34,13 @@ using shelltest::SolveOutput;
 TEST(StokesShellSolve, YinYangShellConvergesTightlyWithEveryKernel) {
   for (const char* kernel : {"classic", "stencil", "xyz", "cell"}) {
     stokestest::build(stokestest::yinyang(8));
-    iterpars.maxits = 40;
-    iterpars.relax_kernel = kernel;
-    iterpars.store_stencil = std::string(kernel) == "stencil" || std::string(kernel) == "cell";
-    multig.nzmin = 2;  // two levels, the coarse one of two cell layers
-    multig.maxcoarseits = 50;
-    multig.alpha_multi = 1.0;
-    multig.nrelax1 = multig.nrelax2 = 3;
+    writable(iterpars).maxits = 40;
+    writable(iterpars).relax_kernel = kernel;
+    writable(iterpars).store_stencil = std::string(kernel) == "stencil" || std::string(kernel) == "cell";
+    writable(multig).nzmin = 2;  // two levels, the coarse one of two cell layers
+    writable(multig).maxcoarseits = 50;
+    writable(multig).alpha_multi = 1.0;
+    writable(multig).nrelax1 = writable(multig).nrelax2 = 3;
     FArray<double, 5> loose;
     for (double errmax : {1e-6, 1e-8}) {
       Shell s(grid.gl, shell_shape);
@@ -67,10 +68,10 @@ TEST(StokesShellSolve, YinYangShellConvergesTightlyWithEveryKernel) {
       EXPECT_LT(w * (grid.r_cmb + grid.domain_depth), 1e-3 * s.vmax()) << kernel;
     }
   }
-  iterpars.relax_kernel = "classic";
-  iterpars.store_stencil = false;
-  multig.nrelax1 = multig.nrelax2 = 3;
-  multig.maxcoarseits = 200;
+  writable(iterpars).relax_kernel = "classic";
+  writable(iterpars).store_stencil = false;
+  writable(multig).nrelax1 = writable(multig).nrelax2 = 3;
+  writable(multig).maxcoarseits = 200;
 }
 
 }  // namespace

@@ -104,11 +104,11 @@ TEST(StokesSolveLayouts, FixedCyclesMatchOneProcess) {
       if (!rb && numnodes_global() > 4) continue;
       stokestest::build(s);
       writable(control).quiet = true;
-      iterpars.redblack = rb;
-      iterpars.minits = iterpars.maxits = 3;
+      writable(iterpars).redblack = rb;
+      writable(iterpars).minits = writable(iterpars).maxits = 3;
       // Few coarsest-level sweeps: that level runs on one process while the
       // others wait.
-      multig.maxcoarseits = 4;
+      writable(multig).maxcoarseits = 4;
       const std::string what = std::string(s.shape) + " " + std::to_string(s.ny) + (rb ? " red-black" : " Jacobi");
 
       // The whole grid on every process: the finest record of a one-process

@@ -12,6 +12,7 @@
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/multig.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "shell_solve.hpp"
 
@@ -27,8 +28,8 @@ TEST(StokesShellSolve, RigidLidAnnulusConvergesAlikeWithRedBlackAndJacobi) {
   for (bool rb : {true, false}) {
     stokestest::build(stokestest::annulus(64, 16));
     bcs.top_rigid = true;
-    iterpars.redblack = rb;
-    iterpars.maxits = 40;
+    writable(iterpars).redblack = rb;
+    writable(iterpars).maxits = 40;
     Shell s(grid.gl, annulus_shape);
     const SolveOutput r = s.solve(1e-9);
     EXPECT_FALSE(r.warned) << rb;
@@ -60,7 +61,7 @@ TEST(StokesShellSolve, RigidLidAnnulusConvergesAlikeWithRedBlackAndJacobi) {
     EXPECT_LT(d[0], 1e-6 * d[1]);
   }
   bcs.top_rigid = false;
-  iterpars.redblack = false;
+  writable(iterpars).redblack = false;
 }
 
 }  // namespace

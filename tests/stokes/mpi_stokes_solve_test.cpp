@@ -107,7 +107,7 @@ TEST(StokesSolveMpi, EigenmodeReachesTheDiscreteSolution) {
   for (int m = 0; m < 2; ++m) {
     const int n = m == 0 ? 8 : 16;
     box(n);
-    iterpars.maxits = 100;
+    writable(iterpars).maxits = 100;
     writable(control).quiet = true;
     Problem p(n, n, eigen_rhs);
     p.solve(1e-11);
@@ -121,14 +121,14 @@ TEST(StokesSolveMpi, EigenmodeReachesTheDiscreteSolution) {
 TEST(StokesSolveMpi, RedBlackAndJacobiReachTheSameSolution) {
   for (bool rb : {false, true}) {
     box(8);
-    iterpars.maxits = 100;
-    iterpars.redblack = rb;
+    writable(iterpars).maxits = 100;
+    writable(iterpars).redblack = rb;
     writable(control).quiet = true;
     Problem p(8, 8, eigen_rhs);
     p.solve(1e-11);
     EXPECT_LT(eigen_error(p, discrete_amp(8)), 1e-8) << "redblack " << rb;
   }
-  iterpars.redblack = false;
+  writable(iterpars).redblack = false;
   writable(control).quiet = false;
 }
 
@@ -165,7 +165,7 @@ TEST(StokesSolveMpi, CouetteFlowWithoutBuoyancy) {
   bcs.bot_rigid = true;
   bcs.v_spread = 1.0;
   writable(control).quiet = true;
-  iterpars.maxits = 100;
+  writable(iterpars).maxits = 100;
   Problem p(16, 8, [](double, double) { return 0.0; });
   // The moving top enters through the wall values of the initial field.
   vp_sidesbcs(p.u, grid.gl);
@@ -198,7 +198,7 @@ TEST(StokesSolveMpi, ScaleFallsBackFromLateralToWholeToExact) {
     box(8);
     bcs.x_bc = "ww";
     bcs.x_periodic = true;
-    iterpars.maxits = 50;
+    writable(iterpars).maxits = 50;
     Problem p(8, 8, c.rhs_z);
     const geominfo& g = grid.gl;
     // The two rms by hand over the owned z-faces of the cells (equal volumes).
@@ -236,13 +236,13 @@ TEST(StokesSolveMpi, ScaleFallsBackFromLateralToWholeToExact) {
 // Reaching maxits without the target is no error, but it is said.
 TEST(StokesSolveMpi, MaxitsWithoutConvergenceWarns) {
   box(8);
-  iterpars.maxits = 1;
-  iterpars.minits = 0;
+  writable(iterpars).maxits = 1;
+  writable(iterpars).minits = 0;
   Problem p(8, 8, eigen_rhs);
   testing::internal::CaptureStdout();
   p.solve(1e-12);
   const std::string out = testing::internal::GetCapturedStdout();
-  iterpars.minits = 1;
+  writable(iterpars).minits = 1;
   if (mynode_global() != 0) return;
   const std::string warning = " WARNING: CONVERGENCE CRITERION NOT SATISFIED\n";
   ASSERT_NE(out.find(warning), std::string::npos) << out;
@@ -256,9 +256,9 @@ TEST(StokesSolveMpi, MaxitsWithoutConvergenceWarns) {
 // against the zero field (the initial state here) and damped in turn.
 TEST(StokesSolveMpi, RestartAfterAWipeIsJudgedFromZero) {
   box(32);
-  iterpars.alpha_mom = 1.9;
-  iterpars.maxits = 2;
-  iterpars.minits = 0;
+  writable(iterpars).alpha_mom = 1.9;
+  writable(iterpars).maxits = 2;
+  writable(iterpars).minits = 0;
   Problem p(32, 32, eigen_rhs);
   testing::internal::CaptureStdout();
   p.solve(1e-6);
@@ -299,7 +299,7 @@ TEST(StokesSolveMpi, RestartAfterAWipeIsJudgedFromZero) {
 // The single-grid solve reaches the discrete eigenmode too.
 TEST(StokesSolveMpi, SingleGridReachesTheDiscreteSolution) {
   box(8);
-  iterpars.maxits = 20000;
+  writable(iterpars).maxits = 20000;
   writable(control).quiet = true;
   Problem p(8, 8, eigen_rhs);
   iter_solve({}, {}, {}, p.rho.view(), p.eta.view(), p.u.view(), p.rhs.view(), grid.gl, 1e-9, 0.01, p.sd);
@@ -311,8 +311,8 @@ TEST(StokesSolveMpi, SingleGridReachesTheDiscreteSolution) {
 // the coarse copies of density and viscosity are refilled every time.
 TEST(StokesSolveMpi, SecondSolveDoesNotDependOnTheFirst) {
   box(8);
-  iterpars.maxits = 3;
-  iterpars.minits = 3;
+  writable(iterpars).maxits = 3;
+  writable(iterpars).minits = 3;
   writable(control).quiet = true;
   Problem first(8, 8, eigen_rhs), fresh(8, 8, eigen_rhs);
   first.solve(1e-12);  // fills first.sd with the coarse copies of viscosity 1
@@ -331,7 +331,7 @@ TEST(StokesSolveMpi, SecondSolveDoesNotDependOnTheFirst) {
       for (int i = 0; i < g.nxpn; ++i) d[0] = std::max(d[0], std::abs(first.u(i, 0, k, 1, c) - fresh.u(i, 0, k, 1, c)));
   grhigh(d, 1, g);
   EXPECT_EQ(d[0], 0.0);
-  iterpars.minits = 1;
+  writable(iterpars).minits = 1;
   writable(control).quiet = false;
 }
 

@@ -96,10 +96,10 @@ Fields smooth_case(const stokestest::Shape& s) {
 }
 
 TEST(StokesOperator, RedBlackColoursTogetherGiveEveryPoint) {
-  iterpars.redblack = true;
+  writable(iterpars).redblack = true;
   for (const stokestest::Shape& s : {stokestest::box3d(8), stokestest::patch(8), stokestest::yinyang(8)}) {
     Fields f = smooth_case(s);
-    iterpars.redblack = true;
+    writable(iterpars).redblack = true;
     const geominfo& g = grid.gl;
     const int nx = f.nx, ny = f.ny, nz = f.nz, nb = f.nb;
     FArray<double, 4> all(vp_component_layout(nx, ny, nz, nb)), c0(all.bounds()), c1(all.bounds()), pc(all.bounds());
@@ -129,7 +129,7 @@ TEST(StokesOperator, RedBlackColoursTogetherGiveEveryPoint) {
       EXPECT_EQ(std::max(mx[0], mx[1]), mx[2]) << s.shape << " equation " << e;
     }
   }
-  iterpars.redblack = false;
+  writable(iterpars).redblack = false;
 }
 
 // In a spherical shell a rigid rotation about the polar axis has no stress;
@@ -207,7 +207,7 @@ TEST(StokesSmoother, InactiveFacesStayAtZero) {
   f.eta(3, 4, 5, 1, viscostuff.exmom) = 0;
   f.eta(2, 2, 2, 1, viscostuff.ezmom) = 0;
   for (bool rb : {false, true}) {
-    iterpars.redblack = rb;
+    writable(iterpars).redblack = rb;
     double sq, mx;
     relax_xmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 1), g, nx, ny, nz, nb, sq, mx,
                         iterpars.alpha_mom, f.work);
@@ -222,7 +222,7 @@ TEST(StokesSmoother, InactiveFacesStayAtZero) {
     EXPECT_EQ(f.u(3, 4, 5, 1, 1), 0.0) << rb;
     EXPECT_EQ(f.u(2, 2, 2, 1, 3), 0.0) << rb;
   }
-  iterpars.redblack = false;
+  writable(iterpars).redblack = false;
 }
 
 // Smoothing alone, Jacobi or red-black, converges on a small grid with
@@ -231,7 +231,7 @@ TEST(StokesSmoother, JacobiAndRedBlackConvergeToTheSameSolution) {
   FArray<double, 5> solution[2];
   for (bool rb : {false, true}) {
     stokestest::build(stokestest::box2d(8));
-    iterpars.redblack = rb;
+    writable(iterpars).redblack = rb;
     const geominfo& g = grid.gl;
     Fields f(g);
     stokestest::set_viscosity(f, g, [](int gx, int, int gz, int) { return std::exp(0.5 * std::sin(gx + gz)); });
@@ -256,7 +256,7 @@ TEST(StokesSmoother, JacobiAndRedBlackConvergeToTheSameSolution) {
         size = std::max(size, std::abs(solution[0](i, 0, k, 1, c)));
       }
   EXPECT_LT(diff, 1e-10 * size);
-  iterpars.redblack = false;
+  writable(iterpars).redblack = false;
 }
 
 // A two-dimensional x-z run has no y equation: its norms are 0.
@@ -283,7 +283,7 @@ TEST(StokesSmoother, CellAndDirectStepsReturnTheResidualOfTheirResult) {
   stokestest::set_viscosity(f, g, visc_field);
   for (int k = 1; k < f.nz; ++k)
     for (int i = 0; i < f.nx; ++i) f.rhs(i, 0, k, 1, 3) = std::cos(pi * (i + 0.5) / 8) * std::sin(pi * k / 8.0);
-  iterpars.store_stencil = true;
+  writable(iterpars).store_stencil = true;
   FArray<double, 6> a(stencil_layout(g));
   operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, false, a.view());
   writable(control).quiet = true;
@@ -294,11 +294,11 @@ TEST(StokesSmoother, CellAndDirectStepsReturnTheResidualOfTheirResult) {
   } cases[] = {{"cell", 0.2, 4}, {"cell", 2.0, 4}, {"direct", 0.2, 0}};
   for (const Case& c : cases) {
     f.u.fill(0.0);
-    iterpars.relax_kernel = c.kernel;
-    iterpars.extra_lid_relax = iterpars.extra_hiresid_relax = true;
-    iterpars.nlid_relax = 2;
-    iterpars.nhi_relax = 1;
-    iterpars.tlid = c.tlid;
+    writable(iterpars).relax_kernel = c.kernel;
+    writable(iterpars).extra_lid_relax = writable(iterpars).extra_hiresid_relax = true;
+    writable(iterpars).nlid_relax = 2;
+    writable(iterpars).nhi_relax = 1;
+    writable(iterpars).tlid = c.tlid;
     Norms4 rrms, rmax, r0, m0, r1, m1;
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb,
                      f.res.view(), r0, m0, kernel_form(), f.work);
@@ -316,8 +316,8 @@ TEST(StokesSmoother, CellAndDirectStepsReturnTheResidualOfTheirResult) {
     EXPECT_LT(std::max({rrms[0], rrms[2], rrms[3]}), drop * r0[2]) << c.kernel;
   }
   writable(control).quiet = false;
-  iterpars.relax_kernel = "classic";
-  iterpars.store_stencil = iterpars.extra_lid_relax = iterpars.extra_hiresid_relax = false;
+  writable(iterpars).relax_kernel = "classic";
+  writable(iterpars).store_stencil = writable(iterpars).extra_lid_relax = writable(iterpars).extra_hiresid_relax = false;
 }
 
 TEST(StokesOperatorDeath, NonFiniteResidualEndsTheRun) {

@@ -13,6 +13,7 @@
 #include "state/iterpars.hpp"
 #include "state/multig.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/level_hierarchy.hpp"
 #include "stokes/prolong_vp.hpp"
 
@@ -28,8 +29,8 @@ TEST(ProlongVp, OperatorDependentPressureFollowsTheContinuityDiagonal) {
     leveltest::build_grid("cartesian", 8, 8, 8);
     bcs.x_bc = bcs.y_bc = "rr";
     set_viscosity_slots();
-    multig.matrix_dep_pinterp = true;
-    iterpars.store_stencil = c.stencil;
+    writable(multig).matrix_dep_pinterp = true;
+    writable(iterpars).store_stencil = c.stencil;
     LevelHierarchy h;
   geominfo_levels& gm = h.gm;
     testing::internal::CaptureStdout();
@@ -74,7 +75,7 @@ TEST(ProlongVp, OperatorDependentPressureFollowsTheContinuityDiagonal) {
     EXPECT_EQ(uf(4, 3, 3, 1, 4), 0.0);
     free_level_records(h);
   }
-  iterpars.store_stencil = false;
+  writable(iterpars).store_stencil = false;
 }
 
 }  // namespace

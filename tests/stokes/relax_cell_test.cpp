@@ -16,6 +16,7 @@
 #include "state/grid.hpp"
 #include "state/iterpars.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/relax_cell.hpp"
 #include "stokes/residuals.hpp"
 #include "stokes_test_fields.hpp"
@@ -35,11 +36,11 @@ class CellSmootherTest : public testing::Test {
     stokestest::build(stokestest::box2d(8));
     f = std::make_unique<Fields>(grid.gl);
     stokestest::set_viscosity(*f, grid.gl, [](int, int, int, int) { return 1.0; });
-    iterpars.relax_kernel = "classic";
-    iterpars.store_stencil = false;
-    iterpars.redblack = true;
-    iterpars.alpha_mom = 0.7;
-    iterpars.alpha_cont = 0.9;
+    writable(iterpars).relax_kernel = "classic";
+    writable(iterpars).store_stencil = false;
+    writable(iterpars).redblack = true;
+    writable(iterpars).alpha_mom = 0.7;
+    writable(iterpars).alpha_cont = 0.9;
     const geominfo& g = grid.gl;
     for (int k = 0; k < g.nzpn; ++k)
       for (int i = 0; i < g.nxpn; ++i)

@@ -51,24 +51,24 @@ FArray<double, 5> solve(const Problem& p, const char* kernel) {
                                          : std::cos(pi * x) * std::sin(pi * z);
       }
   const std::string name = kernel;
-  iterpars.relax_kernel = kernel;
-  iterpars.store_stencil = name != "classic";
-  iterpars.maxits = 200;
-  iterpars.minits = 0;
+  writable(iterpars).relax_kernel = kernel;
+  writable(iterpars).store_stencil = name != "classic";
+  writable(iterpars).maxits = 200;
+  writable(iterpars).minits = 0;
   writable(control).quiet = getenv("LOUD") == nullptr;
   SolverData sd(stokestest::kernel_form());
   if (name == "direct") {
     const bool redblack = iterpars.redblack;
-    iterpars.maxits = 1;
-    iterpars.redblack = false;
+    writable(iterpars).maxits = 1;
+    writable(iterpars).redblack = false;
     iter_solve({}, {}, {}, f.rho.view(), f.eta.view(), f.u.view(), f.rhs.view(), g, 1e-9, 0.01, sd);
-    iterpars.redblack = redblack;
+    writable(iterpars).redblack = redblack;
   } else {
     multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), g, 1e-9, 0.01, sd);
   }
   writable(control).quiet = false;
-  iterpars.relax_kernel = "classic";
-  iterpars.store_stencil = false;
+  writable(iterpars).relax_kernel = "classic";
+  writable(iterpars).store_stencil = false;
   // The pressure of a closed box is fixed up to a constant.
   double mean = 0;
   for (int k = 0; k < f.nz; ++k)

@@ -96,8 +96,8 @@ TEST(OperatorStencils, ResidualsEqualTheClassicOperator) {
                {stokestest::yinyang(8), false}};
   for (const Case& c : cases) {
     stokestest::build(c.shape);
-    iterpars.store_stencil = false;
-    iterpars.redblack = false;
+    writable(iterpars).store_stencil = false;
+    writable(iterpars).redblack = false;
     const geominfo& g = grid.gl;
     Fields f(g);
     if (c.compressible) {
@@ -119,8 +119,8 @@ TEST(OperatorStencils, ResidualsEqualTheClassicOperator) {
                      f.res.view(), rrms0, rmax0, kernel_form(), f.work);
     FArray<double, 5> classic = f.res;
     const Stencils a = build_stencils(f, g, false);
-    iterpars.store_stencil = true;
-    iterpars.relax_kernel = "stencila";
+    writable(iterpars).store_stencil = true;
+    writable(iterpars).relax_kernel = "stencila";
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb,
                      f.res.view(), rrms1, rmax1, kernel_form(), f.work);
     const double scale = largest(classic);
@@ -131,7 +131,7 @@ TEST(OperatorStencils, ResidualsEqualTheClassicOperator) {
     for (int e = 0; e < 4; ++e) EXPECT_NEAR(rrms1[e], rrms0[e], tol * rrms0[e] + 1e-300) << what << " eq " << e;
 
     // The two colours of a red-black pass together give every point.
-    iterpars.redblack = true;
+    writable(iterpars).redblack = true;
     for (int eq = 1; eq <= 4; ++eq) {
       FArray<double, 4> r0(vp_component_layout(f.nx, f.ny, f.nz, f.nb)), r1 = r0, r2 = r0;
       double s0 = 0, s1 = 0, s2 = 0, m = 0;
@@ -150,8 +150,8 @@ TEST(OperatorStencils, ResidualsEqualTheClassicOperator) {
       EXPECT_NEAR(s0 + s1, s2, 1e-12 * s2) << what << eq;
     }
   }
-  iterpars.store_stencil = false;
-  iterpars.redblack = false;
+  writable(iterpars).store_stencil = false;
+  writable(iterpars).redblack = false;
   writable(control).compressible = false;
 }
 
@@ -230,8 +230,8 @@ TEST(OperatorStencils, DensityTerms) {
 
 TEST(OperatorStencils, KernelsThatNeedStencilsAreRefusedWhereNoneAreBuilt) {
   stokestest::build(stokestest::box2d(8));
-  iterpars.relax_kernel = "stencila";
-  iterpars.store_stencil = true;
+  writable(iterpars).relax_kernel = "stencila";
+  writable(iterpars).store_stencil = true;
   EXPECT_EQ(refused_solver_setting(kernel_form()), "");
   writable(control).axisymmetric = true;
   EXPECT_EQ(refused_solver_setting(kernel_form()),
@@ -241,8 +241,8 @@ TEST(OperatorStencils, KernelsThatNeedStencilsAreRefusedWhereNoneAreBuilt) {
   writable(control).cylindrical = true;
   EXPECT_NE(refused_solver_setting(kernel_form()).find("'stencila'"), std::string::npos);
   EXPECT_NE(refused_solver_setting(kernel_form()).find("cylindrical shape"), std::string::npos);
-  iterpars.relax_kernel = "classic";
-  iterpars.store_stencil = false;
+  writable(iterpars).relax_kernel = "classic";
+  writable(iterpars).store_stencil = false;
   EXPECT_EQ(refused_solver_setting(kernel_form()), "");
   writable(control).cylindrical = false;
 }

@@ -49,10 +49,10 @@ Fields smooth_case(const stokestest::Shape& s) {
 
 // Residual of all four equations with relax_kernel `kernel`.
 FArray<double, 5> residual(Fields& f, const char* kernel, Norms4& rrms, Norms4& rmax) {
-  iterpars.relax_kernel = kernel;
+  writable(iterpars).relax_kernel = kernel;
   calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), grid.gl, f.nx, f.ny, f.nz,
                    f.nb, f.res.view(), rrms, rmax, kernel_form(), f.work);
-  iterpars.relax_kernel = "classic";
+  writable(iterpars).relax_kernel = "classic";
   return f.res;
 }
 
@@ -101,7 +101,7 @@ TEST(StressDivergence, FormsGiveTheClassicResiduals) {
 TEST(StressDivergence, RedBlackColoursTogetherGiveEveryPoint) {
   for (const stokestest::Shape& s : {stokestest::box3d(8), stokestest::patch(8), stokestest::yinyang(8)}) {
     Fields f = smooth_case(s);
-    iterpars.redblack = true;
+    writable(iterpars).redblack = true;
     const geominfo& g = grid.gl;
     FArray<double, 5> c0(f.res.bounds()), c1(f.res.bounds()), all(f.res.bounds());
     Norms3 sq[3], mx[3];
@@ -122,7 +122,7 @@ TEST(StressDivergence, RedBlackColoursTogetherGiveEveryPoint) {
       EXPECT_NEAR(sq[0][e] + sq[1][e], sq[2][e], 1e-12 * sq[2][e]) << s.shape << " equation " << e + 1;
       EXPECT_EQ(std::max(mx[0][e], mx[1][e]), mx[2][e]) << s.shape << " equation " << e + 1;
     }
-    iterpars.redblack = false;
+    writable(iterpars).redblack = false;
   }
 }
 
@@ -132,8 +132,8 @@ TEST(StressDivergence, RedBlackColoursTogetherGiveEveryPoint) {
 TEST(StressDivergence, OnTheFlySweepCorrectsByTheResidualOverTheDiagonal) {
   Fields f = smooth_case(stokestest::box3d(8));
   const geominfo& g = grid.gl;
-  iterpars.redblack = false;
-  iterpars.alpha_mom = 0.7;
+  writable(iterpars).redblack = false;
+  writable(iterpars).alpha_mom = 0.7;
   f.eta(3, 4, 5, 1, viscostuff.eymom) = 0.0;
   const FArray<double, 5> before = f.u;
   Norms3 sq, mx;
@@ -155,7 +155,7 @@ TEST(StressDivergence, OnTheFlySweepCorrectsByTheResidualOverTheDiagonal) {
         }
   EXPECT_LT(worst, 1e-14);
   EXPECT_EQ(f.u(3, 4, 5, 1, 2), before(3, 4, 5, 1, 2));
-  iterpars.alpha_mom = 1.0;
+  writable(iterpars).alpha_mom = 1.0;
 }
 
 // The stress-tensor sweep sets a velocity whose diagonal slot is 0 to 0.

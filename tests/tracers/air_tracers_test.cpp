@@ -63,7 +63,7 @@ TEST(AirTracers, AirVelocitiesNeedStoredStencils) {
   air_box(ts, 10, air_tracer_type);
   const geominfo& g = grid.gl;
   bcs.free_surface_duretz = true;
-  iterpars.store_stencil = false;
+  writable(iterpars).store_stencil = false;
   FArray<double, 6> a(stencil_layout(g));
   FArray<double, 5> u(vp_layout(g.nxpn, g.nypn, g.nzpn, g.nbpn));
   EXPECT_ENDS_RUN(fill_air_velocities(u.view(), a.view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn),

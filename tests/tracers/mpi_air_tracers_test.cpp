@@ -20,6 +20,7 @@
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/iterpars.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/air_velocities.hpp"
 #include "stokes/stencils.hpp"
 #include "tracer_test_run.hpp"
@@ -220,7 +221,7 @@ TEST(MpiAirTracers, AirVelocitiesComeFromTheHighestActivePoint) {
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   bcs.free_surface_duretz = true;
-  iterpars.store_stencil = true;
+  writable(iterpars).store_stencil = true;
   // Highest active global layer of column (gx, gy) and component k: the top
   // interior point (nothing changes), the top layer of a process on 2 and 4
   // processes, the bottom layer of one, one inside, and the bottom point only.
