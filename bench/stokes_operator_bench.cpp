@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
                      rmax, form, scratch);
   });
   const double t_relax = time_it([&] {
-    relax_all(u.view(), rho.view(), eta.view(), rhs.view(), CStencil(), g, nx, ny, nz, nb, rrms, rmax, form, factors,
-              scratch, cell);
+    relax_all(u.view(), rho.view(), eta.view(), rhs.view(), CStencil(), 0.0, g, nx, ny, nz, nb, rrms, rmax, form,
+              factors, scratch, cell);
   });
 
   if (control.me0) {

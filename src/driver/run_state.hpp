@@ -32,7 +32,8 @@ struct RunState {
   int istep_lastwrite = 0;
   double time_lastwrite = 0;
 
-  // Time-step limits.
+  // Time step of the current pass (0 on a first pass) and its limits.
+  double dt = 0;
   double dt_diff = 0;  // diffusive limit
   double dt_adv = 0;   // advective limit
   bool dt_first_call = true;  // the time-step rule has not run yet (no doubling cap on its first step)

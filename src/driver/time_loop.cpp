@@ -78,7 +78,7 @@ void first_pass(RunState& rs, FieldArrays& f) {
   rs.fw = 0;
   rs.dmh2o_total = 0;
   rs.h_cool = 0;
-  timestep.dt = 0;
+  rs.dt = 0;
 }
 
 // 100 times the cumulative outgassed water of the tracer chemistry: 0
@@ -89,7 +89,7 @@ double outgassed_water() {
 }
 
 void progress_lines(const RunState& rs) {
-  const double dt = timestep.dt;
+  const double dt = rs.dt;
   std::ostream& out = std::cout;
   if (control.dimensional_units) {
     const double yr = refstat.seconds_in_year;
@@ -116,8 +116,8 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
   if (control.melting && meltstuff.melt_segregation) meltvelocity(f.fmelt, f.comp, f.temp, vm, vs, ts, nx, ny, nz, nb);
   calc_tcond(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, f.conductivity);
   calc_cp_expan_eff(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, f.heatcap, f.expan);
-  timestep.dt = set_timestep(f.u, f.vmelt, f.conductivity, f.rho, f.heatcap, nx, ny, nz, nb, timestep.dt, rs.dt_diff,
-                             rs.dt_adv, rs.dt_first_call);
+  rs.dt = set_timestep(f.u, f.vmelt, f.conductivity, f.rho, f.heatcap, nx, ny, nz, nb, rs.dt, rs.dt_diff, rs.dt_adv,
+                       rs.dt_first_call);
 
   if (control.clb_experiment) clb_topbot(rs.total_time, bcs.topt_val, bcs.bott_val);
 
@@ -126,25 +126,25 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
     std::copy(f.temp.begin(), f.temp.end(), f.temp_old.begin());
     f.enprof.fill(0.0);
     diffusion_rq_vd_ah(f.temp, f.u, f.rho, f.eta, f.comp, f.fmelt, 1.0, f.conductivity, f.heatcap, f.expan, true, nx,
-                       ny, nz, nb, bcs.outt_val, timestep.dt, rs.total_time, f.enprof, rs.ftop, rs.fbot, ts,
+                       ny, nz, nb, bcs.outt_val, rs.dt, rs.total_time, f.enprof, rs.ftop, rs.fbot, ts,
                        sd.levels, sd.form.kernel == RelaxKernel::direct);
     // Cooling heat loss: the enthalpy the step removed, as a flux through the surface.
     FArray<double, 4> change(f.temp.bounds());
     for (std::size_t k = 0; k < change.size(); ++k) change.flat(k) = f.temp_old.flat(k) - f.temp.flat(k);
     rs.h_cool = total_enthalpy(change, f.rho, f.heatcap, nx, ny, nz, nb, grid.gl) * 4 * std::numbers::pi /
-                (grid.gl.garea * timestep.dt);
+                (grid.gl.garea * rs.dt);
   }
 
-  rs.total_time += timestep.dt;
+  rs.total_time += rs.dt;
 
   if (control.me0 && !control.quiet) progress_lines(rs);
 
   // The core cools by the bottom flux of the conduction step; the surface
   // temperature follows the atmosphere model.
-  if (refstat.core_cooling) evolve_core_qmr(rs.fbot, rs.total_time, timestep.dt, rs.r_ic, rs.entprod);
+  if (refstat.core_cooling) evolve_core_qmr(rs.fbot, rs.total_time, rs.dt, rs.r_ic, rs.entprod);
   if (control.atmosphere)
     evolve_surface_conditions(rs.ftop, rs.total_time, rs.fw, outgassed_water(), rs.psurf, rs.dmh2o_total);
-  advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, true, nx, ny, nz, nb, bcs.outt_val, timestep.dt, timestep.iord,
+  advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, true, nx, ny, nz, nb, bcs.outt_val, rs.dt, timestep.iord,
                   f.enprof, comppars.lenardic_filter);
   // With tracers: advection; decay of the trace elements, water uptake and
   // grain size; finite strain; air and rock tracers put back on their sides
@@ -152,9 +152,9 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
   // melt segregation, then melting, eruption and intrusion. Without them the
   // first composition field is advected.
   if (control.tracers) {
-    advect_tracers(ts, f.u, nx, ny, nz, nb, timestep.dt);
-    timestep_traceelements_grainsize(ts, timestep.dt, f.u, f.eta, f.stressgs, f.vdissgs);
-    if (tracerstuff.tracers_strain) shear_tracers(ts, timestep.dt, f.u, nx, ny, nz, nb, grid.gl);
+    advect_tracers(ts, f.u, nx, ny, nz, nb, rs.dt);
+    timestep_traceelements_grainsize(ts, rs.dt, f.u, f.eta, f.stressgs, f.vdissgs);
+    if (tracerstuff.tracers_strain) shear_tracers(ts, rs.dt, f.u, nx, ny, nz, nb, grid.gl);
     if (bcs.free_surface_duretz) {
       free_surface_unmix(ts, f.comp);
       air_ntracers_equalise(ts, f.comp);
@@ -162,15 +162,15 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
     if (tracerstuff.tracers_weakfault && bcs.plates_pannor) reinsert_pannorweakfault(ts, rs.total_time, rs.plate_files);
     if (control.melting) {
       if (meltstuff.melt_segregation)
-        trameltseg(ts, f.fmelt, f.temp, f.comp, f.rho, vm, vs, nx, ny, nz, nb, timestep.dt, f.cont_nrc);
-      tramelterupt(ts, f.fmelt, f.temp, f.comp, f.rho, f.u, nx, ny, nz, nb, timestep.dt, rs.total_time, f.cont_nrc);
+        trameltseg(ts, f.fmelt, f.temp, f.comp, f.rho, vm, vs, nx, ny, nz, nb, rs.dt, f.cont_nrc);
+      tramelterupt(ts, f.fmelt, f.temp, f.comp, f.rho, f.u, nx, ny, nz, nb, rs.dt, rs.total_time, f.cont_nrc);
     }
   } else if (control.composition) {
     const FView<double, 4> c1(f.comp.data(), f.temp.bounds());
-    advection_field(c1, f.u, f.rho, f.comp, f.fmelt, false, nx, ny, nz, nb, comppars.outc_val, timestep.dt,
+    advection_field(c1, f.u, f.rho, f.comp, f.fmelt, false, nx, ny, nz, nb, comppars.outc_val, rs.dt,
                     timestep.iord, f.enprof, comppars.lenardic_filter);
   }
-  if (control.cont_rafts) adv_cont(timestep.dt);
+  if (control.cont_rafts) adv_cont(rs.dt);
 }
 
 }  // namespace
@@ -183,7 +183,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
 
   // The water exchange with the atmosphere.
   if (control.atmosphere && control.tracers && control.melting)
-    influx_h2o(ts, f.comp, f.fmelt, timestep.dt, rs.total_time, rs.fw, rs.mh2o_total, rs.mh2o_mantle, rs.mh2o_crust,
+    influx_h2o(ts, f.comp, f.fmelt, rs.dt, rs.total_time, rs.fw, rs.mh2o_total, rs.mh2o_mantle, rs.mh2o_crust,
                rs.dmh2o, rs.dmh2o_total);
 
   // Imposed surface velocities for the new time.
@@ -245,7 +245,9 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
   calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl);
   if (bcs.x_bc.substr(0, 2).find_first_of("sl") != std::string::npos) calc_vx_edge();
 
-  // Velocity and pressure; the solver's report continues the open line.
+  // Velocity and pressure; the solver's report continues the open line. The
+  // stencils of the solve look ahead by the pass's time step.
+  sd.dt = rs.dt;
   if (control.wqn_bm)
     wqnbm_vel(f.u);
   else if (control.multig_solve)

@@ -55,7 +55,7 @@ void lyapunov_exponents(const FrameFields& in, FrameProducts& p) {
 
 void stokes_residuals(const FrameFields& in, FrameProducts& p) {
   const geominfo& g = grid.gl;
-  field_residuals(in.u, in.rho, in.eta, in.rhs, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, p.residual_storage(),
+  field_residuals(in.u, in.rho, in.eta, in.rhs, in.dt, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, p.residual_storage(),
                   in.relax_form);
 }
 

@@ -67,6 +67,7 @@ struct FrameFields {
   FView<const double, 5> ut, up;    // toroidal and poloidal velocity potentials
   const TracerStore* tracers = nullptr;  // the run's tracers (with tracers on)
   RelaxForm relax_form;                  // the Stokes solver's kernel: the form of the residuals
+  double dt = 0;  // time step of the solve that gave u (the residuals' stencils look ahead by it)
 };
 
 struct FrameQuantityRow {

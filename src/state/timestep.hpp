@@ -29,8 +29,6 @@ struct timestep_t {
   double density_jump_theta = 0;
   bool density_jump_simplify = false;
   double pbstimerequested = 0;
-  // derived
-  double dt = 0;                  // current time step
 };
 
 inline timestep_t timestep;

@@ -222,14 +222,14 @@ void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const dou
 }
 
 void direct_solution(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
-                     const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
+                     double dt, const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
                      const RelaxForm& form, StokesScratch& scratch) {
   const bool say = control.me0 && !control.quiet;
   if (say) print_free("Direct solution:");
   {
     // The walls enter the dense system only through folded coefficients.
     FArray<double, 6> folded(stencil_layout(nx, ny, nz, nb));
-    operator_stencils(eta, rho, g, nx, ny, nz, nb, true, folded.view());
+    operator_stencils(eta, rho, g, nx, ny, nz, nb, true, dt, folded.view());
     direct_solver(u, rhs, folded.view(), g, nx, ny, nz, nb);
   }
   FArray<double, 5> res(vp_layout(nx, ny, nz, nb));

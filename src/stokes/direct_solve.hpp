@@ -32,15 +32,16 @@ void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const dou
                    int ny, int nz, int nb);
 
 // One step of the kernel "direct": prints "Direct solution:", builds the
-// level's stencils with the wall conditions folded in from eta and rho,
-// solves the level's system into u with direct_solver, and evaluates the
-// residual of the result (with the level's stored stencils a where
-// stencils are stored) into rrms and rmax, reported relative to the
+// level's stencils with the wall conditions folded in from eta and rho (for
+// the time step dt, as the stored stencils a were built), solves the
+// level's system into u with direct_solver, and evaluates the residual of
+// the result (with the level's stored stencils a where stencils are
+// stored) into rrms and rmax, reported relative to the
 // right-hand side scale of the single-grid iteration (" After direct solve,
 // res_rms/rhs_rms :"). Informational lines from process 0 unless quiet.
 // scratch: the caller's scratch arrays of the operator.
 void direct_solution(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
-                     const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
+                     double dt, const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
                      const RelaxForm& form, StokesScratch& scratch);
 
 }  // namespace orv

@@ -68,14 +68,14 @@ void relax_cell_step(const View5& u, const CView4& rho, const CView5& eta, const
 
 }  // namespace
 
-void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
+void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a, double dt,
                const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax, const RelaxForm& form,
                const RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell) {
   const double t0 = dclock();
   const double am = factors.alpha_mom, ac = factors.alpha_cont;
   switch (form.kernel) {
     case RelaxKernel::direct:
-      direct_solution(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, form, scratch);
+      direct_solution(u, rho, eta, rhs, a, dt, g, nx, ny, nz, nb, rrms, rmax, form, scratch);
       break;
     case RelaxKernel::cell:
       relax_cell_step(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, form, factors, scratch, cell);

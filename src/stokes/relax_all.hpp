@@ -29,11 +29,12 @@ namespace orv {
 // all cells of the level); an equation a 2-D run lacks reports 0 in the
 // sequential forms. A norm that is not finite ends the run. Timing slot 1.
 // a: the level's stored stencils (kernels "direct", "cell" and "stencil");
-// form: the kernel, as resolved from its name at start-up; factors: the
+// dt: the time step they were built for (the direct kernel builds its
+// folded stencils for it); form: the kernel, as resolved from its name at start-up; factors: the
 // damping of the corrections (alpha_mom, alpha_cont); scratch: the caller's
 // scratch arrays of the operator.
 // Collective over the level's processes.
-void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
+void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a, double dt,
                const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax, const RelaxForm& form,
                const RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell);
 

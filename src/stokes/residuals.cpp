@@ -103,12 +103,12 @@ void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, con
   reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "calc_residue_all");
 }
 
-void field_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const geominfo& g,
-                     int nx, int ny, int nz, int nb, const View5& res, const RelaxForm& form) {
+void field_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, double dt,
+                     const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, const RelaxForm& form) {
   FArray<double, 6> a;
   if (iterpars.store_stencil) {
     a.allocate(stencil_layout(g));
-    operator_stencils(eta, rho, g, nx, ny, nz, nb, false, a.view());
+    operator_stencils(eta, rho, g, nx, ny, nz, nb, false, dt, a.view());
   }
   Norms4 rrms{}, rmax{};
   StokesScratch scratch;

@@ -44,9 +44,10 @@ void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, con
 
 // The residuals of a stored velocity-pressure field outside a solve (frame
 // output and images): builds the stored stencils first when the kernel
-// keeps them, then calls calc_residue_all. Collective.
-void field_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const geominfo& g,
-                     int nx, int ny, int nz, int nb, const View5& res, const RelaxForm& form);
+// keeps them, for the time step dt of the solve that gave u, then calls
+// calc_residue_all. Collective.
+void field_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, double dt,
+                     const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, const RelaxForm& form);
 
 // Reduces per-process sums of squares and maxima to global norms over the
 // level (rrms(e) = sqrt(sum / (nx ny nz nb nnodes))); a norm that is not

@@ -84,6 +84,10 @@ struct SolverData {
   // rotation of the shell that its residual cannot lose (rotation_mode.hpp);
   // used only where the walls leave that rotation free.
   FArray<double, 5> rhs_balanced;
+  // The time step the next solve is for: the density-jump stabilisation of
+  // the stencils looks ahead by it. The time loop sets it to the step's time
+  // step before each solve (0 on the first pass); 0 outside the time loop.
+  double dt = 0;
 };
 
 }  // namespace orv

@@ -45,9 +45,10 @@ void spherical_coefficients(const Build& s);
 // density under an air layer or at a free surface (before the base
 // coefficients), the compressible terms with the mass-flux continuity and
 // the density-jump stabilisation (after them). Each acts only when its
-// switches are on; rho_in is the caller's density.
+// switches are on; rho_in is the caller's density, dt the time step the
+// stabilisation looks ahead by.
 void prepare_density(const Build& s);
 void compressible_terms(const Build& s);
-void density_jump_terms(const Build& s, const CView4& rho_in);
+void density_jump_terms(const Build& s, const CView4& rho_in, double dt);
 
 }  // namespace orv::stencil_build

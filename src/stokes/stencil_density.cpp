@@ -190,7 +190,7 @@ void compressible_terms(const Build& s) {
         }
 }
 
-void density_jump_terms(const Build& s, const CView4& rho_in) {
+void density_jump_terms(const Build& s, const CView4& rho_in, double dt) {
   if (!timestep.density_jump_stabilization) return;
   const geominfo& g = s.g;
   // The floor and the free-surface copy do not reach these terms.
@@ -206,7 +206,7 @@ void density_jump_terms(const Build& s, const CView4& rho_in) {
       for (int k = 0; k <= s.nz; ++k)
         if (grid.domain_depth - g.z(1, k) < 1.5 * bcs.air_thickness) fill_gradient_layer(s, s.rho, gr, k, b, !sph);
   exchange_sides(gr.view(), g, sph ? 1 : 0, 5);
-  const double theta = refstat.grav0 * refstat.ra0 / refstat.drho_thermal * timestep.dt * timestep.density_jump_theta;
+  const double theta = refstat.grav0 * refstat.ra0 / refstat.drho_thermal * dt * timestep.density_jump_theta;
   const double theta4 = timestep.density_jump_simplify ? 0.0 : 0.25 * theta;
   for (int b = 1; b <= s.nb; ++b)
     for (int k = 0; k <= s.nz; ++k)

@@ -154,7 +154,7 @@ void pressure_diagonal(const Build& s) {
 }  // namespace
 
 void operator_stencils(const CView5& eta, const CView4& rho_in, const geominfo& g, int nx, int ny, int nz, int nb,
-                       bool include_bcs, const StencilView& a) {
+                       bool include_bcs, double dt, const StencilView& a) {
   const double t0 = dclock();
   const char* name = "operator_stencils";
   check_layout(a, stencil_layout(nx, ny, nz, nb), name);
@@ -191,7 +191,7 @@ void operator_stencils(const CView5& eta, const CView4& rho_in, const geominfo& 
   }
   if (built) {
     compressible_terms(s);
-    density_jump_terms(s, rho_in);
+    density_jump_terms(s, rho_in, dt);
   }
   // Without coefficients the pressure diagonal stays 0 (the formula would
   // divide zero by zero).

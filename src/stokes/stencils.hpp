@@ -49,10 +49,11 @@ inline std::array<Range, 6> stencil_layout(const geominfo& g) {
 // and bottom); without, walls act only through the ghost values the halo
 // updates write. With density_mode non-zero the compressible terms and the
 // mass-flux continuity are built, with density_jump_stabilization the
-// stabilisation of the vertical momentum. Timing slot 27. Collective when a
-// density term is active (halo refresh of the density gradient).
+// stabilisation of the vertical momentum, which looks ahead by the time
+// step dt of the solve (dt is read only then). Timing slot 27. Collective
+// when a density term is active (halo refresh of the density gradient).
 void operator_stencils(const CView5& eta, const CView4& rho_in, const geominfo& g, int nx, int ny, int nz, int nb,
-                       bool include_bcs, const StencilView& a);
+                       bool include_bcs, double dt, const StencilView& a);
 
 // Factor of the shear viscosity of an edge on a side wall with letter bc
 // when walls are folded in: 0 free slip ("r"), 2 no slip ("n"), 1 else;

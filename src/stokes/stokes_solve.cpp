@@ -74,7 +74,7 @@ void stencil_multi(FView<const double, 5> eta, FView<const double, 4> rho, Solve
     if (g.idle) continue;
     const FView<const double, 5> e = ig == 0 ? eta : FView<const double, 5>(sd.etac[ig].view());
     const FView<const double, 4> r = ig == 0 ? rho : FView<const double, 4>(sd.rhoc[ig].view());
-    operator_stencils(e, r, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, false, a.view());
+    operator_stencils(e, r, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, false, sd.dt, a.view());
   }
   timing_add(timing_t::viscmulti, t0);
 }
@@ -90,11 +90,11 @@ double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> 
 }
 
 double visc_stencil_change(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
-                           const geominfo& g, FView<double, 6> a) {
+                           const geominfo& g, double dt, FView<double, 6> a) {
   double change = 0.0;
   calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, g, change);
   ORV_CHECK(std::isfinite(change), "viscosity change not finite");
-  if (iterpars.store_stencil) operator_stencils(v.eta, rho, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, false, a);
+  if (iterpars.store_stencil) operator_stencils(v.eta, rho, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, false, dt, a);
   return change;
 }
 
@@ -150,7 +150,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
   FArray<double, 6> stencils;
   if (iterpars.store_stencil) {
     stencils.allocate(stencil_layout(g));
-    operator_stencils(eta, rho, g, nx, ny, nz, nb, false, stencils.view());
+    operator_stencils(eta, rho, g, nx, ny, nz, nb, false, sd.dt, stencils.view());
   }
   const FView<const double, 6> a = stencils.view();
   FArray<double, 5> res(vp_layout(g));
@@ -159,7 +159,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
   // stencils rebuilt; it returns the rms relative change, the same on
   // every process.
   const ViscosityRefresh refresh{temp, comp, fmelt, eta};
-  auto visc_change = [&] { return visc_stencil_change(refresh, u, rho, g, stencils.view()); };
+  auto visc_change = [&] { return visc_stencil_change(refresh, u, rho, g, sd.dt, stencils.view()); };
 
   double rms = rhs_scale(rhs, eta, g);
   // The walls' velocities enter through the ghosts: set them before any
@@ -191,7 +191,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
     if (iterpars.maxits > 0 && measure > resmax) {
       do {
         if (iter > 1 && iterpars.inner_eta_iter) change = visc_change();
-        relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, sd.form, sd.relax, sd.scratch, sd.cell);
+        relax_all(u, rho, eta, rhs, a, sd.dt, g, nx, ny, nz, nb, rrms, rmax, sd.form, sd.relax, sd.scratch, sd.cell);
         if (control.total_pressure) enforce_pzerosurf(u, g);
         measure = residual_measure(rrms, scale, contfac, true);
         if (!std::isfinite(measure))

@@ -8,7 +8,8 @@
 // and temp (-1:nx, -1:ny, -1:nz, 1:nb), comp and fmelt (..., 1:nfields),
 // eta with its slots (..., 1:nviscpoints). temp, comp and fmelt are read only
 // to recompute a flow-dependent viscosity; callers whose viscosity does not
-// depend on the flow may pass empty views.
+// depend on the flow may pass empty views. The stencils of both solves are
+// built for the time step sd.dt.
 #pragma once
 
 #include "base/farray.hpp"
@@ -43,7 +44,8 @@ void visc_multi(FView<double, 5> eta, SolverData& sd);
 
 // Stored stencils sd.aall(0..ngrid) of the current hierarchy (walls not
 // folded in): level 0 from the finest eta and rho, the coarse levels from
-// their copies, which must be filled. Allocated at the first call and kept;
+// their copies, which must be filled; built for the time step sd.dt.
+// Allocated at the first call and kept;
 // ends the run when store_stencil is not set. Collective.
 void stencil_multi(FView<const double, 5> eta, FView<const double, 4> rho, SolverData& sd);
 
@@ -55,8 +57,9 @@ double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> 
                               SolverData& sd);
 
 // The same on one grid g: recomputes the viscosity and, with store_stencil,
-// rebuilds that grid's stencils a (walls not folded in). Collective.
+// rebuilds that grid's stencils a (walls not folded in) for the time step
+// dt. Collective.
 double visc_stencil_change(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
-                           const geominfo& g, FView<double, 6> a);
+                           const geominfo& g, double dt, FView<double, 6> a);
 
 }  // namespace orv

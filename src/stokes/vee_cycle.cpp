@@ -47,7 +47,7 @@ FView<double, 5> residual_view(CycleWork& w, const geominfo& g) {
 }
 
 double smooth(const Level& l, int nrelax, bool adjust_alpha, double& rfac, double target, SolverData& sd) {
-  return iterations(l.u, l.rho, l.eta, l.rhs, l.a, *l.g, nrelax, adjust_alpha, rfac, target, sd.form, sd.relax,
+  return iterations(l.u, l.rho, l.eta, l.rhs, l.a, sd.dt, *l.g, nrelax, adjust_alpha, rfac, target, sd.form, sd.relax,
                     sd.scratch, sd.cell);
 }
 
@@ -78,7 +78,7 @@ int ncoarserelax(int nr, int ig) {
 int max_level_sweeps(int nrelax) { return 10 * std::max(nrelax, 1) + 100; }
 
 double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const double, 5> eta,
-                  FView<const double, 5> rhs, FView<const double, 6> a, const geominfo& g, int nrelax,
+                  FView<const double, 5> rhs, FView<const double, 6> a, double dt, const geominfo& g, int nrelax,
                   bool adjust_alpha, double& rfac, double res_target, const RelaxForm& form,
                   RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
@@ -96,7 +96,7 @@ double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const do
       ORV_FAIL(local, without_newline(free_line("ERROR in iterations: residual", rnew, "still above 1e10 times its target",
                                            t, "after", cap, "sweeps on a level with nz =", nz)));
     std::array<double, 4> rrms{}, rmax{};
-    relax_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, form, factors, scratch, cell);
+    relax_all(u, rho, eta, rhs, a, dt, g, nx, ny, nz, nb, rrms, rmax, form, factors, scratch, cell);
     if (control.me_verbose)
       fprint("(a,4i5,4(1pe10.3))", "nx,ny,nz,nb,rrms :", nx, ny, nz, nb, rrms[0], rrms[1], rrms[2], rrms[3]);
     rnew = std::max(std::max(rrms[0], rrms[1]), std::max(rrms[2], rrms[3]));

@@ -30,9 +30,10 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
 // step. With adjust_alpha, a step whose measure exceeds ten times the first
 // lowers one of the factors by 0.1 (alpha_cont while at least twice
 // alpha_mom, else alpha_mom; each only while above 0.3), says so and
-// restarts the level from zero. Collective over the level's processes.
+// restarts the level from zero. a: the level's stored stencils, built for
+// the time step dt. Collective over the level's processes.
 double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const double, 5> eta,
-                  FView<const double, 5> rhs, FView<const double, 6> a, const geominfo& g, int nrelax,
+                  FView<const double, 5> rhs, FView<const double, 6> a, double dt, const geominfo& g, int nrelax,
                   bool adjust_alpha, double& rfac, double res_target, const RelaxForm& form,
                   RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell);
 

@@ -53,8 +53,8 @@ void run(Result& r, const geominfo& g, int steps) {
   calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb,
                    f.res.view(), r.rrms0, r.rmax0, kernel_form(), f.work);
   for (int s = 0; s < steps; ++s)
-    relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb, r.rrms1,
-              r.rmax1, kernel_form(), damping(), f.work, f.cell);
+    relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), 0.0, g, f.nx, f.ny, f.nz, f.nb,
+              r.rrms1, r.rmax1, kernel_form(), damping(), f.work, f.cell);
 }
 
 // Largest difference, over this process's owned points of every component
@@ -98,7 +98,7 @@ TEST(StokesOperatorLayouts, ResidualsAndSweepsMatchOneProcess) {
       run(ref0, whole, 0);
       EXPECT_LE(field_difference(lay.f.res, ref0.f.res, g), 1e-12 * ref.rmax0[0]) << what << " residual";
       for (int st = 0; st < 3; ++st)
-        relax_all(lay.f.u.view(), lay.f.rho.view(), lay.f.eta.view(), lay.f.rhs.view(), CStencil(), g, lay.f.nx,
+        relax_all(lay.f.u.view(), lay.f.rho.view(), lay.f.eta.view(), lay.f.rhs.view(), CStencil(), 0.0, g, lay.f.nx,
                   lay.f.ny, lay.f.nz, lay.f.nb, lay.rrms1, lay.rmax1, kernel_form(), damping(), lay.f.work,
                   lay.f.cell);
       // Red-black colours follow the global indices, so both orders of

@@ -241,7 +241,7 @@ TEST(StokesSmoother, JacobiAndRedBlackConvergeToTheSameSolution) {
       for (int i = 0; i < f.nx; ++i) f.rhs(i, 0, k, 1, 3) = std::cos(pi * (i + 0.5) / 8) * std::sin(pi * k / 8.0);
     Norms4 rrms, rmax, first;
     for (int s = 0; s < 1200; ++s) {
-      relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb, rrms,
+      relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), 0.0, g, f.nx, f.ny, f.nz, f.nb, rrms,
                 rmax, kernel_form(), damping(), f.work, f.cell);
       if (s == 0) first = rrms;
     }
@@ -264,8 +264,8 @@ TEST(StokesSmoother, TwoDimensionalRunReportsNoYEquation) {
   Fields f = smooth_case(stokestest::box2d(8));
   const geominfo& g = grid.gl;
   Norms4 rrms, rmax;
-  relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb, rrms, rmax,
-            kernel_form(), damping(), f.work, f.cell);
+  relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), 0.0, g, f.nx, f.ny, f.nz, f.nb, rrms,
+            rmax, kernel_form(), damping(), f.work, f.cell);
   EXPECT_EQ(rrms[1], 0.0);
   EXPECT_EQ(rmax[1], 0.0);
   for (int e : {0, 2, 3}) EXPECT_GT(rrms[e], 0.0) << e;
@@ -285,7 +285,7 @@ TEST(StokesSmoother, CellAndDirectStepsReturnTheResidualOfTheirResult) {
     for (int i = 0; i < f.nx; ++i) f.rhs(i, 0, k, 1, 3) = std::cos(pi * (i + 0.5) / 8) * std::sin(pi * k / 8.0);
   writable(iterpars).store_stencil = true;
   FArray<double, 6> a(stencil_layout(g));
-  operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, false, a.view());
+  operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, false, 0.0, a.view());
   writable(control).quiet = true;
   struct Case {
     const char* kernel;
@@ -303,8 +303,8 @@ TEST(StokesSmoother, CellAndDirectStepsReturnTheResidualOfTheirResult) {
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb,
                      f.res.view(), r0, m0, kernel_form(), f.work);
     const int before = timing.nt(timing_t::xmomt);
-    relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb, rrms, rmax,
-              kernel_form(), damping(), f.work, f.cell);
+    relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), 0.0, g, f.nx, f.ny, f.nz, f.nb, rrms,
+              rmax, kernel_form(), damping(), f.work, f.cell);
     EXPECT_EQ(timing.nt(timing_t::xmomt) - before, c.calls) << c.kernel << " " << c.tlid;
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb,
                      f.res.view(), r1, m1, kernel_form(), f.work);
@@ -328,7 +328,7 @@ TEST(StokesOperatorDeath, NonFiniteResidualEndsTheRun) {
   EXPECT_ENDS_RUN(calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny,
                                    f.nz, f.nb, f.res.view(), rrms, rmax, kernel_form(), f.work),
                   "ERROR in calc_residue_all: residual norms not finite");
-  EXPECT_ENDS_RUN(relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz,
+  EXPECT_ENDS_RUN(relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), 0.0, g, f.nx, f.ny, f.nz,
                             f.nb, rrms, rmax, kernel_form(), damping(), f.work, f.cell),
                   "ERROR in relax_all: residual norms not finite");
 }

@@ -28,10 +28,10 @@ using stokestest::Fields;
 using stokestest::kernel_form;
 using Stencils = FArray<double, 6>;
 
-Stencils build_stencils(const Fields& f, const geominfo& g, bool include_bcs) {
+Stencils build_stencils(const Fields& f, const geominfo& g, bool include_bcs, double dt = 0) {
   Stencils a(stencil_layout(g));
   writable(control).quiet = true;
-  operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, include_bcs, a.view());
+  operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, include_bcs, dt, a.view());
   writable(control).quiet = false;
   return a;
 }
@@ -203,7 +203,6 @@ TEST(OperatorStencils, DensityTerms) {
   timestep.density_jump_stabilization = true;
   timestep.density_jump_simplify = true;
   timestep.density_jump_theta = 0.5;
-  timestep.dt = 1e-3;
   refstat.ra0 = 1e5;
   refstat.drho_thermal = 2;
   refstat.grav0 = 1;
@@ -211,7 +210,7 @@ TEST(OperatorStencils, DensityTerms) {
     for (int k = -1; k <= f.nz; ++k)
       for (int j = -1; j <= f.ny; ++j)
         for (int i = -1; i <= f.nx; ++i) f.rho(i, j, k, b) = 1 + 0.1 * (g.iz0 + k) * (g.iz0 + k) + 0.05 * i;
-  const Stencils stab = build_stencils(f, g, false);
+  const Stencils stab = build_stencils(f, g, false, 1e-3);
   const double theta = 1e5 / 2 * 1e-3 * 0.5;
   for (int k = 0; k <= f.nz; ++k)
     for (int j = 0; j <= f.ny; ++j)
@@ -256,11 +255,11 @@ TEST(OperatorStencilsDeath, FoldedWallsTheStencilsCannotHold) {
   stokestest::set_viscosity(f, g, [](int, int, int, int) { return 1.0; });
   Stencils a(stencil_layout(g));
   writable(control).quiet = true;
-  EXPECT_ENDS_RUN(operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, true, a.view()),
+  EXPECT_ENDS_RUN(operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, true, 0.0, a.view()),
                   testsupport::literal("ERROR: in stencil, side boundary condition not implemented"));
   bcs.x_bc = "rr";
   bcs.moving_top = true;
-  EXPECT_ENDS_RUN(operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, true, a.view()),
+  EXPECT_ENDS_RUN(operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, true, 0.0, a.view()),
                   testsupport::literal("ERROR in stencil: include_bcs + top/bot bc not implemented"));
 }
 
