@@ -32,7 +32,7 @@ void geoid_kernel_mode(FieldArrays& f, SolverData& sd) {
     darsel_file_read(component(f.eta.view(), 1), 6);
     interp_visc(f.eta, f.rho, gl, true);
   } else {
-    calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, gl);
+    calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, gl, sd.cell.ivisc_flag);
   }
   calc_geoid_kernels(f.temp, f.comp, f.fmelt, f.eta, f.rho, io.lmax, io.output_file_stem, sd);
   finalize();

@@ -155,7 +155,8 @@ void zero_viscosity_air(FView<const double, 5> comp, FView<double, 5> eta, const
 }  // namespace
 
 void calc_visc(FView<const double, 4> temp, FView<const double, 5> comp, FView<const double, 5> fmelt,
-               FView<const double, 5> u, FView<const double, 4> rho, FView<double, 5> eta, const geominfo& g) {
+               FView<const double, 5> u, FView<const double, 4> rho, FView<double, 5> eta, const geominfo& g,
+               int& ivisc_flag) {
   const double t0 = dclock();
   const viscostuff_t& v = viscostuff;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
@@ -208,13 +209,13 @@ void calc_visc(FView<const double, 4> temp, FView<const double, 5> comp, FView<c
   scalar_sidesbcs(component(eta, 1), g, -1.0);
   interp_visc(eta, rho, g, true);
   visc_cell_contrast(eta, g);
-  viscostuff.ivisc_flag = (viscostuff.ivisc_flag + 1) % 1000;
+  ivisc_flag = (ivisc_flag + 1) % 1000;
   timing_add(timing_t::calcvisc, t0);
 }
 
 void calc_visc_change(FView<const double, 4> temp, FView<const double, 5> comp, FView<const double, 5> fmelt,
                       FView<const double, 5> v, FView<const double, 4> rho, FView<double, 5> eta, const geominfo& g,
-                      double& change) {
+                      double& change, int& ivisc_flag) {
   const viscostuff_t& vs = viscostuff;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn, exx = vs.exx;
   check_layout(eta, visc_field_bounds(nx, ny, nz, nb), "calc_visc_change");
@@ -223,7 +224,7 @@ void calc_visc_change(FView<const double, 4> temp, FView<const double, 5> comp, 
     for (int k = -1; k <= nz; ++k)
       for (int j = -1; j <= ny; ++j)
         for (int i = -1; i <= nx; ++i) oldeta(i, j, k, ib) = eta(i, j, k, ib, exx);
-  calc_visc(temp, comp, fmelt, v, rho, eta, g);
+  calc_visc(temp, comp, fmelt, v, rho, eta, g, ivisc_flag);
   double sums[2] = {0.0, 0.0};  // squared relative changes, cells counted
   const double a = vs.alpha_eta;
   for (int ib = 1; ib <= nb; ++ib)

@@ -540,7 +540,6 @@ void setup_viscosity() {
   setup_rheology_prefactors();
   set_viscosity_slots();
   print_rheology_summary();
-  v.ivisc_flag = 1;
 }
 
 }  // namespace orv

@@ -142,7 +142,6 @@ struct viscostuff_t {
   FArray<double, 1> cohesion_etac{Range{1, 25}};
   FArray<double, 1> frictioncoeff_etac{Range{1, 25}};
   bool const_eta = false;  // the viscosity is constant
-  int ivisc_flag = 0;      // viscosity-update counter, 0..999
   FArray<double, 1> eta_struc;  // (-1:nztot) imposed radial viscosity profile
 
   // Slots of the viscosity field (x, y, z, block, slot). The normal

@@ -15,7 +15,6 @@
 #include "state/control.hpp"
 #include "state/iterpars.hpp"
 #include "state/timing.hpp"
-#include "state/viscostuff.hpp"
 #include "stokes/dense_lu.hpp"
 
 namespace orv {
@@ -94,9 +93,9 @@ void relax_cell(const View5& u, const CView4& rho, const CView5& eta, const CVie
     s.minv.deallocate();
     s.minv.allocate(Range{1, 7}, Range{1, 7}, Range{1, static_cast<int>(ncells)});
   }
-  const bool redo = grid_changed || viscostuff.ivisc_flag != s.ivisc_last;
+  const bool redo = grid_changed || s.ivisc_flag != s.ivisc_last;
   s.first_time = false;
-  s.ivisc_last = viscostuff.ivisc_flag;
+  s.ivisc_last = s.ivisc_flag;
   s.dx_last = g.dx;
   s.nx_last = nx;
   s.ny_last = ny;

@@ -12,12 +12,14 @@ namespace orv {
 
 // What the smoother keeps between calls: the inverse cell matrices of the
 // level it relaxed last, (1:7, 1:7, 1:ncells), and the key of that level
-// (its spacing and sizes, and the viscosity-update counter). The owner of
-// the solver's data holds one.
+// (its spacing and sizes, and the viscosity-update counter); and the
+// counter of the viscosity in force, which every viscosity update of the
+// run advances (calc_visc). The owner of the solver's data holds one.
 struct CellSmoother {
   FArray<double, 3> minv;
   double dx_last = -1;
   int nx_last = -1, ny_last = -1, nz_last = -1;
+  int ivisc_flag = 1;  // viscosity-update counter, 0..999
   int ivisc_last = -1;
   bool first_time = true;
   long long rebuilt = 0;  // cells whose inverse was built, over the run

@@ -82,7 +82,7 @@ void stencil_multi(FView<const double, 5> eta, FView<const double, 4> rho, Solve
 double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
                               SolverData& sd) {
   double change = 0.0;
-  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, sd.levels.gm(0, 0), change);
+  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, sd.levels.gm(0, 0), change, sd.cell.ivisc_flag);
   ORV_CHECK(std::isfinite(change), "new_visc_stencil_multi", "viscosity change not finite");
   visc_multi(v.eta, sd);
   if (iterpars.store_stencil) stencil_multi(v.eta, rho, sd);
@@ -90,9 +90,9 @@ double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> 
 }
 
 double visc_stencil_change(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
-                           const geominfo& g, double dt, FView<double, 6> a) {
+                           const geominfo& g, double dt, FView<double, 6> a, int& ivisc_flag) {
   double change = 0.0;
-  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, g, change);
+  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, g, change, ivisc_flag);
   ORV_CHECK(std::isfinite(change), "viscosity change not finite");
   if (iterpars.store_stencil) operator_stencils(v.eta, rho, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, false, dt, a);
   return change;
@@ -159,7 +159,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
   // stencils rebuilt; it returns the rms relative change, the same on
   // every process.
   const ViscosityRefresh refresh{temp, comp, fmelt, eta};
-  auto visc_change = [&] { return visc_stencil_change(refresh, u, rho, g, sd.dt, stencils.view()); };
+  auto visc_change = [&] { return visc_stencil_change(refresh, u, rho, g, sd.dt, stencils.view(), sd.cell.ivisc_flag); };
 
   double rms = rhs_scale(rhs, eta, g);
   // The walls' velocities enter through the ghosts: set them before any

@@ -23,7 +23,8 @@ struct Fields {
   explicit Fields(const geominfo& g)
       : temp(rheotest::cell_field(g, 0.5)), rho(rheotest::cell_field(g, 1.0)),
         u(rheotest::vp_bounds_of(g)), eta(rheotest::visc_field(g, 1.0)) {}
-  void visc() { calc_visc(temp, comp, fmelt, u, rho, eta, grid.gl); }
+  int ivisc_flag = 1;
+  void visc() { calc_visc(temp, comp, fmelt, u, rho, eta, grid.gl, ivisc_flag); }
 };
 
 TEST(CalcVisc, LawInEveryCellAndTheCounter) {
@@ -33,7 +34,7 @@ TEST(CalcVisc, LawInEveryCellAndTheCounter) {
   Fields f(g);
   for (int k = -1; k <= g.nzpn; ++k)
     for (int i = -1; i <= g.nxpn; ++i) f.temp(i, 0, k, 1) = 0.25 + 0.05 * k;
-  viscostuff.ivisc_flag = 998;
+  f.ivisc_flag = 998;
   f.visc();
   for (int k = 0; k < g.nzpn; ++k)
     for (int i = 0; i < g.nxpn; ++i)
@@ -41,9 +42,9 @@ TEST(CalcVisc, LawInEveryCellAndTheCounter) {
   // zero-gradient ghost layer and the staggered slots rebuilt
   EXPECT_EQ(f.eta(-1, 0, 3, 1, 1), f.eta(0, 0, 3, 1, 1));
   EXPECT_LT(f.eta(1, 0, 3, 1, viscostuff.econt), 0.0);
-  EXPECT_EQ(viscostuff.ivisc_flag, 999);
+  EXPECT_EQ(f.ivisc_flag, 999);
   f.visc();
-  EXPECT_EQ(viscostuff.ivisc_flag, 0);
+  EXPECT_EQ(f.ivisc_flag, 0);
 }
 
 // A single weak line at x = weak_dx: the cap rises tenfold per column inwards.
@@ -70,8 +71,9 @@ TEST(CalcVisc, RelaxedUpdate) {
   Fields f(grid.gl);
   f.eta.fill(4.0);
   double change = 0;
-  calc_visc_change(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl, change);
+  calc_visc_change(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl, change, f.ivisc_flag);
   EXPECT_DOUBLE_EQ(change, 3.0);
+  EXPECT_EQ(f.ivisc_flag, 2);
   for (int k = 0; k < 8; ++k) EXPECT_DOUBLE_EQ(f.eta(2, 0, k, 1, 1), 2.0);
 }
 

@@ -223,7 +223,6 @@ TEST(SetupViscosity, SummaryLines) {
   for (std::size_t p = out.find('\n', at) + 1; p < out.size(); p = out.find('\n', p) + 1) ++rows;
   EXPECT_EQ(rows, 8);
   EXPECT_EQ(viscostuff.ts_eta, 0.0);
-  EXPECT_EQ(viscostuff.ivisc_flag, 1);
 }
 
 TEST(SetupViscosity, Refusals) {

@@ -15,7 +15,6 @@
 #include "parallel/field_layout.hpp"
 #include "state/grid.hpp"
 #include "state/iterpars.hpp"
-#include "state/viscostuff.hpp"
 #include "state/settings_writer.hpp"
 #include "stokes/relax_cell.hpp"
 #include "stokes/residuals.hpp"
@@ -71,7 +70,7 @@ TEST_F(CellSmootherTest, ReachesTheEigenmodeAndKeepsItsInverses) {
   EXPECT_EQ(state.rebuilt, 64);
   sweep();
   EXPECT_EQ(state.rebuilt, 64);  // same level, same viscosity: kept
-  viscostuff.ivisc_flag = (viscostuff.ivisc_flag + 1) % 1000;
+  state.ivisc_flag = (state.ivisc_flag + 1) % 1000;
   sweep();
   EXPECT_EQ(state.rebuilt, 128);
   for (int n = 0; n < 300; ++n) sweep();
@@ -98,7 +97,7 @@ TEST_F(CellSmootherTest, InactivePointsAndSingularCells) {
   for (double v : f->u) ASSERT_TRUE(std::isfinite(v));
   // No momentum row of cell (3, 0, 3) sees its pressure: singular.
   a(2, 3, 0, 3, 1, 1) = a(1, 4, 0, 3, 1, 1) = a(2, 3, 0, 3, 1, 3) = a(1, 3, 0, 4, 1, 3) = 0.0;
-  viscostuff.ivisc_flag = (viscostuff.ivisc_flag + 1) % 1000;
+  state.ivisc_flag = (state.ivisc_flag + 1) % 1000;
   EXPECT_ENDS_RUN(sweep(), "ERROR in relax_cell: the matrix of cell 3,0,3 of block 1 \\(process 0\\) is singular");
 }
 
