@@ -192,10 +192,10 @@ void check_bcs() {
   if (control.me0) print_summary();
 }
 
-void setup_bcs(int nx, int ny, int nb) {
-  bcs_t& b = bcs;
+void setup_bcs(WallValues& w, int nx, int ny, int nb) {
+  const bcs_t& b = bcs;
 
-  if (b.tsurf.allocated() || b.tsurfm.allocated() || b.km_dta_dr_cmb.allocated() || b.km_dta_dr_surf.allocated())
+  if (w.tsurf.allocated() || w.tsurfm.allocated() || w.km_dta_dr_cmb.allocated() || w.km_dta_dr_surf.allocated())
     ORV_FAIL(collective, free_text("ERROR: setup_bcs: surface temperature maps are already allocated"));
 
   // The radiative balance works in kelvin and watts: refuse it before the
@@ -204,10 +204,10 @@ void setup_bcs(int nx, int ny, int nb) {
     ORV_FAIL(collective, free_text("radiative surface requires DIMensional units"));
 
   const Range rx{-1, nx}, ry{-1, ny}, rb{1, nb};
-  b.tsurf.allocate(rx, ry, rb);
-  b.tsurfm.allocate(rx, ry, rb);
-  b.km_dta_dr_cmb.allocate(rx, ry, rb);
-  b.km_dta_dr_surf.allocate(rx, ry, rb);
+  w.tsurf.allocate(rx, ry, rb);
+  w.tsurfm.allocate(rx, ry, rb);
+  w.km_dta_dr_cmb.allocate(rx, ry, rb);
+  w.km_dta_dr_surf.allocate(rx, ry, rb);
 
   if (b.topt_mode.starts_with("TidallyLocked")) {
     // Sub-stellar direction: the pole of the grid's frame, or its x axis in a 2-D y-z run.
@@ -234,18 +234,19 @@ void setup_bcs(int nx, int ny, int nb) {
                            std::cos(theta) * s3;
           double t = tfar;
           if (c > 0) t += (tsub - tfar) * std::pow(c, 0.25);
-          b.tsurf(ix, iy, ib) = t;
+          w.tsurf(ix, iy, ib) = t;
           tsum += t * g.darea(ix, iy);
           asum += g.darea(ix, iy);
         }
     if (control.me0) print_free("  Tidally-locked mean surface temperature = ", tsum / asum);
   } else {
-    b.tsurf.fill(meltstuff.magma_effective_tcond ? b.tsurf_eqm : b.topt_val);
+    w.tsurf.fill(meltstuff.magma_effective_tcond ? b.tsurf_eqm : b.topt_val);
   }
 
-  b.km_dta_dr_cmb.fill(0.0);
-  b.km_dta_dr_surf.fill(0.0);
-  b.tsurfm = b.tsurf;
+  w.km_dta_dr_cmb.fill(0.0);
+  w.km_dta_dr_surf.fill(0.0);
+  w.km_dta_dr_cmb_mean = 0;
+  w.tsurfm = w.tsurf;
 }
 
 }  // namespace orv

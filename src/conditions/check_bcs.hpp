@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "conditions/wall_values.hpp"
+
 namespace orv {
 
 // Start-up check: derives the velocity and periodicity flags of bcs from
@@ -20,11 +22,12 @@ void check_bcs();
 std::string bc_name(char s);
 
 // Allocates the surface maps tsurf, tsurfm, km_dta_dr_cmb and km_dta_dr_surf
-// over this process's columns with the ghost ring, (-1:nx, -1:ny, 1:nb), and
-// fills them: the tidally-locked map, else the constant top temperature (the
-// radiative equilibrium temperature with the magma-ocean conductivity); the
-// flux maps start at zero and tsurfm equals tsurf. nx, ny, nb are the local
-// sizes of the finest grid. Every process calls it once.
-void setup_bcs(int nx, int ny, int nb);
+// of the run's wall values w over this process's columns with the ghost
+// ring, (-1:nx, -1:ny, 1:nb), and fills them: the tidally-locked map, else
+// the constant top temperature (the radiative equilibrium temperature with
+// the magma-ocean conductivity); the flux maps start at zero and tsurfm
+// equals tsurf. nx, ny, nb are the local sizes of the finest grid. Every
+// process calls it once.
+void setup_bcs(WallValues& w, int nx, int ny, int nb);
 
 }  // namespace orv

@@ -37,12 +37,12 @@ double radiative_surface_temperature(double tc, double k, double h, double q) {
 }
 
 void set_tsurf_radiative(const FView<const double, 4>& t, const FView<const double, 5>& tcond, int nx, int ny, int nz,
-                         int nb, const geominfo& g) {
+                         int nb, const geominfo& g, WallValues& w) {
   if (!control.dimensional_units) ORV_FAIL(collective, "radiative surface requires DIMensional units");
-  bcs_t& bc = bcs;
+  const bcs_t& bc = bcs;
   if (!bc.topt_mode.starts_with("radiative")) {
-    bc.tsurf.fill(bc.topt_val);
-    bc.tsurfm = bc.tsurf;
+    w.tsurf.fill(bc.topt_val);
+    w.tsurfm = w.tsurf;
     return;
   }
   const double s = sigma_eff(), b = tbl_const_eff(), teq4 = std::pow(bc.tsurf_eqm, 4);
@@ -55,10 +55,10 @@ void set_tsurf_radiative(const FView<const double, 4>& t, const FView<const doub
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) {
-          const double k = tcond(ix, iy, nz, ib, 3), tc = t(ix, iy, nz - 1, ib), q = bc.km_dta_dr_surf(ix, iy, ib);
+          const double k = tcond(ix, iy, nz, ib, 3), tc = t(ix, iy, nz - 1, ib), q = w.km_dta_dr_surf(ix, iy, ib);
           const double ts = radiative_surface_temperature(tc, k, h, q), tm = ts + b * ts * ts * ts;
-          bc.tsurf(ix, iy, ib) = ts;
-          bc.tsurfm(ix, iy, ib) = tm;
+          w.tsurf(ix, iy, ib) = ts;
+          w.tsurfm(ix, iy, ib) = tm;
           // Each surface column of the whole grid enters the statistics once.
           const bool owned = iy >= 0 && iy < ny && ix >= g.yy_ixmin(iy) && ix <= g.yy_ixmax(iy);
           if (!owned) continue;

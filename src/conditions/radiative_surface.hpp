@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -24,13 +25,14 @@ double radiative_surface_temperature(double tc, double k, double h, double q);
 
 // Dimensional runs only ("radiative surface requires DIMensional units"
 // stops every other run). With a radiative top it solves the balance above
-// on every column of this process's maps tsurf and tsurfm (ghost ring
-// included; tsurfm = Ts + b Ts^3) from the temperature t and the conductivity
-// tcond (component 3 at level nz: the top wall face) of grid record g, and
-// process 0 reports area means and extremes over the columns each process
-// owns (unless quiet); with any other top mode it resets both maps to
-// topt_val and returns. Collective over g's mesh when the top is radiative.
+// on every column of this process's maps w.tsurf and w.tsurfm (ghost ring
+// included; tsurfm = Ts + b Ts^3) from the temperature t, the conductivity
+// tcond (component 3 at level nz: the top wall face) of grid record g and
+// the adiabatic term w.km_dta_dr_surf, and process 0 reports area means and
+// extremes over the columns each process owns (unless quiet); with any
+// other top mode it resets both maps to topt_val and returns. Collective
+// over g's mesh when the top is radiative.
 void set_tsurf_radiative(const FView<const double, 4>& t, const FView<const double, 5>& tcond, int nx, int ny, int nz,
-                         int nb, const geominfo& g);
+                         int nb, const geominfo& g, WallValues& w);
 
 }  // namespace orv

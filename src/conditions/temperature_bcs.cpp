@@ -6,6 +6,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/wall_rules_common.hpp"
+#include "conditions/wall_values.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
@@ -102,6 +103,15 @@ void top_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb)
   if (kind == Kind::mercury && !g.sinth.allocated())
     ORV_FAIL(local, "ERROR: topT_mode Mercury needs a spherical grid");
 
+  // The surface maps change while the run goes on: the run's wall values.
+  const FArray<double, 3>* tsurf = nullptr;
+  const FArray<double, 3>* tsurfm = nullptr;
+  if (kind == Kind::locked || kind == Kind::radiative) {
+    const WallValues& w = wall_values();
+    tsurf = &w.tsurf;
+    tsurfm = &w.tsurfm;
+  }
+
   for (int ib = 1; ib <= nb; ++ib)
     for (int iy = -1; iy <= ny; ++iy)
       for (int ix = -1; ix <= nx; ++ix) {
@@ -115,13 +125,13 @@ void top_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb)
             break;
           }
           case Kind::locked:
-            ghost = 2.0 * bcs.tsurf(ix, iy, ib) - inner;
+            ghost = 2.0 * (*tsurf)(ix, iy, ib) - inner;
             break;
           case Kind::iso:
             ghost = 2.0 * bcs.topt_val - inner;
             break;
           case Kind::radiative:
-            ghost = 2.0 * bcs.tsurfm(ix, iy, ib) - inner;
+            ghost = 2.0 * (*tsurfm)(ix, iy, ib) - inner;
             break;
           case Kind::permeable:
             ghost = bcs.outt_val;

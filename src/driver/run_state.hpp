@@ -10,6 +10,7 @@
 #include "base/farray.hpp"
 #include "conditions/plate_data_files.hpp"
 #include "conditions/plate_reconstruction.hpp"
+#include "conditions/wall_values.hpp"
 #include "driver/diagnostics.hpp"
 #include "driver/plates_files.hpp"
 #include "driver/scalar_files.hpp"
@@ -49,6 +50,10 @@ struct RunState {
   // Core model.
   double r_ic = 0;     // inner-core radius
   double entprod = 0;  // entropy production
+
+  // Wall values that change while the run goes on (surface maps of the top,
+  // adiabatic wall terms); bound for the wall rules at start-up.
+  WallValues walls;
 
   // Age steps (and plate grid) of the plate data files read last.
   plate_file_state plate_files;

@@ -245,7 +245,9 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   allocate_viscosity_fields(f);
 
   report_rayleigh_numbers();
-  setup_bcs(grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
+  // The run's wall values, which the wall rules read from here on.
+  bind_wall_values(&rs.walls);
+  setup_bcs(rs.walls, grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
   gflush();
 
   rs.dt_diff = setup_dt_diff(timestep.alpha_diff);

@@ -127,7 +127,7 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
     f.enprof.fill(0.0);
     diffusion_rq_vd_ah(f.temp, f.u, f.rho, f.eta, f.comp, f.fmelt, 1.0, f.conductivity, f.heatcap, f.expan, true, nx,
                        ny, nz, nb, bcs.outt_val, rs.dt, rs.total_time, f.enprof, rs.ftop, rs.fbot, ts,
-                       sd.levels, sd.form.kernel == RelaxKernel::direct);
+                       sd.levels, sd.form.kernel == RelaxKernel::direct, rs.walls);
     // Cooling heat loss: the enthalpy the step removed, as a flux through the surface.
     FArray<double, 4> change(f.temp.bounds());
     for (std::size_t k = 0; k < change.size(); ++k) change.flat(k) = f.temp_old.flat(k) - f.temp.flat(k);

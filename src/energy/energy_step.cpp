@@ -60,7 +60,8 @@ struct CellWarnings {
 // the same branch; the halvings are bounded.
 void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, const FArray<double, 4>& cwk,
                    const FArray<double, 4>& dadt, int nx, int ny, int nz, int nb, double& dt,
-                   const std::function<void()>& after_solve, LevelHierarchy& levels, bool direct) {
+                   const std::function<void()>& after_solve, LevelHierarchy& levels, bool direct,
+                   WallValues& walls) {
   constexpr int max_cuts = 60;
   const geominfo& gl = grid.gl;
   const double tdim = refstat.deltat_dimensional;
@@ -81,7 +82,7 @@ void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, con
       c.flat(k) = dt * cwk.flat(k);
       r.flat(k) = a.flat(k) + dt * dadt.flat(k);
     }
-    diffusion_solve(a, tcond, c, r, e_core, nx, ny, nz, nb, gl, levels, direct);
+    diffusion_solve(a, tcond, c, r, e_core, nx, ny, nz, nb, gl, levels, direct, walls);
     if (after_solve) after_solve();
     double intt_change = -1, tmax = -1, tmin = 1e10;
     for (int ib = 1; ib <= nb; ++ib)
@@ -145,14 +146,14 @@ void report_magma_tcond_change(const FView<const double, 4>& a, const FView<cons
                                const FView<const double, 4>& rho, const FView<const double, 5>& c,
                                const FView<const double, 5>& f, const FView<const double, 5>& tcond,
                                const FView<const double, 4>& cp, const FView<const double, 4>& expan, int nx, int ny,
-                               int nz, int nb, TracerStore& tracers) {
+                               int nz, int nb, TracerStore& tracers, const WallValues& walls) {
   const geominfo& gl = grid.gl;
   FArray<double, 4> tnew(scalar_layout(gl));
   FArray<double, 5> cnew(c.bounds()), fnew(f.bounds()), tcond_new(tcond.bounds());
   melting_new_tcf(a, c, f, u, gl, tracers, tnew, cnew, fnew);
   calc_tcond(a, cnew, fnew, nx, ny, nz, nb, tcond_new);
   calc_fluxbased_tcond_magma(a, cnew, fnew, rho, cp, expan, tcond_new, nx, ny, nz, nb);
-  limit_interior_tcond_magma(tcond_new, nx, ny, nz, nb);
+  limit_interior_tcond_magma(tcond_new, nx, ny, nz, nb, walls);
   double dmax = -1e300, dmin = 1e300;
   for (int k = 1; k <= 3; ++k)
     for (int ib = 1; ib <= nb; ++ib)
@@ -176,7 +177,7 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
                         const FView<const double, 4>& cp, const FView<const double, 4>& expan, bool tfield, int nx,
                         int ny, int nz, int nb, double /*outside_val*/, double& dt, double total_time,
                         const FView<double, 2>& enprof, double& ftop, double& fbot, TracerStore& tracers,
-                        LevelHierarchy& levels, bool direct) {
+                        LevelHierarchy& levels, bool direct, WallValues& walls) {
   const double t0 = dclock();
   const geominfo& gl = grid.gl;
   const timestep_t& ts = timestep;
@@ -207,8 +208,8 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
   if (meltstuff.magma_effective_tcond) {
     div_kdta_dz.allocate(scalar_layout(gl));
     calc_fluxbased_tcond_magma(a, c, f, rho, cp, expan, tcond, nx, ny, nz, nb);
-    limit_interior_tcond_magma(tcond, nx, ny, nz, nb);
-    calc_dtadz_divkdtadz(a, c, f, tcond, nx, ny, nz, nb, div_kdta_dz);
+    limit_interior_tcond_magma(tcond, nx, ny, nz, nb, walls);
+    calc_dtadz_divkdtadz(a, c, f, tcond, nx, ny, nz, nb, div_kdta_dz, walls);
   }
   const bool potential_t_advect =
       !on_tracers && control.compressible && control.phase_changes && !phase_change.effective_cp_alpha;
@@ -293,15 +294,15 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
   if (ts.diffusion_implicit) {
     std::function<void()> after_solve;
     if (meltstuff.magma_effective_tcond)
-      after_solve = [&] { report_magma_tcond_change(a, u, rho, c, f, tcond, cp, expan, nx, ny, nz, nb, tracers); };
-    implicit_step(a, tcond, cwk, dadt, nx, ny, nz, nb, dt, after_solve, levels, direct);
+      after_solve = [&] { report_magma_tcond_change(a, u, rho, c, f, tcond, cp, expan, nx, ny, nz, nb, tracers, walls); };
+    implicit_step(a, tcond, cwk, dadt, nx, ny, nz, nb, dt, after_solve, levels, direct, walls);
   } else {
     for (std::size_t k = 0; k < a.size(); ++k) a.flat(k) += dt * dadt.flat(k);
     t_sidesbcs(a, gl);
   }
 
   // The radiative surface follows the new temperature.
-  if (bcs.topt_mode.starts_with("radiative")) set_tsurf_radiative(a, tcond, nx, ny, nz, nb, gl);
+  if (bcs.topt_mode.starts_with("radiative")) set_tsurf_radiative(a, tcond, nx, ny, nz, nb, gl, walls);
   if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb);
 
   // Heat-budget rows 2..6 as area-weighted layer means.

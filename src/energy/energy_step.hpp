@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "stokes/level_hierarchy.hpp"
 #include "tracers/tracer_store.hpp"
 
@@ -24,13 +25,15 @@ namespace orv {
 // the tracers and hands its change back to them, followed by their sub-grid
 // diffusion (which rebuilds a from them). An implicit conduction solves by
 // multigrid over `levels`, or with `direct` (the Stokes solver's kernel is
-// "direct") by the dense direct solution. Collective over the finest mesh.
+// "direct") by the dense direct solution. walls: the run's wall values,
+// whose surface maps a radiative top and whose adiabatic wall terms the
+// magma-ocean conductivity bring up to date. Collective over the finest mesh.
 void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho,
                         const FView<const double, 5>& eta, const FView<const double, 5>& c,
                         const FView<const double, 5>& f, double akappa, const FView<double, 5>& tcond,
                         const FView<const double, 4>& cp, const FView<const double, 4>& expan, bool tfield, int nx,
                         int ny, int nz, int nb, double outside_val, double& dt, double total_time,
                         const FView<double, 2>& enprof, double& ftop, double& fbot, TracerStore& tracers,
-                        LevelHierarchy& levels, bool direct);
+                        LevelHierarchy& levels, bool direct, WallValues& walls);
 
 }  // namespace orv

@@ -54,7 +54,8 @@ void core_coupling(const FView<double, 4>& t, const FView<const double, 5>& tcon
   grsum(s, 2, g);
   const double s1 = s[0] / g.garea, s2 = s[1] / g.garea;
   if (!g.bot) return;
-  const double tcmb = (bcs.bott_val + e_core * (s2 - g.dz(0, 0) * bcs.km_dta_dr_cmb_mean)) / (1 + e_core * s1);
+  const double tcmb =
+      (bcs.bott_val + e_core * (s2 - g.dz(0, 0) * wall_values().km_dta_dr_cmb_mean)) / (1 + e_core * s1);
   for (int ib = 1; ib <= nb; ++ib)
     for (int iy = -1; iy <= ny; ++iy)
       for (int ix = -1; ix <= nx; ++ix) t(ix, iy, -1, ib) = 2 * tcmb - t(ix, iy, 0, ib);
@@ -236,7 +237,7 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
 
 void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond,
                             const FView<const double, 4>& c, const FView<const double, 4>& r, double e_core, int nx,
-                            int ny, int nz, int /*nb*/, const geominfo& g) {
+                            int ny, int nz, int /*nb*/, const geominfo& g, const WallValues& walls) {
   const bool say = control.me0 && !control.quiet;
   if (say) print_free("  Direct solver for implicit diffusion");
   if (control.yinyang) ORV_FAIL(collective, "ERROR: diffusion_direct_solve + yin-yang not implemented");
@@ -277,13 +278,13 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
         // temperature makes the wall temperature f T + bt of the cell's T.
         double o = upper, bt = 0;
         if (radiative) {
-          const double hlf = bcs.atmosphere_heatloss_factor, ts = bcs.tsurf(ix, iy, 1);
+          const double hlf = bcs.atmosphere_heatloss_factor, ts = walls.tsurf(ix, iy, 1);
           const double sigma = stefan_boltzmann / hlf, tau = meltstuff.magma_toptbl_const / hlf;
           const double ra = 4 * sigma * ts * ts * ts / (3 * tau * ts * ts + 1);
           const double koh = tcond(ix, iy, iz + 1, 1, 3) / g.dz(1, iz);
           const double fraction = koh / (koh + ra);
           bt = (ra * (ts + tau * ts * ts * ts) - sigma * (std::pow(ts, 4) - std::pow(bcs.tsurf_eqm, 4)) +
-                bcs.km_dta_dr_surf(ix, iy, 1)) /
+                walls.km_dta_dr_surf(ix, iy, 1)) /
                (koh + ra);
           o = 2 * (1 - fraction);
         }
@@ -307,7 +308,7 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
           if (begins(bcs.topt_mode, "iso"))
             rv += u * bcs.topt_val;
           else if (begins(bcs.topt_mode, "TidallyLocked"))
-            rv += u * bcs.tsurf(ix, iy, 1);
+            rv += u * walls.tsurf(ix, iy, 1);
           else if (radiative)
             rv += 2 * cc * w.zp * bt;  // u bt / (1 - f), without dividing by a vanishing 1 - f
           else
@@ -335,12 +336,12 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
     m(last, last) = 1;
     if (refstat.core_cooling) {
       const double den = 1 + kcmb * e_core;
-      rhs(last) = (bcs.bott_val - e_core * bcs.km_dta_dr_cmb_mean * g.dz(0, 0)) / den;
+      rhs(last) = (bcs.bott_val - e_core * walls.km_dta_dr_cmb_mean * g.dz(0, 0)) / den;
       for (int iy = 0; iy < ny; ++iy)
         for (int ix = 0; ix < nx; ++ix)
           m(last, p(ix, iy, 0)) = -g.darea(ix, iy) / g.garea * tcond(ix, iy, 0, 1, 3) * e_core / den;
     } else {
-      rhs(last) = -g.dz(0, 0) * bcs.km_dta_dr_cmb_mean / kcmb;
+      rhs(last) = -g.dz(0, 0) * walls.km_dta_dr_cmb_mean / kcmb;
       for (int iy = 0; iy < ny; ++iy)
         for (int ix = 0; ix < nx; ++ix) m(last, p(ix, iy, 0)) = -g.darea(ix, iy) / g.garea * tcond(ix, iy, 0, 1, 3) / kcmb;
     }
@@ -364,14 +365,14 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
 
 void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond, const FView<const double, 4>& c,
                      const FView<const double, 4>& r, double e_core, int nx, int ny, int nz, int nb,
-                     const geominfo& g, LevelHierarchy& levels, bool direct) {
+                     const geominfo& g, LevelHierarchy& levels, bool direct, WallValues& w) {
   check_t_out_of_range(t, nx, ny, nz, nb, "initial");
   if (begins(bcs.topt_mode, "radiative"))
-    set_tsurf_radiative(t, tcond, nx, ny, nz, nb, g);
+    set_tsurf_radiative(t, tcond, nx, ny, nz, nb, g, w);
   else if (control.me0 && meltstuff.magma_effective_tcond)
     print_free("  INFO: using non-radiative topT_mode for a magma ocean might cause excessive heat flux!");
   if (direct)
-    diffusion_direct_solve(t, tcond, c, r, e_core, nx, ny, nz, nb, g);
+    diffusion_direct_solve(t, tcond, c, r, e_core, nx, ny, nz, nb, g, w);
   else
     diffusion_multig_solve(t, tcond, c, r, e_core, nx, ny, nz, nb, g, levels);
   if (refstat.core_cooling) {

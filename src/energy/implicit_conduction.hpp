@@ -11,6 +11,7 @@
 // core-coupling coefficient (0 without a core model).
 #pragma once
 
+#include "conditions/wall_values.hpp"
 #include "base/farray.hpp"
 #include "parallel/level_records.hpp"
 #include "stokes/level_hierarchy.hpp"
@@ -24,10 +25,11 @@ namespace orv {
 // up to date (the dense solve linearises the radiative balance about them,
 // the multigrid solve refuses it). direct: solve by the dense direct
 // solution (the Stokes solver's kernel is "direct"), else by multigrid over
-// `levels`. Collective.
+// `levels`. w: the run's wall values (the surface maps of a radiative top,
+// the adiabatic terms of the magma-ocean conductivity). Collective.
 void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond, const FView<const double, 4>& c,
                      const FView<const double, 4>& r, double e_core, int nx, int ny, int nz, int nb,
-                     const geominfo& g, LevelHierarchy& levels, bool direct);
+                     const geominfo& g, LevelHierarchy& levels, bool direct, WallValues& w);
 
 // Owned cells of the finest grid: a negative temperature is reported and
 // reset to topt_val (with the ghost above in the top layer); a temperature
@@ -59,9 +61,10 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
                             const FView<const double, 4>& c, const FView<const double, 4>& r, double e_core, int nx,
                             int ny, int nz, int nb, const geominfo& g, LevelHierarchy& levels);
 
-// Dense LU solve of the whole system on one process (one block).
+// Dense LU solve of the whole system on one process (one block); w: the
+// run's wall values.
 void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond,
                             const FView<const double, 4>& c, const FView<const double, 4>& r, double e_core, int nx,
-                            int ny, int nz, int nb, const geominfo& g);
+                            int ny, int nz, int nb, const geominfo& g, const WallValues& w);
 
 }  // namespace orv

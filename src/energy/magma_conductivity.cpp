@@ -126,7 +126,7 @@ void calc_fluxbased_tcond_magma(const FView<const double, 4>& t, const FView<con
 
 void calc_dtadz_divkdtadz(const FView<const double, 4>& t, const FView<const double, 5>& c, const FView<const double, 5>& f,
                           const FView<const double, 5>& tcond, int nx, int ny, int nz, int nb,
-                          const FView<double, 4>& div_kdta_dz) {
+                          const FView<double, 4>& div_kdta_dz, WallValues& w) {
   if (!meltstuff.magma_effective_tcond)
     ORV_FAIL(collective, "ERROR: calc_dTadz_divKdTadz should not be called unless magma_effective_tcond=.true.");
   const geominfo& gl = grid.gl;
@@ -149,23 +149,23 @@ void calc_dtadz_divkdtadz(const FView<const double, 4>& t, const FView<const dou
                tcond(ix, iy, iz, ib, 6) * wm * dta_dz(ix, iy, iz, ib)) /
               (gl.dz(0, iz) + gl.dz(1, iz));
     }
-  bcs.km_dta_dr_cmb.fill(0.0);
-  bcs.km_dta_dr_surf.fill(0.0);
+  w.km_dta_dr_cmb.fill(0.0);
+  w.km_dta_dr_surf.fill(0.0);
   double mean = 0;
   for (int ib = 1; ib <= nb; ++ib)
     for (int iy = 0; iy < ny; ++iy)
       for (int ix = gl.yy_ixmin(iy); ix <= gl.yy_ixmax(iy); ++ix) {
         if (gl.bot) {
-          bcs.km_dta_dr_cmb(ix, iy, ib) = dta_dz(ix, iy, 0, ib) * tcond(ix, iy, 0, ib, 6);
-          mean += bcs.km_dta_dr_cmb(ix, iy, ib) * gl.darea(ix, iy);
+          w.km_dta_dr_cmb(ix, iy, ib) = dta_dz(ix, iy, 0, ib) * tcond(ix, iy, 0, ib, 6);
+          mean += w.km_dta_dr_cmb(ix, iy, ib) * gl.darea(ix, iy);
         }
-        if (gl.top) bcs.km_dta_dr_surf(ix, iy, ib) = dta_dz(ix, iy, nz, ib) * tcond(ix, iy, nz, ib, 6);
+        if (gl.top) w.km_dta_dr_surf(ix, iy, ib) = dta_dz(ix, iy, nz, ib) * tcond(ix, iy, nz, ib, 6);
       }
   grsum(&mean, 1, gl);
-  bcs.km_dta_dr_cmb_mean = mean / grid.garea;
+  w.km_dta_dr_cmb_mean = mean / grid.garea;
 }
 
-void limit_interior_tcond_magma(const FView<double, 5>& tcond, int nx, int ny, int nz, int nb) {
+void limit_interior_tcond_magma(const FView<double, 5>& tcond, int nx, int ny, int nz, int nb, const WallValues& w) {
   if (grid.gl.nnz > 1) ORV_FAIL(collective, "limit_interior_tcond_magma not parallelised for >1 core vertically");
   if (nb > 1) ORV_FAIL(collective, "limit_interior_tcond_magma only does single block");
   const double kint = std::min(meltstuff.magma_tcond_max, 1e8);
@@ -177,7 +177,7 @@ void limit_interior_tcond_magma(const FView<double, 5>& tcond, int nx, int ny, i
       hm(nz) = 0;
       for (int iz = nz - 1; iz >= 0; --iz) hm(iz) = hm(iz + 1) + 1 / tcond(ix, iy, iz + 1, 1, 6);
       for (int iz = 0; iz < nz; ++iz) hm(iz) = (nz - iz) / hm(iz);
-      const double ts = bcs.tsurf(ix, iy, 1);
+      const double ts = w.tsurf(ix, iy, 1);
       const double fsurf = sigma / bcs.atmosphere_heatloss_factor * (std::pow(ts, 4) - std::pow(bcs.tsurf_eqm, 4));
       const double cap = std::max(fsurf * grid.domain_depth / 30, kint);
       for (int iz = 0; iz < nz; ++iz) {

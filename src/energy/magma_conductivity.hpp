@@ -8,6 +8,7 @@
 // wet adiabat enters as a source term and as wall fluxes.
 #pragma once
 
+#include "conditions/wall_values.hpp"
 #include "base/farray.hpp"
 
 namespace orv {
@@ -27,17 +28,18 @@ void calc_fluxbased_tcond_magma(const FView<const double, 4>& t, const FView<con
 
 // div_kdta_dz (scalar layout, W/m^3) receives in every owned cell the
 // divergence of the z-face share times the wet adiabat's gradient (zero
-// elsewhere); the wall maps km_dta_dr_cmb and km_dta_dr_surf of bcs receive
-// the share times that gradient at the bottom and top walls, and
-// km_dta_dr_cmb_mean the bottom map's area mean. Needs
+// elsewhere); the wall maps km_dta_dr_cmb and km_dta_dr_surf of the run's
+// wall values w receive the share times that gradient at the bottom and top
+// walls, and km_dta_dr_cmb_mean the bottom map's area mean. Needs
 // magma_effective_tcond. Collective.
 void calc_dtadz_divkdtadz(const FView<const double, 4>& t, const FView<const double, 5>& c, const FView<const double, 5>& f,
                           const FView<const double, 5>& tcond, int nx, int ny, int nz, int nb,
-                          const FView<double, 4>& div_kdta_dz);
+                          const FView<double, 4>& div_kdta_dz, WallValues& w);
 
 // tcond (-1:nx, -1:ny, -1:nz, 1:nb, 1:6), W/(m K). Limits components 6 and 3,
 // then rebuilds 4, 5 and 1, 2 from component 6. Needs whole columns on this
-// process and one block; stops otherwise.
-void limit_interior_tcond_magma(const FView<double, 5>& tcond, int nx, int ny, int nz, int nb);
+// process and one block; stops otherwise. The cap follows the radiative
+// loss at the surface temperature w.tsurf of the run's wall values.
+void limit_interior_tcond_magma(const FView<double, 5>& tcond, int nx, int ny, int nz, int nb, const WallValues& w);
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "conditions/wall_values.hpp"
 #include "material/effective_properties.hpp"
 #include "material/property_lookups.hpp"
 #include "parallel/halo_exchange.hpp"
@@ -207,6 +208,8 @@ void compact_tfield(FView<double, 4> t, FView<const double, 5> c, FView<const do
     if (nadvsteps > 1 && !control.quiet) print_free("  - taking", nadvsteps, " advection steps");
   }
 
+  // The surface temperature of the run's wall values holds the top ghosts.
+  const FArray<double, 3>* tsurf = g.top ? &wall_values().tsurf : nullptr;
   std::vector<double> tnew(static_cast<std::size_t>(nz)), ah(static_cast<std::size_t>(nz));
   std::vector<double> cc(static_cast<std::size_t>(ncf)), fc(static_cast<std::size_t>(nmf));
   for (int step = 0; step < nadvsteps; ++step) {
@@ -217,7 +220,7 @@ void compact_tfield(FView<double, 4> t, FView<const double, 5> c, FView<const do
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = 0; iy < ny; ++iy)
         for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy); ++ix) {
-          if (g.top) t(ix, iy, nz, ib) = bcs.tsurf(ix, iy, ib);
+          if (g.top) t(ix, iy, nz, ib) = (*tsurf)(ix, iy, ib);
           for (int iz = 0; iz < nz; ++iz) {
             const double ubot = uz(1, ix, iy, iz, ib) + uz(2, ix, iy, iz, ib);
             const double utop = uz(1, ix, iy, iz + 1, ib) + uz(2, ix, iy, iz + 1, ib);

@@ -42,8 +42,10 @@ int main() {
 
     orv::FArray<double, 5> grav;
     orv::TracerStore ts;
-    orv::postpro_setup(grav, ts);
+    orv::WallValues walls;
+    orv::postpro_setup(grav, ts, walls);
     orv::postpro_shutdown();
+    orv::bind_wall_values(nullptr);
   } catch (const std::bad_alloc&) {
     ORV_FAIL(local, std::string("ERROR: cannot allocate memory for ") + orv::AllocScope::current());
   }

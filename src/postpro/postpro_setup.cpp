@@ -54,7 +54,7 @@ void postpro_continuation_settings() {
   io.input_file = io.output_file_stem;
 }
 
-void postpro_setup(FArray<double, 5>& grav, TracerStore& ts) {
+void postpro_setup(FArray<double, 5>& grav, TracerStore& ts, WallValues& walls) {
   std::ostream& out = std::cout;
   if (control.me0) {
     print_free("Checking parameters");
@@ -84,7 +84,8 @@ void postpro_setup(FArray<double, 5>& grav, TracerStore& ts) {
   setup_refstate(refstat_name);
   setup_viscosity();
   report_rayleigh_numbers();
-  setup_bcs(grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
+  bind_wall_values(&walls);
+  setup_bcs(walls, grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
   gflush();
   setup_dt_diff(timestep.alpha_diff);
   gsync();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
@@ -22,8 +23,9 @@ void postpro_continuation_settings();
 
 // The set-up sequence, on every process, up to and including check_io;
 // `grav` is the 3-D gravity field (one element without gravity_3d), `ts`
-// the tracer store. Collective.
-void postpro_setup(FArray<double, 5>& grav, TracerStore& ts);
+// the tracer store, `walls` the wall values (set up and bound for the wall
+// rules). Collective.
+void postpro_setup(FArray<double, 5>& grav, TracerStore& ts, WallValues& walls);
 
 // Frees the reference state and the grid and ends message passing.
 void postpro_shutdown();

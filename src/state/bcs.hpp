@@ -60,12 +60,6 @@ struct bcs_t {
   bool bot_rigid = false;          // bottom has a prescribed tangential velocity
   bool bot_permeable = false;      // open bottom
   bool moving_mantle = false;      // bottom moves at v_mantle relative to the top
-  // surface maps of this process's columns with the ghost ring, (-1:nx, -1:ny, 1:nb), set up by setup_bcs
-  FArray<double, 3> tsurf;           // surface temperature
-  FArray<double, 3> tsurfm;          // temperature imposed at the top wall
-  FArray<double, 3> km_dta_dr_surf;  // conductivity times adiabatic gradient at the top wall
-  FArray<double, 3> km_dta_dr_cmb;   // the same at the bottom wall
-  double km_dta_dr_cmb_mean = 0;     // area mean of km_dta_dr_cmb
   // whole-grid arrays, allocated by the main program when their features are on
   FArray<double, 4> vplates;  // (-1:nxtot, -1:nytot, 1:2, 1:nbtot) imposed surface velocity x, y
   FArray<double, 3> cid;      // (-1:nxtot, -1:nytot, 1:2) continent number per surface column, 0 = none

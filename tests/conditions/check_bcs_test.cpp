@@ -17,6 +17,7 @@
 #include "state/refstat.hpp"
 #include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -30,10 +31,7 @@ void reset_all() {
   writable(control).spherical = writable(control).cylindrical = writable(control).yinyang = writable(control).axisymmetric = false;
   writable(control).twod_xz = writable(control).twod_yz = false;
   writable(grid).domain_depth = 1;
-  bcs.tsurf.deallocate();
-  bcs.tsurfm.deallocate();
-  bcs.km_dta_dr_cmb.deallocate();
-  bcs.km_dta_dr_surf.deallocate();
+  ::testsupport::clear_walls();
 }
 
 std::set<std::string> flags_set() {
@@ -355,7 +353,8 @@ class SetupBcs : public ::testing::Test {
     writable(grid).phi0 = phi0;
   }
   static void expect_maps(int nx, int ny, int nb) {
-    for (auto* m : {&bcs.tsurf, &bcs.tsurfm, &bcs.km_dta_dr_cmb, &bcs.km_dta_dr_surf}) {
+    WallValues& w = ::testsupport::walls();
+    for (auto* m : {&w.tsurf, &w.tsurfm, &w.km_dta_dr_cmb, &w.km_dta_dr_surf}) {
       ASSERT_TRUE(m->allocated());
       EXPECT_EQ(m->lbound(1), -1);
       EXPECT_EQ(m->ubound(1), nx);
@@ -364,27 +363,27 @@ class SetupBcs : public ::testing::Test {
       EXPECT_EQ(m->lbound(3), 1);
       EXPECT_EQ(m->ubound(3), nb);
     }
-    for (std::size_t k = 0; k < bcs.tsurf.size(); ++k) {
-      EXPECT_EQ(bcs.tsurfm.flat(k), bcs.tsurf.flat(k));
-      EXPECT_EQ(bcs.km_dta_dr_cmb.flat(k), 0);
-      EXPECT_EQ(bcs.km_dta_dr_surf.flat(k), 0);
+    for (std::size_t k = 0; k < ::testsupport::walls().tsurf.size(); ++k) {
+      EXPECT_EQ(::testsupport::walls().tsurfm.flat(k), ::testsupport::walls().tsurf.flat(k));
+      EXPECT_EQ(::testsupport::walls().km_dta_dr_cmb.flat(k), 0);
+      EXPECT_EQ(::testsupport::walls().km_dta_dr_surf.flat(k), 0);
     }
   }
 };
 
 TEST_F(SetupBcs, ConstantTop) {
   bcs.topt_val = 280;
-  setup_bcs(4, 3, 2);
+  setup_bcs(::testsupport::walls(), 4, 3, 2);
   expect_maps(4, 3, 2);
-  for (double v : bcs.tsurf) EXPECT_EQ(v, 280);
+  for (double v : ::testsupport::walls().tsurf) EXPECT_EQ(v, 280);
 }
 
 TEST_F(SetupBcs, MagmaOceanStartsAtEquilibrium) {
   meltstuff.magma_effective_tcond = true;
   bcs.tsurf_eqm = 1500;
-  setup_bcs(2, 2, 1);
+  setup_bcs(::testsupport::walls(), 2, 2, 1);
   expect_maps(2, 2, 1);
-  for (double v : bcs.tsurf) EXPECT_EQ(v, 1500);
+  for (double v : ::testsupport::walls().tsurf) EXPECT_EQ(v, 1500);
   meltstuff.magma_effective_tcond = false;
 }
 
@@ -395,14 +394,14 @@ TEST_F(SetupBcs, TidallyLocked) {
   make_grid(2, 1, a, 0.3, -0.5 * a, 0.0);
   bcs.topt_mode = "TidallyLocked";
   testing::internal::CaptureStdout();
-  setup_bcs(2, 1, 1);
+  setup_bcs(::testsupport::walls(), 2, 1, 1);
   const std::string out = testing::internal::GetCapturedStdout();
   expect_maps(2, 1, 1);
   for (int iy = -1; iy <= 1; ++iy) {
-    EXPECT_DOUBLE_EQ(bcs.tsurf(-1, iy, 1), 250);
-    EXPECT_EQ(bcs.tsurf(0, iy, 1), 300);
-    EXPECT_DOUBLE_EQ(bcs.tsurf(1, iy, 1), 250);
-    EXPECT_EQ(bcs.tsurf(2, iy, 1), 200);
+    EXPECT_DOUBLE_EQ(::testsupport::walls().tsurf(-1, iy, 1), 250);
+    EXPECT_EQ(::testsupport::walls().tsurf(0, iy, 1), 300);
+    EXPECT_DOUBLE_EQ(::testsupport::walls().tsurf(1, iy, 1), 250);
+    EXPECT_EQ(::testsupport::walls().tsurf(2, iy, 1), 200);
   }
   const std::string label = "   Tidally-locked mean surface temperature = ";
   ASSERT_EQ(out.substr(0, label.size()), label);
@@ -415,10 +414,10 @@ TEST_F(SetupBcs, TidallyLockedTwoDYZFacesTheXAxis) {
   make_grid(1, 2, 0.2, pi / 2, pi / 2 - 0.1, -pi / 4);
   bcs.topt_mode = "TidallyLocked";
   testing::internal::CaptureStdout();
-  setup_bcs(1, 2, 1);
+  setup_bcs(::testsupport::walls(), 1, 2, 1);
   testing::internal::GetCapturedStdout();
-  EXPECT_NEAR(bcs.tsurf(0, 0, 1), 300, 1e-9);  // phi = 0 on the equator: the sub-stellar point
-  EXPECT_EQ(bcs.tsurf(0, 2, 1), 200);          // phi = pi: the far side
+  EXPECT_NEAR(::testsupport::walls().tsurf(0, 0, 1), 300, 1e-9);  // phi = 0 on the equator: the sub-stellar point
+  EXPECT_EQ(::testsupport::walls().tsurf(0, 2, 1), 200);          // phi = pi: the far side
 }
 
 TEST_F(SetupBcs, TidallyLockedYangBlockUsesYinFrame) {
@@ -429,10 +428,10 @@ TEST_F(SetupBcs, TidallyLockedYangBlockUsesYinFrame) {
   make_grid(1, 1, 0.1, 0.1, 2 * pi / 3 - 0.05, pi / 2 - 0.05);
   bcs.topt_mode = "TidallyLocked";
   testing::internal::CaptureStdout();
-  setup_bcs(1, 1, 2);
+  setup_bcs(::testsupport::walls(), 1, 1, 2);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(bcs.tsurf(0, 0, 1), 200);
-  EXPECT_NEAR(bcs.tsurf(0, 0, 2), 200 + 100 * std::pow(std::sqrt(3.0) / 2, 0.25), 1e-9);
+  EXPECT_EQ(::testsupport::walls().tsurf(0, 0, 1), 200);
+  EXPECT_NEAR(::testsupport::walls().tsurf(0, 0, 2), 200 + 100 * std::pow(std::sqrt(3.0) / 2, 0.25), 1e-9);
 }
 
 // A radiative top works only in kelvin; it starts from topt_val, or from the
@@ -440,16 +439,16 @@ TEST_F(SetupBcs, TidallyLockedYangBlockUsesYinFrame) {
 TEST_F(SetupBcs, RadiativeTop) {
   bcs.topt_mode = "radiative";
   writable(control).dimensional_units = false;
-  EXPECT_ENDS_RUN(setup_bcs(2, 2, 1), "radiative surface requires DIMensional units");
+  EXPECT_ENDS_RUN(setup_bcs(::testsupport::walls(), 2, 2, 1), "radiative surface requires DIMensional units");
   writable(control).dimensional_units = true;
   bcs.topt_val = 280;
-  setup_bcs(2, 2, 1);
-  for (double v : bcs.tsurfm) EXPECT_EQ(v, 280);
+  setup_bcs(::testsupport::walls(), 2, 2, 1);
+  for (double v : ::testsupport::walls().tsurfm) EXPECT_EQ(v, 280);
 }
 
 TEST_F(SetupBcs, SecondCallIsRefused) {
-  setup_bcs(2, 2, 1);
-  EXPECT_ENDS_RUN(setup_bcs(2, 2, 1), "already allocated");
+  setup_bcs(::testsupport::walls(), 2, 2, 1);
+  EXPECT_ENDS_RUN(setup_bcs(::testsupport::walls(), 2, 2, 1), "already allocated");
 }
 
 }  // namespace

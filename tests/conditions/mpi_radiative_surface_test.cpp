@@ -18,6 +18,7 @@
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -31,13 +32,10 @@ TEST(RadiativeSurfaceGrid, BalanceAndReport) {
   bcs.tsurf_eqm = 300;
   bcs.atmosphere_heatloss_factor = 1;
   meltstuff.magma_toptbl_const = 1e-7;
-  bcs.tsurf.deallocate();
-  bcs.tsurfm.deallocate();
-  bcs.km_dta_dr_cmb.deallocate();
-  bcs.km_dta_dr_surf.deallocate();
-  setup_bcs(nx, ny, nb);
+  ::testsupport::clear_walls();
+  setup_bcs(::testsupport::walls(), nx, ny, nb);
   const double k = 2e6, q = 2000, b = 1e-7, s = stefan_boltzmann;
-  bcs.km_dta_dr_surf.fill(q);
+  ::testsupport::walls().km_dta_dr_surf.fill(q);
   // The top cell of each column holds the temperature whose balance has the
   // surface at 800 K (even global x) or 1000 K (odd).
   const double h = g.dz(1, nz - 1);
@@ -50,14 +48,14 @@ TEST(RadiativeSurfaceGrid, BalanceAndReport) {
   for (int iy = -1; iy <= ny; ++iy)
     for (int ix = -1; ix <= nx; ++ix) t(ix, iy, nz - 1, 1) = cell(target(ix));
   testing::internal::CaptureStdout();
-  set_tsurf_radiative(t, kc, nx, ny, nz, nb, g);
+  set_tsurf_radiative(t, kc, nx, ny, nz, nb, g, ::testsupport::walls());
   const std::string out = testing::internal::GetCapturedStdout();
   if (g.top)
     for (int iy = -1; iy <= ny; ++iy)
       for (int ix = -1; ix <= nx; ++ix) {
-        const double ts = bcs.tsurf(ix, iy, 1);
+        const double ts = ::testsupport::walls().tsurf(ix, iy, 1);
         ASSERT_NEAR(ts, target(ix), 1e-3) << ix << " " << iy;
-        ASSERT_EQ(bcs.tsurfm(ix, iy, 1), ts + b * ts * ts * ts);
+        ASSERT_EQ(::testsupport::walls().tsurfm(ix, iy, 1), ts + b * ts * ts * ts);
       }
   if (control.me0) {
     ASSERT_EQ(h, 0.125);  // the figures below hold for this spacing
@@ -74,10 +72,10 @@ TEST(RadiativeSurfaceGrid, BalanceAndReport) {
   bcs.topt_mode = "iso";
   bcs.topt_val = 290;
   testing::internal::CaptureStdout();
-  set_tsurf_radiative(t, kc, nx, ny, nz, nb, g);
+  set_tsurf_radiative(t, kc, nx, ny, nz, nb, g, ::testsupport::walls());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  for (double v : bcs.tsurf) ASSERT_EQ(v, 290);
-  for (double v : bcs.tsurfm) ASSERT_EQ(v, 290);
+  for (double v : ::testsupport::walls().tsurf) ASSERT_EQ(v, 290);
+  for (double v : ::testsupport::walls().tsurfm) ASSERT_EQ(v, 290);
   writable(control).dimensional_units = false;
 }
 

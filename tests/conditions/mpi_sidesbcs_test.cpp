@@ -31,6 +31,7 @@
 #include "state/refstat.hpp"
 #include "state/settings_writer.hpp"
 #include "wall_rules_support.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -100,8 +101,7 @@ void clear_flags() {
   bcs.bot_rigid = bcs.bot_permeable = bcs.moving_mantle = false;
   bcs.vplates.deallocate();
   bcs.vx_bc.deallocate();
-  bcs.tsurf.deallocate();
-  bcs.tsurfm.deallocate();
+  ::testsupport::clear_walls();
   writable(control).cont_rafts = writable(control).total_pressure = false;
   contstuff.rafts_move = false;
   contstuff.cont_locked.fill(false);
@@ -140,13 +140,13 @@ void fill_local_maps(const geominfo& g) {
       for (int side = 1; side <= 2; ++side) bcs.vx_bc(side, iz) = side_profile(side, iz + g.iz0);
   }
   if (g_maps) {
-    bcs.tsurf.allocate(Range{-1, nx}, Range{-1, ny}, Range{1, nb});
-    bcs.tsurfm.allocate(Range{-1, nx}, Range{-1, ny}, Range{1, nb});
+    ::testsupport::walls().tsurf.allocate(Range{-1, nx}, Range{-1, ny}, Range{1, nb});
+    ::testsupport::walls().tsurfm.allocate(Range{-1, nx}, Range{-1, ny}, Range{1, nb});
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) {
-          bcs.tsurf(ix, iy, ib) = surface_map(ix + g.ix0, iy + g.iy0);
-          bcs.tsurfm(ix, iy, ib) = 2.0 * surface_map(ix + g.ix0, iy + g.iy0);
+          ::testsupport::walls().tsurf(ix, iy, ib) = surface_map(ix + g.ix0, iy + g.iy0);
+          ::testsupport::walls().tsurfm(ix, iy, ib) = 2.0 * surface_map(ix + g.ix0, iy + g.iy0);
         }
   }
 }

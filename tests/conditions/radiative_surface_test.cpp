@@ -14,6 +14,7 @@
 #include "state/meltstuff.hpp"
 #include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -66,7 +67,7 @@ TEST(RadiativeSurface, NeedsDimensionalUnits) {
   bcs.topt_mode = "radiative";
   FArray<double, 4> t(Range{-1, 1}, Range{-1, 1}, Range{-1, 1}, Range{1, 1});
   FArray<double, 5> k(Range{-1, 1}, Range{-1, 1}, Range{-1, 1}, Range{1, 1}, Range{1, 3});
-  EXPECT_ENDS_RUN(set_tsurf_radiative(t, k, 1, 1, 1, 1, geominfo{}), "radiative surface requires DIMensional units");
+  EXPECT_ENDS_RUN(set_tsurf_radiative(t, k, 1, 1, 1, 1, geominfo{}, ::testsupport::walls()), "radiative surface requires DIMensional units");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/death_test_output.hpp"
 #include "wall_rules_support.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -118,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"TidallyLockedAndRadiativeMaps",
               [] {
                 bcs.topt_mode = "TidallyLocked";
-                bcs.tsurf.allocate(Range{-1, 4}, Range{-1, 3}, Range{1, 1});
+                ::testsupport::walls().tsurf.allocate(Range{-1, 4}, Range{-1, 3}, Range{1, 1});
                 for (int iy = -1; iy <= 3; ++iy)
-                  for (int ix = -1; ix <= 4; ++ix) bcs.tsurf(ix, iy, 1) = 10.0 * ix + iy;
+                  for (int ix = -1; ix <= 4; ++ix) ::testsupport::walls().tsurf(ix, iy, 1) = 10.0 * ix + iy;
               },
               [](const T4& t, const T4&, const Shape& s) {
                 expect_top(t, s, [](int ix, int iy, double in) { return 2.0 * (10.0 * ix + iy) - in; });
@@ -130,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"Radiative",
               [] {
                 bcs.topt_mode = "radiative";
-                bcs.tsurfm.allocate(Range{-1, 4}, Range{-1, 3}, Range{1, 1});
+                ::testsupport::walls().tsurfm.allocate(Range{-1, 4}, Range{-1, 3}, Range{1, 1});
                 for (int iy = -1; iy <= 3; ++iy)
-                  for (int ix = -1; ix <= 4; ++ix) bcs.tsurfm(ix, iy, 1) = 1000.0 + ix - iy;
+                  for (int ix = -1; ix <= 4; ++ix) ::testsupport::walls().tsurfm(ix, iy, 1) = 1000.0 + ix - iy;
               },
               [](const T4& t, const T4&, const Shape& s) {
                 expect_top(t, s, [](int ix, int iy, double in) { return 2.0 * (1000.0 + ix - iy) - in; });

@@ -21,6 +21,7 @@
 #include "state/init.hpp"
 #include "state/refstat.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv::walltest {
 
@@ -39,10 +40,7 @@ inline void reset_state() {
   bcs.top_rigid = bcs.top_permeable = bcs.moving_top = bcs.spreading_centre = bcs.extension = false;
   bcs.convergent_margin = bcs.plates_vosk = bcs.plates_pannor = bcs.forced_plates = false;
   bcs.bot_rigid = bcs.bot_permeable = bcs.moving_mantle = false;
-  bcs.tsurf.deallocate();
-  bcs.tsurfm.deallocate();
-  bcs.km_dta_dr_surf.deallocate();
-  bcs.km_dta_dr_cmb.deallocate();
+  ::testsupport::clear_walls();
   bcs.vplates.deallocate();
   bcs.cid.deallocate();
   bcs.vx_bc.deallocate();

@@ -29,6 +29,7 @@
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv::energytest {
 
@@ -140,7 +141,8 @@ inline double energy_step(Fields& f, double dt, double time = 0) {
   TracerStore no_tracers;
   LevelHierarchy levels;
   diffusion_rq_vd_ah(f.temp, f.u, f.rho, f.eta, f.comp, f.fmelt, 1.0, f.tcond, f.cp, f.expan, true, f.nx, f.ny, f.nz,
-                     f.nb, 0.0, dt, time, f.enprof, ftop, fbot, no_tracers, levels, direct_conduction());
+                     f.nb, 0.0, dt, time, f.enprof, ftop, fbot, no_tracers, levels, direct_conduction(),
+                     ::testsupport::walls());
   return dt;
 }
 

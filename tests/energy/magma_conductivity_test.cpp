@@ -9,6 +9,7 @@
 #include "energy/magma_conductivity.hpp"
 #include "energy_fixture.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -16,8 +17,8 @@ namespace {
 TEST(MagmaConductivity, InteriorLimit) {
   energytest::build({4, 1, 4});
   meltstuff.magma_tcond_max = 1e10;
-  bcs.tsurf.allocate(layer_layout(grid.gl));
-  bcs.tsurf.fill(2000);
+  ::testsupport::walls().tsurf.allocate(layer_layout(grid.gl));
+  ::testsupport::walls().tsurf.fill(2000);
   bcs.tsurf_eqm = 0;
   bcs.atmosphere_heatloss_factor = 1;
   writable(grid).domain_depth = 3e6;
@@ -35,7 +36,7 @@ TEST(MagmaConductivity, InteriorLimit) {
             k(ix, iy, iz, 1, d + 3) = share;
             k(ix, iy, iz, 1, d) = 3 + share;
           }
-    limit_interior_tcond_magma(k, 4, 1, 4, 1);
+    limit_interior_tcond_magma(k, 4, 1, 4, 1, ::testsupport::walls());
     EXPECT_NEAR(k(1, 0, 0, 1, 6), c.expected, 1e-12 * c.expected) << c.bottom;
     EXPECT_NEAR(k(1, 0, 0, 1, 3), 3 + c.expected, 1e-12 * c.expected) << c.bottom;
     EXPECT_DOUBLE_EQ(k(1, 0, 1, 1, 6), c.above) << c.bottom;
@@ -43,7 +44,7 @@ TEST(MagmaConductivity, InteriorLimit) {
     EXPECT_NEAR(k(2, 0, 0, 1, 4), x_share, 1e-12 * x_share) << c.bottom;
     EXPECT_NEAR(k(2, 0, 0, 1, 1), 3 + x_share, 1e-6 * x_share) << c.bottom;
   }
-  bcs.tsurf.deallocate();
+  ::testsupport::walls().tsurf.deallocate();
   writable(grid).domain_depth = 1;
 }
 

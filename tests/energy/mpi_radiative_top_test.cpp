@@ -14,6 +14,7 @@
 #include "energy_fixture.hpp"
 #include "state/iterpars.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -37,11 +38,8 @@ void radiative_box(const Column& c) {
   bcs.atmosphere_heatloss_factor = 1;
   meltstuff.magma_toptbl_const = c.b;
   bcs.bott_val = c.tb();
-  bcs.tsurf.deallocate();
-  bcs.tsurfm.deallocate();
-  bcs.km_dta_dr_cmb.deallocate();
-  bcs.km_dta_dr_surf.deallocate();
-  setup_bcs(grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
+  ::testsupport::clear_walls();
+  setup_bcs(::testsupport::walls(), grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
 }
 
 // Largest deviation of the owned cells from the steady linear profile, and
@@ -56,7 +54,7 @@ void expect_steady(const Fields& f, const Column& c, double tol) {
   EXPECT_LT(err, tol);
   if (grid.gl.top) {
     for (int j = 0; j < f.ny; ++j)
-      for (int i = 0; i < f.nx; ++i) EXPECT_NEAR(bcs.tsurf(i, j, 1), c.ts, tol) << i << " " << j;
+      for (int i = 0; i < f.nx; ++i) EXPECT_NEAR(::testsupport::walls().tsurf(i, j, 1), c.ts, tol) << i << " " << j;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "support/death_test_output.hpp"
 #include "support/refstate_setup.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -125,9 +126,9 @@ TEST(CompactTfield, UpwindSubSteps) {
     refstat.di0 = 0;
     writable(comppars).ncompfields = 1;
     meltstuff.nmeltfields = 1;
-    bcs.tsurf.deallocate();
-    bcs.tsurf.allocate(layer_layout(g));
-    bcs.tsurf.fill(0.1);
+    ::testsupport::walls().tsurf.deallocate();
+    ::testsupport::walls().tsurf.allocate(layer_layout(g));
+    ::testsupport::walls().tsurf.fill(0.1);
     FArray<double, 4> t(scalar_layout(g));
     FArray<double, 5> c(multi_layout(g, 1)), f(multi_layout(g, 1)), uz(displacement_layout(g));
     c.fill(1.0);
@@ -154,7 +155,7 @@ TEST(CompactTfield, UpwindSubSteps) {
     EXPECT_EQ(t(1, 0, 4, 1), 0.1);
     EXPECT_EQ(out.find("WARNING") != std::string::npos, cells > 1) << cells;
     EXPECT_EQ(out.find("  - taking") != std::string::npos, steps > 1) << cells;
-    bcs.tsurf.deallocate();
+    ::testsupport::walls().tsurf.deallocate();
   }
 }
 

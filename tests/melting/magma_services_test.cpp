@@ -18,6 +18,7 @@
 #include "state/phase_change.hpp"
 #include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -208,19 +209,18 @@ TEST_F(MagmaShares, ConductionOfTheWetAdiabat) {
   for (int iz = -1; iz <= 4; ++iz)
     for (int iy = -1; iy <= 1; ++iy)
       for (int ix = -1; ix <= 4; ++ix) k(ix, iy, iz, 1, 6) = 1 + iz;
-  bcs.km_dta_dr_cmb.allocate(layer_layout(grid.gl));
-  bcs.km_dta_dr_surf.allocate(layer_layout(grid.gl));
-  calc_dtadz_divkdtadz(t, c, f, k, 4, 1, 4, 1, div);
+  ::testsupport::walls().km_dta_dr_cmb.allocate(layer_layout(grid.gl));
+  ::testsupport::walls().km_dta_dr_surf.allocate(layer_layout(grid.gl));
+  calc_dtadz_divkdtadz(t, c, f, k, 4, 1, 4, 1, div, ::testsupport::walls());
   dt_dz_wet_adiabat(t, c, f, dtdz, 4, 1, 4, 1);
   for (int iz = 0; iz < 4; ++iz)
     EXPECT_NEAR(div(2, 0, iz, 1), ((2 + iz) * dtdz(2, 0, iz + 1, 1) - (1 + iz) * dtdz(2, 0, iz, 1)) / 0.25, 1e-12) << iz;
   EXPECT_EQ(div(2, 0, 4, 1), 0.0);
   EXPECT_EQ(div(-1, 0, 1, 1), 0.0);
-  EXPECT_DOUBLE_EQ(bcs.km_dta_dr_cmb(2, 0, 1), dtdz(2, 0, 0, 1));
-  EXPECT_DOUBLE_EQ(bcs.km_dta_dr_surf(2, 0, 1), 5 * dtdz(2, 0, 4, 1));
-  EXPECT_NEAR(bcs.km_dta_dr_cmb_mean, dtdz(2, 0, 0, 1), 1e-12);  // the same in every column
-  bcs.km_dta_dr_cmb.deallocate();
-  bcs.km_dta_dr_surf.deallocate();
+  EXPECT_DOUBLE_EQ(::testsupport::walls().km_dta_dr_cmb(2, 0, 1), dtdz(2, 0, 0, 1));
+  EXPECT_DOUBLE_EQ(::testsupport::walls().km_dta_dr_surf(2, 0, 1), 5 * dtdz(2, 0, 4, 1));
+  EXPECT_NEAR(::testsupport::walls().km_dta_dr_cmb_mean, dtdz(2, 0, 0, 1), 1e-12);  // the same in every column
+  ::testsupport::clear_walls();
 }
 
 // The energy step with magma-enhanced conductivity: in a uniform temperature
@@ -243,10 +243,10 @@ TEST_F(MagmaShares, EnergyStepTakesTheAdiabaticSink) {
   meltstuff.magma_tcond_mode = "constant";
   timestep.diffusion_implicit = false;
   const geominfo& g = grid.gl;
-  bcs.km_dta_dr_cmb.allocate(layer_layout(g));
-  bcs.km_dta_dr_surf.allocate(layer_layout(g));
-  bcs.tsurf.allocate(layer_layout(g));
-  bcs.tsurf.fill(0.0);
+  ::testsupport::walls().km_dta_dr_cmb.allocate(layer_layout(g));
+  ::testsupport::walls().km_dta_dr_surf.allocate(layer_layout(g));
+  ::testsupport::walls().tsurf.allocate(layer_layout(g));
+  ::testsupport::walls().tsurf.fill(0.0);
   bcs.tsurf_eqm = 0;
   bcs.atmosphere_heatloss_factor = 1;
   FArray<double, 5> u(vp_layout(g)), eta(Range{1, 1}, Range{1, 1}, Range{1, 1}, Range{1, 1}, Range{1, 1});
@@ -256,13 +256,11 @@ TEST_F(MagmaShares, EnergyStepTakesTheAdiabaticSink) {
   TracerStore no_tracers;
   LevelHierarchy levels;
   diffusion_rq_vd_ah(t, u, rho, eta, c, f, 1.0, k, cp, expan, true, 4, 1, 4, 1, 0.0, dt, 0.0, enprof, ftop, fbot,
-                     no_tracers, levels, false);
+                     no_tracers, levels, false, ::testsupport::walls());
   for (int iz = 1; iz <= 2; ++iz)
     for (int ix = 0; ix < 4; ++ix) EXPECT_NEAR(t(ix, 0, iz, 1), 1 + 8e-3, 1e-12) << ix << ' ' << iz;
-  EXPECT_NEAR(bcs.km_dta_dr_surf(1, 0, 1), -2.0 * 5, 1e-12);
-  bcs.km_dta_dr_cmb.deallocate();
-  bcs.km_dta_dr_surf.deallocate();
-  bcs.tsurf.deallocate();
+  EXPECT_NEAR(::testsupport::walls().km_dta_dr_surf(1, 0, 1), -2.0 * 5, 1e-12);
+  ::testsupport::clear_walls();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "state/bcs.hpp"
 #include "state/grid.hpp"
 #include "support/scratch_files.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv::testsupport_mpi {
 
@@ -38,13 +39,10 @@ struct SharedScratch {
 // set-up (the temperature rules of the readers need it). Collective.
 inline void build_box(int nx, int ny, int nz) {
   testgrid::build({nx, ny, nz});
-  bcs.tsurf.deallocate();
-  bcs.tsurfm.deallocate();
-  bcs.km_dta_dr_cmb.deallocate();
-  bcs.km_dta_dr_surf.deallocate();
+  ::testsupport::clear_walls();
   testing::internal::CaptureStdout();
   check_bcs();
-  setup_bcs(grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
+  setup_bcs(::testsupport::walls(), grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
   testing::internal::GetCapturedStdout();
 }
 

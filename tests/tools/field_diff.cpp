@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
   grid_generation();
   check_bcs();
   const geominfo& g = grid.gl;
-  setup_bcs(g.nxpn, g.nypn, g.nbpn);
+  WallValues walls;
+  bind_wall_values(&walls);
+  setup_bcs(walls, g.nxpn, g.nypn, g.nbpn);
 
   const Range x{-1, g.nxpn}, y{-1, g.nypn}, z{-1, g.nzpn}, b{1, g.nbpn};
   FArray<double, 4> fa(x, y, z, b), fb(x, y, z, b);

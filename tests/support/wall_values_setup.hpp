@@ -1,0 +1,27 @@
+// The wall values of a test program: one set, bound for the wall rules the
+// first time a test asks for it, as the main program binds its own at
+// start-up. A test that fills the maps again (setup_bcs refuses maps already
+// allocated) frees them first with clear_walls().
+#pragma once
+
+#include "conditions/wall_values.hpp"
+
+namespace testsupport {
+
+inline orv::WallValues& walls() {
+  static orv::WallValues w;
+  static const bool bound = (orv::bind_wall_values(&w), true);
+  (void)bound;
+  return w;
+}
+
+inline void clear_walls() {
+  orv::WallValues& w = walls();
+  w.tsurf.deallocate();
+  w.tsurfm.deallocate();
+  w.km_dta_dr_surf.deallocate();
+  w.km_dta_dr_cmb.deallocate();
+  w.km_dta_dr_cmb_mean = 0;
+}
+
+}  // namespace testsupport
