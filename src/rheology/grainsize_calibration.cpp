@@ -59,7 +59,7 @@ StageLimits stage_limits(int stage) {
 // system has no phase changes). Ratio chi of dislocation- to diffusion-creep
 // rate: chilm in layers 1 and 2, chium above.
 void column_prefactors(const GsepRun& run) {
-  viscostuff_t& v = viscostuff;
+  viscostuff_t& v = writable(viscostuff);
   const grainsizeparameters_t& gp = grainsizeparameters;
   const double rt = gs_gas_constant * tiref;
   const int nsys = std::max(phase_change.nphase_systems, 1);

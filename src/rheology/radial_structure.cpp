@@ -11,6 +11,7 @@
 #include "base/fatal.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv {
@@ -38,7 +39,7 @@ bool two_numbers(const std::string& line, double& a, double& b) {
 }  // namespace
 
 void init_radial_structure() {
-  viscostuff_t& v = viscostuff;
+  viscostuff_t& v = writable(viscostuff);
   const std::string& name = v.planet_visc_name;
   std::ifstream in(name);
   if (!in) ORV_FAIL(local, "ERROR in init_radial_structure: cannot open " + name + ": " + std::strerror(errno));

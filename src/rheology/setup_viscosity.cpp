@@ -50,7 +50,7 @@ struct Material {
 
 // Per-field law, contrast and reference concentration.
 void composition_tables() {
-  viscostuff_t& v = viscostuff;
+  viscostuff_t& v = writable(viscostuff);
   const comppars_t& cp = comppars;
   const tracerstuff_t& ts = tracerstuff;
   const contstuff_t& cs = contstuff;
@@ -142,7 +142,7 @@ void composition_tables() {
 // reference depth. The search starts at the bottom wall (half-level 0):
 // the two ghost half-levels below it have no adiabat.
 void reference_pressure() {
-  viscostuff_t& v = viscostuff;
+  viscostuff_t& v = writable(viscostuff);
   const refstat_t& r = refstat;
   const int kmax = std::max(0, r.idsurf);
   const int k = iclosest(grid.domain_depth - v.d0_eta, kmax + 1, &grid.zg2(0), 1);
@@ -188,7 +188,7 @@ std::array<double, 2> scaled_volumes(double p, int j, int s, const ChainSettings
 // from the one above by the prescribed jump at the change's own temperature
 // and pressure.
 void prefactors_chained(const ChainSettings& cs) {
-  viscostuff_t& v = viscostuff;
+  viscostuff_t& v = writable(viscostuff);
   const double r = v.rconst, rt0 = r * tabs(v.t0_eta);
   for (int s = 1; s <= phase_change.nphase_systems; ++s) {
     say_text(" --- deta_p is applied at *phase change T&d* ---");
@@ -266,7 +266,7 @@ void prefactors_chained(const ChainSettings& cs) {
 // the creep tables are then rescaled and chained with the calibrated
 // reference factors, volumes and 660 km jumps.
 void prefactors_for_grainsize() {
-  viscostuff_t& v = viscostuff;
+  viscostuff_t& v = writable(viscostuff);
   grainsizeparameters_t& gp = writable(grainsizeparameters);
   const int nsys = phase_change.nphase_systems;
   // Checked before the long calibration, which could not be used anyway.
@@ -324,7 +324,7 @@ void prefactors_for_grainsize() {
 
 // Prefactors at the reference temperature and depth.
 void prefactors_reference() {
-  viscostuff_t& v = viscostuff;
+  viscostuff_t& v = writable(viscostuff);
   const double r = v.rconst, rt0 = r * tabs(v.t0_eta);
   const int nsys = v.phase_dep_eeta ? phase_change.nphase_systems : 1;
   std::vector<double> c0(static_cast<std::size_t>(std::max(comppars.ncompfields, 0)));
@@ -476,7 +476,7 @@ void print_rheology_summary() {
 
 void setup_viscosity() {
   auto& iterpars = writable(orv::iterpars);
-  viscostuff_t& v = viscostuff;
+  viscostuff_t& v = writable(viscostuff);
   if (control.me0) fprint("(/,a)", "********* Viscosity *********");
   if (!v.diffusion_creep && !v.dislocation_creep)
     ORV_FAIL_EACH("ERROR: diffusion creep and/or dislocation creep must be switched on");

@@ -2,12 +2,13 @@
 
 #include "base/fatal.hpp"
 #include "parallel/field_layout.hpp"
+#include "state/settings_writer.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv {
 
 void set_viscosity_slots() {
-  viscostuff_t& v = viscostuff;
+  viscostuff_t& v = writable(viscostuff);
   if (v.aniso_visc_normal && !v.aniso_visc_shear) v.aniso_visc_normal = false;
   v.exx = 1;
   v.exy = 2;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -158,6 +159,6 @@ struct viscostuff_t {
   int nviscpoints = 1;  // viscosity slots per point; slot 1 is the cell centre
 };
 
-inline viscostuff_t viscostuff;
+ORV_SETTINGS_RECORD(viscostuff_t, viscostuff);
 
 }  // namespace orv

@@ -96,7 +96,7 @@ TEST_F(SideInflow, ShiftedToTheProcessLevels) {
 // every cell, and the top wall moves at v_spread.
 TEST(SideInflowProfile, FollowsTheViscosityLawOverDepth) {
   rheotest::start_up(false, 12, [] {
-    viscostuff_t& v = viscostuff;
+    viscostuff_t& v = writable(viscostuff);
     v.ietalaw = 1;
     v.dislocation_creep = false;
     v.e_eta.fill(12.0);

@@ -31,7 +31,7 @@ void build(bool yinyang) {
   s.nztot = 4;
   testgrid::build(s);
   writable(control).quiet = true;
-  viscostuff.ezz = 1;
+  writable(viscostuff).ezz = 1;
   refstat.ra0 = 100;
   refstat.drho_thermal = 1;
   refstat.grav0 = 1;

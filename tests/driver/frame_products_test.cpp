@@ -40,7 +40,7 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
   // phase index (no phase system: index 0).
   refstatetest::build(false, 8, [] { writable(control).compressible = true; });
   writable(control).phase_changes = true;
-  viscostuff.visc_interp_law = "a";
+  writable(viscostuff).visc_interp_law = "a";
   set_viscosity_slots();
   writable(control).tracers = true;
   writable(control).me0 = true;

@@ -104,7 +104,7 @@ TEST(RelaxKernel, EveryKeywordAnnouncesItselfAndSetsTheSolver) {
 TEST(RelaxKernel, ConstantViscosityTradesTheCellSmootherForTheStressForm) {
   for (bool constant : {true, false}) {
     reset();
-    viscostuff.const_eta = constant;
+    writable(viscostuff).const_eta = constant;
     writable(iterpars).relax_kernel = "cell";
     std::ostringstream out;
     choose_relax_kernel(out);
@@ -112,7 +112,7 @@ TEST(RelaxKernel, ConstantViscosityTradesTheCellSmootherForTheStressForm) {
     EXPECT_EQ(iterpars.relax_kernel, constant ? "xyz" : "cell");
     EXPECT_EQ(iterpars.store_stencil, !constant);
   }
-  viscostuff.const_eta = false;
+  writable(viscostuff).const_eta = false;
 }
 
 TEST(RelaxKernel, OtherProcessesSetTheSameButPrintNothing) {

@@ -116,10 +116,10 @@ TEST_F(PlotFrame, WhichImagesForWhichSwitches) {
   // The viscosity is shown as its logarithm: 0 everywhere, the middle of the widened range.
   for (int e : entries("image_eta00003.png")) ASSERT_EQ(e, 127);
   // No viscosity image when the viscosity is constant.
-  viscostuff.const_eta = true;
+  writable(viscostuff).const_eta = true;
   frame(5);
   EXPECT_FALSE(std::filesystem::exists(dir.file("image_eta00005.png")));
-  viscostuff.const_eta = false;
+  writable(viscostuff).const_eta = false;
   writable(control).total_pressure = true;
   frame(4);
   EXPECT_TRUE(std::filesystem::exists(dir.file("image_pd00004.png")));

@@ -70,8 +70,8 @@ TEST(GroupsA, TypesAndShapes) {
 TEST(GroupsA, BuiltInDefaults) {
   // Scribble over members first: the defaults must overwrite them, including
   // the two keys that have no built-in default of their own.
-  viscostuff.rafromrheolpref = true;
-  viscostuff.rheopref.fill(7.0);
+  writable(viscostuff).rafromrheolpref = true;
+  writable(viscostuff).rheopref.fill(7.0);
   refstat.q_gamma.fill(0.0);
   writable(control).dens_strat = false;
   assign_defaults();

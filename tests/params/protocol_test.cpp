@@ -357,7 +357,7 @@ TEST(KeyRanges, TheTableNamesTheFirstKeyOutOfRange) {
       {[] { writable(control).dimensional_units = false, refstat.dens_dimensional = 0; }, ""},
       {[] { refstat.tcond_dimensional = -1; }, "ERROR: tcond_dimensional = -1 must be zero or positive and finite"},
       {[] { writable(phase_change).basalt_frac_ref = 1.5; }, "ERROR: basalt_frac_ref = 1.5 must lie between 0 and 1"},
-      {[] { viscostuff.maxits_eta = 0; },
+      {[] { writable(viscostuff).maxits_eta = 0; },
        "ERROR: maxits_eta = 0: the outer viscosity iteration needs at least one pass"},
       {[] { writable(plotpars).npix = 3; }, "ERROR: npix = 3: an image needs at least 4 pixels"},
       {[] { writable(plotpars).npix = 100000001; }, "ERROR: npix = 100000001: an image may have at most 100000000 pixels"},

@@ -165,7 +165,7 @@ TEST_F(Postpro, ContinuationSettings) {
     meltstuff.imode_melt = "start";
     meltstuff.amp_melt = 0.25;
     writable(io).restart_from_meshed_fields_only = c.meshed_only;
-    viscostuff.plasticity = c.plasticity;
+    writable(viscostuff).plasticity = c.plasticity;
     tracerstuff.imode_tra = "random";
     writable(io).imode_vp = "zero";
     writable(io).output_file_stem = "runstem";

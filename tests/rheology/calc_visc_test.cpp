@@ -28,7 +28,7 @@ struct Fields {
 };
 
 TEST(CalcVisc, LawInEveryCellAndTheCounter) {
-  rheotest::start_up(false, 8, [] { viscostuff.e_eta.fill(4.0); });
+  rheotest::start_up(false, 8, [] { writable(viscostuff).e_eta.fill(4.0); });
   writable(control).quiet = true;
   const geominfo& g = grid.gl;
   Fields f(g);
@@ -50,10 +50,10 @@ TEST(CalcVisc, LawInEveryCellAndTheCounter) {
 // A single weak line at x = weak_dx: the cap rises tenfold per column inwards.
 TEST(CalcVisc, WeakLine) {
   rheotest::start_up(false, 8, [] {
-    viscostuff.weak_line = true;
-    viscostuff.weak_dz = -1;
-    viscostuff.weak_dx = 0.1;
-    viscostuff.weak_eta = 1e-3;
+    writable(viscostuff).weak_line = true;
+    writable(viscostuff).weak_dz = -1;
+    writable(viscostuff).weak_dx = 0.1;
+    writable(viscostuff).weak_eta = 1e-3;
   });
   writable(control).quiet = true;
   Fields f(grid.gl);
@@ -66,7 +66,7 @@ TEST(CalcVisc, WeakLine) {
 // Geometric relaxation halfway between the old field 4 and the new field 1,
 // and the root-mean-square relative change 3.
 TEST(CalcVisc, RelaxedUpdate) {
-  rheotest::start_up(false, 8, [] { viscostuff.alpha_eta = 0.5; });
+  rheotest::start_up(false, 8, [] { writable(viscostuff).alpha_eta = 0.5; });
   writable(control).quiet = true;
   Fields f(grid.gl);
   f.eta.fill(4.0);

@@ -2,12 +2,13 @@
 // volumes in every layer of every phase system.
 #pragma once
 
+#include "state/settings_writer.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv::rheotest {
 
 inline void uniform_creep(double e_diff, double e_disl, double v_diff, double v_disl) {
-  viscostuff_t& v = viscostuff;
+  viscostuff_t& v = writable(viscostuff);
   for (int s = 1; s <= 8; ++s)
     for (int j = 1; j <= 5; ++j) {
       v.e_eta(1, j, s) = e_diff;

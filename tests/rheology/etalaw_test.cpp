@@ -39,7 +39,7 @@ struct LawCase {
 };
 
 void set_law(const LawCase& c) {
-  viscostuff_t& v = viscostuff;
+  viscostuff_t& v = writable(viscostuff);
   v.ietalaw = c.law;
   v.dislocation_creep = false;
   const bool arrh = c.law == 1 || c.law == 4;
@@ -123,10 +123,10 @@ TEST(EtaLaw, ChainedPrefactorsJumpAtEachChange) {
   for (int law : {1, 2, 4}) {
     start_up(true, 16, [&] {
       set_law({true, law, true, false});
-      viscostuff.deta_p.fill(1.0);
-      viscostuff.deta_p(1, 1) = 30.0;
-      viscostuff.deta_p(2, 1) = 10.0;
-      for (int j = 1; j <= 5; ++j) viscostuff.e_eta(1, j, 1) = viscostuff.e_eta(1, j, 1) * (1 + 0.1 * j);
+      writable(viscostuff).deta_p.fill(1.0);
+      writable(viscostuff).deta_p(1, 1) = 30.0;
+      writable(viscostuff).deta_p(2, 1) = 10.0;
+      for (int j = 1; j <= 5; ++j) writable(viscostuff).e_eta(1, j, 1) = writable(viscostuff).e_eta(1, j, 1) * (1 + 0.1 * j);
     });
     const viscostuff_t& v = viscostuff;
     for (int j = 1; j < refstat.nlyr(1); ++j) {
@@ -148,8 +148,8 @@ TEST(EtaLaw, ChainedPrefactorsJumpAtEachChange) {
 
 TEST(EtaLaw, EdgeCasesOfTheSteps) {
   start_up(false, 16, [] {
-    viscostuff.ietalaw = 7;
-    viscostuff.eta_max = 1e3;
+    writable(viscostuff).ietalaw = 7;
+    writable(viscostuff).eta_max = 1e3;
   });
   std::vector<double> none;
   std::array<double, 3> etac;
@@ -158,21 +158,21 @@ TEST(EtaLaw, EdgeCasesOfTheSteps) {
   EXPECT_EQ(etalaw(0.5, 0.5, 0.5, none, none, 0, 0, 0.3, 1, 1, 0, etac), 1e3);
   // visc_jump in a box, layer of half the depth, factor 3
   start_up(false, 16, [] {
-    viscostuff.ietalaw = 0;
-    viscostuff.visc_jump = true;
-    viscostuff.dzeta = 3;
-    viscostuff.z_eta_jump(1) = 0.75;
-    viscostuff.z_eta_jump(2) = 0.25;
+    writable(viscostuff).ietalaw = 0;
+    writable(viscostuff).visc_jump = true;
+    writable(viscostuff).dzeta = 3;
+    writable(viscostuff).z_eta_jump(1) = 0.75;
+    writable(viscostuff).z_eta_jump(2) = 0.25;
   });
   EXPECT_NEAR(etalaw(0.5, 0.5, 0.5, none, none, 0, 0, 0.1, 1, 1, 0, etac), 1.5, 1e-12);
   EXPECT_NEAR(etalaw(0.5, 0.5, 0.5, none, none, 0, 0, 0.5, 1, 1, 0, etac), 0.5, 1e-12);
   // both mechanisms split the cut-off value by their ratio
   start_up(false, 16, [] {
-    viscostuff.ietalaw = 0;
-    viscostuff.dislocation_creep = true;
-    viscostuff.eta0 = 1;
-    viscostuff.eta_min = 0.2;
-    viscostuff.eta_max = 0.4;
+    writable(viscostuff).ietalaw = 0;
+    writable(viscostuff).dislocation_creep = true;
+    writable(viscostuff).eta0 = 1;
+    writable(viscostuff).eta_min = 0.2;
+    writable(viscostuff).eta_max = 0.4;
   });
   EXPECT_DOUBLE_EQ(etalaw(0.5, 0.5, 0.5, none, none, 0, 0, 0.5, 1, 1, 0, etac), 0.4);
   EXPECT_DOUBLE_EQ(etac[0], 0.8);
@@ -184,9 +184,9 @@ TEST(EtaLaw, EdgeCasesOfTheSteps) {
   // and below it (an undershoot of the advection)
   start_up(false, 16, [] {
     bcs.topt_val = 0.0;
-    viscostuff.ts_eta = -1.0;
-    viscostuff.e_eta.fill(0.0);
-    viscostuff.v_eta.fill(0.0);
+    writable(viscostuff).ts_eta = -1.0;
+    writable(viscostuff).e_eta.fill(0.0);
+    writable(viscostuff).v_eta.fill(0.0);
   });
   for (double t : {0.0, -1e-3, 0.5})
     EXPECT_DOUBLE_EQ(etalaw(t, t, t, none, none, 0, 0, 0.5, 1, 1, 0.3, etac), 1.0) << t;
@@ -199,8 +199,8 @@ TEST(EtaLaw, EdgeCasesOfTheSteps) {
 // features, the variation summary and one profile row per layer.
 TEST(SetupViscosity, SummaryLines) {
   const std::string out = start_up(false, 8, [] {
-    viscostuff.e_eta.fill(10.0);
-    viscostuff.eta0 = 3;
+    writable(viscostuff).e_eta.fill(10.0);
+    writable(viscostuff).eta0 = 3;
   });
   EXPECT_TRUE(has_line(out, "Setting eta0=1 because nondimensional units")) << out;
   EXPECT_TRUE(has_line(out, "  Number of viscosity values per cell =            8")) << out;
@@ -227,10 +227,10 @@ TEST(SetupViscosity, SummaryLines) {
 
 TEST(SetupViscosity, Refusals) {
   start_up(false, 8);
-  viscostuff.diffusion_creep = false;
+  writable(viscostuff).diffusion_creep = false;
   EXPECT_ENDS_RUN(setup_viscosity(), "ERROR: diffusion creep and/or dislocation creep must be switched on");
-  viscostuff.diffusion_creep = true;
-  viscostuff.rheological_transition_solid = true;
+  writable(viscostuff).diffusion_creep = true;
+  writable(viscostuff).rheological_transition_solid = true;
   EXPECT_ENDS_RUN(setup_viscosity(), "ERROR: need phase_dep_Eeta for rheological_transition_solid to work");
 }
 
@@ -240,10 +240,10 @@ TEST(RadialStructure, TwoLineProfile) {
   start_up(false, 10, [] {});
   writable(grid).d_dimensional = 3000e3;
   const ::testsupport::ScratchDir dir;
-  viscostuff.planet_visc_name = dir.file("visc.txt");
+  writable(viscostuff).planet_visc_name = dir.file("visc.txt");
   ::testsupport::write_file(viscostuff.planet_visc_name, "21 100 ignored\n22, 3000\n");
-  viscostuff.eta_scale = 1e21;
-  viscostuff.eta_scale_max = 1e25;
+  writable(viscostuff).eta_scale = 1e21;
+  writable(viscostuff).eta_scale_max = 1e25;
   init_radial_structure();
   const double dcut = 100.0 / 3000.0;
   for (int k = -1; k <= grid.nztot - 2; ++k) {
@@ -253,7 +253,7 @@ TEST(RadialStructure, TwoLineProfile) {
   EXPECT_EQ(viscostuff.eta_struc(grid.nztot), viscostuff.eta_struc(grid.nztot - 2));
   ::testsupport::write_file(viscostuff.planet_visc_name, "21 100\n");
   EXPECT_ENDS_RUN(init_radial_structure(), "holds fewer than two profile lines");
-  viscostuff.planet_visc_name = dir.file("missing.txt");
+  writable(viscostuff).planet_visc_name = dir.file("missing.txt");
   EXPECT_ENDS_RUN(init_radial_structure(), "cannot open .*missing.txt");
 }
 

@@ -21,8 +21,8 @@ namespace {
 // diffusion prefactor 0), no activation energies or volumes.
 void dislocation_only() {
   params::assign_defaults();
-  viscostuff.rheopref.fill(0.0);
-  viscostuff.rheopref(2, 4, 1) = 1.0;
+  writable(viscostuff).rheopref.fill(0.0);
+  writable(viscostuff).rheopref(2, 4, 1) = 1.0;
 }
 
 TEST(GrainGrowth, SinglePhaseReachesItsEquilibriumSizeOverALongStep) {
@@ -78,7 +78,7 @@ TEST(GrainGrowth, TransitionCrossings) {
 
 TEST(GrainGrowth, TwoPhasesHoldWithoutTimeAndPinnedGrainsHold) {
   params::assign_defaults();
-  viscostuff.rheopref.fill(1.0);
+  writable(viscostuff).rheopref.fill(1.0);
   double gs1 = 1000.0, gs2 = 50.0, r = 100.0;
   grow_two_phases(gs1, gs2, r, 0.0, 1600.0, 3e6, 1e-8, false);
   EXPECT_EQ(gs1, 1000.0);
@@ -106,11 +106,11 @@ TEST(GrainGrowth, SettingsThatCannotTrackGrainSizeAreNamed) {
   // default 0 would make it 0/0), unless the calibration sets them.
   const std::string prefactors = "track_grainsize needs positive strain-rate prefactors";
   EXPECT_NE(grainsize_setting_error().find(prefactors), std::string::npos);
-  viscostuff.rheopref(1, 4, 1) = 1e-12;
+  writable(viscostuff).rheopref(1, 4, 1) = 1e-12;
   EXPECT_NE(grainsize_setting_error().find(prefactors), std::string::npos);
-  viscostuff.rheopref(2, 4, 1) = 1e-12;
+  writable(viscostuff).rheopref(2, 4, 1) = 1e-12;
   EXPECT_EQ(grainsize_setting_error(), "");
-  viscostuff.rheopref(1, 4, 1) = 0;
+  writable(viscostuff).rheopref(1, 4, 1) = 0;
   writable(grainsizeparameters).renormrheoparstoanticipategs = true;
   EXPECT_EQ(grainsize_setting_error(), "");
   params::assign_defaults();

@@ -43,7 +43,7 @@ TEST(MpiGrainSizeCalibration, EveryProcessHoldsTheCalibratedRheology) {
     tracerstuff.tracers_temperature = true;
     tracerstuff.track_grainsize = true;
     writable(grainsizeparameters).renormrheoparstoanticipategs = true;
-    viscostuff_t& v = viscostuff;
+    viscostuff_t& v = writable(viscostuff);
     v.phase_dep_eeta = v.deta_p_correct_jumps = true;
     v.diffusion_creep = v.dislocation_creep = true;
     rheotest::uniform_creep(3e5, 5.3e5, 2e-5, 6e-5);

@@ -56,8 +56,8 @@ void run_levels(bool aniso) {
   shape.nztot = 16;
   testgrid::build(shape);
   writable(control).quiet = true;
-  viscostuff.visc_interp_law = "g";
-  viscostuff.aniso_visc_shear = viscostuff.aniso_visc_normal = aniso;
+  writable(viscostuff).visc_interp_law = "g";
+  writable(viscostuff).aniso_visc_shear = writable(viscostuff).aniso_visc_normal = aniso;
   set_viscosity_slots();
 
   LevelHierarchy h;
@@ -91,7 +91,7 @@ void run_levels(bool aniso) {
   }
   for (geominfo& g : gw) deallocate_geominfo(g);
   free_level_records(h);
-  viscostuff.aniso_visc_shear = viscostuff.aniso_visc_normal = false;
+  writable(viscostuff).aniso_visc_shear = writable(viscostuff).aniso_visc_normal = false;
 }
 
 TEST(ViscosityLevelsMpi, IsotropicEqualOnEveryLayout) { run_levels(false); }

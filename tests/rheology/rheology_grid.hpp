@@ -12,6 +12,7 @@
 #include "parallel/halo_test_grid.hpp"
 #include "rheology/viscosity_slots.hpp"
 #include "state/geominfo.hpp"
+#include "state/settings_writer.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv::rheotest {
@@ -24,7 +25,7 @@ inline void box(int nx, int ny, int nz, const char* law = "a") {
   s.nytot = ny;
   s.nztot = nz;
   testgrid::build(s);
-  viscostuff.visc_interp_law = law;
+  writable(viscostuff).visc_interp_law = law;
   set_viscosity_slots();
 }
 

@@ -97,7 +97,7 @@ TEST(StrainRate, SphericalAnnulus) {
   grid_generation();
   testing::internal::GetCapturedStdout();
   writable(control).quiet = true;
-  viscostuff.visc_interp_law = "a";
+  writable(viscostuff).visc_interp_law = "a";
   set_viscosity_slots();
   const geominfo& g = grid.gl;
   ASSERT_TRUE(control.spherical);

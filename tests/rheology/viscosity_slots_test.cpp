@@ -48,11 +48,11 @@ TEST(ViscositySlots, LayoutTable) {
       {false, true, true, false, false, {1, 2, 3, 2, 1, 4, 3, 4, 1, 5, 6, 7, 8, 0, 8}},
   };
   for (const LayoutCase& c : cases) {
-    viscostuff.aniso_visc_shear = c.shear;
-    viscostuff.aniso_visc_normal = c.normal;
-    viscostuff.diffusion_creep = c.diff;
-    viscostuff.dislocation_creep = c.disl;
-    viscostuff.plasticity = c.plast;
+    writable(viscostuff).aniso_visc_shear = c.shear;
+    writable(viscostuff).aniso_visc_normal = c.normal;
+    writable(viscostuff).diffusion_creep = c.diff;
+    writable(viscostuff).dislocation_creep = c.disl;
+    writable(viscostuff).plasticity = c.plast;
     set_viscosity_slots();
     const viscostuff_t& v = viscostuff;
     const int got[15] = {v.exx, v.exy, v.exz, v.eyx, v.eyy, v.eyz, v.ezx, v.ezy, v.ezz,
@@ -62,8 +62,8 @@ TEST(ViscositySlots, LayoutTable) {
     for (int n = 0; n < 12; ++n) EXPECT_EQ(twins[n], got[n]);
     if (c.normal && !c.shear) { EXPECT_FALSE(v.aniso_visc_normal); }
   }
-  viscostuff.aniso_visc_shear = viscostuff.aniso_visc_normal = false;
-  viscostuff.dislocation_creep = viscostuff.plasticity = false;
+  writable(viscostuff).aniso_visc_shear = writable(viscostuff).aniso_visc_normal = false;
+  writable(viscostuff).dislocation_creep = writable(viscostuff).plasticity = false;
 }
 
 TEST(ViscositySlots, Means) {
@@ -76,23 +76,23 @@ TEST(ViscositySlots, Means) {
                         {"g", 2.0, std::pow(8.0, 0.333333333), 2.0},
                         {"h", 1.6, 3.0 / 1.75, 1.6}};
   for (const Case& c : cases) {
-    viscostuff.visc_interp_law = c.law;
+    writable(viscostuff).visc_interp_law = c.law;
     EXPECT_DOUBLE_EQ(visc_i2(1, 4), c.i2) << c.law;
     EXPECT_DOUBLE_EQ(visc_i3(1, 2, 4), c.i3) << c.law;
     EXPECT_DOUBLE_EQ(visc_i4(1, 1, 4, 4), c.i4) << c.law;
   }
-  viscostuff.visc_interp_law = "g";
+  writable(viscostuff).visc_interp_law = "g";
   EXPECT_NE(visc_i3(8, 8, 8), 2.0);
   // free-surface mean: zeros left out, the rest scaled by their fraction
   EXPECT_EQ(visc_i4_fs(0, 0, 0, 0), 0.0);
   EXPECT_DOUBLE_EQ(visc_i4_fs(0, 6, 0, 0), 1.5);
   EXPECT_DOUBLE_EQ(visc_i4_fs(2, 2, 2, 0), 0.75 * std::pow(8.0, 0.333333333));
-  viscostuff.visc_interp_law = "a";
+  writable(viscostuff).visc_interp_law = "a";
   EXPECT_DOUBLE_EQ(visc_i4_fs(2, 0, 6, 0), 2.0);
   EXPECT_DOUBLE_EQ(visc_i4_fs(3, 3, 0, 3), 2.25);
-  viscostuff.visc_interp_law = "x";
+  writable(viscostuff).visc_interp_law = "x";
   EXPECT_ENDS_RUN(visc_i2(1, 1), "unknown viscosity interpolation law");
-  viscostuff.visc_interp_law = "g";
+  writable(viscostuff).visc_interp_law = "g";
 }
 
 // One cell of viscosity 100 in a box of viscosity 1 with square cells: the
@@ -225,8 +225,8 @@ TEST(ViscToCoarse, IsotropicRestrictionIsSecondOrder) {
 TEST(ViscToCoarse, UniformFieldFillsEverySlot) {
   for (bool aniso : {false, true}) {
     box(8, 8, 8, "g");
-    viscostuff.aniso_visc_shear = aniso;
-    viscostuff.aniso_visc_normal = aniso;
+    writable(viscostuff).aniso_visc_shear = aniso;
+    writable(viscostuff).aniso_visc_normal = aniso;
     set_viscosity_slots();
     FArray<double, 5> ef = visc_field(grid.gl, 3.0);
     FArray<double, 4> rho = cell_field(grid.gl);
@@ -243,8 +243,8 @@ TEST(ViscToCoarse, UniformFieldFillsEverySlot) {
         for (int i = lo; i <= 4; ++i) EXPECT_NEAR(ec(i, 2, k, 1, slot), 3.0, 1e-12) << aniso << " slot " << slot;
     // and the diagonals as on a fine grid of the coarse spacing
     box(4, 4, 4, "g");
-    viscostuff.aniso_visc_shear = aniso;
-    viscostuff.aniso_visc_normal = aniso;
+    writable(viscostuff).aniso_visc_shear = aniso;
+    writable(viscostuff).aniso_visc_normal = aniso;
     set_viscosity_slots();
     FArray<double, 5> ref = visc_field(grid.gl, 3.0);
     interp_visc(ref, rhoc, grid.gl, true);
@@ -254,12 +254,12 @@ TEST(ViscToCoarse, UniformFieldFillsEverySlot) {
           EXPECT_NEAR(ec(i, 1, k, 1, slot), ref(i, 1, k, 1, slot), 1e-9 * std::abs(ref(i, 1, k, 1, slot)));
     deallocate_geominfo(gc);
   }
-  viscostuff.aniso_visc_shear = viscostuff.aniso_visc_normal = false;
+  writable(viscostuff).aniso_visc_shear = writable(viscostuff).aniso_visc_normal = false;
 }
 
 TEST(ViscToCoarse, AnisotropicNormalSlotsOfAlternatingCells) {
   box(8, 8, 8, "a");
-  viscostuff.aniso_visc_shear = viscostuff.aniso_visc_normal = true;
+  writable(viscostuff).aniso_visc_shear = writable(viscostuff).aniso_visc_normal = true;
   set_viscosity_slots();
   FArray<double, 5> ef = visc_field(grid.gl);
   for (int k = -1; k <= 8; ++k)
@@ -281,7 +281,7 @@ TEST(ViscToCoarse, AnisotropicNormalSlotsOfAlternatingCells) {
   EXPECT_ENDS_RUN(visc_to_coarse_tharne(ef, rb, eb, bad),
                   "Error in visc_to_coarse_tharne: Not a factor of 2 : +4 +4 +8 +8 +8 +8");
   deallocate_geominfo(bad);
-  viscostuff.aniso_visc_shear = viscostuff.aniso_visc_normal = false;
+  writable(viscostuff).aniso_visc_shear = writable(viscostuff).aniso_visc_normal = false;
 }
 
 // Simple shear vx = z with uniform viscosity 2: the x-z stress is 2 on every

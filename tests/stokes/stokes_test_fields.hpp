@@ -21,6 +21,7 @@
 #include "rheology/viscosity_slots.hpp"
 #include "state/iterpars.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/relax_cell.hpp"
 #include "stokes/relax_form.hpp"
@@ -52,7 +53,7 @@ inline Shape yinyang(int nx) { return {"yinyang", nx, 3 * nx, nx / 2, 1, 1, "yy"
 // bottom. Collective; the set-up's printing is kept out of the output.
 inline void build(const Shape& s) {
   gridtest::build_shape(s.shape, s.nx, s.ny, s.nz, s.ar1, s.ar2, s.x_bc, s.y_bc);
-  viscostuff.visc_interp_law = "g";
+  writable(viscostuff).visc_interp_law = "g";
   set_viscosity_slots();
 }
 

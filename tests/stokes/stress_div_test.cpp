@@ -183,13 +183,13 @@ TEST(StressDivergenceDeath, OnTheFlyFormRefusesWhatItCannotDo) {
   };
   for (const Case& c : cases) {
     Fields f = smooth_case(c.shape);
-    viscostuff.aniso_visc_shear = c.aniso;
+    writable(viscostuff).aniso_visc_shear = c.aniso;
     writable(grid).anti_squeeze = c.squeeze;
     Norms3 sq, mx;
     EXPECT_ENDS_RUN(xyzmom_resrelax_nostencil(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), grid.gl,
                                               f.res.view(), f.nx, f.ny, f.nz, f.nb, sq, mx, true, iterpars.alpha_mom),
                     testsupport::literal(c.message));
-    viscostuff.aniso_visc_shear = false;
+    writable(viscostuff).aniso_visc_shear = false;
     writable(grid).anti_squeeze = false;
   }
 }

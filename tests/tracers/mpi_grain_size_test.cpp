@@ -38,8 +38,8 @@ struct Flow {
 // where the slot exists, the shear and upward flow.
 Flow make_flow(bool diffusion, bool dislocation) {
   const geominfo& g = grid.gl;
-  viscostuff.diffusion_creep = diffusion;
-  viscostuff.dislocation_creep = dislocation;
+  writable(viscostuff).diffusion_creep = diffusion;
+  writable(viscostuff).dislocation_creep = dislocation;
   set_viscosity_slots();
   Flow f;
   f.u = FArray<double, 5>(vp_layout(g));
@@ -96,7 +96,7 @@ TEST(MpiGrainSize, TracersGrowWithTheFlowsDamageOrResetAtTransitions) {
   const tracerstuff_t& t = tracerstuff;
   ASSERT_GT(t.temppos, 0);
   ASSERT_GT(t.gspos, 0);
-  viscostuff.rheopref.fill(1e-12);
+  writable(viscostuff).rheopref.fill(1e-12);
   for (int ib = 1; ib <= g.nbpn; ++ib)
     for (int i = 1; i <= ts.ntrl(ib); ++i) {
       double* r = ts.record(i, ib);
@@ -172,7 +172,7 @@ TEST(MpiGrainSize, TracersSeeTheSameFieldsOnEveryLayoutSplitInY) {
   const geominfo& g = grid.gl;
   const tracerstuff_t& t = tracerstuff;
   ASSERT_FALSE(bcs.y_periodic);
-  viscostuff.rheopref.fill(1e-12);
+  writable(viscostuff).rheopref.fill(1e-12);
   for (int ib = 1; ib <= g.nbpn; ++ib)
     for (int i = 1; i <= ts.ntrl(ib); ++i) ts.record(i, ib)[t.temppos - 1] = 1600.0;
 
