@@ -15,8 +15,8 @@
 // step, one process), on the cases whose system has at most 4096
 // unknowns (it counts as one cycle). The grid and the solver's level data
 // are built directly, without a parameter file. Run as `stokes_bench
-// [quick]` (quick: the smaller grids only), under mpirun for several
-// processes. Environment settings for exploring: CASE (cases whose name
+// [quick|large]` (quick: the smaller grids only; large: the falling spheres
+// at 128^3 too), under mpirun for several processes. Environment settings for exploring: CASE (cases whose name
 // holds it), KERNEL (one kernel only), NMIN/NMAX (grid sizes), TIMING (the
 // timing table with its per-level rows after each case), LOUD/MEV (the
 // solver's lines, per sweep with MEV), REPEAT (timed solves per case),
@@ -633,6 +633,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "table") return settings_table(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "row") return table_row_child(argc, argv);
   const bool quick = argc > 1 && std::string(argv[1]) == "quick";
+  const bool large = argc > 1 && std::string(argv[1]) == "large";
   mpiinitialize();
   control.me0 = mynode_global() == 0;
   std::vector<Case> cases;
@@ -648,8 +649,8 @@ int main(int argc, char** argv) {
                        return std::cos(pi * x) * std::cos(pi * y) * std::sin(pi * z);
                      }});
   }
-  for (int n : {8, 32, 64}) {
-    if (quick && n > 32) break;
+  for (int n : {8, 32, 64, 128}) {
+    if ((quick && n > 32) || (!large && n > 64)) break;
     cases.push_back(spheres_case(n, getenv("SPH") ? atof(getenv("SPH")) : 1000.0));
   }
   cases.push_back(arrhenius_case("Arrhenius 1e6 2-D", quick ? 64 : 128, 1e6));

@@ -70,7 +70,7 @@ void relax_cell_step(const View5& u, const CView4& rho, const CView5& eta, const
 
 void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a, double dt,
                const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax, const RelaxForm& form,
-               const RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell) {
+               const RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell, bool reduce) {
   const double t0 = dclock();
   const double am = factors.alpha_mom, ac = factors.alpha_cont;
   switch (form.kernel) {
@@ -82,7 +82,7 @@ void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView
       break;
     case RelaxKernel::stencil:
       relax_stencil_step(u, rho, eta, rhs, a, g, nx, ny, nz, nb, rrms, rmax, form, factors, scratch);
-      reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "relax_all");
+      if (reduce) reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "relax_all");
       break;
     case RelaxKernel::xyz: {
       Norms3 sq{}, mx{};
@@ -95,7 +95,7 @@ void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView
         rmax[e] = mx[e];
       }
       relax_cont_nostencil(u, rho, eta, component(rhs, 4), g, nx, ny, nz, nb, rrms[3], rmax[3], ac, scratch);
-      reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "relax_all");
+      if (reduce) reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "relax_all");
       break;
     }
     case RelaxKernel::classic:
@@ -106,7 +106,7 @@ void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView
         relax_ymom_oldstyle(u, rho, eta, component(rhs, 2), g, nx, ny, nz, nb, rrms[1], rmax[1], am, scratch);
       if (!control.twod_yz)
         relax_xmom_oldstyle(u, rho, eta, component(rhs, 1), g, nx, ny, nz, nb, rrms[0], rmax[0], am, scratch);
-      reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "relax_all");
+      if (reduce) reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "relax_all");
       break;
   }
   timing_add(timing_t::relax, t0);

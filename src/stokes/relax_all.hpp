@@ -27,7 +27,11 @@ namespace orv {
 // sweep forms rrms and rmax come from the last residual evaluation of each
 // sweep, reduced over the level's processes (rrms the root mean square over
 // all cells of the level); an equation a 2-D run lacks reports 0 in the
-// sequential forms. A norm that is not finite ends the run. Timing slot 1.
+// sequential forms. A norm that is not finite ends the run. With reduce
+// false these sweep forms leave rrms and rmax as this process's own sums of
+// squares and maxima, make no reduction and no finiteness check: for a
+// caller that does not read the norms of this sweep (the fields come out
+// the same). Timing slot 1.
 // a: the level's stored stencils (kernels "direct", "cell" and "stencil");
 // dt: the time step they were built for (the direct kernel builds its
 // folded stencils for it); form: the kernel, as resolved from its name at start-up; factors: the
@@ -36,7 +40,7 @@ namespace orv {
 // Collective over the level's processes.
 void relax_all(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a, double dt,
                const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax, const RelaxForm& form,
-               const RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell);
+               const RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell, bool reduce = true);
 
 // Marks for the extra sweeps of the cell smoother every interior cell whose
 // largest residual component (signed) exceeds twice the largest of rrms,

@@ -78,7 +78,7 @@ void stencil_residuals(const CView5& u, const CView4& rho, const CView5& eta, co
 
 void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                       const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
-                      Norms4& rmax, const RelaxForm& form, StokesScratch& scratch, bool ghosts) {
+                      Norms4& rmax, const RelaxForm& form, StokesScratch& scratch, bool ghosts, bool norms) {
   if (const std::string missing = missing_residual_form(); !missing.empty()) ORV_FAIL(collective, missing);
   rrms.fill(0.0);
   rmax.fill(0.0);
@@ -100,7 +100,7 @@ void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, con
     classic_residuals(u, rho, eta, rhs, g, nx, ny, nz, nb, res, rrms, rmax, scratch);
   }
   if (ghosts) vp_sidesbcs(res, g);
-  reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "calc_residue_all");
+  if (norms) reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "calc_residue_all");
 }
 
 void field_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, double dt,

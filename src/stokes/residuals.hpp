@@ -36,11 +36,15 @@ using CStencil = FView<const double, 6>;
 // of cells of the level). A norm that is not finite ends the run.
 // scratch: the caller's scratch arrays of the operator. With `ghosts`
 // false the ghost layer is left as it is (for a caller that reads only the
-// norms or the owned cells): no halo update.
+// norms or the owned cells): no halo update. With `norms` false rrms and
+// rmax are left as this process's own sums of squares and maxima, without
+// a reduction or a finiteness check (for a caller that reads only the
+// residual field).
 // Collective over the level's processes.
 void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                       const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
-                      Norms4& rmax, const RelaxForm& form, StokesScratch& scratch, bool ghosts = true);
+                      Norms4& rmax, const RelaxForm& form, StokesScratch& scratch, bool ghosts = true,
+                      bool norms = true);
 
 // The residuals of a stored velocity-pressure field outside a solve (frame
 // output and images): builds the stored stencils first when the kernel

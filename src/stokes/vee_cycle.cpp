@@ -95,10 +95,15 @@ double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const do
     if (it > cap)
       ORV_FAIL(local, without_newline(free_line("ERROR in iterations: residual", rnew, "still above 1e10 times its target",
                                            t, "after", cap, "sweeps on a level with nz =", nz)));
+    // The norms decide nothing between the first sweep and the last planned
+    // one unless the damping may be adjusted or each sweep is reported:
+    // those sweeps make no reduction.
+    const bool norms = it == 1 || it >= nrelax || adjust_alpha || control.me_verbose;
     std::array<double, 4> rrms{}, rmax{};
-    relax_all(u, rho, eta, rhs, a, dt, g, nx, ny, nz, nb, rrms, rmax, form, factors, scratch, cell);
+    relax_all(u, rho, eta, rhs, a, dt, g, nx, ny, nz, nb, rrms, rmax, form, factors, scratch, cell, norms);
     if (control.me_verbose)
       fprint("(a,4i5,4(1pe10.3))", "nx,ny,nz,nb,rrms :", nx, ny, nz, nb, rrms[0], rrms[1], rrms[2], rrms[3]);
+    if (!norms) continue;
     rnew = std::max(std::max(rrms[0], rrms[1]), std::max(rrms[2], rrms[3]));
     if (it == 1) rfirst = rnew;
     if (adjust_alpha && rnew > 10 * rfirst) {
@@ -143,10 +148,11 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       if (rotation_free && ig >= 1) remove_rotation_part(w.rc[ig].view(), g);
       const Level l = level(f, sd, w, ig);
       res0[ig] = smooth(l, ncoarserelax(sd.cycle.nrelax1, ig), adjust_alpha, rfac, big, sd);
+      // Only the residual field goes on (its norms are not read): no reduction.
       const FView<double, 5> res = residual_view(w, g);
       Norms4 r2{}, rm{};
       calc_residue_all(l.u, l.rho, l.eta, l.rhs, l.a, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, res, r2, rm, sd.form,
-                       sd.scratch);
+                       sd.scratch, true, false);
       const geominfo& gcr = gm(ig + 1, 0);
       res_to_coarse(res, g, gm(ig, 1), g.nxpn, g.nypn, g.nzpn, g.nbpn, w.rc[ig + 1].view(), gcr, gcr.nxpn,
                     gcr.nypn, gcr.nzpn, gcr.nbpn);

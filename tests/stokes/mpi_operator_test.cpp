@@ -97,10 +97,12 @@ TEST(StokesOperatorLayouts, ResidualsAndSweepsMatchOneProcess) {
       Result ref0(whole);
       run(ref0, whole, 0);
       EXPECT_LE(field_difference(lay.f.res, ref0.f.res, g), 1e-12 * ref.rmax0[0]) << what << " residual";
+      // The first two steps make no reduction of their norms, as within a
+      // level's planned sweeps: the field and the last norms are the same.
       for (int st = 0; st < 3; ++st)
         relax_all(lay.f.u.view(), lay.f.rho.view(), lay.f.eta.view(), lay.f.rhs.view(), CStencil(), 0.0, g, lay.f.nx,
                   lay.f.ny, lay.f.nz, lay.f.nb, lay.rrms1, lay.rmax1, kernel_form(), damping(), lay.f.work,
-                  lay.f.cell);
+                  lay.f.cell, st == 2);
       // Red-black colours follow the global indices, so both orders of
       // update give the field of one process.
       compare_norms(lay.rrms1, ref.rrms1, what + " rrms after sweeps");
