@@ -155,6 +155,140 @@ void exchange_direction(const geominfo& g, const Plane& pl, int n, int nproc, in
   }
 }
 
+// The x and y exchanges in one step, for a grid without the Yin-Yang
+// overlap fill. Done one after the other, the y planes carry the x ghost
+// columns the x exchange refreshed, so that a ghost ends up with what the
+// process offset by its refreshed directions holds at the point it maps to:
+// per direction, ghost plane -1 (n) maps to the neighbour's plane n-1 (0)
+// where the direction has a neighbour or wraps, and every other index
+// (owned, a wall's ghost, the extra velocity plane n+1) stays. Sending each
+// of the up to 8 neighbours in the x-y plane its part at once gives every
+// ghost that same value: the message to the neighbour at offset e holds, per
+// direction, plane n-1 (e = 1), plane 0 (e = -1) or the whole range (e = 0),
+// and the receiver keeps of the whole range the indices that no other
+// neighbour refreshes. Each point is written by one message only, and all
+// are packed before any is unpacked. z, whose layers then carry the x and y
+// ghosts, stays a step of its own: with it in the same step a sub-block
+// split three ways would send seven messages instead of four.
+void exchange_horizontal(const FView<double, 5>& a, const geominfo& g, int xyghost, int ic0, int ic1) {
+  const int n[3] = {g.nxpn, g.nypn, g.nzpn};
+  const int last[3] = {g.nxpn + xyghost, g.nypn + xyghost, g.nzpn};
+  const int np[3] = {g.nnx, g.nny, g.nnz};
+  const int my[3] = {g.myxc, g.myyc, g.myzc};
+  const bool lo_ok[3] = {!g.xmside || bcs.x_periodic, !g.ymside || bcs.y_periodic, false};
+  const bool hi_ok[3] = {!g.xpside || bcs.x_periodic, !g.ypside || bcs.y_periodic, false};
+  const int nb = g.nbpn;
+  const int ncomp = ic1 - ic0 + 1;
+
+  struct Part {
+    int o[3];
+    int rank;
+    std::size_t at, len;
+    int req;
+  };
+  std::array<Part, 27> parts;
+  int nparts = 0;
+  std::size_t total = 0;
+  for (int oz = -1; oz <= 1; ++oz)
+    for (int oy = -1; oy <= 1; ++oy)
+      for (int ox = -1; ox <= 1; ++ox) {
+        const int o[3] = {ox, oy, oz};
+        bool valid = ox != 0 || oy != 0 || oz != 0;
+        std::size_t len = static_cast<std::size_t>(nb) * ncomp;
+        int c[3];
+        for (int d = 0; d < 3; ++d) {
+          if ((o[d] == -1 && !lo_ok[d]) || (o[d] == 1 && !hi_ok[d])) valid = false;
+          len *= o[d] == 0 ? static_cast<std::size_t>(last[d] + 2) : 1;
+          c[d] = ((my[d] + o[d]) % np[d] + np[d]) % np[d];
+        }
+        if (!valid) continue;
+        parts[nparts++] = Part{{ox, oy, oz}, g.nodeno(c[0], c[1], c[2], g.mybc), total, len, -1};
+        total += len;
+      }
+  if (nparts == 0) return;
+  double* const sendbuf = room(g.halo.sendm, total);
+  double* const recvbuf = room(g.halo.recvm, total);
+  auto index_of = [](const int o[3]) { return (o[0] + 1) + 3 * (o[1] + 1) + 9 * (o[2] + 1); };
+  std::array<int, 27> part_of;
+  part_of.fill(-1);
+  for (int q = 0; q < nparts; ++q) part_of[index_of(parts[q].o)] = q;
+
+  // The index range of direction d in the message to or from offset o.
+  auto range = [&](const int o[3], int d, bool sending) {
+    if (o[d] == 0) return Range{-1, last[d]};
+    const int i = sending ? (o[d] == 1 ? n[d] - 1 : 0) : (o[d] == 1 ? n[d] : -1);
+    return Range{i, i};
+  };
+  // Calls f(pointer to the x row, its first index, length) for every row
+  // of the box of offset o, in message order (x fastest, then y, z, block,
+  // component); on receipt rows at an index that another neighbour
+  // refreshes are skipped (the message still holds them).
+  auto rows = [&](const Part& p, bool sending, auto&& f) {
+    const Range rx = range(p.o, 0, sending), ry = range(p.o, 1, sending), rz = range(p.o, 2, sending);
+    auto skipped = [&](int d, int i) {
+      return !sending && p.o[d] == 0 && ((i == -1 && lo_ok[d]) || (i == n[d] && hi_ok[d]));
+    };
+    std::size_t pos = 0;
+    const int len = rx.extent();
+    for (int ic = ic0; ic <= ic1; ++ic)
+      for (int ib = 1; ib <= nb; ++ib)
+        for (int k = rz.lo; k <= rz.hi; ++k)
+          for (int j = ry.lo; j <= ry.hi; ++j) {
+            if (!skipped(1, j) && !skipped(2, k)) {
+#ifdef ORVANE_BOUNDS_CHECK
+              (void)a(rx.hi, j, k, ib, ic);
+#endif
+              f(&a(rx.lo, j, k, ib, ic), pos, len);
+            }
+            pos += static_cast<std::size_t>(len);
+          }
+  };
+
+  for (int q = 0; q < nparts; ++q) {
+    Part& p = parts[q];
+    // The source sent it in the direction opposite to its offset.
+    const int travel[3] = {-p.o[0], -p.o[1], -p.o[2]};
+    if (p.rank != g.me)
+      p.req = irecv(it0_ex_all + 27 * p.rank + index_of(travel), recvbuf + p.at, nbytes_of(p.len), g);
+  }
+  for (int q = 0; q < nparts; ++q) {
+    const Part& p = parts[q];
+    double* const buf = sendbuf + p.at;
+    rows(p, true, [&](const double* row, std::size_t pos, int len) { std::copy_n(row, len, buf + pos); });
+    if (p.rank != g.me) csend(it0_ex_all + 27 * g.me + index_of(p.o), buf, nbytes_of(p.len), p.rank, g);
+  }
+  // A direction held whole by this process and wrapping: the part from
+  // offset o is this process's own part for offset -o.
+  for (int q = 0; q < nparts; ++q) {
+    const Part& p = parts[q];
+    if (p.rank != g.me) continue;
+    const int back[3] = {-p.o[0], -p.o[1], -p.o[2]};
+    const Part& mine = parts[part_of[index_of(back)]];
+    std::copy_n(sendbuf + mine.at, p.len, recvbuf + p.at);
+  }
+  const bool skip_x[2] = {lo_ok[0], hi_ok[0]};
+  for (int q = 0; q < nparts; ++q) {
+    const Part& p = parts[q];
+    if (p.rank != g.me) check_length("exchange_sides", msgwait(p.req), nbytes_of(p.len));
+    const double* const buf = recvbuf + p.at;
+    if (p.o[0] != 0) {
+      rows(p, false, [&](double* row, std::size_t pos, int len) { std::copy_n(buf + pos, len, row); });
+    } else {
+      // Whole x rows: plane -1 and plane n stay for the x neighbours.
+      const int first = skip_x[0] ? 1 : 0;  // element 0 is index -1
+      const int nx = n[0];
+      rows(p, false, [&](double* row, std::size_t pos, int len) {
+        if (skip_x[1]) {
+          std::copy(buf + pos + first, buf + pos + nx + 1, row + first);
+          std::copy(buf + pos + nx + 2, buf + pos + len, row + nx + 2);
+        } else {
+          std::copy(buf + pos + first, buf + pos + len, row + first);
+        }
+      });
+    }
+  }
+}
+
 // A cell-centred scalar field of level g as a one-component field, after
 // checking its bounds.
 FView<double, 5> checked_scalar(const FView<double, 4>& a, const geominfo& g, const char* routine) {
@@ -162,26 +296,11 @@ FView<double, 5> checked_scalar(const FView<double, 4>& a, const geominfo& g, co
   return as_components(a);
 }
 
-}  // namespace
-
-void exchange_sides(FView<double, 5> a, const geominfo& g, int xyghost, int which) {
-  const double t0 = dclock();
-  ORV_CHECK(xyghost == 0 || xyghost == 1, "xyghost must be 0 or 1, not " + std::to_string(xyghost));
-  const int nc = a.extent(5);
-  check_layout(a, halo_layout(g, xyghost, nc), "exchange_sides");
+// x, then y, each a round of messages of its own; on the Yin-Yang shell
+// with the overlap fill before x and between x and y.
+void exchange_x_then_y(FView<double, 5> a, const geominfo& g, int xyghost, int ic0, int ic1) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  ORV_CHECK(which >= 1, "component selector below 1");
-  // The components exchanged: `which` (all when which > nc), on the Yin-Yang
-  // shell every component whose overlap ghosts the fill rewrites. The x, y
-  // and z exchanges after the fill complete the ghost points that the fill
-  // leaves to neighbours (the corners of a process's ghost lines and the
-  // ghost layers above and below it), so they must carry every component
-  // the fill changed, or those points keep values of an earlier state that
-  // one process holding the whole block would not have.
-  int ic0 = which > nc ? 1 : which;
-  int ic1 = which > nc ? nc : which;
-  if (control.yinyang) yinyang_ghost_components(nc, which, ic0, ic1);
-
+  const int nc = a.extent(5);
   YYPartner yy;
   if (control.yinyang) {
     yy = yinyang_partner(g);
@@ -212,6 +331,33 @@ void exchange_sides(FView<double, 5> a, const geominfo& g, int xyghost, int whic
     const Plane pl{a, 1, -1, nx + xyghost, -1, nz, nb, ic0, ic1};
     exchange_direction(g, pl, ny, g.nny, g.myyc, bcs.y_periodic, g.ymside, g.ypside,
                        [&](int c) { return g.nodeno(g.myxc, c, g.myzc, g.mybc); });
+  }
+}
+
+}  // namespace
+
+void exchange_sides(FView<double, 5> a, const geominfo& g, int xyghost, int which) {
+  const double t0 = dclock();
+  ORV_CHECK(xyghost == 0 || xyghost == 1, "xyghost must be 0 or 1, not " + std::to_string(xyghost));
+  const int nc = a.extent(5);
+  check_layout(a, halo_layout(g, xyghost, nc), "exchange_sides");
+  const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
+  ORV_CHECK(which >= 1, "component selector below 1");
+  // The components exchanged: `which` (all when which > nc), on the Yin-Yang
+  // shell every component whose overlap ghosts the fill rewrites. The x, y
+  // and z exchanges after the fill complete the ghost points that the fill
+  // leaves to neighbours (the corners of a process's ghost lines and the
+  // ghost layers above and below it), so they must carry every component
+  // the fill changed, or those points keep values of an earlier state that
+  // one process holding the whole block would not have.
+  int ic0 = which > nc ? 1 : which;
+  int ic1 = which > nc ? nc : which;
+  if (control.yinyang) yinyang_ghost_components(nc, which, ic0, ic1);
+
+  if (!control.yinyang && (g.nnx > 1 || g.nny > 1)) {
+    exchange_horizontal(a, g, xyghost, ic0, ic1);
+  } else {
+    exchange_x_then_y(a, g, xyghost, ic0, ic1);
   }
 
   // z: whole x-y layers; z never wraps.

@@ -32,10 +32,21 @@ inline constexpr int it0pp_y = 70000;    // exchange_ypside
 inline constexpr int it0mm = 80000;      // reserved, unused
 inline constexpr int it0pp_zp = 90000;   // exchange_zpside
 inline constexpr int it0pp_zm = 100000;  // exchange_zmside
+// The x-y exchange in one step: the sender's rank times 27 plus the index of
+// the direction in which the message travels.
+inline constexpr int it0_ex_all = 110000;
 
 // Refreshes every ghost layer of the selected components of the nc-component
 // field a: all components when which > nc, otherwise component `which`
-// alone (the Yin-Yang overlap fill always treats all components).
+// alone (the Yin-Yang overlap fill always treats all components). The
+// result is that of refreshing x, then y, then z, each direction carrying
+// the ghost rows the ones before it refreshed: a ghost takes what the
+// process offset by its refreshed directions held at that point (its edges
+// and corners from the diagonal neighbours, its wall ghosts as the
+// neighbour along the wall held them). Where the sub-blocks are split in x
+// or y (not on the Yin-Yang shell, whose overlap fill runs between x and y)
+// every neighbour in the x-y plane, diagonal ones included, gets its part
+// in a single step, and z follows; otherwise x, y and z follow one another.
 void exchange_sides(FView<double, 5> a, const geominfo& g, int xyghost, int which);
 
 // exchange_sides of a cell-centred scalar field (scalar_layout of g).

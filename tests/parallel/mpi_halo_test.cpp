@@ -52,6 +52,13 @@ struct CartCase {
   int nztot;  // 4: the processes split x and y; 16: up to four in z
 };
 
+// Value of the local point (ix, iy, iz), component ic, outside the owned
+// cells of the process of rank r before an exchange: a different value on
+// every process and at every point, so that a ghost shows where it came from.
+double ghost_code(int r, int ix, int iy, int iz, int ic) {
+  return -(1e8 * (r + 1) + (ix + 2) + 100.0 * (iy + 2) + 10000.0 * (iz + 2) + 1e6 * ic);
+}
+
 TEST(HaloExchange, EveryGhostHoldsItsSourceCell) {
   const CartCase cases[] = {
       {true, true, 0, 1, 1, 4},   {false, false, 0, 1, 1, 4}, {true, false, 1, 4, 5, 4},
@@ -74,29 +81,49 @@ TEST(HaloExchange, EveryGhostHoldsItsSourceCell) {
       for (int iz = -1; iz <= nz; ++iz)
         for (int iy = -1; iy <= ny + xg; ++iy)
           for (int ix = -1; ix <= nx + xg; ++ix)
-            a(ix, iy, iz, 1, ic) = interior(ix, iy, iz) ? code(g.ix0 + ix, g.iy0 + iy, g.iz0 + iz, 0, ic) : sentinel;
+            a(ix, iy, iz, 1, ic) =
+                interior(ix, iy, iz) ? code(g.ix0 + ix, g.iy0 + iy, g.iz0 + iz, 0, ic) : ghost_code(g.me, ix, iy, iz, ic);
 
     exchange_sides(a, g, xg, c.which);
 
-    // A ghost is refreshed when, in each direction, its index is interior,
-    // or the ghost plane -1 / n has a neighbour there (or wraps).
-    auto reach = [](int i, int n, bool lo_ok, bool hi_ok) {
-      return (i >= 0 && i < n) || (i == -1 && lo_ok) || (i == n && hi_ok);
-    };
+    // In each direction, ghost plane -1 / n is refreshed when it has a
+    // neighbour there (or wraps): from that neighbour's plane n-1 / 0.
+    // Every other index (owned, a wall's ghost, the extra velocity plane
+    // n+1) comes from the process at the same position along it. A ghost
+    // thus comes from the process offset by the refreshed directions, at
+    // the point it holds there, ghost or not, as that process held it
+    // before the exchange; the walls' ghosts are left to the wall rules.
+    const int n[3] = {nx, ny, nz}, np[3] = {g.nnx, g.nny, g.nnz}, my[3] = {g.myxc, g.myyc, g.myzc};
+    const bool lo_ok[3] = {!g.xmside || c.xper, !g.ymside || c.yper, !g.bot};
+    const bool hi_ok[3] = {!g.xpside || c.xper, !g.ypside || c.yper, !g.top};
     int bad = 0;
     for (int ic = 1; ic <= c.nc; ++ic) {
       const bool selected = c.which > c.nc || ic == c.which;
       for (int iz = -1; iz <= nz; ++iz)
         for (int iy = -1; iy <= ny + xg; ++iy)
           for (int ix = -1; ix <= nx + xg; ++ix) {
-            const bool ok = reach(ix, nx, !g.xmside || c.xper, !g.xpside || c.xper) &&
-                            reach(iy, ny, !g.ymside || c.yper, !g.ypside || c.yper) &&
-                            reach(iz, nz, !g.bot, !g.top);
-            double expect = sentinel;
+            const int idx[3] = {ix, iy, iz};
+            int at[3], coord[3], glob[3];
+            bool moved = false;
+            for (int d = 0; d < 3; ++d) {
+              int o = 0;
+              if (idx[d] == -1 && lo_ok[d]) o = -1;
+              if (idx[d] == n[d] && hi_ok[d]) o = 1;
+              moved = moved || o != 0;
+              at[d] = o == -1 ? n[d] - 1 : o == 1 ? 0 : idx[d];
+              coord[d] = wrap(my[d] + o, np[d]);
+              glob[d] = (coord[d] * n[d]) + at[d];
+            }
+            double expect;
+            const int src = g.nodeno(coord[0], coord[1], coord[2], g.mybc);
             if (interior(ix, iy, iz))
               expect = code(g.ix0 + ix, g.iy0 + iy, g.iz0 + iz, 0, ic);
-            else if (ok && selected)
-              expect = code(wrap(g.ix0 + ix, s.nxtot), wrap(g.iy0 + iy, s.nytot), g.iz0 + iz, 0, ic);
+            else if (!moved || !selected)
+              expect = ghost_code(g.me, ix, iy, iz, ic);
+            else if (interior(at[0], at[1], at[2]))
+              expect = code(glob[0], glob[1], glob[2], 0, ic);
+            else
+              expect = ghost_code(src, at[0], at[1], at[2], ic);
             if (a(ix, iy, iz, 1, ic) != expect) ++bad;
           }
     }
