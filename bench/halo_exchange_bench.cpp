@@ -19,10 +19,14 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 
 using namespace orv;
 
 int main(int argc, char** argv) {
+  // The bench sets the settings records up as start-up does.
+  control_t& control = writable(orv::control);
+  grid_t& grid = writable(orv::grid);
   const std::string shape = argc > 1 ? argv[1] : "box";
   const int n = argc > 2 ? std::atoi(argv[2]) : 64;
   const int repeats = argc > 3 ? std::atoi(argv[3]) : 50;

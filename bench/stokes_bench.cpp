@@ -83,6 +83,7 @@
 #include "state/refstat.hpp"
 #include "state/timing.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/cycle_control.hpp"
 #include "stokes/dense_lu.hpp"
 #include "stokes/level_hierarchy.hpp"
@@ -106,6 +107,9 @@ struct Case {
 };
 
 void build_grid(const Case& c) {
+  // The bench sets the settings records up as start-up does.
+  control_t& control = writable(orv::control);
+  grid_t& grid = writable(orv::grid);
   deallocate_geom();
   grid.gl = geominfo{};
   params::assign_defaults();
@@ -196,6 +200,10 @@ std::int64_t direct_order(const Case& c) {
 // average at its start; or REFUSED,
 // the row and the text of a setting that a run's start-up refuses.
 void run(const Case& c, const std::string& kernel, int row = -1) {
+  // The bench sets the settings records up as start-up does.
+  control_t& control = writable(orv::control);
+  iterpars_t& iterpars = writable(orv::iterpars);
+  multig_t& multig = writable(orv::multig);
   const bool direct = kernel.starts_with("direct");
   if (direct && (direct_order(c) > 4096 || numnodes_global() > 1)) return;
   const double load = row >= 0 ? load_average() : 0.0;
@@ -596,6 +604,8 @@ int settings_table(int argc, char** argv) {
 // The rows of one kernel in this process: `row CASE N CONTRAST KERNEL
 // FIRST`, settings FIRST.. of the kernel's list.
 int table_row_child(int argc, char** argv) {
+  // The bench sets the settings records up as start-up does.
+  control_t& control = writable(orv::control);
   if (argc < 7) return 2;
   const std::string key = argv[2];
   const int n = atoi(argv[3]);
@@ -630,6 +640,8 @@ int table_row_child(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The bench sets the settings records up as start-up does.
+  control_t& control = writable(orv::control);
   if (argc > 1 && std::string(argv[1]) == "table") return settings_table(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "row") return table_row_child(argc, argv);
   const bool quick = argc > 1 && std::string(argv[1]) == "quick";

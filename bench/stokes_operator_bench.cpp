@@ -24,12 +24,17 @@
 #include "state/grid.hpp"
 #include "state/iterpars.hpp"
 #include "state/viscostuff.hpp"
+#include "state/settings_writer.hpp"
 #include "stokes/relax_all.hpp"
 #include "stokes/residuals.hpp"
 
 using namespace orv;
 
 int main(int argc, char** argv) {
+  // The bench sets the settings records up as start-up does.
+  control_t& control = writable(orv::control);
+  grid_t& grid = writable(orv::grid);
+  iterpars_t& iterpars = writable(orv::iterpars);
   const std::string dim = argc > 1 ? argv[1] : "3d";
   const int n = argc > 2 ? std::atoi(argv[2]) : 64;
   const int repeats = argc > 3 ? std::atoi(argv[3]) : 20;

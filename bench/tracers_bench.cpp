@@ -25,6 +25,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "tracers/init_tracers.hpp"
 #include "tracers/tracer_advection.hpp"
 #include "tracers/tracer_exchange.hpp"
@@ -32,6 +33,9 @@
 using namespace orv;
 
 int main(int argc, char** argv) {
+  // The bench sets the settings records up as start-up does.
+  control_t& control = writable(orv::control);
+  grid_t& grid = writable(orv::grid);
   const int n = argc > 1 ? std::atoi(argv[1]) : 32;
   const int per_cell = argc > 2 ? std::atoi(argv[2]) : 8;
   const int steps = argc > 3 ? std::atoi(argv[3]) : 20;
