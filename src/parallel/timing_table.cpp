@@ -59,9 +59,11 @@ constexpr Row rows[] = {
 
 }  // namespace
 
-void timing_add(int slot, double t0) {
-  timing.ti(slot) += dclock() - t0;
+double timing_add(int slot, double t0) {
+  const double now = dclock();
+  timing.ti(slot) += now - t0;
   timing.nt(slot) += 1;
+  return now;
 }
 
 void timing_add_level(int level, double t0) {

@@ -10,8 +10,15 @@
 namespace orv {
 
 // Adds the time elapsed since the clock reading t0 and one call to slot
-// `slot` (1..timing_t::ntime).
-void timing_add(int slot, double t0);
+// `slot` (1..timing_t::ntime); returns the clock reading it took, for a
+// section that ends at the same moment.
+double timing_add(int slot, double t0);
+// Adds the time from clock reading t0 to reading t1 and one call to slot
+// `slot`, without reading the clock.
+inline void timing_add_span(int slot, double t0, double t1) {
+  timing.ti(slot) += t1 - t0;
+  timing.nt(slot) += 1;
+}
 // The same for multigrid level `level` (0..timing_t::max_level).
 void timing_add_level(int level, double t0);
 

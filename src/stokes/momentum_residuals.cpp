@@ -332,7 +332,7 @@ double normalised_rsq(Eq e, const Ctx& c) {
 
 void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
               const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
-              StokesScratch& scratch) {
+              StokesScratch& scratch, bool clear_rest) {
   const double t0 = dclock();
   const char* name = routine_name(e);
   if (control.cylindrical) ORV_FAIL(collective, std::string("ERROR in ") + name + ": cylindrical not implemented");
@@ -345,10 +345,11 @@ void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const
     return;
   }
   // The Cartesian kernels write every point of the update set when they
-  // visit all colours: only the rest needs clearing.
+  // visit all colours: only the rest needs clearing, and not even that for
+  // a sweep, which reads the points it evaluates only.
   if (control.spherical || redblack_pass(irb)) {
     res.fill(0.0);
-  } else {
+  } else if (clear_rest) {
     const int i0 = e == Eq::x ? g.ixmin4xmom : 0, i1 = e == Eq::x ? g.ixmax4xmom : nx - 1;
     const int j0 = e == Eq::y ? g.iymin4ymom : 0, j1 = e == Eq::y ? g.iymax4ymom : ny - 1;
     const int k0 = e == Eq::z ? g.izmin4zmom : 0;
@@ -413,20 +414,20 @@ void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const
 
 void res_xmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                        const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
-                       StokesScratch& scratch) {
-  evaluate(Eq::x, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch);
+                       StokesScratch& scratch, bool clear_rest) {
+  evaluate(Eq::x, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch, clear_rest);
 }
 
 void res_ymom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                        const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
-                       StokesScratch& scratch) {
-  evaluate(Eq::y, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch);
+                       StokesScratch& scratch, bool clear_rest) {
+  evaluate(Eq::y, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch, clear_rest);
 }
 
 void res_zmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                        const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
-                       StokesScratch& scratch) {
-  evaluate(Eq::z, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch);
+                       StokesScratch& scratch, bool clear_rest) {
+  evaluate(Eq::z, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch, clear_rest);
 }
 
 }  // namespace orv

@@ -23,7 +23,9 @@
 //  scratch  the caller's scratch arrays (the divergence estimate of
 //         compressible runs).
 // On return res holds the residual at the evaluated points and 0 everywhere
-// else. In a 2-D y-z run the x routine, in a 2-D x-z run the y routine,
+// else; with clear_rest false (for a smoothing sweep, which reads res at
+// the points it evaluates only) a Cartesian evaluation of every point leaves
+// res outside the update set and at its inactive points as it was. In a 2-D y-z run the x routine, in a 2-D x-z run the y routine,
 // only clears res and leaves rsq and rmax as they were.
 // Collective in compressible runs (halo update of the divergence estimate).
 #pragma once
@@ -35,13 +37,13 @@ namespace orv {
 
 void res_xmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                        const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
-                       StokesScratch& scratch);
+                       StokesScratch& scratch, bool clear_rest = true);
 void res_ymom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                        const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
-                       StokesScratch& scratch);
+                       StokesScratch& scratch, bool clear_rest = true);
 void res_zmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                        const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
-                       StokesScratch& scratch);
+                       StokesScratch& scratch, bool clear_rest = true);
 
 // First and last point and step of one row (fixed local j, k) of an
 // equation's update set on a level with record g: lo..hi are the points of

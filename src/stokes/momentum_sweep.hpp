@@ -38,6 +38,7 @@ void momentum_sweep(const MomentumEquation& e, const View5& u, const View4& res,
   const int i0 = e.comp == 1 ? g.ixmin4xmom : 0, i1 = e.comp == 1 ? g.ixmax4xmom : nx - 1;
   const int j0 = e.comp == 2 ? g.iymin4ymom : 0, j1 = e.comp == 2 ? g.iymax4ymom : ny - 1;
   const int k0 = e.comp == 3 ? g.izmin4zmom : 0;
+  double t2 = t0;
   for (int irb = 0; irb < npass; ++irb) {
     residual(irb);
     for (int b = 1; b <= nb; ++b)
@@ -62,9 +63,10 @@ void momentum_sweep(const MomentumEquation& e, const View5& u, const View4& res,
     // own component, whose walls are all that can differ.
     const double t1 = dclock();
     v_sidesbcs(u, g, e.comp, e.comp == 3 ? Walls::all : Walls::exchanged);
-    timing_add(e.comm_slot, t1);
+    t2 = timing_add(e.comm_slot, t1);
   }
-  timing_add(e.relax_slot, t0);
+  // The sweep ends with its last halo update: one clock reading serves both.
+  timing_add_span(e.relax_slot, t0, t2);
 }
 
 }  // namespace orv

@@ -16,7 +16,7 @@ namespace orv {
 namespace {
 
 using ResidualRoutine = void (*)(const CView5&, const CView4&, const CView5&, const CView4&, const geominfo&,
-                                 const View4&, int, int, int, int, double&, double&, int, StokesScratch&);
+                                 const View4&, int, int, int, int, double&, double&, int, StokesScratch&, bool);
 
 // The sweep of one equation, with the residual of the viscosities and the
 // diagonal from viscosity slot diag_slot.
@@ -26,7 +26,7 @@ void sweep(const MomentumEquation& e, ResidualRoutine residual, int diag_slot, c
   const View4 res = scratch.view(ScratchUse::mom_res, vp_component_layout(nx, ny, nz, nb));
   momentum_sweep(
       e, u, res, g, nx, ny, nz, nb, alpha,
-      [&](int irb) { residual(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch); },
+      [&](int irb) { residual(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch, false); },
       [&](int j, int k, int b) {
         const double* d = &eta(0, j, k, b, diag_slot);
         return [d](int i) { return d[i]; };
@@ -71,6 +71,7 @@ void relax_cont_nostencil(const View5& u, const CView4& rho, const CView5& eta, 
   const int sx = viscostuff.exmom, sy = viscostuff.eymom, sz = viscostuff.ezmom;
   const double rdx = 1 / g.dx, rdy = 1 / g.dy;
   const int npass = iterpars.redblack ? 2 : 1;
+  double t2 = t0;
   for (int irb = 0; irb < npass; ++irb) {
     cont_residue_corr_nostencil(u, rho, eta, rhs, g, res1, p_c, nx, ny, nz, nb, rsq, rmax, irb, alpha_cont);
     if (control.cylindrical) ORV_FAIL(collective, "relax_cont_noStencil: cylindrical not implemented");
@@ -121,9 +122,9 @@ void relax_cont_nostencil(const View5& u, const CView4& rho, const CView5& eta, 
       }
     const double t1 = dclock();
     v_sidesbcs(u, g, 5);
-    timing_add(timing_t::contcom, t1);
+    t2 = timing_add(timing_t::contcom, t1);
   }
-  timing_add(timing_t::contt, t0);
+  timing_add_span(timing_t::contt, t0, t2);
 }
 
 }  // namespace orv
