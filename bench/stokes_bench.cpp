@@ -110,6 +110,7 @@ void build_grid(const Case& c) {
   // The bench sets the settings records up as start-up does.
   control_t& control = writable(orv::control);
   grid_t& grid = writable(orv::grid);
+  viscostuff_t& viscostuff = writable(orv::viscostuff);
   deallocate_geom();
   grid.gl = geominfo{};
   params::assign_defaults();

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   control_t& control = writable(orv::control);
   grid_t& grid = writable(orv::grid);
   iterpars_t& iterpars = writable(orv::iterpars);
+  viscostuff_t& viscostuff = writable(orv::viscostuff);
   const std::string dim = argc > 1 ? argv[1] : "3d";
   const int n = argc > 2 ? std::atoi(argv[2]) : 64;
   const int repeats = argc > 3 ? std::atoi(argv[3]) : 20;
