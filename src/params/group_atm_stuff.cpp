@@ -5,7 +5,7 @@
 namespace orv::params {
 
 ParamGroup group_atm_stuff() {
-  auto& r = atmospherestuff;
+  auto& r = writable(atmospherestuff);
   return {"atm_stuff", {key("atm_model", r.atm_model, 15, "simple")}};
 }
 

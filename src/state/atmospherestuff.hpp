@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -13,6 +14,6 @@ struct atmospherestuff_t {
   // derived
 };
 
-inline atmospherestuff_t atmospherestuff;
+ORV_SETTINGS_RECORD(atmospherestuff_t, atmospherestuff);
 
 }  // namespace orv

@@ -45,7 +45,7 @@ class Atmosphere : public ::testing::Test {
 };
 
 TEST_F(Atmosphere, EmptySimpleAtmosphereAtPresent) {
-  atmospherestuff.atm_model = "simple";
+  writable(atmospherestuff).atm_model = "simple";
   double fw = -1, psurf = -1;
   const std::string out = step(4600 * 3.15e13, 0, fw, psurf);
   EXPECT_NEAR(bcs.topt_val, 397.8701027, 5e-8);
@@ -61,22 +61,22 @@ TEST_F(Atmosphere, EmptySimpleAtmosphereAtPresent) {
 
 TEST_F(Atmosphere, Keywords) {
   double fw = 0, psurf = 0;
-  atmospherestuff.atm_model = "constant";
+  writable(atmospherestuff).atm_model = "constant";
   step(0, 0, fw, psurf);
   EXPECT_EQ(bcs.topt_val, 350);
   // "sophisticated" keeps the temperature in hand.
-  atmospherestuff.atm_model = "sophisticated";
+  writable(atmospherestuff).atm_model = "sophisticated";
   bcs.topt_val = 290;
   step(0, 0, fw, psurf);
   EXPECT_EQ(bcs.topt_val, 290);
-  atmospherestuff.atm_model = "Simple";
+  writable(atmospherestuff).atm_model = "Simple";
   EXPECT_ENDS_RUN(evolve_surface_conditions(0, 0, fw, 0, psurf, 0), literal("ERROR: unrecognised atm_model"));
-  atmospherestuff.atm_model = "simple";
+  writable(atmospherestuff).atm_model = "simple";
   EXPECT_ENDS_RUN(evolve_surface_conditions(0, 0, fw, 0, psurf, 1.0), literal("ERROR: negative atmospheric mass"));
 }
 
 TEST_F(Atmosphere, PressureUsesTheRunsGravityAndRadiusInEitherUnitSystem) {
-  atmospherestuff.atm_model = "simple";
+  writable(atmospherestuff).atm_model = "simple";
   const double outgassed = 1e-3;  // 100 x the outgassed amount
   const double mass = 2.1478296381345216e22 * outgassed / 100;
   const double r = 3.48e6 + 2.89e6;
