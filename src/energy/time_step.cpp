@@ -14,6 +14,7 @@
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 #include "state/timestep.hpp"
 
 namespace orv {
@@ -46,7 +47,8 @@ int row_hi(const geominfo& g, int ix, int ny) { return control.spherical ? g.yy_
 }  // namespace
 
 double setup_dt_diff(double alpha_diff) {
-  timestep_t& ts = timestep;
+  // Settles the implicit-conduction keys once, at start-up.
+  timestep_t& ts = writable(timestep);
   if (ts.diffusion_implicit) {
     if (ts.diffusion_beta == 0) {
       if (control.me0) std::cout << free_line("ATTENTION: Setting diffusion_implicit=.false. because diffusion_beta=0");

@@ -9,6 +9,7 @@
 namespace orv::params {
 
 ParamGroup group_timein() {
+  auto& timestep = writable(orv::timestep);
   return {"timein",
           {
               key("nsteps", timestep.nsteps, 1),

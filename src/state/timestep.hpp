@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -31,6 +32,6 @@ struct timestep_t {
   double pbstimerequested = 0;
 };
 
-inline timestep_t timestep;
+ORV_SETTINGS_RECORD(timestep_t, timestep);
 
 }  // namespace orv

@@ -38,7 +38,7 @@ namespace orv::drvtest {
 inline void reset_records() {
   writable(control) = control_t{};
   writable(io) = io_t{};
-  timestep = timestep_t{};
+  writable(timestep) = timestep_t{};
   meltstuff = meltstuff_t{};
   tracerstuff = tracerstuff_t{};
   timing = timing_t{};

@@ -136,10 +136,10 @@ TEST_F(MpiDiagnostics, OnlyProcessZeroWritesTheTimeSeries) {
 }
 
 TEST_F(MpiDiagnostics, EveryProcessTakesProcessZerosStopDecision) {
-  timestep.stoptime = "hhmm";
-  timestep.finish_at_time = 1e300;
+  writable(timestep).stoptime = "hhmm";
+  writable(timestep).finish_at_time = 1e300;
   // Only process 0 has no processor time left.
-  timestep.pbstimerequested = mynode_global() == 0 ? 0.0 : 168.0;
+  writable(timestep).pbstimerequested = mynode_global() == 0 ? 0.0 : 168.0;
   stop_clock_state s;
   std::string stime;
   const bool stop = stop_test(s, 0.0, stime, grid.gl);
@@ -148,7 +148,7 @@ TEST_F(MpiDiagnostics, EveryProcessTakesProcessZerosStopDecision) {
   for (int i = 0; i < 10; ++i) zero[i] = stime[i];
   cbroadcast(zero, 10, grid.gl);
   EXPECT_EQ(stime, std::string(zero, 10));
-  timestep.pbstimerequested = 168.0;
+  writable(timestep).pbstimerequested = 168.0;
   EXPECT_FALSE(stop_test(s, 0.0, stime, grid.gl));
 }
 

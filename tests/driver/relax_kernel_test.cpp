@@ -29,7 +29,7 @@ struct KernelCase {
 void reset() {
   writable(control) = control_t{};
   writable(control).me0 = true;
-  timestep = timestep_t{};
+  writable(timestep) = timestep_t{};
   writable(iterpars) = iterpars_t{};
 }
 
@@ -87,7 +87,7 @@ TEST(RelaxKernel, EveryKeywordAnnouncesItselfAndSetsTheSolver) {
     writable(iterpars).maxits = 50;
     writable(iterpars).redblack = c.redblack;
     writable(control).multig_solve = c.multigrid;
-    timestep.density_jump_stabilization = c.stabilize;
+    writable(timestep).density_jump_stabilization = c.stabilize;
     writable(control).cartesian = true;
     std::ostringstream out;
     choose_relax_kernel(out);
@@ -119,7 +119,7 @@ TEST(RelaxKernel, OtherProcessesSetTheSameButPrintNothing) {
   reset();
   writable(control).me0 = false;
   writable(iterpars).relax_kernel = "stencil";
-  timestep.density_jump_stabilization = true;
+  writable(timestep).density_jump_stabilization = true;
   std::ostringstream out;
   choose_relax_kernel(out);
   EXPECT_EQ(out.str(), "");
@@ -165,7 +165,7 @@ TEST(RelaxKernelDeath, UnknownKernelAndCylindricalStabilisationEndTheRun) {
   EXPECT_ENDS_RUN(choose_relax_kernel(out), "   ERROR: unrecognised relax_kerneljacobi  \n");
   EXPECT_ENDS_RUN(resolve_relax_kernel("jacobi"), "ERROR: unrecognised relax_kerneljacobi");
   writable(iterpars).relax_kernel = "stencila";
-  timestep.density_jump_stabilization = true;
+  writable(timestep).density_jump_stabilization = true;
   writable(control).cylindrical = true;
   EXPECT_ENDS_RUN(choose_relax_kernel(out),
                   "ERROR: density_jump_stabilization requires cartesian or spherical geometry");

@@ -106,10 +106,10 @@ TEST(Startup, FreshRunRefusesAnEarlierTimeSeries) {
 TEST(Startup, FinishedLinesNameEveryReasonInOrder) {
   defaults();
   RunState rs;
-  timestep.nsteps = 3;
+  writable(timestep).nsteps = 3;
   rs.istep = 4;
   rs.total_time = 10;
-  timestep.finish_at_time = 5;
+  writable(timestep).finish_at_time = 5;
   EXPECT_EQ(finished_lines(rs),
             "\n ------------------------FINISHED--------------------------\n"
             "    because required number of steps has been reached\n"

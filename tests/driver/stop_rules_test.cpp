@@ -19,12 +19,12 @@ class StopRules : public ::testing::Test {
  protected:
   void SetUp() override {
     drvtest::reset_records();
-    timestep.nsteps = 1;
-    timestep.nwrite = 1;
-    timestep.stoptime = "hhmm";
-    timestep.finish_at_time = unset;
-    timestep.dt_write = unset;
-    timestep.pbstimerequested = 168.0;
+    writable(timestep).nsteps = 1;
+    writable(timestep).nwrite = 1;
+    writable(timestep).stoptime = "hhmm";
+    writable(timestep).finish_at_time = unset;
+    writable(timestep).dt_write = unset;
+    writable(timestep).pbstimerequested = 168.0;
   }
 };
 
@@ -65,7 +65,7 @@ TEST_F(StopRules, ClockRuleReachedOrCrossed) {
 }
 
 TEST_F(StopRules, RunStartedAfterStoptimeRunsUntilItComesRound) {
-  timestep.stoptime = "0230";
+  writable(timestep).stoptime = "0230";
   stop_clock_state s;
   std::string stime;
   start_stop_clock(s, {hms(2, 45), 0, 0});
@@ -90,11 +90,11 @@ TEST_F(StopRules, ModelTimeAndProcessorTime) {
   stop_clock_state s;
   std::string stime;
   refstat.seconds_in_year = 3.15576e7;
-  timestep.finish_at_time = 2.0;
+  writable(timestep).finish_at_time = 2.0;
   EXPECT_FALSE(stop_decision(s, {hms(1, 0), 0, 0}, 2.0 * 3.15576e7, stime));  // equal does not stop
   EXPECT_TRUE(stop_decision(s, {hms(1, 0), 0, 1}, 2.0 * 3.15576e7 * (1 + 1e-15), stime));
   EXPECT_FALSE(s.clock_reached);
-  timestep.finish_at_time = unset;
+  writable(timestep).finish_at_time = unset;
   // 168 hours granted: stop once more than 10065 minutes are used.
   EXPECT_FALSE(stop_decision(s, {hms(1, 0), 10065.0 * 60, 2}, 0, stime));
   EXPECT_DOUBLE_EQ(s.timepassedinminute, 10065.0);
@@ -105,8 +105,8 @@ TEST_F(StopRules, ModelTimeAndProcessorTime) {
 TEST_F(StopRules, ReasonLinesInOrder) {
   stop_clock_state s;
   s.clock_reached = true;
-  timestep.nsteps = 5;
-  timestep.finish_at_time = 1.0;
+  writable(timestep).nsteps = 5;
+  writable(timestep).finish_at_time = 1.0;
   EXPECT_EQ(stop_reason_lines(6, 2.0, s),
             "   because required number of steps has been reached\n"
             "   because required model time has been reached\n"
@@ -123,7 +123,7 @@ TEST_F(StopRules, SingleProcessStopTestUsesTheClocks) {
   EXPECT_FALSE(stop_test(s, 0, stime, g));
   EXPECT_EQ(stime.size(), 10u);
   EXPECT_EQ(stime[6], '.');
-  timestep.pbstimerequested = 0;  // no processor time granted
+  writable(timestep).pbstimerequested = 0;  // no processor time granted
   EXPECT_TRUE(stop_test(s, 0, stime, g));
 }
 
@@ -152,11 +152,11 @@ Frames run_cadence(const std::vector<double>& times, int istep0 = 0, const std::
 }
 
 TEST_F(StopRules, FramesEveryNwriteSteps) {
-  timestep.nwrite = 5;
+  writable(timestep).nwrite = 5;
   const Frames f = run_cadence(std::vector<double>(12, 0.0));
   EXPECT_EQ(f.steps, (std::vector<int>{0, 5, 10}));
   EXPECT_EQ(f.inum, 3);
-  timestep.nwrite = 1;
+  writable(timestep).nwrite = 1;
   EXPECT_EQ(run_cadence(std::vector<double>(4, 0.0)).steps, (std::vector<int>{0, 1, 2, 3}));
 }
 
@@ -164,8 +164,8 @@ TEST_F(StopRules, FramesOnARegularGridOfModelTime) {
   // dt_write 1e6 years; a first step of 3e6 years, then steps of 0.1e6 years.
   const double yr = 3.15576e7;
   refstat.seconds_in_year = yr;
-  timestep.nwrite = 1000;
-  timestep.dt_write = 1e6;
+  writable(timestep).nwrite = 1000;
+  writable(timestep).dt_write = 1e6;
   std::vector<double> t = {0.0};
   double total = 0, dt = 3e6 * yr;
   for (int i = 0; i < 15; ++i) {
@@ -187,14 +187,14 @@ TEST_F(StopRules, FramesOnARegularGridOfModelTime) {
 }
 
 TEST_F(StopRules, StopAlwaysWritesAFrame) {
-  timestep.nwrite = 100;
+  writable(timestep).nwrite = 100;
   const Frames f = run_cadence({0, 1, 2, 3}, 0, {false, false, false, true});
   EXPECT_EQ(f.steps, (std::vector<int>{0, 3}));
 }
 
 TEST_F(StopRules, ContinuedRunSkipsTheFrameItWasReadFrom) {
   writable(init).continue_run = true;
-  timestep.nwrite = 2;
+  writable(timestep).nwrite = 2;
   const int inum0 = 7;
   int inum = inum0;
   int lastw = 0;

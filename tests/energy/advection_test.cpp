@@ -17,6 +17,7 @@
 #include "material/property_lookups.hpp"
 #include "support/death_test_output.hpp"
 #include "support/refstate_setup.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -34,9 +35,9 @@ using energytest::Scheme;
 // inside, and two MPDATA passes close to it.
 TEST(DiagonalFlow, SummedCourantNumbersBoundTheStep) {
   energytest::build({6, 6, 6, 1, 1, "ww", "ww"});
-  timestep.alpha_adv = 0.5;
-  timestep.dt_write = 1e300;
-  timestep.diffusion_implicit = true;
+  writable(timestep).alpha_adv = 0.5;
+  writable(timestep).dt_write = 1e300;
+  writable(timestep).diffusion_implicit = true;
   Fields f(0.0);
   for (int k = 0; k <= f.nz; ++k)
     for (int j = -1; j <= f.ny + 1; ++j)
@@ -67,7 +68,7 @@ TEST(DiagonalFlow, SummedCourantNumbersBoundTheStep) {
   testing::internal::GetCapturedStdout();
   const energytest::Stats st = energytest::stats(f.temp);
   EXPECT_GT(std::max(st.max - 1, -st.min), 1.0);
-  timestep.diffusion_implicit = false;
+  writable(timestep).diffusion_implicit = false;
 }
 
 TEST(AdvectionScheme, ChoiceByPrefix) {
@@ -78,7 +79,7 @@ TEST(AdvectionScheme, ChoiceByPrefix) {
     advect(f, {name, 2}, 1, 0.1);
     EXPECT_EQ(f.temp(1, 0, 1, 1), 0.3) << name;
   }
-  timestep.advection_scheme = "mpdata";
+  writable(timestep).advection_scheme = "mpdata";
   EXPECT_ENDS_RUN(advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, false, f.nx, f.ny, f.nz, f.nb, 0.0, 0.1, 2,
                                   f.enprof, false),
                   "Unrecognised advection scheme mpdata");
@@ -157,7 +158,7 @@ TEST(DensityWeights, NegativeDensityCarriesAsItsMagnitude) {
     EXPECT_GT(moved, 0.05) << s.name;
     f.rho = rho;
     f.rho(2, 0, 3, 1) = -rhomax;
-    timestep.advection_scheme = s.name;
+    writable(timestep).advection_scheme = s.name;
     EXPECT_ENDS_RUN(advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, false, f.nx, f.ny, f.nz, f.nb, 300.0, 0.1,
                                     s.iord, f.enprof, false),
                     "ERROR: advection: the density ranges from -.* to .* and must keep one sign")
@@ -172,10 +173,10 @@ TEST(Tvd, LimiterFunctions) {
   } cases[] = {{2, -1, 0},   {2, 0.25, 0.5}, {2, 0.75, 1},   {2, 1.5, 1.5},   {2, 3, 2},  {0, 0.7, 0},
                {1, 0.5, 0.5}, {1, 3, 1},     {1.5, 0.5, 0.75}, {1.5, 1.2, 1.2}, {3, 0.5, 0.75}, {3, 5, 2}};
   for (const auto& c : cases) {
-    timestep.tvd_limiter = c.limiter;
+    writable(timestep).tvd_limiter = c.limiter;
     EXPECT_DOUBLE_EQ(limiter_function(c.r), c.phi) << c.limiter << " " << c.r;
   }
-  timestep.tvd_limiter = 2.5;
+  writable(timestep).tvd_limiter = 2.5;
   EXPECT_ENDS_RUN(limiter_function(1), "ERROR: unknown TVD_limiter");
 }
 

@@ -59,7 +59,7 @@ inline void build(const Box& b) {
   writable(control).quiet = true;
   writable(control).compressible = false;
   writable(control).phase_changes = false;
-  timestep.diffusion_beta = 0;
+  writable(timestep).diffusion_beta = 0;
 }
 
 // Fields of the finest grid; constant density, heat capacity and
@@ -155,8 +155,8 @@ struct Scheme {
   double limiter = 2.0;
 };
 inline void advect(Fields& f, const Scheme& s, int steps, double dt, double outside_val = 0.0) {
-  timestep.advection_scheme = s.name;
-  timestep.tvd_limiter = s.limiter;
+  writable(timestep).advection_scheme = s.name;
+  writable(timestep).tvd_limiter = s.limiter;
   for (int n = 0; n < steps; ++n)
     advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, false, f.nx, f.ny, f.nz, f.nb, outside_val, dt, s.iord, f.enprof,
                     false);

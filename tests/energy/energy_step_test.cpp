@@ -25,10 +25,10 @@ using energytest::Fields;
 // (dt = h^2/(4 kappa)) lets it grow about twofold per step.
 TEST(ExplicitConduction, ThreeDimensionalCheckerboardDoesNotGrow) {
   energytest::build({6, 6, 6});
-  timestep.alpha_diff = 1;
-  timestep.alpha_adv = 0.5;
-  timestep.dt_write = 1e300;
-  timestep.diffusion_implicit = false;
+  writable(timestep).alpha_diff = 1;
+  writable(timestep).alpha_adv = 0.5;
+  writable(timestep).dt_write = 1e300;
+  writable(timestep).diffusion_implicit = false;
   for (const bool mended : {true, false}) {
     Fields f;
     const double h = grid.dx;

@@ -42,12 +42,12 @@ TEST(ImplicitConduction, RangeCheck) {
 // with an error naming the energy step instead of going on forever.
 TEST(ImplicitConduction, RepeatedCutsAreBounded) {
   energytest::build({8, 1, 8});
-  timestep.diffusion_implicit = true;
-  timestep.diffusion_beta = 1;
-  timestep.diffusion_errmax = 1e-6;
-  timestep.diffusion_maxits = 100;
-  timestep.diffusion_alpha = 0.6;
-  timestep.diffusion_nrelax = 3;
+  writable(timestep).diffusion_implicit = true;
+  writable(timestep).diffusion_beta = 1;
+  writable(timestep).diffusion_errmax = 1e-6;
+  writable(timestep).diffusion_maxits = 100;
+  writable(timestep).diffusion_alpha = 0.6;
+  writable(timestep).diffusion_nrelax = 3;
   writable(iterpars).relax_kernel = "classic";
   refstat.deltat_dimensional = 1;
   Fields f;
@@ -55,8 +55,8 @@ TEST(ImplicitConduction, RepeatedCutsAreBounded) {
   bcs.topt_val = 1000;
   f.temp(3, 0, 3, 1) = -1;
   EXPECT_ENDS_RUN(energytest::energy_step(f, 1e-3), "ERROR in diffusion_rq_vd_ah: the implicit conduction step was shortened");
-  timestep.diffusion_implicit = false;
-  timestep.diffusion_beta = 0;
+  writable(timestep).diffusion_implicit = false;
+  writable(timestep).diffusion_beta = 0;
 }
 
 }  // namespace

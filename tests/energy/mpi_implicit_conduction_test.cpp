@@ -52,12 +52,12 @@ double deviation(const Fields& f, const Mode& m, double amp) {
 }
 
 void implicit_settings(double beta, const char* kernel) {
-  timestep.diffusion_implicit = true;
-  timestep.diffusion_beta = beta;
-  timestep.diffusion_errmax = 1e-9;
-  timestep.diffusion_maxits = 100;
-  timestep.diffusion_alpha = 0.6;
-  timestep.diffusion_nrelax = 3;
+  writable(timestep).diffusion_implicit = true;
+  writable(timestep).diffusion_beta = beta;
+  writable(timestep).diffusion_errmax = 1e-9;
+  writable(timestep).diffusion_maxits = 100;
+  writable(timestep).diffusion_alpha = 0.6;
+  writable(timestep).diffusion_nrelax = 3;
   writable(iterpars).relax_kernel = kernel;
 }
 
@@ -84,8 +84,8 @@ TEST_P(ImplicitMode, DecaysByTheImplicitFactor) {
       }
     }
   }
-  timestep.diffusion_implicit = false;
-  timestep.diffusion_beta = 0;
+  writable(timestep).diffusion_implicit = false;
+  writable(timestep).diffusion_beta = 0;
 }
 
 // One short step each way: the two results differ by O((dt lambda)^2).
@@ -97,8 +97,8 @@ TEST_P(ImplicitMode, AgreesWithExplicitAsTheStepShrinks) {
     const Mode m = start(fe);
     start(fi);
     const double dt = frac / m.lambda;
-    timestep.diffusion_implicit = false;
-    timestep.diffusion_beta = 0;
+    writable(timestep).diffusion_implicit = false;
+    writable(timestep).diffusion_beta = 0;
     energytest::energy_step(fe, dt);
     implicit_settings(1.0, "classic");
     testing::internal::CaptureStdout();
@@ -111,8 +111,8 @@ TEST_P(ImplicitMode, AgreesWithExplicitAsTheStepShrinks) {
     if (previous > 0) { EXPECT_LT(diff, previous / 50); }
     previous = diff;
   }
-  timestep.diffusion_implicit = false;
-  timestep.diffusion_beta = 0;
+  writable(timestep).diffusion_implicit = false;
+  writable(timestep).diffusion_beta = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, ImplicitMode, testing::Values(Box{16, 1, 16}, Box{8, 8, 8}));

@@ -64,7 +64,7 @@ TEST(RadiativeTop, ExplicitStepsReachTheRadiativeBalance) {
   Fields f(c.k);
   energytest::fill_xyz(f.temp, [&](double, double, double z) { return c.tb() + (950 - c.tb()) * z; });
   t_sidesbcs(f.temp, grid.gl);
-  timestep.diffusion_implicit = false;
+  writable(timestep).diffusion_implicit = false;
   const double dt = 0.25 / (c.k * grid.nztot * grid.nztot);
   testing::internal::CaptureStdout();
   for (int n = 0; n < 2500; ++n) energytest::energy_step(f, dt);
@@ -80,14 +80,14 @@ TEST(RadiativeTop, DirectImplicitStepsReachTheRadiativeBalance) {
   Fields f(c.k);
   energytest::fill_xyz(f.temp, [&](double, double, double z) { return c.tb() + (950 - c.tb()) * z; });
   t_sidesbcs(f.temp, grid.gl);
-  timestep.diffusion_implicit = true;
-  timestep.diffusion_beta = 1;
+  writable(timestep).diffusion_implicit = true;
+  writable(timestep).diffusion_beta = 1;
   writable(iterpars).relax_kernel = "direct";
   testing::internal::CaptureStdout();
   for (int n = 0; n < 20; ++n) energytest::energy_step(f, 1.0);
   testing::internal::GetCapturedStdout();
   expect_steady(f, c, 2e-3);
-  timestep.diffusion_implicit = false;
+  writable(timestep).diffusion_implicit = false;
   writable(control).dimensional_units = false;
 }
 

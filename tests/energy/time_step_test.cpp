@@ -27,13 +27,13 @@ TEST(SetupDtDiff, SwitchesMessagesAndLimit) {
   refstatetest::build(false, 4);
   writable(control).quiet = false;
   double dt = 0;
-  timestep.diffusion_implicit = true;
-  timestep.diffusion_beta = 0;
+  writable(timestep).diffusion_implicit = true;
+  writable(timestep).diffusion_beta = 0;
   EXPECT_NE(setup(1, dt).find(" ATTENTION: Setting diffusion_implicit=.false. because diffusion_beta=0"),
             std::string::npos);
   EXPECT_FALSE(timestep.diffusion_implicit);
 
-  timestep.diffusion_beta = 0.7;
+  writable(timestep).diffusion_beta = 0.7;
   setup(1, dt);
   EXPECT_EQ(timestep.diffusion_beta, 0.0);
 
@@ -43,14 +43,14 @@ TEST(SetupDtDiff, SwitchesMessagesAndLimit) {
     bool warns;
   } cases[] = {{true, 0.5, false}, {true, 0.4, true}, {false, 0.0, true}};
   for (const auto& c : cases) {
-    timestep.diffusion_implicit = c.implicit;
-    timestep.diffusion_beta = c.beta;
+    writable(timestep).diffusion_implicit = c.implicit;
+    writable(timestep).diffusion_beta = c.beta;
     EXPECT_EQ(setup(2, dt).find("WARNING: Diffusion has unstably-large timestep") != std::string::npos, c.warns)
         << c.implicit << " " << c.beta;
   }
 
   // Half spacings 0.125 at both walls: h^2/kappa, printed as the limit.
-  timestep.diffusion_implicit = false;
+  writable(timestep).diffusion_implicit = false;
   const std::string out = setup(1, dt);
   const double h2 = 0.125 * 0.125;
   EXPECT_NEAR(dt, h2 / botkappa(), 1e-12 * dt);
@@ -69,8 +69,8 @@ TEST(SetupDtDiff, SwitchesMessagesAndLimit) {
   EXPECT_EQ(dt, std::numeric_limits<double>::max());
   writable(control).chem_bm1 = false;
 
-  timestep.diffusion_implicit = true;
-  timestep.diffusion_beta = 1.5;
+  writable(timestep).diffusion_implicit = true;
+  writable(timestep).diffusion_beta = 1.5;
   EXPECT_ENDS_RUN(setup_dt_diff(1), "ERROR: diffusion beta out of range");
 }
 
@@ -80,10 +80,10 @@ TEST(SetupDtDiff, SwitchesMessagesAndLimit) {
 TEST(SetTimestep, Rule) {
   energytest::build({4, 1, 4});
   energytest::Fields f(0.0);
-  timestep.alpha_adv = 0.5;
-  timestep.alpha_diff = 1;
-  timestep.dt_write = 1e300;
-  timestep.diffusion_implicit = false;
+  writable(timestep).alpha_adv = 0.5;
+  writable(timestep).alpha_diff = 1;
+  writable(timestep).dt_write = 1e300;
+  writable(timestep).diffusion_implicit = false;
   const double w = 0.5 * 0.25 / 50;  // a Courant limit of 50
   for (int k = 0; k <= f.nz; ++k)
     for (int j = -1; j <= f.ny + 1; ++j)
@@ -104,18 +104,18 @@ TEST(SetTimestep, Rule) {
   dt_diff = 1e300;
   // dt_write of 1000 years in a dimensional run.
   refstat.seconds_in_year = 3.15576e7;
-  timestep.dt_write = 1000;
+  writable(timestep).dt_write = 1000;
   for (int k = 0; k <= f.nz; ++k)
     for (int i = -1; i <= f.nx + 1; ++i) f.u(i, 0, k, 1, 3) = -w * 1e-12;
   EXPECT_NEAR(rule(1e20), 3.15576e10, 1e-3);
   refstat.seconds_in_year = 1;
-  timestep.dt_write = 1e300;
+  writable(timestep).dt_write = 1e300;
   // At rest the limit is infinite and the cap decides.
   f.u.fill(0.0);
   EXPECT_EQ(rule(7), 14);
   EXPECT_TRUE(std::isinf(dt_adv));
   writable(control).wqn_bm = true;
-  timestep.nsteps = 100;
+  writable(timestep).nsteps = 100;
   EXPECT_NEAR(rule(7), 0.002203712, 1e-17);
   writable(control).wqn_bm = false;
 }
@@ -125,9 +125,9 @@ TEST(SetTimestep, Rule) {
 TEST(SetTimestep, ExplicitConductionLimit) {
   energytest::build({4, 1, 4});
   energytest::Fields f(1.0);
-  timestep.alpha_diff = 1;
-  timestep.dt_write = 1e300;
-  timestep.diffusion_implicit = false;
+  writable(timestep).alpha_diff = 1;
+  writable(timestep).dt_write = 1e300;
+  writable(timestep).diffusion_implicit = false;
   const double h = 0.25;
   double dt_diff = 1e300, dt_adv = 0;
   bool first = true;
@@ -139,11 +139,11 @@ TEST(SetTimestep, ExplicitConductionLimit) {
   first = true;
   EXPECT_NEAR(set_timestep(f.u, f.u, f.tcond, f.rho, f.cp, f.nx, f.ny, f.nz, f.nb, 0, dt_diff, dt_adv, first),
               h * h / 8, 1e-15);
-  timestep.diffusion_implicit = true;
+  writable(timestep).diffusion_implicit = true;
   first = true;
   EXPECT_EQ(set_timestep(f.u, f.u, f.tcond, f.rho, f.cp, f.nx, f.ny, f.nz, f.nb, 0, dt_diff, dt_adv, first),
             std::min(timestep.dt_write, 1e300));
-  timestep.diffusion_implicit = false;
+  writable(timestep).diffusion_implicit = false;
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(Core, StartupRefusals) {
   EXPECT_ENDS_RUN(initialize_core(r_ic, false),
                   literal("ERROR: core_stratified is only compatible with Buffett and Labrosse core models"));
   refstat.core_model = "labrosse";
-  timestep.diffusion_implicit = true;
+  writable(timestep).diffusion_implicit = true;
   EXPECT_ENDS_RUN(initialize_core(r_ic, false),
                   literal("ERROR: core_stratified and diffusion_implicit not yet compatible"));
   // Without core_cooling nothing is touched.

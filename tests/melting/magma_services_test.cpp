@@ -241,7 +241,7 @@ TEST_F(MagmaShares, EnergyStepTakesTheAdiabaticSink) {
           k(ix, iy, iz, 1, d + 3) = 1 + iz;
         }
   meltstuff.magma_tcond_mode = "constant";
-  timestep.diffusion_implicit = false;
+  writable(timestep).diffusion_implicit = false;
   const geominfo& g = grid.gl;
   ::testsupport::walls().km_dta_dr_cmb.allocate(layer_layout(g));
   ::testsupport::walls().km_dta_dr_surf.allocate(layer_layout(g));

@@ -348,11 +348,11 @@ TEST(KeyRanges, TheTableNamesTheFirstKeyOutOfRange) {
   };
   const Case cases[] = {
       {[] {}, ""},
-      {[] { timestep.nwrite = -3; }, "ERROR: nwrite = -3 must not be negative"},
-      {[] { timestep.alpha_diff = 0; }, "ERROR: alpha_diff = 0 must be positive and finite"},
-      {[] { timestep.alpha_adv = INFINITY; }, "ERROR: alpha_adv = inf must be positive and finite"},
-      {[] { timestep.dt_write = -1; }, "ERROR: dt_write = -1 must be positive"},
-      {[] { timestep.pbstimerequested = -2; }, "ERROR: pbstimerequested = -2 hours must not be negative"},
+      {[] { writable(timestep).nwrite = -3; }, "ERROR: nwrite = -3 must not be negative"},
+      {[] { writable(timestep).alpha_diff = 0; }, "ERROR: alpha_diff = 0 must be positive and finite"},
+      {[] { writable(timestep).alpha_adv = INFINITY; }, "ERROR: alpha_adv = inf must be positive and finite"},
+      {[] { writable(timestep).dt_write = -1; }, "ERROR: dt_write = -1 must be positive"},
+      {[] { writable(timestep).pbstimerequested = -2; }, "ERROR: pbstimerequested = -2 hours must not be negative"},
       {[] { refstat.dens_dimensional = 0; }, "ERROR: dens_dimensional = 0 must be positive and finite"},
       {[] { writable(control).dimensional_units = false, refstat.dens_dimensional = 0; }, ""},
       {[] { refstat.tcond_dimensional = -1; }, "ERROR: tcond_dimensional = -1 must be zero or positive and finite"},
@@ -362,7 +362,7 @@ TEST(KeyRanges, TheTableNamesTheFirstKeyOutOfRange) {
       {[] { writable(plotpars).npix = 3; }, "ERROR: npix = 3: an image needs at least 4 pixels"},
       {[] { writable(plotpars).npix = 100000001; }, "ERROR: npix = 100000001: an image may have at most 100000000 pixels"},
       {[] { writable(plotpars).npix = 100000000; }, ""},
-      {[] { timestep.alpha_adv = -1, writable(phase_change).basalt_frac_ref = 2; },
+      {[] { writable(timestep).alpha_adv = -1, writable(phase_change).basalt_frac_ref = 2; },
        "ERROR: alpha_adv = -1 must be positive and finite"},
   };
   for (const Case& c : cases) {

@@ -200,9 +200,9 @@ TEST(OperatorStencils, DensityTerms) {
   refstat.density_mode = 0;
   bcs.air_layer = true;
   bcs.air_thickness = 0.2;
-  timestep.density_jump_stabilization = true;
-  timestep.density_jump_simplify = true;
-  timestep.density_jump_theta = 0.5;
+  writable(timestep).density_jump_stabilization = true;
+  writable(timestep).density_jump_simplify = true;
+  writable(timestep).density_jump_theta = 0.5;
   refstat.ra0 = 1e5;
   refstat.drho_thermal = 2;
   refstat.grav0 = 1;
@@ -224,7 +224,7 @@ TEST(OperatorStencils, DensityTerms) {
             ASSERT_NEAR(stab(m, i, j, k, 1, eq), want, 1e-10 * (1 + std::abs(want))) << eq << m << " " << i << j << k;
           }
   bcs.air_layer = false;
-  timestep.density_jump_stabilization = false;
+  writable(timestep).density_jump_stabilization = false;
 }
 
 TEST(OperatorStencils, KernelsThatNeedStencilsAreRefusedWhereNoneAreBuilt) {

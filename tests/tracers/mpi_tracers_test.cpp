@@ -180,7 +180,7 @@ TEST(MpiTracers, LongStepsCarryTracersAcrossSubBlocks) {
       tracerstuff.ntracers = 1000;
       tracerstuff.tracers_recstartpos = true;
       tracerstuff.tracers_advord = order;
-      timestep.alpha_adv = 4.0;
+      writable(timestep).alpha_adv = 4.0;
     });
     const geominfo& g = grid.gl;
     const tracerstuff_t& t = tracerstuff;
