@@ -48,7 +48,8 @@ void announce_materials() {
     say0("  Tracers track air layer");
     need_everywhere("of air_layer");
   } else {
-    bcs.air_thickness = 0;
+    // Without an air layer no depth below the top counts as air.
+    writable(bcs).air_thickness = 0;
   }
   if (t.basalt_harzburgite) {
     say0(t.oxides_compositions ? "  Tracers track SiO2" : "  Tracers track basalt-harzburgite");

@@ -306,8 +306,8 @@ int cont_init_tr(double x, double y, double z, int ib) {
 double cont_crust_masstotal() {
   const contstuff_t& c = contstuff;
   const tracerstuff_t& t = tracerstuff;
-  if (!bcs.air_layer) bcs.air_thickness = 0;
-  const double rt = grid.domain_depth - bcs.air_thickness + grid.r_cmb, rb = rt - t.d_ccrust;
+  const double air = bcs.air_layer ? bcs.air_thickness : 0.0;
+  const double rt = grid.domain_depth - air + grid.r_cmb, rb = rt - t.d_ccrust;
   const double shell = rt * rt * rt - rb * rb * rb;
   double m = 0;
   if (earth_mode()) {
