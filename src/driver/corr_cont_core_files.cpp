@@ -58,35 +58,35 @@ void append_cont_row(const std::string& cont_name, double total_time) {
   textfile::append(cont_name, cont_row(total_time));
 }
 
-std::string stratified_text(double r_ic) {
-  std::string t = fformat("(4(1pe15.7))", r_ic, refstat.s_core, refstat.tc_core, refstat.ts_core);
+std::string stratified_text(const CoreState& core) {
+  std::string t = fformat("(4(1pe15.7))", core.r_ic, core.s_core, core.tc_core, core.ts_core);
   std::vector<double> c;
   for (int i = 1; i <= refstat.core_nsmax; ++i)
-    c.push_back(refstat.c_core.allocated() && i <= refstat.c_core.view().ubound(1) ? refstat.c_core(i) : 0.0);
+    c.push_back(core.c_core.allocated() && i <= core.c_core.view().ubound(1) ? core.c_core(i) : 0.0);
   if (!c.empty()) t += fformat("(1(1pe15.7))", c);
   return t;
 }
 
-void write_stratified(const std::string& stratified_name, double r_ic) {
+void write_stratified(const std::string& stratified_name, const CoreState& core) {
   if (!control.me0) return;
-  textfile::replace(stratified_name, stratified_text(r_ic));
+  textfile::replace(stratified_name, stratified_text(core));
 }
 
-void read_stratified(const std::string& stratified_name, double& r_ic) {
+void read_stratified(const std::string& stratified_name, CoreState& core) {
   std::ifstream in(stratified_name);
   if (!in) ORV_FAIL(local, "ERROR opening file " + stratified_name + ": " + std::strerror(errno));
   std::vector<double> v;
   read_list(in, stratified_name, 4, v);
-  r_ic = v[0];
-  refstat.s_core = v[1];
-  refstat.tc_core = v[2];
-  refstat.ts_core = v[3];
+  core.r_ic = v[0];
+  core.s_core = v[1];
+  core.tc_core = v[2];
+  core.ts_core = v[3];
   const int n = refstat.core_nsmax;
   if (n <= 0) return;
   read_list(in, stratified_name, n, v);
-  if (!refstat.c_core.allocated() || refstat.c_core.view().lbound(1) != 1 || refstat.c_core.view().ubound(1) < n)
-    refstat.c_core.allocate(Range{1, n});
-  for (int i = 1; i <= n; ++i) refstat.c_core(i) = v[i - 1];
+  if (!core.c_core.allocated() || core.c_core.view().lbound(1) != 1 || core.c_core.view().ubound(1) < n)
+    core.c_core.allocate(Range{1, n});
+  for (int i = 1; i <= n; ++i) core.c_core(i) = v[i - 1];
 }
 
 }  // namespace orv

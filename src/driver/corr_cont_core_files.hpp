@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "material/core_state.hpp"
 
 namespace orv {
 
@@ -38,19 +39,20 @@ std::string cont_row(double total_time);
 // the time series).
 void append_cont_row(const std::string& cont_name, double total_time);
 
-// The content of "_stratified.dat": the inner-core radius `r_ic` and the
-// core state s_core, tc_core, ts_core on one line (4(1pe15.7)), then every
-// value of c_core on a line of its own (1pe15.7).
-std::string stratified_text(double r_ic);
+// The content of "_stratified.dat" from the core state: the inner-core
+// radius `r_ic` and s_core, tc_core, ts_core on one line (4(1pe15.7)), then
+// the first core_nsmax values of c_core (0 where it holds none), each on a
+// line of its own (1pe15.7).
+std::string stratified_text(const CoreState& core);
 
 // Process 0 replaces the file by the current state; other processes do
 // nothing.
-void write_stratified(const std::string& stratified_name, double r_ic);
+void write_stratified(const std::string& stratified_name, const CoreState& core);
 
-// Every process reads the state back on a continued run: r_ic, s_core,
-// tc_core, ts_core from the first record(s), then core_nsmax values of
-// c_core from the records after them. A missing or short file, or a value
-// that is not a number, ends the run with a message naming the file.
-void read_stratified(const std::string& stratified_name, double& r_ic);
+// Every process reads the state back into `core` on a continued run: r_ic,
+// s_core, tc_core, ts_core from the first record(s), then core_nsmax values
+// of c_core from the records after them. A missing or short file, or a
+// value that is not a number, ends the run with a message naming the file.
+void read_stratified(const std::string& stratified_name, CoreState& core);
 
 }  // namespace orv

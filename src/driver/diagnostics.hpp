@@ -40,11 +40,13 @@ struct step_diagnostics {
 };
 
 // Values of the main program that the time series prints besides the
-// diagnostics: inner-core radius, atmosphere and water budget.
+// diagnostics: inner-core radius, atmosphere and water budget, the
+// stratified core (thickness, centre and layer-base temperatures).
 struct time_row_state {
   double r_ic = 0;
   double psurf = 0, fw = 0;
   double mh2o_total = 0, mh2o_mantle = 0, mh2o_crust = 0, dmh2o = 0;
+  double s_core = 0, tc_core = 0, ts_core = 0;
 };
 
 // Sizes the melt statistics: nmeltfields + 1 entries with melting, else one.

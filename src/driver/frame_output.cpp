@@ -282,7 +282,7 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& p
   if (contstuff.fourier_coeff)
     append_correlation_block(rs.files.corr_name, rs.istep, rs.total_time, f.correlation_tc, f.coeff_a_temp,
                              f.coeff_b_temp, f.coeff_a_comp, f.coeff_b_comp);
-  if (refstat.core_cooling && refstat.core_stratified) write_stratified(rs.files.stratified_name, rs.r_ic);
+  if (refstat.core_cooling && refstat.core_stratified) write_stratified(rs.files.stratified_name, rs.core);
 
   advance_frame(rs.istep, rs.total_time, rs.inum, rs.istep_lastwrite, rs.time_lastwrite);
 }

@@ -130,9 +130,9 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
   // The core model starts from the initial CMB temperature; a continued run
   // with a stratified core reads the layer state back from the core-state
   // file (written only with core_cooling, so read only then).
-  initialize_core(rs.r_ic, init.continue_run);
+  initialize_core(rs.core, init.continue_run);
   if (refstat.core_cooling && refstat.core_stratified && init.continue_run)
-    read_stratified(rs.files.stratified_name, rs.r_ic);
+    read_stratified(rs.files.stratified_name, rs.core);
 
   start_frame_cadence(rs.istep0, rs.total_time, rs.istep_lastwrite, rs.time_lastwrite);
 

@@ -15,6 +15,7 @@
 #include "driver/plates_files.hpp"
 #include "driver/scalar_files.hpp"
 #include "driver/stop_rules.hpp"
+#include "material/core_state.hpp"
 
 namespace orv {
 
@@ -47,9 +48,10 @@ struct RunState {
   double fw = 0, psurf = 0, dmh2o = 0, dmh2o_total = 0;
   double mh2o_total = 0, mh2o_mantle = 0, mh2o_crust = 0;
 
-  // Core model.
-  double r_ic = 0;     // inner-core radius
-  double entprod = 0;  // entropy production
+  // Core model: inner-core radius, dynamo figure, the CMB temperature of
+  // the last core step, the sensitivity the conduction step reads, the
+  // stratified layer and the entropy model.
+  CoreState core;
 
   // Wall values that change while the run goes on (surface maps of the top,
   // adiabatic wall terms); bound for the wall rules at start-up.

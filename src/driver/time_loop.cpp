@@ -126,8 +126,8 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
     std::copy(f.temp.begin(), f.temp.end(), f.temp_old.begin());
     f.enprof.fill(0.0);
     diffusion_rq_vd_ah(f.temp, f.u, f.rho, f.eta, f.comp, f.fmelt, 1.0, f.conductivity, f.heatcap, f.expan, true, nx,
-                       ny, nz, nb, bcs.outt_val, rs.dt, rs.total_time, f.enprof, rs.ftop, rs.fbot, ts,
-                       sd.levels, sd.form.kernel == RelaxKernel::direct, rs.walls);
+                       ny, nz, nb, bcs.outt_val, rs.dt, rs.total_time, rs.core.dtdot_df_core, f.enprof, rs.ftop,
+                       rs.fbot, ts, sd.levels, sd.form.kernel == RelaxKernel::direct, rs.walls);
     // Cooling heat loss: the enthalpy the step removed, as a flux through the surface.
     FArray<double, 4> change(f.temp.bounds());
     for (std::size_t k = 0; k < change.size(); ++k) change.flat(k) = f.temp_old.flat(k) - f.temp.flat(k);
@@ -141,7 +141,7 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
 
   // The core cools by the bottom flux of the conduction step; the surface
   // temperature follows the atmosphere model.
-  if (refstat.core_cooling) evolve_core_qmr(rs.fbot, rs.total_time, rs.dt, rs.r_ic, rs.entprod);
+  if (refstat.core_cooling) evolve_core_qmr(rs.core, rs.fbot, rs.total_time, rs.dt);
   if (control.atmosphere)
     evolve_surface_conditions(rs.ftop, rs.total_time, rs.fw, outgassed_water(), rs.psurf, rs.dmh2o_total);
   advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, true, nx, ny, nz, nb, bcs.outt_val, rs.dt, timestep.iord,
@@ -276,7 +276,8 @@ void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
     calc_step_diagnostics(rs.diag, rs.ftop, rs.fbot, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver, f.enprof,
                           gl);
     rs.diag.ee = entrainment(ts, 0.5 * grid.domain_depth);
-    const time_row_state row{rs.r_ic, rs.psurf, rs.fw, rs.mh2o_total, rs.mh2o_mantle, rs.mh2o_crust, rs.dmh2o};
+    const time_row_state row{rs.core.r_ic,  rs.psurf, rs.fw,          rs.mh2o_total,   rs.mh2o_mantle,
+                             rs.mh2o_crust, rs.dmh2o, rs.core.s_core, rs.core.tc_core, rs.core.ts_core};
     record_step(rs.diag, rs.istep, rs.istep0, rs.total_time, rs.first, rs.h_cool, row, rs.files.time_name,
                 rs.files.cont_name);
     if (tracerstuff.tracers_timemelt || tracerstuff.tracers_surfage)

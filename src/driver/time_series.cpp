@@ -89,9 +89,9 @@ std::string time_series_row(int istep, double total_time, const step_diagnostics
     v.insert(v.end(), std::begin(more), std::end(more));
   }
   if (refstat.core_stratified) {
-    v.push_back(refstat.s_core);
-    v.push_back(refstat.tc_core);
-    v.push_back(refstat.ts_core);
+    v.push_back(x.s_core);
+    v.push_back(x.tc_core);
+    v.push_back(x.ts_core);
   }
   return fformat("(i8," + std::to_string(v.size()) + "(1pe15.7))", istep, v);
 }

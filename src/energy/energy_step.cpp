@@ -57,9 +57,10 @@ struct CellWarnings {
 // dadt, and repeats from the start temperature with a shorter step while the
 // core-mantle-boundary temperature or a cell changes too much or a cell
 // turns negative. Every decision uses global values, so every process takes
-// the same branch; the halvings are bounded.
+// the same branch; the halvings are bounded. With core_cooling the bottom
+// wall is coupled to the core through its sensitivity dtdot_df_core.
 void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, const FArray<double, 4>& cwk,
-                   const FArray<double, 4>& dadt, int nx, int ny, int nz, int nb, double& dt,
+                   const FArray<double, 4>& dadt, int nx, int ny, int nz, int nb, double& dt, double dtdot_df_core,
                    const std::function<void()>& after_solve, LevelHierarchy& levels, bool direct,
                    WallValues& walls) {
   constexpr int max_cuts = 60;
@@ -77,7 +78,7 @@ void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, con
     // unit of conductive flux through the bottom wall. dtdot_df_core is in
     // K/s per model flux unit; the factor brings it to model temperature
     // per model time (1 in dimensional runs).
-    const double e_core = refstat.core_cooling ? refstat.dtdot_df_core * core_rate_to_model() * dt / gl.dz(0, 0) : 0.0;
+    const double e_core = refstat.core_cooling ? dtdot_df_core * core_rate_to_model() * dt / gl.dz(0, 0) : 0.0;
     for (std::size_t k = 0; k < a.size(); ++k) {
       c.flat(k) = dt * cwk.flat(k);
       r.flat(k) = a.flat(k) + dt * dadt.flat(k);
@@ -176,8 +177,8 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
                         const FView<const double, 5>& f, double /*akappa*/, const FView<double, 5>& tcond,
                         const FView<const double, 4>& cp, const FView<const double, 4>& expan, bool tfield, int nx,
                         int ny, int nz, int nb, double /*outside_val*/, double& dt, double total_time,
-                        const FView<double, 2>& enprof, double& ftop, double& fbot, TracerStore& tracers,
-                        LevelHierarchy& levels, bool direct, WallValues& walls) {
+                        double dtdot_df_core, const FView<double, 2>& enprof, double& ftop, double& fbot,
+                        TracerStore& tracers, LevelHierarchy& levels, bool direct, WallValues& walls) {
   const double t0 = dclock();
   const geominfo& gl = grid.gl;
   const timestep_t& ts = timestep;
@@ -295,7 +296,7 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
     std::function<void()> after_solve;
     if (meltstuff.magma_effective_tcond)
       after_solve = [&] { report_magma_tcond_change(a, u, rho, c, f, tcond, cp, expan, nx, ny, nz, nb, tracers, walls); };
-    implicit_step(a, tcond, cwk, dadt, nx, ny, nz, nb, dt, after_solve, levels, direct, walls);
+    implicit_step(a, tcond, cwk, dadt, nx, ny, nz, nb, dt, dtdot_df_core, after_solve, levels, direct, walls);
   } else {
     for (std::size_t k = 0; k < a.size(); ++k) a.flat(k) += dt * dadt.flat(k);
     t_sidesbcs(a, gl);

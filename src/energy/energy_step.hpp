@@ -18,7 +18,10 @@ namespace orv {
 // capacity and expansivity. akappa and outside_val are part of the calling
 // sequence and not read; tfield must be true. dt (in/out) may be shortened;
 // the caller advances the model time by the value returned. total_time is
-// the model time at the start of the step. enprof (1:6, 0:nztot): rows 2..6
+// the model time at the start of the step. dtdot_df_core: the core's
+// sensitivity of the CMB cooling rate to the bottom flux (the core state's),
+// which an implicit conduction with core_cooling couples to the bottom wall.
+// enprof (1:6, 0:nztot): rows 2..6
 // receive the layer means of conduction, internal heating, dissipation,
 // adiabatic heating and heat production. ftop, fbot: mean wall heat fluxes.
 // With tracers_temperature the step starts from the temperature built from
@@ -32,7 +35,7 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
                         const FView<const double, 5>& eta, const FView<const double, 5>& c,
                         const FView<const double, 5>& f, double akappa, const FView<double, 5>& tcond,
                         const FView<const double, 4>& cp, const FView<const double, 4>& expan, bool tfield, int nx,
-                        int ny, int nz, int nb, double outside_val, double& dt, double total_time,
+                        int ny, int nz, int nb, double outside_val, double& dt, double total_time, double dtdot_df_core,
                         const FView<double, 2>& enprof, double& ftop, double& fbot, TracerStore& tracers,
                         LevelHierarchy& levels, bool direct, WallValues& walls);
 

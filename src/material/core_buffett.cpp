@@ -40,8 +40,9 @@ void rk4_icb(double& t_icb, double dt, double f_cmb) {
   t_icb = rk4_advance(t_icb, [&](double) { return rkfd_icb(f_cmb, dt); });
 }
 
-void buffett_core_heat_rev(double& t_cmb, double dt, double f_c, double& r_ic, double /*time*/, double& phi_m) {
-  double& tc = refstat.tc_core;
+void buffett_core_heat_rev(double& t_cmb, double dt, double f_c, double& r_ic, double /*time*/, double& phi_m,
+                           double& tc_core) {
+  double& tc = tc_core;
   const double q = cmb_area * f_c;
   const double qad = 80945708598665.42 * refstat.core_tcond * t_cmb / 3486000;
   if (r_ic <= 0) {

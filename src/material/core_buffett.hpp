@@ -43,7 +43,9 @@ void rk4_icb(double& t_icb, double dt, double f_cmb);
 
 // Advances the CMB temperature `t_cmb` (K) and the inner-core radius `r_ic`
 // (m) over `dt` seconds at the CMB heat flux `f_c` (W/m^2); `phi_m` receives
-// the dynamo power (W). Sets tc_core of refstat. `time` is not used.
-void buffett_core_heat_rev(double& t_cmb, double dt, double f_c, double& r_ic, double time, double& phi_m);
+// the dynamo power (W). Sets the centre temperature `tc_core`. `time` is not
+// used.
+void buffett_core_heat_rev(double& t_cmb, double dt, double f_c, double& r_ic, double time, double& phi_m,
+                           double& tc_core);
 
 }  // namespace orv

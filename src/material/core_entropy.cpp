@@ -8,7 +8,6 @@
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
 #include "parallel/utilities.hpp"
-#include "state/coremodel.hpp"
 
 namespace orv {
 namespace {
@@ -17,34 +16,26 @@ constexpr double pi = std::numbers::pi;
 constexpr double sqrt_pi = 1.7724538509055159;
 constexpr int kRelaxSteps = 1000;
 
-core_consts_t& cs() { return coremodel.consts; }
-
 double sq(double v) { return v * v; }
 
 // Melting temperature and adiabat at pressure p.
-double melting(double p) {
-  const core_consts_t& c = cs();
-  return c.tm0 * (1 - c.alfc) * (1 + c.tm1 * p + c.tm2 * p * p);
-}
-double adiabat(double tcmb, double p) {
-  const core_consts_t& c = cs();
+double melting(const core_consts_t& c, double p) { return c.tm0 * (1 - c.alfc) * (1 + c.tm1 * p + c.tm2 * p * p); }
+double adiabat(const core_consts_t& c, double tcmb, double p) {
   return tcmb * (1 + c.ta1 * p + c.ta2 * p * p) / (1 + c.ta1 * c.pcm + c.ta2 * c.pcm * c.pcm);
 }
 
-double density(double r) { return cs().rhocen * std::exp(-sq(r / cs().xl)); }
+double density(const core_consts_t& c, double r) { return c.rhocen * std::exp(-sq(r / c.xl)); }
 
 }  // namespace
 
-double core_press(double r) {
-  const core_consts_t& c = cs();
+double core_press(const core_consts_t& c, double r) {
   const double l2 = c.xl * c.xl;
   return c.pcm +
          (4 * pi * c.bigg * c.rhocen * c.rhocen / 3) * ((3 * c.rc * c.rc / 10 - l2 / 5) * std::exp(-c.rc * c.rc / l2) -
                                                         (3 * r * r / 10 - l2 / 5) * std::exp(-r * r / l2));
 }
 
-double core_mass_inside(double r) {
-  const core_consts_t& c = cs();
+double core_mass_inside(const core_consts_t& c, double r) {
   const double l = c.xl;
   return 4 * pi * c.rhocen * (l * l * l * (sqrt_pi / 4) * erfnr(r / l) - (l * l * r / 2) * std::exp(-r * r / (l * l)));
 }
@@ -64,8 +55,8 @@ double rhopsi(double r, double rc, double g, double pi_v, double rho_c, double l
                                            (3 * std::sqrt(pi_v) * l5 / 32) * erfnr(r / l));
 }
 
-void initialize_core_nimmo(double potassium_ppm) {
-  core_consts_t& c = cs();
+void initialize_core_nimmo(coremodel_t& m, double potassium_ppm) {
+  core_consts_t& c = m.consts;
   c = core_consts_t{};
   c.alfc = 0.11;
   c.x = 0.135;
@@ -104,25 +95,24 @@ void initialize_core_nimmo(double potassium_ppm) {
   std::cout << free_line("characteristic lengthscales:");
   std::cout << free_line("l ", c.xl / 1000, " d ", c.xd / 1000);
   std::cout << free_line("core density cmb ", c.rhocen * std::exp(-sq(c.rc / c.xl)), " centre ", c.rhocen);
-  c.pc = core_press(0);
+  c.pc = core_press(c, 0);
   std::cout << free_line("pressure at centre ", c.pc, c.pcm);
   std::cout << free_line("gravity at cmb ",
                          (1 - 3 * c.rc * c.rc / (5 * c.xl * c.xl)) * 4 * pi * c.bigg * c.rhocen * c.rc / 3);
-  c.xmc = core_mass_inside(c.rc);
+  c.xmc = core_mass_inside(c, c.rc);
   std::cout << free_line("core mass ", c.xmc);
   std::cout << free_line(erfnr(c.rc / c.xl));
 
-  coremodel.entropy = core_entropy_t{};
+  m.entropy = core_entropy_t{};
 }
 
-solid2_result solid2(double tcm) {
-  core_consts_t& c = cs();
+solid2_result solid2(core_consts_t& c, double tcm) {
   solid2_result s;
   c.isol = 0;
-  c.pc = core_press(0);
-  s.tmbot = melting(c.pc);
-  s.tmtop = melting(c.pcm);
-  s.tbot = adiabat(tcm, c.pc);
+  c.pc = core_press(c, 0);
+  s.tmbot = melting(c, c.pc);
+  s.tmtop = melting(c, c.pcm);
+  s.tbot = adiabat(c, tcm, c.pc);
   if (s.tbot >= s.tmbot && tcm >= s.tmtop) {  // fully liquid
     s.pio = c.pc;
     s.ri = 0;
@@ -153,7 +143,7 @@ solid2_result solid2(double tcm) {
   const double pminus = (-qb - std::sqrt(disc)) / (2 * qa);
   s.pio = pplus;
   if (c.pcm <= pminus && pminus <= c.pc) s.pio = pminus;
-  s.tio = melting(s.pio);
+  s.tio = melting(c, s.pio);
   if (s.pio > c.pc) {
     s.ri = 0;
     s.tio = s.tmbot;
@@ -162,7 +152,7 @@ solid2_result solid2(double tcm) {
   // Radius of that pressure by fixed-step relaxation from the centre.
   double radius = 0;
   for (int i = 0; i < kRelaxSteps; ++i) {
-    const double f = core_press(radius) - s.pio;
+    const double f = core_press(c, radius) - s.pio;
     radius += 1e-6 * f;
     if (std::abs(f) < 1e8) break;
   }
@@ -183,8 +173,7 @@ solid2_result solid2(double tcm) {
   return s;
 }
 
-double cflux(double tor, double tc, double pk, double pu, double pth, int in) {
-  coremodel_t& m = coremodel;
+double cflux(coremodel_t& m, double tor, double tc, double pk, double pu, double pth, int in) {
   if (in == -1) {
     const double th_k = m.last_k != 0 ? m.last_th / m.last_k : 0.0;
     const double u_k = m.last_k != 0 ? m.last_u / m.last_k : 0.0;
@@ -202,21 +191,21 @@ double cflux(double tor, double tc, double pk, double pu, double pth, int in) {
          su * 5.7e-4 * 0.00715 * std::exp(9.72e-10 * t) + su * 9.4e-5 * 0.9928 * std::exp(1.54e-10 * t);
 }
 
-entropy_terms entcalc(double ri, double dridt, double tic, double tc, double dtcdt, double hint) {
-  core_consts_t& c = cs();
+entropy_terms entcalc(coremodel_t& m, double ri, double dridt, double tic, double tc, double dtcdt, double hint) {
+  core_consts_t& c = m.consts;
   entropy_terms e;
-  e.qlt = coremodel.entropy.qlt;
-  e.qst = coremodel.entropy.qst;
-  e.qgt = coremodel.entropy.qgt;
+  e.qlt = m.entropy.qlt;
+  e.qst = m.entropy.qst;
+  e.qgt = m.entropy.qgt;
   c.bigg = 6.67e-11;
-  c.xmc = core_mass_inside(c.rc);
+  c.xmc = core_mass_inside(c, c.rc);
   const double l = c.xl, d = c.xd, rc = c.rc, rho_c = c.rhocen, g = c.bigg;
   const double tcen = tc * std::exp(rc * rc / (d * d));
-  const double moc = c.xmc - core_mass_inside(ri);
+  const double moc = c.xmc - core_mass_inside(c, ri);
   const double ti = tic;
 
   // Latent heat.
-  e.ql = 4 * pi * ri * ri * density(ri) * c.xlh * dridt;
+  e.ql = 4 * pi * ri * ri * density(c, ri) * c.xlh * dridt;
   if (dtcdt != 0) e.qlt = e.ql / dtcdt;
   e.el = e.ql * (ti - tc) / (ti * tc);
 
@@ -260,7 +249,7 @@ entropy_terms entcalc(double ri, double dridt, double tic, double tc, double dtc
   // need an outer core to receive it (a fully solid core has none) and, for
   // the gravitational coefficient, a cooling rate to refer the growth to.
   const bool outer_core = moc > 0;
-  const double release = outer_core ? 4 * pi * ri * ri * density(ri) * c.x * c.xmfac / moc : 0.0;
+  const double release = outer_core ? 4 * pi * ri * ri * density(c, ri) * c.x * c.xmfac / moc : 0.0;
   e.eh = outer_core ? -release * c.rh * (joc - moc / ti) * dridt : 0.0;
   if (ri > 0 && outer_core && dtcdt != 0) {
     const double cc = 2 * pi * g * rho_c;
@@ -282,14 +271,14 @@ entropy_terms entcalc(double ri, double dridt, double tic, double tc, double dtc
   return e;
 }
 
-void evolve_core(double fc, double tcmr, double tim, double& dtcmdt, double& ri, double& entprod) {
-  core_consts_t& c = cs();
-  core_entropy_t& en = coremodel.entropy;
-  const solid2_result s = solid2(tcmr);
+void evolve_core(coremodel_t& m, double fc, double tcmr, double tim, double& dtcmdt, double& ri, double& entprod) {
+  core_consts_t& c = m.consts;
+  core_entropy_t& en = m.entropy;
+  const solid2_result s = solid2(c, tcmr);
   ri = s.ri;
   const double qcmb = 4 * pi * c.rc * c.rc * fc;
   if (en.qst == 0) en.qst = -c.xmc * c.cpc;
-  const double rtot = cflux(c.tor, tim, c.cck, c.ccu, c.ccth, c.inc);
+  const double rtot = cflux(m, c.tor, tim, c.cck, c.ccu, c.ccth, c.inc);
   dtcmdt = (qcmb - rtot * c.xmc) / (en.qst + en.qlt + en.qgt);
   const double dridt = dtcmdt * s.dridtcm;
   if (ri < c.rc) {
@@ -297,7 +286,7 @@ void evolve_core(double fc, double tcmr, double tim, double& dtcmdt, double& ri,
     c.x = c.x0 / (c.dcore * v + 1 - v);
   }
   if (c.x > c.x0mx) ORV_FAIL_EACH(free_text("x too large in outer core", c.x, ri / c.rc, ri, c.rc));
-  const entropy_terms e = entcalc(ri, dridt, s.tio, tcmr, dtcmdt, rtot);
+  const entropy_terms e = entcalc(m, ri, dridt, s.tio, tcmr, dtcmdt, rtot);
   en.qlt = e.qlt;
   en.qst = e.qst;
   en.qgt = e.qgt;

@@ -25,9 +25,9 @@ bool stratified_model(core_kind k) { return k == core_kind::buffett || k == core
 // The sensitivity -dtcmdt/fbot of one step. At a flux of exactly zero the
 // ratio is undefined: the value of the last step (or of the start-up trial
 // step) is kept, so that the implicit conduction never receives a NaN.
-void store_dtdot_df(double dtcmdt, double fbot) {
+void store_dtdot_df(CoreState& core, double dtcmdt, double fbot) {
   const double v = -dtcmdt / fbot;
-  if (fbot != 0 && std::isfinite(v)) refstat.dtdot_df_core = v;
+  if (fbot != 0 && std::isfinite(v)) core.dtdot_df_core = v;
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ std::string core_evo_line(core_kind kind, double time, double fc, double tcmb, d
                  entprod / 1e12, " TW");
 }
 
-void calc_dtdot_df_core(double r_ic_in) {
+void calc_dtdot_df_core(CoreState& core) {
   const core_kind kind = core_model_kind(refstat.core_model);
   const core_units u = core_unit_factors();
   const double tdim = refstat.deltat_dimensional;
@@ -73,11 +73,11 @@ void calc_dtdot_df_core(double r_ic_in) {
   const double fbot = 1 / u.flux_to_dimensional;
   const double fc = fbot * u.flux_to_dimensional;
   double tcmb = bcs.bott_val * tdim;
-  double r_ic = r_ic_in;
+  double r_ic = core.r_ic;
   double dtcmdt = 0, entprod = 0;
   switch (kind) {
     case core_kind::nimmo:
-      evolve_core(fc, tcmb, 0.0, dtcmdt, r_ic, entprod);
+      evolve_core(core.coremodel, fc, tcmb, 0.0, dtcmdt, r_ic, entprod);
       break;
     case core_kind::buffett:
     case core_kind::labrosse: {
@@ -85,7 +85,7 @@ void calc_dtdot_df_core(double r_ic_in) {
       const double dt_dim = (kSecondsPerMyr / u.time_to_dimensional) * u.time_to_dimensional;
       const double start = tcmb;
       if (kind == core_kind::buffett)
-        buffett_core_heat_rev(tcmb, dt_dim, fc, r_ic, 0.0, entprod);
+        buffett_core_heat_rev(tcmb, dt_dim, fc, r_ic, 0.0, entprod, core.tc_core);
       else
         evolve_core_labrosse(tcmb, dt_dim, fc, r_ic, 0.0, entprod);
       dtcmdt = (tcmb - start) / dt_dim;
@@ -95,37 +95,37 @@ void calc_dtdot_df_core(double r_ic_in) {
       dtcmdt = -(fbot / refstat.core_heatcap) * tdim / u.time_to_dimensional;
       break;
   }
-  store_dtdot_df(dtcmdt, fbot);
-  if (control.me0) std::cout << free_line(refstat.dtdot_df_core);
+  store_dtdot_df(core, dtcmdt, fbot);
+  if (control.me0) std::cout << free_line(core.dtdot_df_core);
 }
 
-void initialize_core(double& r_ic, bool continue_run) {
-  refstat_t& r = refstat;
+void initialize_core(CoreState& core, bool continue_run) {
+  const refstat_t& r = refstat;
   if (!r.core_cooling) return;
   const core_kind kind = core_model_kind(r.core_model);
   // The simple model divides by the heat capacity; a stratified layer needs
   // two points of its profile and at least one sub-step.
   if (kind == core_kind::simple && !(r.core_heatcap > 0 && std::isfinite(r.core_heatcap)))
     ORV_FAIL(collective, "ERROR: core_heatcap must be positive for the simple core model");
-  r_ic = 0;
-  if (kind == core_kind::nimmo) initialize_core_nimmo(r.core_kppm);
-  calc_dtdot_df_core(r_ic);
-  bcs.bott_previous = bcs.bott_val;
+  core.r_ic = 0;
+  if (kind == core_kind::nimmo) initialize_core_nimmo(core.coremodel, r.core_kppm);
+  calc_dtdot_df_core(core);
+  core.bott_previous = bcs.bott_val;
   if (!r.core_stratified) return;
   if (!stratified_model(kind))
     ORV_FAIL(collective, "ERROR: core_stratified is only compatible with Buffett and Labrosse core models");
   if (timestep.diffusion_implicit) ORV_FAIL(collective, "ERROR: core_stratified and diffusion_implicit not yet compatible");
   if (r.core_nsmax < 2) ORV_FAIL(collective, "ERROR: core_nsmax must be at least 2 for a stratified core");
   if (r.core_nsub_time < 1) ORV_FAIL(collective, "ERROR: core_nsub_time must be at least 1 for a stratified core");
-  r.c_core.allocate(Range{1, r.core_nsmax});
-  r.c_core.fill(0.0);
+  core.c_core.allocate(Range{1, r.core_nsmax});
+  core.c_core.fill(0.0);
   if (!continue_run) {
-    initialize_core_stratification();
-    r.s_core = 3000;
+    initialize_core_stratification(core);
+    core.s_core = 3000;
   }
 }
 
-void evolve_core_qmr(double fbot, double total_time, double dt, double& r_ic, double& entprod) {
+void evolve_core_qmr(CoreState& core, double fbot, double total_time, double dt) {
   const bool say = control.me0 && !control.quiet;
   const core_kind kind = core_model_kind(refstat.core_model);
   const core_units u = core_unit_factors();
@@ -134,10 +134,12 @@ void evolve_core_qmr(double fbot, double total_time, double dt, double& r_ic, do
   // The CMB temperature belongs to the core model: a value changed by
   // another routine since the last core step is replaced.
   if (say) std::cout << free_line("  Core cooling:");
-  if (bcs.bott_val != bcs.bott_previous || std::isnan(bcs.bott_val) || std::isnan(bcs.bott_previous)) {
-    if (say) std::cout << free_line("    Using previous botT_val", bcs.bott_previous, " instead of", bcs.bott_val);
-    bcs.bott_val = bcs.bott_previous;
+  if (bcs.bott_val != core.bott_previous || std::isnan(bcs.bott_val) || std::isnan(core.bott_previous)) {
+    if (say) std::cout << free_line("    Using previous botT_val", core.bott_previous, " instead of", bcs.bott_val);
+    bcs.bott_val = core.bott_previous;
   }
+  double& r_ic = core.r_ic;
+  double& entprod = core.entprod;
 
   double tcmb = bcs.bott_val * tdim;
   const double fc = fbot * u.flux_to_dimensional;
@@ -146,7 +148,7 @@ void evolve_core_qmr(double fbot, double total_time, double dt, double& r_ic, do
   double dtcmdt = 0;
   switch (kind) {
     case core_kind::nimmo:
-      evolve_core(fc, tcmb, time, dtcmdt, r_ic, entprod);
+      evolve_core(core.coremodel, fc, tcmb, time, dtcmdt, r_ic, entprod);
       bcs.bott_val += dt * (u.time_to_dimensional / tdim) * dtcmdt;
       break;
     case core_kind::buffett:
@@ -156,12 +158,12 @@ void evolve_core_qmr(double fbot, double total_time, double dt, double& r_ic, do
       const bool strat = refstat.core_stratified;
       if (kind == core_kind::buffett) {
         if (strat)
-          buffett_core_stratified(tcmb, dt_dim, fc, r_ic, time_dim, entprod);
+          buffett_core_stratified(core, tcmb, dt_dim, fc, r_ic, time_dim, entprod);
         else
-          buffett_core_heat_rev(tcmb, dt_dim, fc, r_ic, time_dim, entprod);
+          buffett_core_heat_rev(tcmb, dt_dim, fc, r_ic, time_dim, entprod, core.tc_core);
       } else {
         if (strat)
-          evolve_core_labrosse_stratified(tcmb, dt_dim, fc, r_ic, time_dim, entprod);
+          evolve_core_labrosse_stratified(core, tcmb, dt_dim, fc, r_ic, time_dim, entprod);
         else
           evolve_core_labrosse(tcmb, dt_dim, fc, r_ic, time_dim, entprod);
       }
@@ -180,8 +182,8 @@ void evolve_core_qmr(double fbot, double total_time, double dt, double& r_ic, do
   }
   ORV_CHECK(std::isfinite(bcs.bott_val),
             "the core model gave a CMB temperature that is not a number");
-  bcs.bott_previous = bcs.bott_val;
-  store_dtdot_df(dtcmdt, fbot);
+  core.bott_previous = bcs.bott_val;
+  store_dtdot_df(core, dtcmdt, fbot);
 
   if (say) {
     const double shown = stratified_model(kind) ? tcmb : tcmb_before;

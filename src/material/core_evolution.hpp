@@ -7,11 +7,13 @@
 // temperature to SI, advances the chosen core model ("simple", "nimmo",
 // "buffett", "labrosse", the last two optionally with a stratified layer)
 // and leaves the new CMB temperature in `bott_val` and the sensitivity of
-// the CMB cooling rate to the flux in `dtdot_df_core` for the implicit
-// conduction step.
+// the CMB cooling rate to the flux in the core state's `dtdot_df_core` for
+// the implicit conduction step. The core state is the run state's.
 #pragma once
 
 #include <string>
+
+#include "material/core_state.hpp"
 
 namespace orv {
 
@@ -38,18 +40,21 @@ double core_rate_to_model();
 // Start-up: nothing without core_cooling. Otherwise `r_ic` = 0, the entropy
 // model is set up, a first `dtdot_df_core` comes from a trial step,
 // `bott_previous` = `bott_val`, and with core_stratified the layer is
-// checked, allocated and (on a fresh run, `continue_run` false) built.
-void initialize_core(double& r_ic, bool continue_run);
+// checked, allocated and (on a fresh run, `continue_run` false) built; all
+// in `core`.
+void initialize_core(CoreState& core, bool continue_run);
 
 // One core step over `dt` at the mean bottom flux `fbot` (model units,
 // positive out of the core) and model time `total_time`; updates
-// `bott_val`, `bott_previous`, `dtdot_df_core`, the inner-core radius
-// `r_ic` (m) and the dynamo figure `entprod`.
-void evolve_core_qmr(double fbot, double total_time, double dt, double& r_ic, double& entprod);
+// `bott_val` and, in `core`, `bott_previous`, `dtdot_df_core`, the
+// inner-core radius `r_ic` (m), the dynamo figure `entprod` and the state
+// of the chosen model.
+void evolve_core_qmr(CoreState& core, double fbot, double total_time, double dt);
 
-// `dtdot_df_core` from one trial step at a flux of 1 W m^-2 from the present
-// CMB temperature and inner-core radius `r_ic_in` (not changed).
-void calc_dtdot_df_core(double r_ic_in);
+// `dtdot_df_core` of `core` from one trial step at a flux of 1 W m^-2 from
+// the present CMB temperature and the inner-core radius of `core` (not
+// changed).
+void calc_dtdot_df_core(CoreState& core);
 
 // The core line of one step: time (Myr), flux (W m^-2), CMB temperature (K),
 // cooling rate (K/s), inner-core radius (m) and the dynamo figure (W/K for

@@ -45,12 +45,12 @@ struct layer_constants {
 // Steps of one sub-step that act on the oxygen profile and the thickness:
 // the CMB value, diffusive and barodiffusive fluxes, rates inside the layer,
 // the interface rule, the mixed core below, the thickness and the update.
-void composition_substep(layer_work& w, const layer_constants& k, double tcmb, double rs, double& ric, double dricdt,
-                         int i_onset, double dcdz, double rate_flux, double dt_sub) {
-  refstat_t& r = refstat;
+void composition_substep(CoreState& core, layer_work& w, const layer_constants& k, double tcmb, double rs, double& ric,
+                         double dricdt, int i_onset, double dcdz, double rate_flux, double dt_sub) {
+  const refstat_t& r = refstat;
   const int n = r.core_nsmax;
   const double dz = grid_dz();
-  auto c = [&](int i) -> double& { return r.c_core(i); };
+  auto c = [&](int i) -> double& { return core.c_core(i); };
   auto z = [&](int i) { return (i - 1) * dz; };
   auto fd = [&](int i) -> double& { return w.fd[static_cast<std::size_t>(i - 1)]; };
   auto fb = [&](int i) -> double& { return w.fb[static_cast<std::size_t>(i - 1)]; };
@@ -66,16 +66,16 @@ void composition_substep(layer_work& w, const layer_constants& k, double tcmb, d
 
   std::fill(w.dcdt.begin(), w.dcdt.end(), 0.0);
   int m = 0;  // last interior point whose next point lies inside the layer
-  for (int i = 2; i <= n - 1 && z(i + 1) < r.s_core; ++i) {
+  for (int i = 2; i <= n - 1 && z(i + 1) < core.s_core; ++i) {
     dc(i) = -(((fb(i + 1) + fb(i)) / 2 + fd(i)) - ((fb(i) + fb(i - 1)) / 2 + fd(i - 1))) / (dz * k.rho_div);
     m = i;
   }
   // A layer as deep as the profile leaves no point below its base.
   if (m > 0 && m + 2 > n)
     ORV_FAIL(collective, "ERROR: the stratified core layer reached the bottom of its composition profile (" +
-               std::to_string(r.s_core) + " m)");
+                             std::to_string(core.s_core) + " m)");
   if (m > 0) {
-    const double g = (dcdz * k.rho_d - fd(m - 1)) / ((r.s_core - (z(m) + z(m - 1)) / 2) * k.rho_div);
+    const double g = (dcdz * k.rho_d - fd(m - 1)) / ((core.s_core - (z(m) + z(m - 1)) / 2) * k.rho_div);
     dc(m) = -g;
     dc(m + 1) = -g;
   }
@@ -94,8 +94,8 @@ void composition_substep(layer_work& w, const layer_constants& k, double tcmb, d
     ric = 0;
   }
   const double chemical = m > 0 ? (dc(m + 2) - dc(m + 1)) / dcdz : 0.0;
-  r.s_core += dt_sub * (rate_flux - chemical);
-  ORV_CHECK(std::isfinite(r.s_core), "core_stratified", "the thickness of the stratified layer is not a number");
+  core.s_core += dt_sub * (rate_flux - chemical);
+  ORV_CHECK(std::isfinite(core.s_core), "core_stratified", "the thickness of the stratified layer is not a number");
   for (int i = 1; i <= n; ++i) c(i) += dt_sub * dc(i);
 }
 
@@ -104,20 +104,21 @@ double labrosse_shape(double y) { return 1 - y * y - 0.484 * y * y * y * y; }
 
 }  // namespace
 
-void initialize_core_stratification() {
-  refstat_t& r = refstat;
-  r.tc_core = bcs.bott_val * r.deltat_dimensional / labrosse::cmb_over_centre;
-  say0("Temperature at the center of the Earth=", r.tc_core);
+void initialize_core_stratification(CoreState& core) {
+  const refstat_t& r = refstat;
+  core.tc_core = bcs.bott_val * r.deltat_dimensional / labrosse::cmb_over_centre;
+  say0("Temperature at the center of the Earth=", core.tc_core);
   const int n = r.core_nsmax;
   const double dz = grid_dz();
   const double coef = 5.4e-14 / (dz * dz);
-  r.c_core.fill(0.05);
+  core.c_core.fill(0.05);
   // Gauss-Seidel sweeps of the diffusion equation with a pseudo time step;
   // they shape the profile only when the grid is very fine.
   for (int sweep = 0; sweep < kInitialSweeps; ++sweep) {
-    r.c_core(1) = 0.15;
-    r.c_core(n) = 0.05;
-    for (int k = 2; k <= n - 1; ++k) r.c_core(k) += coef * (r.c_core(k + 1) - 2 * r.c_core(k) + r.c_core(k - 1));
+    core.c_core(1) = 0.15;
+    core.c_core(n) = 0.05;
+    for (int k = 2; k <= n - 1; ++k)
+      core.c_core(k) += coef * (core.c_core(k + 1) - 2 * core.c_core(k) + core.c_core(k - 1));
   }
 }
 
@@ -142,19 +143,19 @@ double core_oxygen_partition(double t) {
   return 16 * x / (56 * (1 - x) + 16 * x);
 }
 
-void thermal_evolution_labrosse(double qcmb, double qad_s, double& ric, double& dricdt, double& dtcdt, int& i_onset,
-                                double dt, double& phi_m) {
+void thermal_evolution_labrosse(CoreState& core, double qcmb, double qad_s, double& ric, double& dricdt, double& dtcdt,
+                                int& i_onset, double dt, double& phi_m) {
   using labrosse::cmb_area, labrosse::conduction, labrosse::k0_term, labrosse::pc_coeff, labrosse::pl_coeff;
-  refstat_t& r = refstat;
-  double& tc = r.tc_core;
-  double& ts = r.ts_core;
-  const double rs = rc - r.s_core;
+  const refstat_t& r = refstat;
+  double& tc = core.tc_core;
+  double& ts = core.ts_core;
+  const double rs = rc - core.s_core;
   const double y = rs / L, y2 = y * y, y3 = y2 * y, y5 = y3 * y2;
   const double fcs = (1 - 1.44 * y2 + 0.009430893890926837) * y3;
   const double fds = (1 + 0.24 * y2 + 0.008615878369488714) * y3;
   const double fas = (1 - 0.6 * y2 - 0.008805078401251137) * y3;
   const double e = std::pow(1 - y2 - 0.020545182936252654, 1.4);
-  const double q = r.s_core > thin_layer ? 4 * pi * rs * rs * qad_s : cmb_area * qcmb;
+  const double q = core.s_core > thin_layer ? 4 * pi * rs * rs * qad_s : cmb_area * qcmb;
   const double layer_conduction = (1 + 2.492142857142857 * y2 + conduction_x4_rc) * 0.2 * y5;
 
   if (ric == 0 || (ric < 0 && i_onset == 0)) {
@@ -201,60 +202,61 @@ void thermal_evolution_labrosse(double qcmb, double qad_s, double& ric, double& 
   ts = e * tc;
 }
 
-void evolve_core_labrosse_stratified(double& tcmb, double dt, double qcmb, double& ric, double /*time*/,
-                                     double& phi_m) {
-  refstat_t& r = refstat;
+void evolve_core_labrosse_stratified(CoreState& core, double& tcmb, double dt, double qcmb, double& ric,
+                                     double /*time*/, double& phi_m) {
+  const refstat_t& r = refstat;
   const int nsub = r.core_nsub_time;
   const double dt_sub = dt / nsub;
   layer_work work(r.core_nsmax);
   for (int step = 0; step < nsub; ++step) {
-    double rs = rc - r.s_core;
+    double rs = rc - core.s_core;
     double y = rs / L;
     double s = labrosse_shape(y);
     const double kc = r.core_tcond * (1 - 0.447 * y * y);
     const double rho_s = 12491 * s;
     double tm;
-    if (r.s_core > thin_layer) {
-      r.ts_core = r.tc_core * std::pow(s, 1.4);
-      tm = (tcmb + r.ts_core) / 2;
+    if (core.s_core > thin_layer) {
+      core.ts_core = core.tc_core * std::pow(s, 1.4);
+      tm = (tcmb + core.ts_core) / 2;
     } else {
-      r.ts_core = labrosse::cmb_over_centre * r.tc_core;
-      tcmb = r.ts_core;
-      tm = r.ts_core;
+      core.ts_core = labrosse::cmb_over_centre * core.tc_core;
+      tcmb = core.ts_core;
+      tm = core.ts_core;
     }
-    const double qad_s = kc * 2.8 * r.tc_core * rs / (L * L) * (1 + 0.968 * y * y) * std::pow(s, 0.4);
+    const double qad_s = kc * 2.8 * core.tc_core * rs / (L * L) * (1 + 0.968 * y * y) * std::pow(s, 0.4);
 
     int i_onset = ric != 0 ? 1 : 0;
     double dricdt = 0, dtcdt = 0;
-    thermal_evolution_labrosse(qcmb, qad_s, ric, dricdt, dtcdt, i_onset, dt_sub, phi_m);
+    thermal_evolution_labrosse(core, qcmb, qad_s, ric, dricdt, dtcdt, i_onset, dt_sub, phi_m);
 
     const double dtdz = std::max(qcmb, qad_s) / kc;
     const double dcdz = 1e-5 * dtdz;
     const double dtcdt_s = (4 * pi * rs * rs * qad_s - labrosse::cmb_area * qcmb) /
                            ((rc * rc * rc - rs * rs * rs) * (4 * pi / 3) * rho_s * 750);
     const double rate_flux = qcmb <= qad_s ? -(dtcdt - dtcdt_s) / dtdz : 0.0;
-    composition_substep(work, {1.2e-8 * rho_s, rho_s, -1.0}, tcmb, rs, ric, dricdt, i_onset, dcdz, rate_flux, dt_sub);
+    composition_substep(core, work, {1.2e-8 * rho_s, rho_s, -1.0}, tcmb, rs, ric, dricdt, i_onset, dcdz, rate_flux,
+                        dt_sub);
 
-    rs = rc - r.s_core;
+    rs = rc - core.s_core;
     y = rs / L;
     s = labrosse_shape(y);
-    if (r.s_core > thin_layer) {
-      r.ts_core = r.tc_core * std::pow(s, 1.4);
-      tcmb = 2 * (tm + dtcdt_s * dt_sub) - r.ts_core;
+    if (core.s_core > thin_layer) {
+      core.ts_core = core.tc_core * std::pow(s, 1.4);
+      tcmb = 2 * (tm + dtcdt_s * dt_sub) - core.ts_core;
     } else {
-      r.ts_core = labrosse::cmb_over_centre * r.tc_core;
-      tcmb = r.ts_core;
+      core.ts_core = labrosse::cmb_over_centre * core.tc_core;
+      tcmb = core.ts_core;
     }
   }
 }
 
-void thermal_evolution_buffett(double qcmb, double qad_s, double& ric, double& dricdt, double& dtcdt, double a,
-                               double ap, int& i_onset, double cm, double dt, double& phi_m) {
-  refstat_t& r = refstat;
-  double& tc = r.tc_core;
+void thermal_evolution_buffett(CoreState& core, double qcmb, double qad_s, double& ric, double& dricdt, double& dtcdt,
+                               double a, double ap, int& i_onset, double cm, double dt, double& phi_m) {
+  const refstat_t& r = refstat;
+  double& tc = core.tc_core;
   constexpr double rho_cp_4pi3 = 39241633.83599011;
-  const double rs = rc - r.s_core, rs3 = rs * rs * rs;
-  const double q = 4 * pi * rs * rs * (r.s_core > thin_layer ? qad_s : qcmb);
+  const double rs = rc - core.s_core, rs3 = rs * rs * rs;
+  const double q = 4 * pi * rs * rs * (core.s_core > thin_layer ? qad_s : qcmb);
   const double eb = 1 - 0.6 * ap + 0.21428571428571427 * ap * ap;
   double latent_share = 0, grav_share = 0;
   if (i_onset == 0) {
@@ -284,8 +286,9 @@ void thermal_evolution_buffett(double qcmb, double qad_s, double& ric, double& d
   phi_m = q * (latent_share + (std::exp(ap) * eb - 1) + grav_share);
 }
 
-void buffett_core_stratified(double& tcmb, double dt, double qcmb, double& ric, double /*time*/, double& phi_m) {
-  refstat_t& r = refstat;
+void buffett_core_stratified(CoreState& core, double& tcmb, double dt, double qcmb, double& ric, double /*time*/,
+                             double& phi_m) {
+  const refstat_t& r = refstat;
   constexpr double a = 0.021809436187795614;
   constexpr double ap = 2.650325432035851e-10;  // the layer model's own, nearly flat adiabat
   const double rc2 = rc * rc;
@@ -293,28 +296,28 @@ void buffett_core_stratified(double& tcmb, double dt, double qcmb, double& ric, 
   const double dt_sub = dt / nsub;
   layer_work work(r.core_nsmax);
   for (int step = 0; step < nsub; ++step) {
-    double rs = rc - r.s_core;
-    r.ts_core = r.tc_core * std::exp(-(rs * rs - ric * ric) * ap / rc2);
-    const double tm = r.s_core > thin_layer ? (r.ts_core + tcmb) / 2 : tcmb;
-    const double qad_s = r.core_tcond * 2 * ap * rs * r.ts_core / rc2;
-    const double cm = r.c_core(r.core_nsmax);
+    double rs = rc - core.s_core;
+    core.ts_core = core.tc_core * std::exp(-(rs * rs - ric * ric) * ap / rc2);
+    const double tm = core.s_core > thin_layer ? (core.ts_core + tcmb) / 2 : tcmb;
+    const double qad_s = r.core_tcond * 2 * ap * rs * core.ts_core / rc2;
+    const double cm = core.c_core(r.core_nsmax);
     int i_onset = ric > 0 ? 1 : 0;
     double dricdt = 0, dtcdt = 0;
-    thermal_evolution_buffett(qcmb, qad_s, ric, dricdt, dtcdt, a, ap, i_onset, cm, dt_sub, phi_m);
+    thermal_evolution_buffett(core, qcmb, qad_s, ric, dricdt, dtcdt, a, ap, i_onset, cm, dt_sub, phi_m);
 
     const double dtdz = std::max(qcmb, qad_s) / r.core_tcond;
     const double dcdz = 1e-5 * dtdz;
-    const double dtcdt_s = r.s_core > thin_layer ? (4 * pi * rs * rs * qad_s - 4 * pi * rc2 * qcmb) /
-                                                       ((rc * rc2 - rs * rs * rs) * (4 * pi / 3) * 12491 * 750)
-                                                 : 0.0;
-    composition_substep(work, {0.00012, 10000.0, +1.0}, tcmb, rs, ric, dricdt, i_onset, dcdz, 0.0, dt_sub);
+    const double dtcdt_s = core.s_core > thin_layer ? (4 * pi * rs * rs * qad_s - 4 * pi * rc2 * qcmb) /
+                                                          ((rc * rc2 - rs * rs * rs) * (4 * pi / 3) * 12491 * 750)
+                                                    : 0.0;
+    composition_substep(core, work, {0.00012, 10000.0, +1.0}, tcmb, rs, ric, dricdt, i_onset, dcdz, 0.0, dt_sub);
 
-    rs = rc - r.s_core;
-    r.ts_core = r.tc_core * std::exp(-(rs * rs - ric * ric) * ap / rc2);
-    if (r.s_core > thin_layer)
-      tcmb = 2 * (tm + dtcdt_s * dt_sub) - r.ts_core;
+    rs = rc - core.s_core;
+    core.ts_core = core.tc_core * std::exp(-(rs * rs - ric * ric) * ap / rc2);
+    if (core.s_core > thin_layer)
+      tcmb = 2 * (tm + dtcdt_s * dt_sub) - core.ts_core;
     else
-      tcmb = r.tc_core * std::exp(-(rc2 - ric * ric) * ap / rc2);
+      tcmb = core.tc_core * std::exp(-(rc2 - ric * ric) * ap / rc2);
   }
 }
 

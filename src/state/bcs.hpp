@@ -67,7 +67,6 @@ struct bcs_t {
   FArray<double, 2> vx_bc;
   double sideflux = 0;  // net side inflow
   double botvz = 0;     // bottom vertical velocity balancing the side inflow
-  double bott_previous = 0;  // bott_val left by the last core step
 };
 
 inline bcs_t bcs;

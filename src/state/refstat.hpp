@@ -91,14 +91,6 @@ struct refstat_t {
   FArray<double, 1> tref_adiabat, pref_adiabat, rhoref_adiabat;
   double fcond = 0;        // reference conductive heat flux; Nusselt numbers are boundary fluxes over it
   double global_mass = 0;  // total mantle mass
-  // state of the stratified-core model, advanced every step, kept in "_stratified.dat"
-  double s_core = 0;
-  double tc_core = 0;
-  double ts_core = 0;
-  FArray<double, 1> c_core;  // (1:core_nsmax)
-  // minus the CMB temperature rate (K/s) per unit of the mean bottom flux
-  // (model units), from the last core step; read by the implicit conduction
-  double dtdot_df_core = 0;
 };
 
 inline refstat_t refstat;

@@ -52,8 +52,6 @@ inline void reset_records() {
   refstat.rh.fill(0.0);
   refstat.core_cooling = refstat.core_stratified = false;
   refstat.core_nsmax = 0;
-  refstat.s_core = refstat.tc_core = refstat.ts_core = 0;
-  refstat.c_core.deallocate();
   writable(comppars).ncompfields = 0;
   comppars_t& cp = writable(comppars);
   for (int* c : {&cp.c_sio2, &cp.c_mgo, &cp.c_feo, &cp.c_xo, &cp.c_basalt,

@@ -185,42 +185,46 @@ TEST_F(ScalarFiles, ContinentRow) {
 
 TEST_F(ScalarFiles, StratifiedCoreRoundTrip) {
   refstat.core_nsmax = 3;
-  refstat.c_core.allocate(Range{1, 3});
-  refstat.c_core(1) = 0.5;
-  refstat.c_core(2) = -2e-120;
-  refstat.c_core(3) = 7;
-  refstat.s_core = 1.25;
-  refstat.tc_core = 4000;
-  refstat.ts_core = 3.5e150;
-  const std::string text = stratified_text(3.48e6);
+  CoreState core;
+  core.r_ic = 3.48e6;
+  core.c_core.allocate(Range{1, 3});
+  core.c_core(1) = 0.5;
+  core.c_core(2) = -2e-120;
+  core.c_core(3) = 7;
+  core.s_core = 1.25;
+  core.tc_core = 4000;
+  core.ts_core = 3.5e150;
+  const std::string text = stratified_text(core);
   EXPECT_EQ(text,
             "  3.4800000E+06  1.2500000E+00  4.0000000E+03  3.5000000+150\n"
             "  5.0000000E-01\n"
             " -2.0000000-120\n"
             "  7.0000000E+00\n");
-  write_stratified(names.stratified_name, 1.0);
-  write_stratified(names.stratified_name, 3.48e6);  // only the latest state is kept
+  CoreState earlier;
+  earlier.r_ic = 1.0;
+  write_stratified(names.stratified_name, earlier);
+  write_stratified(names.stratified_name, core);  // only the latest state is kept
   EXPECT_EQ(read_file(names.stratified_name), text);
 
   drvtest::reset_records();
   refstat.core_nsmax = 3;
-  double r_ic = 0;
-  read_stratified(names.stratified_name, r_ic);
-  EXPECT_DOUBLE_EQ(r_ic, 3.48e6);
-  EXPECT_DOUBLE_EQ(refstat.ts_core, 3.5e150);
-  EXPECT_DOUBLE_EQ(refstat.c_core(2), -2e-120);
-  EXPECT_DOUBLE_EQ(refstat.c_core(3), 7);
+  CoreState back;
+  read_stratified(names.stratified_name, back);
+  EXPECT_DOUBLE_EQ(back.r_ic, 3.48e6);
+  EXPECT_DOUBLE_EQ(back.ts_core, 3.5e150);
+  EXPECT_DOUBLE_EQ(back.c_core(2), -2e-120);
+  EXPECT_DOUBLE_EQ(back.c_core(3), 7);
 
   // Values may spread over several lines.
   write_file(names.stratified_name, "1 2\n3 4 99\n5, 6\n7\n");
-  read_stratified(names.stratified_name, r_ic);
-  EXPECT_DOUBLE_EQ(refstat.ts_core, 4);
-  EXPECT_DOUBLE_EQ(refstat.c_core(1), 5);  // the 99 is the rest of a record already read
-  EXPECT_DOUBLE_EQ(refstat.c_core(3), 7);
+  read_stratified(names.stratified_name, back);
+  EXPECT_DOUBLE_EQ(back.ts_core, 4);
+  EXPECT_DOUBLE_EQ(back.c_core(1), 5);  // the 99 is the rest of a record already read
+  EXPECT_DOUBLE_EQ(back.c_core(3), 7);
 
   write_file(names.stratified_name, "1 2 3 4\n5\n");  // too short
-  EXPECT_EXIT(read_stratified(names.stratified_name, r_ic), ::testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(read_stratified(dir.file("none.dat"), r_ic), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(read_stratified(names.stratified_name, back), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(read_stratified(dir.file("none.dat"), back), ::testing::ExitedWithCode(1), "");
   EXPECT_FALSE(std::filesystem::exists(dir.file("none.dat")));
 }
 

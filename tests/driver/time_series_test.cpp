@@ -79,7 +79,7 @@ TEST_F(TimeSeries, ColumnCountsWithAtmosphereAndStratifiedCore) {
   for (const Case c : {Case{false, false, 29}, Case{true, false, 39}, Case{false, true, 32}, Case{true, true, 42}}) {
     writable(control).atmosphere = c.atmosphere;
     refstat.core_stratified = c.stratified;
-    refstat.ts_core = 9.5;
+    x.ts_core = 9.5;
     x.psurf = 2.5;
     const std::string row = time_series_row(1, 1.0, d, x);
     EXPECT_EQ(row.size(), 8 + 15 * c.values + 1) << c.atmosphere << c.stratified;

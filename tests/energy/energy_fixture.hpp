@@ -141,7 +141,7 @@ inline double energy_step(Fields& f, double dt, double time = 0) {
   TracerStore no_tracers;
   LevelHierarchy levels;
   diffusion_rq_vd_ah(f.temp, f.u, f.rho, f.eta, f.comp, f.fmelt, 1.0, f.tcond, f.cp, f.expan, true, f.nx, f.ny, f.nz,
-                     f.nb, 0.0, dt, time, f.enprof, ftop, fbot, no_tracers, levels, direct_conduction(),
+                     f.nb, 0.0, dt, time, 0.0, f.enprof, ftop, fbot, no_tracers, levels, direct_conduction(),
                      ::testsupport::walls());
   return dt;
 }

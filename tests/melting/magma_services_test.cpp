@@ -255,7 +255,7 @@ TEST_F(MagmaShares, EnergyStepTakesTheAdiabaticSink) {
   double dt = 1e-3, ftop = 0, fbot = 0;
   TracerStore no_tracers;
   LevelHierarchy levels;
-  diffusion_rq_vd_ah(t, u, rho, eta, c, f, 1.0, k, cp, expan, true, 4, 1, 4, 1, 0.0, dt, 0.0, enprof, ftop, fbot,
+  diffusion_rq_vd_ah(t, u, rho, eta, c, f, 1.0, k, cp, expan, true, 4, 1, 4, 1, 0.0, dt, 0.0, 0.0, enprof, ftop, fbot,
                      no_tracers, levels, false, ::testsupport::walls());
   for (int iz = 1; iz <= 2; ++iz)
     for (int ix = 0; ix < 4; ++ix) EXPECT_NEAR(t(ix, 0, iz, 1), 1 + 8e-3, 1e-12) << ix << ' ' << iz;

@@ -1,8 +1,13 @@
-// Run-wide record `coremodel`: the state of the entropy core model, kept
-// between its steps (its constants, the coefficients of the last step and
-// the concentrations of its radiogenic source). Plain data, one instance per
-// process; every process holds the same values.
+// The state of the core model, kept from one core step to the next: the
+// inner-core radius and dynamo figure of the last step, the CMB temperature
+// it left, the sensitivity of the CMB cooling rate to the bottom flux that
+// the implicit conduction couples to the bottom wall, the stratified layer
+// (kept in "_stratified.dat") and the record of the entropy model. Owned by
+// the run state, one copy per process (every process holds the same values),
+// and passed by reference to the core routines; set up by initialize_core.
 #pragma once
+
+#include "base/farray.hpp"
 
 namespace orv {
 
@@ -46,12 +51,29 @@ struct core_entropy_t {
   double qst = 0;  // secular cooling (negative)
 };
 
+// The entropy model: its constants, the coefficients of the last step and
+// the concentrations of its radiogenic source.
 struct coremodel_t {
   core_consts_t consts;
   core_entropy_t entropy;
   double last_k = 0, last_th = 0, last_u = 0;  // concentrations the radiogenic source used last
 };
 
-inline coremodel_t coremodel;
+struct CoreState {
+  double r_ic = 0;           // inner-core radius (m)
+  double entprod = 0;        // dynamo figure of the last step
+  double bott_previous = 0;  // CMB temperature (model units) left by the last core step
+  // Minus the CMB temperature rate (K/s) per unit of the mean bottom flux
+  // (model units), from the last core step; read by the implicit conduction.
+  double dtdot_df_core = 0;
+  // The stratified layer: its thickness (m), the temperatures at the centre
+  // and at the base of the layer (K) and the oxygen profile (1:core_nsmax).
+  double s_core = 0;
+  double tc_core = 0;
+  double ts_core = 0;
+  FArray<double, 1> c_core;
+  // The entropy model ("nimmo").
+  coremodel_t coremodel;
+};
 
 }  // namespace orv
