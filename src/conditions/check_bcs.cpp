@@ -10,6 +10,7 @@
 #include "base/text.hpp"
 #include "parallel/yinyang_tables.hpp"
 #include "state/bcs.hpp"
+#include "state/contstuff.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
@@ -247,6 +248,12 @@ void setup_bcs(WallValues& w, int nx, int ny, int nb) {
   w.km_dta_dr_surf.fill(0.0);
   w.km_dta_dr_cmb_mean = 0;
   w.tsurfm = w.tsurf;
+
+  // The rafts as the continents settings give them, at rest at the origin
+  // until init_cont places them.
+  w.rafts = RaftState{};
+  w.rafts.ncont = contstuff.ncont;
+  w.rafts.cont_radius = contstuff.cont_radius;
 }
 
 }  // namespace orv

@@ -26,8 +26,9 @@ std::string bc_name(char s);
 // ring, (-1:nx, -1:ny, 1:nb), and fills them: the tidally-locked map, else
 // the constant top temperature (the radiative equilibrium temperature with
 // the magma-ocean conductivity); the flux maps start at zero and tsurfm
-// equals tsurf. nx, ny, nb are the local sizes of the finest grid. Every
-// process calls it once.
+// equals tsurf. The rafts take their count and radii from the continents
+// settings (positions and velocities 0, none locked). nx, ny, nb are the
+// local sizes of the finest grid. Every process calls it once.
 void setup_bcs(WallValues& w, int nx, int ny, int nb);
 
 }  // namespace orv

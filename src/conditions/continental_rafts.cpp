@@ -24,8 +24,7 @@ namespace {
 
 // Mean horizontal velocity of the top cell layer over each raft's square of
 // columns, the same on every process.
-void raft_velocities_from_flow(FView<const double, 5> u, int nx, int ny, int nz, const geominfo& g) {
-  contstuff_t& c = contstuff;
+void raft_velocities_from_flow(RaftState& c, FView<const double, 5> u, int nx, int ny, int nz, const geominfo& g) {
   const int ncont = c.ncont;
   const bool xz = control.twod_xz, yz = control.twod_yz;
   std::vector<double> sums(2 * static_cast<std::size_t>(ncont), 0.0);
@@ -71,12 +70,11 @@ void raft_velocities_from_flow(FView<const double, 5> u, int nx, int ny, int nz,
 // Approaching rafts whose facing edges are less than dx apart collide; they
 // lock or merge as cont_collideaction says. Only a periodic x direction has
 // a width to wrap the edges into: in other boxes no raft ever collides.
-void collision_pass(double dx) {
-  contstuff_t& c = contstuff;
+void collision_pass(RaftState& c, double dx) {
   const int count = c.ncont;  // the pass runs to the raft count at its start
   const bool periodic = bcs.x_periodic;
   const double w = periodic ? grid.aspect_ratio(1) : 0.0;
-  const std::string action = c.cont_collideaction;
+  const std::string action = contstuff.cont_collideaction;
   for (int ic = 1; ic <= count; ++ic) {
     c.cont_locked(ic) = false;
     if (!periodic) continue;
@@ -91,7 +89,7 @@ void collision_pass(double dx) {
         c.cont_locked(ic) = true;
         if (!control.quiet) print_free("...LOCKED");
       } else if (action.starts_with("merge")) {
-        merge_continents(ic, next, w);
+        merge_continents(c, ic, next, w);
         if (!control.quiet) print_free("...MERGED");
       }
     }
@@ -100,8 +98,7 @@ void collision_pass(double dx) {
 
 }  // namespace
 
-std::vector<raft_group> raft_groups() {
-  const contstuff_t& c = contstuff;
+std::vector<raft_group> raft_groups(const RaftState& c) {
   const int ncont = c.ncont;
   std::vector<raft_group> groups;
   if (ncont < 1) return groups;
@@ -130,16 +127,18 @@ std::vector<raft_group> raft_groups() {
   return groups;
 }
 
-void init_cont(const std::string& name, double time) {
-  contstuff_t& c = contstuff;
+void init_cont(RaftState& c, const std::string& name, double time) {
+  const contstuff_t& s = contstuff;
   print_free("Initializing continents");
+  c.ncont = s.ncont;
+  c.cont_radius = s.cont_radius;
   if (control.cont_rafts) {
     if (init.continue_run) {
-      continue_cont(name, time);
+      continue_cont(c, name, time);
       return;
     }
     for (int i = 1; i <= c.ncont; ++i) {
-      double x = c.cont_startpos(1, i), y = c.cont_startpos(2, i);
+      double x = s.cont_startpos(1, i), y = s.cont_startpos(2, i);
       if (control.twod_yz) x = 0;
       if (control.twod_xz) y = 0;
       c.cont_xy(1, i) = x;
@@ -167,8 +166,7 @@ void init_cont(const std::string& name, double time) {
   }
 }
 
-void continue_cont(const std::string& name, double time) {
-  contstuff_t& c = contstuff;
+void continue_cont(RaftState& c, const std::string& name, double time) {
   std::ifstream in(name);
   if (!in) ORV_FAIL(local, "ERROR opening file " + name + ": " + std::strerror(errno));
   const int n = 1 + 4 * c.ncont;
@@ -188,14 +186,13 @@ void continue_cont(const std::string& name, double time) {
   print_free(v);
 }
 
-void v_cont(FView<const double, 5> u, int nx, int ny, int nz, int nb, const geominfo& g) {
-  contstuff_t& c = contstuff;
+void v_cont(RaftState& c, FView<const double, 5> u, int nx, int ny, int nz, int nb, const geominfo& g) {
   if (nb != 1) ORV_FAIL(collective, "ERROR: v_cont only works with 1 block");
-  if (c.rafts_move) {
-    raft_velocities_from_flow(u, nx, ny, nz, g);
-    collision_pass(g.dx);
-    if (c.cont_collideaction.starts_with("lock")) {
-      for (const raft_group& grp : raft_groups()) {
+  if (contstuff.rafts_move) {
+    raft_velocities_from_flow(c, u, nx, ny, nz, g);
+    collision_pass(c, g.dx);
+    if (contstuff.cont_collideaction.starts_with("lock")) {
+      for (const raft_group& grp : raft_groups(c)) {
         double sr = 0, srv = 0;
         for (int k = 0; k < grp.count; ++k) {
           const int i = (grp.first + k - 1) % c.ncont + 1;
@@ -217,8 +214,7 @@ void v_cont(FView<const double, 5> u, int nx, int ny, int nz, int nb, const geom
     for (int i = 1; i <= c.ncont; ++i) print_free("  Continent & velocity: ", i, c.cont_v(1, i), c.cont_v(2, i));
 }
 
-void adv_cont(double dt) {
-  contstuff_t& c = contstuff;
+void adv_cont(RaftState& c, double dt) {
   const double a = control.cylindrical ? dt / grid.r_surf : dt;
   const double ar1 = grid.aspect_ratio(1), ar2 = grid.aspect_ratio(2);
   for (int i = 1; i <= c.ncont; ++i) {
@@ -227,8 +223,7 @@ void adv_cont(double dt) {
   }
 }
 
-void merge_continents(int i, int j, double width) {
-  contstuff_t& c = contstuff;
+void merge_continents(RaftState& c, int i, int j, double width) {
   const int k = std::min(i, j), m = std::max(i, j);
   const double ri = c.cont_radius(i), rj = c.cont_radius(j);
   c.cont_v(1, k) = (ri * c.cont_v(1, i) + rj * c.cont_v(1, j)) / (ri + rj);
@@ -246,8 +241,8 @@ void merge_continents(int i, int j, double width) {
     }
 }
 
-void get_sutureid(int nx, int ny, int nb) {
-  contstuff_t& c = contstuff;
+void get_sutureid(FArray<double, 3>& sid, int nx, int ny, int nb) {
+  const contstuff_t& c = contstuff;
   const geominfo& g = grid.gl;
   for (int ib = 1; ib <= nb; ++ib)
     for (int ix = -1; ix <= nx; ++ix)
@@ -258,7 +253,7 @@ void get_sutureid(int nx, int ny, int nb) {
           const double r = randrange(0, 1);
           code = r <= c.suture_fraction(2) ? 15 : r <= c.suture_fraction(1) ? 14 : 13;
         }
-        c.sid(ixg, iyg, ibg) = code;
+        sid(ixg, iyg, ibg) = code;
       }
 }
 

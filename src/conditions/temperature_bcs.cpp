@@ -145,14 +145,16 @@ void top_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb)
 
 // Continental rafts on the top: the top temperature under each raft's
 // square of columns follows a Biot-type condition between the top
-// temperature (large cont_biot) and no flux (small cont_biot).
+// temperature (large cont_biot) and no flux (small cont_biot). The rafts
+// as they stand come from the bound wall values.
 void raft_tops(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb) {
   if (nb > 1) ORV_FAIL(local, "ERROR: cont_rafts tbcs not implemented for nb>1");
+  const RaftState& rafts = wall_values().rafts;
   const double h = g.dz(1, nz - 1);  // top cell centre to the top wall
   const double a = 1.0 / (h * (contstuff.cont_biot + 1e-15));
   const int nxl = nx * g.nnx, nyl = ny * g.nny;  // global cell counts of the level
-  for (int i = 1; i <= contstuff.ncont; ++i) {
-    const double cx = contstuff.cont_xy(1, i), cy = contstuff.cont_xy(2, i), r = contstuff.cont_radius(i);
+  for (int i = 1; i <= rafts.ncont; ++i) {
+    const double cx = rafts.cont_xy(1, i), cy = rafts.cont_xy(2, i), r = rafts.cont_radius(i);
     const int ixl = wall::nint((cx - r) / g.dx), ixh = wall::nint((cx + r) / g.dx);
     const int iyl = wall::nint((cy - r) / g.dy), iyh = wall::nint((cy + r) / g.dy);
     for (int iyg = iyl; iyg <= iyh; ++iyg)

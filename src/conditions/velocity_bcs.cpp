@@ -5,6 +5,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/continental_rafts.hpp"
+#include "conditions/wall_values.hpp"
 #include "conditions/wall_rules_common.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
@@ -217,15 +218,17 @@ void for_window(const Window& w, const geominfo& g, int nx, int ny, bool owned_o
 
 // Rigid continental rafts on a free-slip top: the surface under a fixed raft
 // is at rest; a group of welded moving rafts moves rigidly with the mean
-// velocity of the top cell row under it.
+// velocity of the top cell row under it. The rafts as they stand come from
+// the bound wall values.
 void raft_tops(const Components& v, const geominfo& g, int nx, int ny, int nz, int nb) {
   const VView &vx = v.vx, &vy = v.vy, &vz = v.vz;
   const auto& cs = contstuff;
+  const RaftState& rafts = wall_values().rafts;
   if (nb > 1) print_free("cont_rafts not compatible with nb>1");
   const int nxl = nx * g.nnx, nyl = ny * g.nny;
 
   if (!cs.rafts_move) {
-    const double r = cs.cont_radius(1);
+    const double r = rafts.cont_radius(1);
     double xlo = cs.cont_startpos(1, 1) - r, xhi = cs.cont_startpos(1, 1) + r;
     double ylo = cs.cont_startpos(2, 1) - r, yhi = cs.cont_startpos(2, 1) + r;
     if (control.twod_xz) ylo = yhi = 0.0;
@@ -242,14 +245,14 @@ void raft_tops(const Components& v, const geominfo& g, int nx, int ny, int nz, i
   }
 
   if (control.twod_yz) ORV_FAIL(local, "continents not updated for 2D-YZ mode");
-  const int ncont = cs.ncont;
-  for (const raft_group& grp : raft_groups()) {
+  const int ncont = rafts.ncont;
+  for (const raft_group& grp : raft_groups(rafts)) {
     const int ic = grp.first;
     double size = 0;
-    for (int k = 0; k < grp.count; ++k) size += cs.cont_radius((ic + k - 1) % ncont + 1);
-    const double xc = cs.cont_xy(1, ic) - cs.cont_radius(ic) + size;
-    const double y = cs.cont_xy(2, ic);
-    double ylo = y - cs.cont_radius(ic), yhi = y + cs.cont_radius(ic);
+    for (int k = 0; k < grp.count; ++k) size += rafts.cont_radius((ic + k - 1) % ncont + 1);
+    const double xc = rafts.cont_xy(1, ic) - rafts.cont_radius(ic) + size;
+    const double y = rafts.cont_xy(2, ic);
+    double ylo = y - rafts.cont_radius(ic), yhi = y + rafts.cont_radius(ic);
     if (control.twod_xz) ylo = yhi = 0.0;
     const Window w = raft_window(xc - size, xc + size, ylo, yhi, nxl, nyl);
 

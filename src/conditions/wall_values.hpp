@@ -1,9 +1,10 @@
 // Wall values that change while the run goes on: the surface temperature
-// of a radiative top, which the energy step solves for every column, and the
+// of a radiative top, which the energy step solves for every column, the
 // conduction of the wet adiabat through the walls with the magma-ocean
-// conductivity. They are run state: the main program owns one WallValues
-// (the run state's), setup_bcs fills it at start-up, and the routines that
-// change a value take it by reference.
+// conductivity, and the continental rafts on the top. They are run state:
+// the main program owns one WallValues (the run state's), setup_bcs fills
+// it at start-up, and the routines that change a value take it by
+// reference.
 //
 // The wall rules behind the halo-update wrappers (*_sidesbcs) serve every
 // field, level and solver sweep with only the field and its grid record, so
@@ -13,6 +14,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/raft_state.hpp"
 
 namespace orv {
 
@@ -24,6 +26,7 @@ struct WallValues {
   FArray<double, 3> km_dta_dr_surf;  // conductivity times adiabatic gradient at the top wall
   FArray<double, 3> km_dta_dr_cmb;   // the same at the bottom wall
   double km_dta_dr_cmb_mean = 0;     // area mean of km_dta_dr_cmb
+  RaftState rafts;                   // continental rafts on the top (cont_rafts)
 };
 
 // Makes w the values that wall_values() returns (nullptr: none). The owner

@@ -44,18 +44,15 @@ void append_correlation_block(const std::string& corr_name, int istep, double to
                                                 coeff_a_temp, coeff_b_temp, coeff_a_comp, coeff_b_comp));
 }
 
-std::string cont_row(double total_time) {
+std::string cont_row(double total_time, const RaftState& rafts) {
   FmtItems items(total_time);
-  for (int i = 1; i <= contstuff.ncont; ++i)
-    items.add(contstuff.cont_v(1, i))
-        .add(contstuff.cont_v(2, i))
-        .add(contstuff.cont_xy(1, i))
-        .add(contstuff.cont_xy(2, i));
+  for (int i = 1; i <= rafts.ncont; ++i)
+    items.add(rafts.cont_v(1, i)).add(rafts.cont_v(2, i)).add(rafts.cont_xy(1, i)).add(rafts.cont_xy(2, i));
   return free_line(items);
 }
 
-void append_cont_row(const std::string& cont_name, double total_time) {
-  textfile::append(cont_name, cont_row(total_time));
+void append_cont_row(const std::string& cont_name, double total_time, const RaftState& rafts) {
+  textfile::append(cont_name, cont_row(total_time, rafts));
 }
 
 std::string stratified_text(const CoreState& core) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "conditions/raft_state.hpp"
 #include "material/core_state.hpp"
 
 namespace orv {
@@ -32,12 +33,12 @@ void append_correlation_block(const std::string& corr_name, int istep, double to
                               FView<const double, 1> coeff_b_comp);
 
 // The line of "_cont.dat" (with its line end): the model time, then for
-// every raft its x and y velocity and its x and y position.
-std::string cont_row(double total_time);
+// every raft of `rafts` its x and y velocity and its x and y position.
+std::string cont_row(double total_time, const RaftState& rafts);
 
 // Appends the line to the existing file (process 0 calls it with the row of
 // the time series).
-void append_cont_row(const std::string& cont_name, double total_time);
+void append_cont_row(const std::string& cont_name, double total_time, const RaftState& rafts);
 
 // The content of "_stratified.dat" from the core state: the inner-core
 // radius `r_ic` and s_core, tc_core, ts_core on one line (4(1pe15.7)), then

@@ -134,7 +134,8 @@ void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, FView<
 }
 
 void record_step(step_diagnostics& d, int istep, int istep0, double total_time, bool first, double h_cool,
-                 const time_row_state& x, const std::string& time_name, const std::string& cont_name) {
+                 const time_row_state& x, const std::string& time_name, const std::string& cont_name,
+                 const RaftState& rafts) {
   if (!control.me0) return;
   d.surf_area = grid.garea;
   if (control.cylindrical) d.surf_area = grid.r_surf * grid.garea;
@@ -148,7 +149,7 @@ void record_step(step_diagnostics& d, int istep, int istep0, double total_time, 
   // The first pass of a continued run repeats the step already recorded.
   if (init.continue_run && istep == istep0) return;
   append_time_row(time_name, time_series_row(istep, total_time, d, x));
-  if (control.cont_rafts) append_cont_row(cont_name, total_time);
+  if (control.cont_rafts) append_cont_row(cont_name, total_time, rafts);
 }
 
 void close_step_diagnostics(double pass_start) {

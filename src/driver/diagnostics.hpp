@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "conditions/raft_state.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -68,12 +69,13 @@ void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, FView<
 
 // Process 0's part of the pass: the surface area, the progress report
 // (unless quiet) and the rows of "_time.dat" and, with cont_rafts,
-// "_cont.dat"; the rows are skipped on the first pass of a continued run
-// (istep equal to istep0). `first` is true on the first pass of the run,
-// `h_cool` the cooling heat loss of the pass. Does nothing on other
-// processes.
+// "_cont.dat" (the rafts `rafts`); the rows are skipped on the first pass
+// of a continued run (istep equal to istep0). `first` is true on the first
+// pass of the run, `h_cool` the cooling heat loss of the pass. Does nothing
+// on other processes.
 void record_step(step_diagnostics& d, int istep, int istep0, double total_time, bool first, double h_cool,
-                 const time_row_state& x, const std::string& time_name, const std::string& cont_name);
+                 const time_row_state& x, const std::string& time_name, const std::string& cont_name,
+                 const RaftState& rafts);
 
 // The end of the diagnostics on every process: adds the wall time of the
 // pass (since `pass_start`, a reading of dclock) to the timing slot of a

@@ -14,6 +14,7 @@
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 #include "state/tracerstuff.hpp"
 #include "rheology/radial_structure.hpp"
 #include "state/viscostuff.hpp"
@@ -60,8 +61,9 @@ void switch_dependent_setups(FArray<double, 5>& grav) {
     // The continent map does not change with time: it is computed once here.
     get_continentsid(gl.nxpn, gl.nypn, gl.nbpn, 0.0);
     if (contstuff.random_sutures && !contstuff.threed_sutures) {
-      allocate_preset(contstuff.sid, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, grid.nbtot}}, 0.0);
-      get_sutureid(gl.nxpn, gl.nypn, gl.nbpn);
+      FArray<double, 3>& sid = writable(contstuff).sid;
+      allocate_preset(sid, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, grid.nbtot}}, 0.0);
+      get_sutureid(sid, gl.nxpn, gl.nypn, gl.nbpn);
     }
   }
 

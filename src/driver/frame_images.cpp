@@ -11,17 +11,17 @@
 
 namespace orv {
 
-void frame_images(ImageState& images, FrameProducts& prod, int inum) {
+void frame_images(ImageState& images, FrameProducts& prod, int inum, const RaftState& rafts) {
   if (control.me0) std::cout << free_line("    ...plotting") << std::flush;
   // The images follow continent 1 when it is a fixed raft drawn at its
   // current place.
   double cxo = 0, cyo = 0, cvxo = 0, cvyo = 0;
   const contstuff_t& c = contstuff;
   if (control.cont_rafts && c.cont_offsetplot && !c.rafts_move) {
-    cxo = c.cont_xy(1, 1) - c.cont_startpos(1, 1);
-    cyo = c.cont_xy(2, 1) - c.cont_startpos(2, 1);
-    cvxo = c.cont_v(1, 1);
-    cvyo = c.cont_v(2, 1);
+    cxo = rafts.cont_xy(1, 1) - c.cont_startpos(1, 1);
+    cyo = rafts.cont_xy(2, 1) - c.cont_startpos(2, 1);
+    cvxo = rafts.cont_v(1, 1);
+    cvyo = rafts.cont_v(2, 1);
   }
   plot_frame(images, prod.inputs(), plotpars.plot_file_stem, inum, cxo, cyo, cvxo, cvyo, &prod);
 }

@@ -249,7 +249,7 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& p
 
   // The images of the frame are rendered here ("    ...plotting"; not on
   // the Yin-Yang shell).
-  if (!control.yinyang) frame_images(f.images, prod, rs.inum);
+  if (!control.yinyang) frame_images(f.images, prod, rs.inum, rs.walls.rafts);
   // The profiles take the stress and strain-rate invariants and the
   // viscous dissipation of the frame's products (computed here unless an
   // image asked for them first).

@@ -150,7 +150,7 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
   if (control.melting && !tracerstuff.imode_tra.starts_with("read"))
     initial_melt_distribution(ts, f.temp, f.comp, f.fmelt, f.rho, f.u, nx, ny, nz, nb, rs.total_time, f.cont_nrc);
 
-  if (control.cont_rafts) init_cont(rs.files.cont_name, rs.total_time);
+  if (control.cont_rafts) init_cont(rs.walls.rafts, rs.files.cont_name, rs.total_time);
 
   allocate_age_fields(f);
 }

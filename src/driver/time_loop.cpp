@@ -170,7 +170,7 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
     advection_field(c1, f.u, f.rho, f.comp, f.fmelt, false, nx, ny, nz, nb, comppars.outc_val, rs.dt,
                     timestep.iord, f.enprof, comppars.lenardic_filter);
   }
-  if (control.cont_rafts) adv_cont(rs.dt);
+  if (control.cont_rafts) adv_cont(rs.walls.rafts, rs.dt);
 }
 
 }  // namespace
@@ -257,7 +257,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
     iter_solve(f.temp, f.comp, f.fmelt, f.rho4solver, f.eta, f.u, f.rhs, grid.gl, iterpars.errmax,
                viscostuff.eta_conv, sd);
 
-  if (control.cont_rafts) v_cont(f.u, nx, ny, nz, nb, grid.gl);
+  if (control.cont_rafts) v_cont(rs.walls.rafts, f.u, nx, ny, nz, nb, grid.gl);
 }
 
 void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
@@ -279,7 +279,7 @@ void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
     const time_row_state row{rs.core.r_ic,  rs.psurf, rs.fw,          rs.mh2o_total,   rs.mh2o_mantle,
                              rs.mh2o_crust, rs.dmh2o, rs.core.s_core, rs.core.tc_core, rs.core.ts_core};
     record_step(rs.diag, rs.istep, rs.istep0, rs.total_time, rs.first, rs.h_cool, row, rs.files.time_name,
-                rs.files.cont_name);
+                rs.files.cont_name, rs.walls.rafts);
     if (tracerstuff.tracers_timemelt || tracerstuff.tracers_surfage)
       tracers_to_age(ts, true, rs.total_time, f.age, f.nmelt, f.agesurf, gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);
     check_traceelement_conservation(ts, f.rho4solver, gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);

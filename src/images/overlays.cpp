@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 
+#include "conditions/wall_values.hpp"
 #include "parallel/message.hpp"
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
@@ -74,8 +75,8 @@ void vertical_tracer_dots(const TracerStore& ts, const PixWindow& w, int dir, do
 
 // Centre of raft i along direction k: the current one, or for the x part
 // of x-z and annulus marks without cont_offsetplot the start position.
-double raft_centre(int k, int i, bool current) {
-  return current ? contstuff.cont_xy(k, i) : contstuff.cont_startpos(k, i);
+double raft_centre(const RaftState& rafts, int k, int i, bool current) {
+  return current ? rafts.cont_xy(k, i) : contstuff.cont_startpos(k, i);
 }
 
 // The top three rows of the columns over [lo, hi] (lengths, periodic width
@@ -179,27 +180,28 @@ void plot_xy_tracers(const TracerStore& ts, const PixWindow& w) {
 
 void plot_xz_cont(const PixWindow& w) {
   const contstuff_t& cs = contstuff;
-  for (int i = 1; i <= cs.ncont; ++i) {
-    const double xc = raft_centre(1, i, cs.cont_offsetplot), r = cs.cont_radius(i);
+  const RaftState& rafts = wall_values().rafts;
+  for (int i = 1; i <= rafts.ncont; ++i) {
+    const double xc = raft_centre(rafts, 1, i, cs.cont_offsetplot), r = rafts.cont_radius(i);
     top_rows_mark(w, xc - r, xc + r, grid.domain_width(1), overlay_colour);
   }
 }
 
 void plot_yz_cont(const PixWindow& w) {
-  const contstuff_t& cs = contstuff;
-  for (int i = 1; i <= cs.ncont; ++i) {
-    const double yc = cs.cont_xy(2, i), r = cs.cont_radius(i);
+  const RaftState& rafts = wall_values().rafts;
+  for (int i = 1; i <= rafts.ncont; ++i) {
+    const double yc = rafts.cont_xy(2, i), r = rafts.cont_radius(i);
     top_rows_mark(w, yc - r, yc + r, grid.domain_width(2), 0);
   }
 }
 
 void plot_xy_cont(const PixWindow& w) {
-  const contstuff_t& cs = contstuff;
+  const RaftState& rafts = wall_values().rafts;
   const double w1 = grid.domain_width(1), w2 = grid.domain_width(2);
   auto col = [&](double x) { return std::lround(x * w.nhp / w1); };
   auto row = [&](double y) { return std::lround(w.nvp * (1 - y / w2)); };
-  for (int i = 1; i <= cs.ncont; ++i) {
-    const double xc = cs.cont_xy(1, i), yc = cs.cont_xy(2, i), r = cs.cont_radius(i);
+  for (int i = 1; i <= rafts.ncont; ++i) {
+    const double xc = rafts.cont_xy(1, i), yc = rafts.cont_xy(2, i), r = rafts.cont_radius(i);
     const long c0 = col(xc - r), c1 = col(xc + r), rtop = row(yc + r), rbot = row(yc - r);
     for (long c = c0; c <= c1 && c - c0 <= w.nhp; ++c) {
       w.set(wrapped(c, w.nhp), wrapped(rtop, w.nvp), 0);
@@ -214,8 +216,9 @@ void plot_xy_cont(const PixWindow& w) {
 
 void plot_cyl_cont(const PixWindow& w, double z0j, double dangle, double j) {
   const contstuff_t& cs = contstuff;
-  for (int i = 1; i <= cs.ncont; ++i) {
-    const double r = cs.cont_radius(i), c = raft_centre(1, i, cs.cont_offsetplot) - r;
+  const RaftState& rafts = wall_values().rafts;
+  for (int i = 1; i <= rafts.ncont; ++i) {
+    const double r = rafts.cont_radius(i), c = raft_centre(rafts, 1, i, cs.cont_offsetplot) - r;
     for (int k = 0; k <= w.nhp; ++k) {
       const double phi = static_cast<double>(k) / w.nhp * 2 * r + c - dangle / 2;
       // The surface and ten radii 0.6 per cent of the surface radius apart below it.

@@ -63,7 +63,8 @@ void plot_xy_tracers(const TracerStore& ts, const PixWindow& w);
 // wrapped around a periodic box; the outline of each raft's square in
 // horizontal sections (colour 0, wrapped); eleven arcs just below the
 // surface of an annulus of angular width dangle drawn with scale j and
-// bottom z0 (colour 1).
+// bottom z0 (colour 1). The rafts as they stand come from the bound wall
+// values (wall_values().rafts).
 void plot_xz_cont(const PixWindow& w);
 void plot_yz_cont(const PixWindow& w);
 void plot_xy_cont(const PixWindow& w);

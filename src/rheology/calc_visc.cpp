@@ -10,6 +10,7 @@
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "conditions/free_surface.hpp"
+#include "conditions/wall_values.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"
@@ -87,15 +88,19 @@ void weak_zones(FView<double, 5> eta, const geominfo& g) {
   }
 }
 
+// Stiff rafts: the viscosity under each raft's square, down to strong_dz,
+// is at least strong_eta. The rafts as they stand come from the bound wall
+// values, which the top wall's rules read as well.
 void strong_rafts(FView<double, 5> eta, const geominfo& g) {
   const viscostuff_t& v = viscostuff;
   const contstuff_t& cs = contstuff;
+  const RaftState& rafts = wall_values().rafts;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   const int izl = first_layer_at(grid.domain_depth - v.strong_dz, g);
-  for (int ic = 1; ic <= cs.ncont; ++ic) {
-    const double cx = cs.rafts_move ? cs.cont_xy(1, ic) : cs.cont_startpos(1, ic);
-    const double cy = cs.rafts_move ? cs.cont_xy(2, ic) : cs.cont_startpos(2, ic);
-    const double r = cs.cont_radius(ic);
+  for (int ic = 1; ic <= rafts.ncont; ++ic) {
+    const double cx = cs.rafts_move ? rafts.cont_xy(1, ic) : cs.cont_startpos(1, ic);
+    const double cy = cs.rafts_move ? rafts.cont_xy(2, ic) : cs.cont_startpos(2, ic);
+    const double r = rafts.cont_radius(ic);
     double x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
     if (control.twod_xz) y0 = y1 = 0.0;
     if (control.twod_yz) x0 = x1 = 0.0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -42,12 +43,12 @@ struct contstuff_t {
   FArray<double, 2> z_temp{Range{1, 2}, Range{1, 1}};
   FArray<double, 2> z_comp{Range{1, 2}, Range{1, 1}};
   // derived
-  FArray<double, 2> cont_xy{Range{1, 2}, Range{1, 16}};  // current position of each raft
-  FArray<double, 2> cont_v{Range{1, 2}, Range{1, 16}};   // velocity of each raft
-  FArray<bool, 1> cont_locked{Range{1, 16}};  // raft i is locked to raft i+1 (raft ncont to raft 1)
+  FArray<double, 2> cont_xy{Range{1, 2}, Range{1, 16}};  // centre of each continent on tracers
   FArray<double, 3> sid;  // suture code 0, 13, 14 or 15 (-1:nxtot, -1:nytot, 1:nbtot), allocated by the main program
+  // The rafts of cont_rafts move, lock and merge while the run goes on:
+  // their state is the run's (RaftState, conditions/raft_state.hpp).
 };
 
-inline contstuff_t contstuff;
+ORV_SETTINGS_RECORD(contstuff_t, contstuff);
 
 }  // namespace orv

@@ -19,6 +19,7 @@
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_store.hpp"
 
@@ -37,7 +38,7 @@ enum class Shape { interval, square, cap };
 // 2-D, squares in 3-D boxes (and on a patchy spherical patch), caps on the
 // sphere (always on the Yin-Yang shell).
 Shape continent_shape() {
-  contstuff_t& c = contstuff;
+  contstuff_t& c = writable(contstuff);
   if (control.twod_xz || control.twod_yz) return Shape::interval;
   if (control.cartesian) {
     c.patchy_conts = true;
@@ -218,7 +219,7 @@ double dot_prod_sph_surf(double x1, double y1, double z, double x2, double y2) {
 }
 
 void get_cont_init_loc(bool announce) {
-  contstuff_t& c = contstuff;
+  contstuff_t& c = writable(contstuff);
   const int n = std::min(c.ncont, 16);
   if (control.twod_xz || control.twod_yz) {
     for (int i = 1; i <= n; ++i)
@@ -272,7 +273,7 @@ void get_cont_init_loc(bool announce) {
 
 int cont_init_tr(double x, double y, double z, int ib) {
   const contstuff_t& c = contstuff;
-  tracerstuff_t& t = tracerstuff;
+  tracerstuff_t& t = writable(tracerstuff);
   const bool earth = earth_mode();
   if (!earth) get_cont_init_loc();
   // Without belts or sutures of an age that age has no depth.

@@ -97,7 +97,7 @@ TEST_F(ContinentFiles, MapOfABoxAndSutures) {
   // around the north pole itself.
   ::testsupport::write_file("conts", "5 1000\n0 90\n0 90\n-30 60\n30 60\n30 120\n-30 120\n"
                                    "2 1000\n90 0\n90 0\n60 0\n60 90\n60 180\n60 -90\n");
-  contstuff.polygon_name = "conts";
+  writable(contstuff).polygon_name = "conts";
   bcs.cid.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2});
   bcs.cid.fill(-1);
   const geominfo& g = grid.gl;
@@ -108,11 +108,11 @@ TEST_F(ContinentFiles, MapOfABoxAndSutures) {
       EXPECT_EQ(bcs.cid(ix, iy, 2), 5) << ix << " " << iy;
     }
   // Suture codes with the default fractions: no 15, about half 14.
-  contstuff.suture_fraction(1) = 0.5;
-  contstuff.suture_fraction(2) = -1.0;
-  contstuff.sid.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, grid.nbtot});
+  writable(contstuff).suture_fraction(1) = 0.5;
+  writable(contstuff).suture_fraction(2) = -1.0;
+  writable(contstuff).sid.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, grid.nbtot});
   bcs.cid(0, 0, 1) = 0;
-  get_sutureid(g.nxpn, g.nypn, g.nbpn);
+  get_sutureid(writable(contstuff).sid, g.nxpn, g.nypn, g.nbpn);
   int n13 = 0, n14 = 0, other = 0;
   for (int ix = -1; ix <= grid.nxtot; ++ix)
     for (int iy = -1; iy <= grid.nytot; ++iy) {
@@ -125,7 +125,7 @@ TEST_F(ContinentFiles, MapOfABoxAndSutures) {
   EXPECT_EQ(other, 0);
   EXPECT_GT(n14, 30);
   EXPECT_GT(n13, 30);
-  contstuff.sid.deallocate();
+  writable(contstuff).sid.deallocate();
   bcs.cid.deallocate();
 }
 

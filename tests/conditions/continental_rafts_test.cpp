@@ -40,14 +40,20 @@ class Rafts : public ::testing::Test {
     writable(control).cont_rafts = true;
     writable(control).me0 = true;
     bcs.x_periodic = true;
-    contstuff.ncont = 2;
-    contstuff.rafts_move = true;
-    contstuff.cont_collideaction = "lock";
-    contstuff.cont_radius(1) = 0.1;
-    contstuff.cont_radius(2) = 0.15;
-    contstuff.cont_xy(1, 1) = 0.3;
-    contstuff.cont_xy(1, 2) = 0.4 + 0.5 / 16 + 0.15;
-    contstuff.cont_xy(2, 1) = contstuff.cont_xy(2, 2) = 0;
+    // The settings give two rafts of these radii; the rafts as they stand
+    // are the run's, r_.
+    writable(contstuff).ncont = 2;
+    writable(contstuff).cont_radius(1) = 0.1;
+    writable(contstuff).cont_radius(2) = 0.15;
+    r_ = RaftState{};
+    r_.ncont = 2;
+    writable(contstuff).rafts_move = true;
+    writable(contstuff).cont_collideaction = "lock";
+    r_.cont_radius(1) = 0.1;
+    r_.cont_radius(2) = 0.15;
+    r_.cont_xy(1, 1) = 0.3;
+    r_.cont_xy(1, 2) = 0.4 + 0.5 / 16 + 0.15;
+    r_.cont_xy(2, 1) = r_.cont_xy(2, 2) = 0;
     const geominfo& g = grid.gl;
     u_.allocate(vp_layout(g));
     u_.fill(0.0);
@@ -56,10 +62,11 @@ class Rafts : public ::testing::Test {
   std::string v_cont_out() {
     const geominfo& g = grid.gl;
     testing::internal::CaptureStdout();
-    v_cont(u_, g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
+    v_cont(r_, u_, g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
     return testing::internal::GetCapturedStdout();
   }
   FArray<double, 5> u_;
+  RaftState r_;
 };
 
 TEST_F(Rafts, CollisionLocksWithTheWeightedMean) {
@@ -68,53 +75,53 @@ TEST_F(Rafts, CollisionLocksWithTheWeightedMean) {
   EXPECT_NE(out.find("...LOCKED"), std::string::npos) << out;
   // Raft 1 sees 2 in columns 3..6, raft 2 sees (2 + 5)/6 in 7..12; locked,
   // both move with (0.1*2 + 0.15*7/6)/0.25 = 1.5.
-  EXPECT_TRUE(contstuff.cont_locked(1));
-  EXPECT_FALSE(contstuff.cont_locked(2));
-  EXPECT_DOUBLE_EQ(contstuff.cont_v(1, 1), 1.5);
-  EXPECT_DOUBLE_EQ(contstuff.cont_v(1, 2), 1.5);
+  EXPECT_TRUE(r_.cont_locked(1));
+  EXPECT_FALSE(r_.cont_locked(2));
+  EXPECT_DOUBLE_EQ(r_.cont_v(1, 1), 1.5);
+  EXPECT_DOUBLE_EQ(r_.cont_v(1, 2), 1.5);
   EXPECT_NE(out.find("Continent & velocity:"), std::string::npos);
 }
 
 TEST_F(Rafts, NoCollisionWithoutPeriodicX) {
   bcs.x_periodic = false;
-  contstuff.cont_locked(1) = true;
+  r_.cont_locked(1) = true;
   const std::string out = v_cont_out();
   EXPECT_EQ(out.find("COLLIDING"), std::string::npos) << out;
-  EXPECT_FALSE(contstuff.cont_locked(1));
-  EXPECT_DOUBLE_EQ(contstuff.cont_v(1, 1), 2.0);
-  EXPECT_DOUBLE_EQ(contstuff.cont_v(1, 2), 7.0 / 6.0);
+  EXPECT_FALSE(r_.cont_locked(1));
+  EXPECT_DOUBLE_EQ(r_.cont_v(1, 1), 2.0);
+  EXPECT_DOUBLE_EQ(r_.cont_v(1, 2), 7.0 / 6.0);
 }
 
 TEST_F(Rafts, CollisionMerges) {
-  contstuff.cont_collideaction = "merge";
+  writable(contstuff).cont_collideaction = "merge";
   const std::string out = v_cont_out();
   EXPECT_NE(out.find("...MERGED"), std::string::npos) << out;
-  EXPECT_EQ(contstuff.ncont, 1);
-  EXPECT_DOUBLE_EQ(contstuff.cont_radius(1), 0.25);
-  EXPECT_DOUBLE_EQ(contstuff.cont_xy(1, 1), 0.3 + 0.15);
-  EXPECT_DOUBLE_EQ(contstuff.cont_v(1, 1), 1.5);
+  EXPECT_EQ(r_.ncont, 1);
+  EXPECT_DOUBLE_EQ(r_.cont_radius(1), 0.25);
+  EXPECT_DOUBLE_EQ(r_.cont_xy(1, 1), 0.3 + 0.15);
+  EXPECT_DOUBLE_EQ(r_.cont_v(1, 1), 1.5);
 }
 
 TEST_F(Rafts, MergeAndGroups) {
-  contstuff.ncont = 3;
-  contstuff.cont_radius(3) = 0.05;
-  contstuff.cont_xy(1, 3) = 0.97;
-  contstuff.cont_xy(2, 3) = 0.5;
-  contstuff.cont_v(1, 1) = 1;
-  contstuff.cont_v(1, 3) = 3;
+  r_.ncont = 3;
+  r_.cont_radius(3) = 0.05;
+  r_.cont_xy(1, 3) = 0.97;
+  r_.cont_xy(2, 3) = 0.5;
+  r_.cont_v(1, 1) = 1;
+  r_.cont_v(1, 3) = 3;
   // Raft ncont with its cyclic neighbour 1: index 1 stays, at mod(x3 + r1, W).
-  merge_continents(3, 1, 1.0);
-  EXPECT_EQ(contstuff.ncont, 2);
-  EXPECT_DOUBLE_EQ(contstuff.cont_xy(1, 1), 0.07);
-  EXPECT_DOUBLE_EQ(contstuff.cont_radius(1), 0.15);
-  EXPECT_DOUBLE_EQ(contstuff.cont_v(1, 1), (0.05 * 3 + 0.1 * 1) / 0.15);
+  merge_continents(r_, 3, 1, 1.0);
+  EXPECT_EQ(r_.ncont, 2);
+  EXPECT_DOUBLE_EQ(r_.cont_xy(1, 1), 0.07);
+  EXPECT_DOUBLE_EQ(r_.cont_radius(1), 0.15);
+  EXPECT_DOUBLE_EQ(r_.cont_v(1, 1), (0.05 * 3 + 0.1 * 1) / 0.15);
   // Rafts 1 and 2 of three: entry 3 moves down (position and radius only).
-  contstuff.ncont = 3;
-  contstuff.cont_v(1, 3) = 9;
-  merge_continents(1, 2, 1.0);
-  EXPECT_DOUBLE_EQ(contstuff.cont_xy(2, 2), 0.5);
-  EXPECT_DOUBLE_EQ(contstuff.cont_radius(2), 0.05);
-  EXPECT_EQ(contstuff.cont_v(1, 3), 9);
+  r_.ncont = 3;
+  r_.cont_v(1, 3) = 9;
+  merge_continents(r_, 1, 2, 1.0);
+  EXPECT_DOUBLE_EQ(r_.cont_xy(2, 2), 0.5);
+  EXPECT_DOUBLE_EQ(r_.cont_radius(2), 0.05);
+  EXPECT_EQ(r_.cont_v(1, 3), 9);
 
   struct C {
     bool l1, l2, l3;
@@ -126,46 +133,46 @@ TEST_F(Rafts, MergeAndGroups) {
       {false, false, true, {{3, 2}, {2, 1}}},
       {true, true, true, {{1, 3}}},  // a closed ring is one group
   };
-  contstuff.ncont = 3;
+  r_.ncont = 3;
   for (const C& c : cases) {
-    contstuff.cont_locked(1) = c.l1;
-    contstuff.cont_locked(2) = c.l2;
-    contstuff.cont_locked(3) = c.l3;
+    r_.cont_locked(1) = c.l1;
+    r_.cont_locked(2) = c.l2;
+    r_.cont_locked(3) = c.l3;
     std::vector<std::pair<int, int>> got;
-    for (const raft_group& g : raft_groups()) got.emplace_back(g.first, g.count);
+    for (const raft_group& g : raft_groups(r_)) got.emplace_back(g.first, g.count);
     EXPECT_EQ(got, c.groups) << c.l1 << c.l2 << c.l3;
   }
 }
 
 TEST_F(Rafts, AdvectionAndStartPositions) {
-  contstuff.cont_v(1, 1) = 1;
-  contstuff.cont_v(1, 2) = -1;
-  contstuff.cont_xy(1, 1) = 0.95;
-  contstuff.cont_xy(1, 2) = 0.02;
-  contstuff.cont_v(2, 1) = contstuff.cont_v(2, 2) = 0;
-  adv_cont(0.1);
-  EXPECT_NEAR(contstuff.cont_xy(1, 1), 0.05, 1e-15);
-  EXPECT_NEAR(contstuff.cont_xy(1, 2), 0.92, 1e-15);
-  EXPECT_EQ(contstuff.cont_xy(2, 1), 0);
+  r_.cont_v(1, 1) = 1;
+  r_.cont_v(1, 2) = -1;
+  r_.cont_xy(1, 1) = 0.95;
+  r_.cont_xy(1, 2) = 0.02;
+  r_.cont_v(2, 1) = r_.cont_v(2, 2) = 0;
+  adv_cont(r_, 0.1);
+  EXPECT_NEAR(r_.cont_xy(1, 1), 0.05, 1e-15);
+  EXPECT_NEAR(r_.cont_xy(1, 2), 0.92, 1e-15);
+  EXPECT_EQ(r_.cont_xy(2, 1), 0);
   // Start positions: y is 0 in an x-z slice.
-  contstuff.cont_startpos(1, 2) = 0.7;
-  contstuff.cont_startpos(2, 2) = 0.6;
+  writable(contstuff).cont_startpos(1, 2) = 0.7;
+  writable(contstuff).cont_startpos(2, 2) = 0.6;
   writable(init).continue_run = false;
   testing::internal::CaptureStdout();
-  init_cont("unused", 0);
+  init_cont(r_, "unused", 0);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find(" Initializing continents"), std::string::npos);
   EXPECT_NE(out.find("   continent and initial pos:           2"), std::string::npos) << out;
-  EXPECT_EQ(contstuff.cont_xy(1, 2), 0.7);
-  EXPECT_EQ(contstuff.cont_xy(2, 2), 0);
+  EXPECT_EQ(r_.cont_xy(1, 2), 0.7);
+  EXPECT_EQ(r_.cont_xy(2, 2), 0);
   // Continents on tracers: a regular pattern (2 x 1 in an x-z slice).
   writable(control).cont_rafts = false;
   writable(control).cont_tracers = true;
   testing::internal::CaptureStdout();
-  init_cont("unused", 0);
+  init_cont(r_, "unused", 0);
   testing::internal::GetCapturedStdout();
-  EXPECT_DOUBLE_EQ(contstuff.cont_xy(1, 1), 0.25);
-  EXPECT_DOUBLE_EQ(contstuff.cont_xy(1, 2), 0.75);
+  EXPECT_DOUBLE_EQ(r_.cont_xy(1, 1), 0.25);
+  EXPECT_DOUBLE_EQ(r_.cont_xy(1, 2), 0.75);
   writable(control).cont_tracers = false;
 }
 
@@ -175,30 +182,30 @@ TEST_F(Rafts, ContinuedRunReadsTheHistory) {
   ::testsupport::write_file(name, " 0 1 2 3 4 5 6 7 8\n 10 1 2 0.1 0 5 6 0.6 0\n 20 -1 -2 0.2 0 -5 -6 0.7 0\n");
   writable(init).continue_run = true;
   testing::internal::CaptureStdout();
-  init_cont(name, 15);  // the first record whose time is at least 15
+  init_cont(r_, name, 15);  // the first record whose time is at least 15
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(contstuff.cont_v(1, 1), -1);
-  EXPECT_EQ(contstuff.cont_xy(1, 1), 0.2);
-  EXPECT_EQ(contstuff.cont_v(2, 2), -6);
-  EXPECT_EQ(contstuff.cont_xy(1, 2), 0.7);
+  EXPECT_EQ(r_.cont_v(1, 1), -1);
+  EXPECT_EQ(r_.cont_xy(1, 1), 0.2);
+  EXPECT_EQ(r_.cont_v(2, 2), -6);
+  EXPECT_EQ(r_.cont_xy(1, 2), 0.7);
   EXPECT_NE(out.find("20"), std::string::npos) << out;
-  EXPECT_ENDS_RUN(continue_cont(name, 25), literal("ERROR reading file " + name + ": end of file"));
-  EXPECT_ENDS_RUN(continue_cont(dir.file("none"), 0), literal("ERROR opening file " + dir.file("none")));
+  EXPECT_ENDS_RUN(continue_cont(r_, name, 25), literal("ERROR reading file " + name + ": end of file"));
+  EXPECT_ENDS_RUN(continue_cont(r_, dir.file("none"), 0), literal("ERROR opening file " + dir.file("none")));
   writable(init).continue_run = false;
 }
 
 TEST_F(Rafts, Stops) {
-  contstuff.rafts_move = false;
+  writable(contstuff).rafts_move = false;
   const geominfo& g = grid.gl;
-  EXPECT_ENDS_RUN(v_cont(u_, g.nxpn, g.nypn, g.nzpn, g.nbpn, g), literal("must set rafts_move=.true. with ncont>1"));
+  EXPECT_ENDS_RUN(v_cont(r_, u_, g.nxpn, g.nypn, g.nzpn, g.nbpn, g), literal("must set rafts_move=.true. with ncont>1"));
   // A single fixed raft moves against the mean flow of the volume.
-  contstuff.ncont = 1;
+  r_.ncont = 1;
   bcs.x_bc = bcs.y_bc = "pp";
   testing::internal::CaptureStdout();
-  v_cont(u_, g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
+  v_cont(r_, u_, g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
   testing::internal::GetCapturedStdout();
-  EXPECT_DOUBLE_EQ(contstuff.cont_v(1, 1), -(8 * 2.0 + 8 * 1.0) / 16 / 4);
-  EXPECT_ENDS_RUN(v_cont(u_, g.nxpn, g.nypn, g.nzpn, 2, g), literal("ERROR: v_cont only works with 1 block"));
+  EXPECT_DOUBLE_EQ(r_.cont_v(1, 1), -(8 * 2.0 + 8 * 1.0) / 16 / 4);
+  EXPECT_ENDS_RUN(v_cont(r_, u_, g.nxpn, g.nypn, g.nzpn, 2, g), literal("ERROR: v_cont only works with 1 block"));
 }
 
 }  // namespace

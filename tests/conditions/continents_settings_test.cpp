@@ -14,7 +14,7 @@ namespace orv {
 namespace {
 
 void set_all_belts_and_sutures(bool v) {
-  contstuff_t& c = contstuff;
+  contstuff_t& c = writable(contstuff);
   c.cont_crust = c.proterozoic_belts = c.proterozoic_sutures = v;
   c.phanerozoic_belts = c.phanerozoic_sutures = c.threed_sutures = v;
 }
@@ -50,8 +50,8 @@ TEST_P(Continents, Reconcile) {
   const Case& c = GetParam();
   writable(control).cont_rafts = c.rafts;
   writable(control).cont_tracers = c.cont_tracers;
-  contstuff.ncont = c.ncont;
-  contstuff.random_sutures = c.random_sutures;
+  writable(contstuff).ncont = c.ncont;
+  writable(contstuff).random_sutures = c.random_sutures;
   set_all_belts_and_sutures(true);
   testing::internal::CaptureStdout();
   check_continents();
@@ -82,12 +82,12 @@ TEST(ContinentsRefusal, RaftsAndTracers) {
 // The raft and continent arrays hold 16 entries; rafts need one.
 TEST(ContinentsRefusal, NumberOfContinents) {
   params::assign_defaults();
-  contstuff.ncont = 17;
+  writable(contstuff).ncont = 17;
   EXPECT_ENDS_RUN(check_continents(), " ERROR: ncont must not exceed 16\n");
-  contstuff.ncont = 0;
+  writable(contstuff).ncont = 0;
   writable(control).cont_rafts = true;
   EXPECT_ENDS_RUN(check_continents(), " ERROR: cont_rafts needs ncont of at least 1\n");
-  contstuff.ncont = 16;
+  writable(contstuff).ncont = 16;
   testing::internal::CaptureStdout();
   check_continents();
   testing::internal::GetCapturedStdout();

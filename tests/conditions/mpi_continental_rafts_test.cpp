@@ -25,11 +25,11 @@ double flow(int ixg, int iyg, int izg, int c) {
 }
 
 // The raft velocity from the whole grid.
-void expected_velocity(int i, double v[2]) {
+void expected_velocity(const RaftState& r, int i, double v[2]) {
   const geominfo& g = grid.gl;
-  const double x = contstuff.cont_xy(1, i), y = contstuff.cont_xy(2, i), r = contstuff.cont_radius(i);
-  const int ixl = static_cast<int>(std::lround((x - r) / g.dx)), ixh = static_cast<int>(std::lround((x + r) / g.dx));
-  const int iyl = static_cast<int>(std::lround((y - r) / g.dy)), iyh = static_cast<int>(std::lround((y + r) / g.dy));
+  const double x = r.cont_xy(1, i), y = r.cont_xy(2, i), rad = r.cont_radius(i);
+  const int ixl = static_cast<int>(std::lround((x - rad) / g.dx)), ixh = static_cast<int>(std::lround((x + rad) / g.dx));
+  const int iyl = static_cast<int>(std::lround((y - rad) / g.dy)), iyh = static_cast<int>(std::lround((y + rad) / g.dy));
   double s[2] = {0, 0};
   for (int iy = iyl; iy <= iyh; ++iy)
     for (int ix = ixl; ix <= ixh; ++ix)
@@ -43,14 +43,15 @@ TEST(RaftsOnProcesses, MoveWithTheFlowOnEveryLayout) {
   testgrid::build({8, 8, 16, false, false, true, true});
   writable(control).cont_rafts = true;
   writable(control).quiet = true;
-  contstuff.ncont = 3;
-  contstuff.rafts_move = true;
-  contstuff.cont_collideaction = "ignore";
+  writable(contstuff).rafts_move = true;
+  writable(contstuff).cont_collideaction = "ignore";
+  RaftState r;
+  r.ncont = 3;
   const double start[3][3] = {{0.02, 0.3, 0.1}, {0.45, 0.2, 0.07}, {0.3, 0.48, 0.12}};
   for (int i = 1; i <= 3; ++i) {
-    contstuff.cont_xy(1, i) = start[i - 1][0];
-    contstuff.cont_xy(2, i) = start[i - 1][1];
-    contstuff.cont_radius(i) = start[i - 1][2];
+    r.cont_xy(1, i) = start[i - 1][0];
+    r.cont_xy(2, i) = start[i - 1][1];
+    r.cont_radius(i) = start[i - 1][2];
   }
   const geominfo& g = grid.gl;
   FArray<double, 5> u(vp_layout(g));
@@ -61,19 +62,19 @@ TEST(RaftsOnProcesses, MoveWithTheFlowOnEveryLayout) {
         for (int ix = lb; ix <= ub; ++ix) u(ix, iy, iz, 1, c) = flow(ix + g.ix0, iy + g.iy0, iz + g.iz0, c);
   for (int step = 0; step < 6; ++step) {
     double want[3][2];
-    for (int i = 1; i <= 3; ++i) expected_velocity(i, want[i - 1]);
-    v_cont(u, g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
+    for (int i = 1; i <= 3; ++i) expected_velocity(r, i, want[i - 1]);
+    v_cont(r, u, g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
     for (int i = 1; i <= 3; ++i) {
-      EXPECT_EQ(contstuff.cont_v(1, i), want[i - 1][0]) << "step " << step << " raft " << i;
-      EXPECT_EQ(contstuff.cont_v(2, i), want[i - 1][1]) << "step " << step << " raft " << i;
+      EXPECT_EQ(r.cont_v(1, i), want[i - 1][0]) << "step " << step << " raft " << i;
+      EXPECT_EQ(r.cont_v(2, i), want[i - 1][1]) << "step " << step << " raft " << i;
     }
-    adv_cont(0.05);
+    adv_cont(r, 0.05);
   }
   // The rafts have moved (and the first has wrapped around x = 0 or 0.5).
-  EXPECT_NE(contstuff.cont_xy(1, 1), start[0][0]);
+  EXPECT_NE(r.cont_xy(1, 1), start[0][0]);
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_GE(contstuff.cont_xy(1, i), 0);
-    EXPECT_LT(contstuff.cont_xy(1, i), grid.aspect_ratio(1));
+    EXPECT_GE(r.cont_xy(1, i), 0);
+    EXPECT_LT(r.cont_xy(1, i), grid.aspect_ratio(1));
   }
 }
 

@@ -103,8 +103,8 @@ void clear_flags() {
   bcs.vx_bc.deallocate();
   ::testsupport::clear_walls();
   writable(control).cont_rafts = writable(control).total_pressure = false;
-  contstuff.rafts_move = false;
-  contstuff.cont_locked.fill(false);
+  writable(contstuff).rafts_move = false;
+  ::testsupport::walls().rafts.cont_locked.fill(false);
   bcs.topt_mode = "isothermal";
   bcs.topt_val = 0.3;
   bcs.bott_mode = "iso";
@@ -153,16 +153,16 @@ void fill_local_maps(const geominfo& g) {
 
 void moving_rafts() {
   writable(control).cont_rafts = true;
-  contstuff.rafts_move = true;
-  contstuff.ncont = 3;
+  writable(contstuff).rafts_move = true;
+  ::testsupport::walls().rafts.ncont = 3;
   const double xy[3][2] = {{0.1, 0.3}, {0.45, 0.6}, {1.7, 0.5}};
   const double r[3] = {0.15, 0.2, 0.3};
   for (int i = 1; i <= 3; ++i) {
-    contstuff.cont_xy(1, i) = xy[i - 1][0];
-    contstuff.cont_xy(2, i) = xy[i - 1][1];
-    contstuff.cont_radius(i) = r[i - 1];
+    ::testsupport::walls().rafts.cont_xy(1, i) = xy[i - 1][0];
+    ::testsupport::walls().rafts.cont_xy(2, i) = xy[i - 1][1];
+    ::testsupport::walls().rafts.cont_radius(i) = r[i - 1];
   }
-  contstuff.cont_locked(1) = true;
+  ::testsupport::walls().rafts.cont_locked(1) = true;
 }
 
 const std::vector<Config>& configs() {
@@ -242,13 +242,13 @@ const std::vector<Config>& configs() {
        [] {
          sides("ww", "ww");
          writable(control).cont_rafts = true;
-         contstuff.ncont = 1;
-         contstuff.cont_biot = 3.0;
-         contstuff.cont_startpos(1, 1) = 0.1;
-         contstuff.cont_startpos(2, 1) = 0.5;
-         contstuff.cont_radius(1) = 0.3;
-         contstuff.cont_xy(1, 1) = 1.9;
-         contstuff.cont_xy(2, 1) = 0.2;
+         ::testsupport::walls().rafts.ncont = 1;
+         writable(contstuff).cont_biot = 3.0;
+         writable(contstuff).cont_startpos(1, 1) = 0.1;
+         writable(contstuff).cont_startpos(2, 1) = 0.5;
+         ::testsupport::walls().rafts.cont_radius(1) = 0.3;
+         ::testsupport::walls().rafts.cont_xy(1, 1) = 1.9;
+         ::testsupport::walls().rafts.cont_xy(2, 1) = 0.2;
        }},
       {"MovingRafts", &kCartesian, true, -1.0,
        [] {

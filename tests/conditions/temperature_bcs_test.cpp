@@ -311,12 +311,12 @@ TEST(TemperatureRuleRafts, BiotConditionUnderTheSquareWrapsAroundTheDomain) {
   bcs.x_bc = bcs.y_bc = "ww";
   bcs.x_periodic = bcs.y_periodic = true;
   writable(control).cont_rafts = true;
-  contstuff.ncont = 1;
-  contstuff.cont_biot = 2.0;
+  ::testsupport::walls().rafts.ncont = 1;
+  writable(contstuff).cont_biot = 2.0;
   // Square over global columns -1..1 (wraps to column 3) and rows 0..1.
-  contstuff.cont_xy(1, 1) = 0.0;
-  contstuff.cont_xy(2, 1) = 0.2;
-  contstuff.cont_radius(1) = 0.2;
+  ::testsupport::walls().rafts.cont_xy(1, 1) = 0.0;
+  ::testsupport::walls().rafts.cont_xy(2, 1) = 0.2;
+  ::testsupport::walls().rafts.cont_radius(1) = 0.2;
   Shape s;
   geominfo g = make_record(s);
   T4 t = scalar_field(s);

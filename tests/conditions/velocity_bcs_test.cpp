@@ -141,21 +141,21 @@ double window_mean(const V5& in, const Shape& s, int c, int x0, int x1, int y0, 
 
 void set_moving_rafts(bool all_locked) {
   writable(control).cont_rafts = true;
-  contstuff.rafts_move = true;
-  contstuff.ncont = 3;
+  writable(contstuff).rafts_move = true;
+  ::testsupport::walls().rafts.ncont = 3;
   // Rafts 1 and 2 welded: window columns 0..1, rows 0..1. Raft 3: columns 2..3, rows 1..2.
-  contstuff.cont_xy(1, 1) = 0.1;
-  contstuff.cont_xy(2, 1) = 0.2;
-  contstuff.cont_radius(1) = 0.1;
-  contstuff.cont_xy(1, 2) = 0.35;
-  contstuff.cont_xy(2, 2) = 0.9;
-  contstuff.cont_radius(2) = 0.15;
-  contstuff.cont_xy(1, 3) = 1.0;
-  contstuff.cont_xy(2, 3) = 0.5;
-  contstuff.cont_radius(3) = 0.25;
-  contstuff.cont_locked(1) = true;
-  contstuff.cont_locked(2) = all_locked;
-  contstuff.cont_locked(3) = all_locked;
+  ::testsupport::walls().rafts.cont_xy(1, 1) = 0.1;
+  ::testsupport::walls().rafts.cont_xy(2, 1) = 0.2;
+  ::testsupport::walls().rafts.cont_radius(1) = 0.1;
+  ::testsupport::walls().rafts.cont_xy(1, 2) = 0.35;
+  ::testsupport::walls().rafts.cont_xy(2, 2) = 0.9;
+  ::testsupport::walls().rafts.cont_radius(2) = 0.15;
+  ::testsupport::walls().rafts.cont_xy(1, 3) = 1.0;
+  ::testsupport::walls().rafts.cont_xy(2, 3) = 0.5;
+  ::testsupport::walls().rafts.cont_radius(3) = 0.25;
+  ::testsupport::walls().rafts.cont_locked(1) = true;
+  ::testsupport::walls().rafts.cont_locked(2) = all_locked;
+  ::testsupport::walls().rafts.cont_locked(3) = all_locked;
 }
 
 const auto kZeroFn = [](int, int) { return 0.0; };
@@ -535,11 +535,11 @@ INSTANTIATE_TEST_SUITE_P(
                 bcs.x_bc = bcs.y_bc = "ww";
                 bcs.x_periodic = bcs.y_periodic = true;
                 writable(control).cont_rafts = true;
-                contstuff.ncont = 1;
+                ::testsupport::walls().rafts.ncont = 1;
                 // Columns -1..1 (wrapping to 3) and rows 1..2 in cells of 0.5 by 1/3.
-                contstuff.cont_startpos(1, 1) = 0.0;
-                contstuff.cont_startpos(2, 1) = 0.5;
-                contstuff.cont_radius(1) = 0.25;
+                writable(contstuff).cont_startpos(1, 1) = 0.0;
+                writable(contstuff).cont_startpos(2, 1) = 0.5;
+                ::testsupport::walls().rafts.cont_radius(1) = 0.25;
               },
               false,
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
@@ -637,7 +637,7 @@ TEST(VelocityRuleTiming, EachCallCountsInItsSlot) {
 TEST(VelocityRuleRafts, TwoBlocksWarnAndCarryOn) {
   reset_state();
   writable(control).cont_rafts = true;
-  contstuff.ncont = 1;
+  ::testsupport::walls().rafts.ncont = 1;
   Shape s;
   s.nb = 2;
   geominfo g = make_record(s);

@@ -50,10 +50,7 @@ inline void reset_state() {
   writable(control).cylindrical = writable(control).spherical = writable(control).yinyang = writable(control).axisymmetric = false;
   writable(control).twod_xz = writable(control).twod_yz = false;
   writable(control).cont_rafts = writable(control).cont_tracers = writable(control).total_pressure = false;
-  contstuff.cont_xy.fill(0.0);
-  contstuff.cont_v.fill(0.0);
-  contstuff.cont_locked.fill(false);
-  contstuff.rafts_move = false;
+  writable(contstuff).rafts_move = false;
   writable(grid).nxtot = 4;
   writable(grid).nytot = 3;
   writable(grid).nztot = 3;

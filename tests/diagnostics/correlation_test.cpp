@@ -27,13 +27,13 @@ TEST(Correlation, ContinentMask) {
     double expect[4];
   };
   for (const Case& c : {Case{false, {1, 0, 0, 0}}, Case{true, {1, 1, 0, 0}}}) {
-    contstuff.cont_crust = c.cont_crust;
+    writable(contstuff).cont_crust = c.cont_crust;
     mask.fill(-1.0);
     composition_simplify_corr(comp.view(), mask.view(), nx, ny, nz, nb);
     for (int iy = 0; iy < ny; ++iy) EXPECT_EQ(mask(0, iy, 0, 1), c.expect[iy]) << c.cont_crust << " row " << iy;
     EXPECT_EQ(mask(-1, 0, 0, 1), -1.0);  // only the column ix = 0 is written
   }
-  contstuff.cont_crust = false;
+  writable(contstuff).cont_crust = false;
   writable(comppars).c_archean = writable(comppars).c_ccrust = -1;
 }
 

@@ -62,13 +62,13 @@ inline void reset_records() {
                  &cp.c_u238, &cp.c_u235, &cp.c_th232, &cp.c_pb208, &cp.c_pb207,
                  &cp.c_pb206, &cp.c_pb204, &cp.c_he4, &cp.c_he3})
     *c = -1;
-  contstuff.ncont = 0;
-  contstuff.n_harmonics = 0;
-  contstuff.fourier_coeff = contstuff.cont_crust = false;
-  contstuff.proterozoic_belts = contstuff.proterozoic_sutures = false;
-  contstuff.phanerozoic_belts = contstuff.phanerozoic_sutures = false;
-  contstuff.cont_v.fill(0.0);
-  contstuff.cont_xy.fill(0.0);
+  contstuff_t& cs = writable(contstuff);
+  cs.ncont = 0;
+  cs.n_harmonics = 0;
+  cs.fourier_coeff = cs.cont_crust = false;
+  cs.proterozoic_belts = cs.proterozoic_sutures = false;
+  cs.phanerozoic_belts = cs.phanerozoic_sutures = false;
+  writable(contstuff).cont_xy.fill(0.0);
   writable(control).me0 = true;
 }
 

@@ -18,8 +18,8 @@ TEST(FrameAnalyses, CorrelationOfAYzFrame) {
   ASSERT_TRUE(control.twod_yz);
   const geominfo& g = grid.gl;
   const int n = 3;
-  contstuff.fourier_coeff = true;
-  contstuff.n_harmonics = n;
+  writable(contstuff).fourier_coeff = true;
+  writable(contstuff).n_harmonics = n;
   writable(comppars).ncompfields = 1;
   writable(comppars).c_archean = 1;
   const double width = grid.domain_width(2);
@@ -35,10 +35,10 @@ TEST(FrameAnalyses, CorrelationOfAYzFrame) {
   for (FArray<double, 1>* a : {&f.coeff_a_temp, &f.coeff_b_temp, &f.coeff_a_comp, &f.coeff_b_comp, &f.correlation_tc})
     a->allocate(Range{0, n});
 
-  contstuff.z_temp(1, 1) = 0.3;
-  contstuff.z_temp(2, 1) = 0.1;
-  contstuff.z_comp(1, 1) = 0.07;
-  contstuff.z_comp(2, 1) = 0.0;
+  writable(contstuff).z_temp(1, 1) = 0.3;
+  writable(contstuff).z_temp(2, 1) = 0.1;
+  writable(contstuff).z_comp(1, 1) = 0.07;
+  writable(contstuff).z_comp(2, 1) = 0.0;
   correlation_of_frame(f);
   EXPECT_NEAR(f.coeff_a_temp(1), 1.0, 1e-12);
   EXPECT_NEAR(f.coeff_b_temp(1), 0.0, 1e-12);
@@ -51,7 +51,7 @@ TEST(FrameAnalyses, CorrelationOfAYzFrame) {
   EXPECT_EQ(f.comp_corr(0, 5, 15, 1), 0.0);
 
   // The default continent band (down to 0.0173) holds none of 16 layers.
-  contstuff.z_comp(1, 1) = 0.0173;
+  writable(contstuff).z_comp(1, 1) = 0.0173;
   correlation_of_frame(f);
   EXPECT_TRUE(std::isnan(f.coeff_a_comp(1)) && std::isnan(f.correlation_tc(1)));
   EXPECT_NEAR(f.coeff_a_temp(1), 1.0, 1e-12);

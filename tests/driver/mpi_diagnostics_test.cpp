@@ -130,8 +130,8 @@ TEST_F(MpiDiagnostics, OnlyProcessZeroWritesTheTimeSeries) {
   drvtest::write_file(name, "");
   step_diagnostics d = diagnostics(grid.gl);
   writable(control).quiet = true;
-  record_step(d, 0, 0, 0.0, true, 0, time_row_state{}, name, "");
-  record_step(d, 1, 0, 0.5, false, 0, time_row_state{}, name, "");
+  record_step(d, 0, 0, 0.0, true, 0, time_row_state{}, name, "", RaftState{});
+  record_step(d, 1, 0, 0.5, false, 0, time_row_state{}, name, "", RaftState{});
   EXPECT_EQ(drvtest::lines_of(drvtest::read_file(name)).size(), control.me0 ? 2u : 0u);
 }
 

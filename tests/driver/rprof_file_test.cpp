@@ -74,7 +74,7 @@ TEST_F(RadialProfiles, CompositionMeltAndStressColumns) {
   writable(control).tracers = true;
   writable(control).melting = true;
   tracerstuff.basalt_harzburgite = true;
-  contstuff.cont_crust = true;  // without continental_crust its column stays zero
+  writable(contstuff).cont_crust = true;  // without continental_crust its column stays zero
   writable(comppars).ncompfields = 2;
   writable(comppars).c_basalt = 2;
   writable(comppars).c_ccrust = 1;

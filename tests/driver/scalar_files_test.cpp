@@ -39,8 +39,8 @@ TEST_F(ScalarFiles, NamesAndTooLongStem) {
 TEST_F(ScalarFiles, FreshRunStartsEveryFileItAppendsTo) {
   writable(control).cont_rafts = true;
   writable(control).plates_analyse = true;
-  contstuff.fourier_coeff = true;
-  contstuff.ncont = 1;
+  writable(contstuff).fourier_coeff = true;
+  writable(contstuff).ncont = 1;
   for (const std::string* f : {&names.rprof_name, &names.cont_name, &names.corr_name, &names.plates_name,
                                &names.torpol_name})
     write_file(*f, "old\n");
@@ -53,7 +53,7 @@ TEST_F(ScalarFiles, FreshRunStartsEveryFileItAppendsTo) {
 
   // Files of switched-off features are not touched.
   std::filesystem::remove(names.time_name);
-  writable(control).cont_rafts = writable(control).plates_analyse = contstuff.fourier_coeff = false;
+  writable(control).cont_rafts = writable(control).plates_analyse = writable(contstuff).fourier_coeff = false;
   for (const std::string* f : {&names.cont_name, &names.corr_name, &names.torpol_name}) write_file(*f, "old\n");
   prepare_scalar_files(names, false);
   for (const std::string* f : {&names.cont_name, &names.corr_name, &names.torpol_name})
@@ -63,8 +63,8 @@ TEST_F(ScalarFiles, FreshRunStartsEveryFileItAppendsTo) {
 TEST_F(ScalarFiles, ContinuedRunKeepsFilesAndNeedsTimeAndProfiles) {
   writable(control).cont_rafts = true;
   writable(control).plates_analyse = true;
-  contstuff.fourier_coeff = true;
-  contstuff.ncont = 1;
+  writable(contstuff).fourier_coeff = true;
+  writable(contstuff).ncont = 1;
   write_file(names.time_name, "t\n");
   write_file(names.rprof_name, "r\n");
   write_file(names.cont_name, "c\n");
@@ -92,8 +92,8 @@ TEST_F(ScalarFiles, FreshRunWithExistingTimeSeries) {
 }
 
 TEST_F(ScalarFiles, CorrelationNeedsContinents) {
-  contstuff.fourier_coeff = true;
-  contstuff.ncont = 0;
+  writable(contstuff).fourier_coeff = true;
+  writable(contstuff).ncont = 0;
   ::testing::internal::CaptureStdout();
   EXPECT_EXIT(prepare_scalar_files(names, false), ::testing::ExitedWithCode(1), "");
   ::testing::internal::GetCapturedStdout();
@@ -164,7 +164,7 @@ TEST_F(ScalarFiles, CorrelationBlocks) {
   EXPECT_EQ(lines_of(correlation_block(5, 2.5, 1, h(cn_), at, bt, h(acn_), h(acn_)))[1],
             "      absent  3.0000E+00  5.0000E+00      absent      absent");
   write_file(names.corr_name, "");
-  contstuff.n_harmonics = 2;
+  writable(contstuff).n_harmonics = 2;
   append_correlation_block(names.corr_name, 5, 2.5, c, at, bt, ac, bc);
   append_correlation_block(names.corr_name, 6, 3.5, c, at, bt, ac, bc);
   EXPECT_EQ(lines_of(read_file(names.corr_name)).size(), 6u);
@@ -173,13 +173,14 @@ TEST_F(ScalarFiles, CorrelationBlocks) {
 }
 
 TEST_F(ScalarFiles, ContinentRow) {
-  contstuff.ncont = 2;
-  contstuff.cont_v(1, 1) = 1;
-  contstuff.cont_v(2, 1) = 2;
-  contstuff.cont_xy(1, 1) = 3;
-  contstuff.cont_xy(2, 1) = 4;
-  contstuff.cont_xy(2, 2) = 8;
-  const auto v = drvtest::numbers_of(cont_row(0.5));
+  RaftState rafts;
+  rafts.ncont = 2;
+  rafts.cont_v(1, 1) = 1;
+  rafts.cont_v(2, 1) = 2;
+  rafts.cont_xy(1, 1) = 3;
+  rafts.cont_xy(2, 1) = 4;
+  rafts.cont_xy(2, 2) = 8;
+  const auto v = drvtest::numbers_of(cont_row(0.5, rafts));
   EXPECT_EQ(v, (std::vector<double>{0.5, 1, 2, 3, 4, 0, 0, 0, 8}));
 }
 

@@ -50,7 +50,7 @@ TEST(Startup, SwitchesAreServedOrStopWithTheirReason) {
   EXPECT_EQ(unavailable_feature(), "");
   // So do continents, also from a file of continent polygons.
   writable(control).cont_tracers = true;
-  contstuff.imode_cont = "Earth";
+  writable(contstuff).imode_cont = "Earth";
   EXPECT_EQ(unavailable_feature(), "");
   // Composition and melt fields come from typed tracers, also in oxide
   // mode and with a sticky-air layer.
@@ -70,11 +70,11 @@ TEST(Startup, SwitchesAreServedOrStopWithTheirReason) {
   EXPECT_EQ(unavailable_feature(), "");
   defaults();
   // Without continents the correlation ends the run later with its own message.
-  contstuff.fourier_coeff = true;
-  contstuff.ncont = 0;
+  writable(contstuff).fourier_coeff = true;
+  writable(contstuff).ncont = 0;
   EXPECT_EQ(unavailable_feature(), "");
   // With continents the correlation needs a y-z run and continents on tracers.
-  contstuff.ncont = 1;
+  writable(contstuff).ncont = 1;
   EXPECT_EQ(unavailable_feature(),
             "ERROR: fourier_coeff: the temperature-continent correlation is made in two-dimensional y-z runs only");
   writable(control).twod_yz = true;

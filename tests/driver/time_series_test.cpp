@@ -118,13 +118,14 @@ TEST_F(TimeSeries, RecordStepSkipsFirstPassOfContinuedRun) {
   drvtest::write_file(cname, "");
   writable(control).quiet = true;
   writable(control).cont_rafts = true;
-  contstuff.ncont = 1;
+  RaftState rafts;
+  rafts.ncont = 1;
   writable(init).continue_run = true;
-  record_step(d, 7, 7, 1.0, true, 0, x, tname, cname);
+  record_step(d, 7, 7, 1.0, true, 0, x, tname, cname, rafts);
   EXPECT_EQ(read_file(tname), "");
   EXPECT_EQ(read_file(cname), "");
   ::testing::internal::CaptureStdout();
-  record_step(d, 8, 7, 2.0, false, 0, x, tname, cname);
+  record_step(d, 8, 7, 2.0, false, 0, x, tname, cname, rafts);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");  // quiet: no report, but the rows
   EXPECT_EQ(drvtest::lines_of(read_file(tname)).size(), 1u);
   EXPECT_EQ(read_file(tname).substr(0, 8), "       8");
@@ -135,7 +136,7 @@ TEST_F(TimeSeries, RecordStepOnFreshRunWritesStepZeroAndReport) {
   const std::string tname = dir.file("f_time.dat");
   drvtest::write_file(tname, "");
   ::testing::internal::CaptureStdout();
-  record_step(d, 0, 0, 0.0, true, 0, x, tname, "");
+  record_step(d, 0, 0, 0.0, true, 0, x, tname, "", RaftState{});
   EXPECT_NE(::testing::internal::GetCapturedStdout().find("     Top flux and Nu = "), std::string::npos);
   EXPECT_EQ(read_file(tname).substr(0, 23), "       0  0.0000000E+00");
   EXPECT_DOUBLE_EQ(d.surf_area, grid.garea);
@@ -145,7 +146,7 @@ TEST_F(TimeSeries, RecordStepDoesNothingOffProcessZero) {
   const std::string tname = dir.file("n_time.dat");
   drvtest::write_file(tname, "");
   writable(control).me0 = false;
-  record_step(d, 3, 0, 0.0, false, 0, x, tname, "");
+  record_step(d, 3, 0, 0.0, false, 0, x, tname, "", RaftState{});
   EXPECT_EQ(read_file(tname), "");
 }
 

@@ -15,7 +15,9 @@
 #include "image_test_support.hpp"
 #include "images/overlays.hpp"
 #include "state/contstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "state/tracerstuff.hpp"
+#include "support/wall_values_setup.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
@@ -123,14 +125,18 @@ TEST_F(TracerDots, Annulus) {
   EXPECT_EQ(with_colour(pix, nhp, 255), want);
 }
 
+// The rafts as they stand, which the marks read through the wall values.
+RaftState& rafts() { return ::testsupport::walls().rafts; }
+
 class RaftMarks : public ::testing::Test {
  protected:
   void SetUp() override {
     imgtest::build({"cartesian", 8, 4, 4, 2.0, 1.0});
-    contstuff.ncont = 1;
-    contstuff.cont_radius(1) = 0.27;
+    rafts() = RaftState{};
+    rafts().ncont = 1;
+    rafts().cont_radius(1) = 0.27;
   }
-  void TearDown() override { contstuff.ncont = 0; }
+  void TearDown() override { rafts() = RaftState{}; }
   std::vector<std::uint8_t> pix = std::vector<std::uint8_t>(20 * 10, 9);
   PixWindow w = whole_raster(pix, 20, 10);
 };
@@ -138,9 +144,9 @@ class RaftMarks : public ::testing::Test {
 TEST_F(RaftMarks, TopRowsWrapAroundThePeriodicBox) {
   // Over the left edge: columns lround(1.83*10) = 18 to lround(2.37*10) = 24,
   // taken modulo 20: columns 18, 19 and 0 to 4, rows 0 to 2.
-  contstuff.cont_xy(1, 1) = 0.1;
-  contstuff.cont_startpos(1, 1) = 1.0;
-  contstuff.cont_offsetplot = true;
+  rafts().cont_xy(1, 1) = 0.1;
+  writable(contstuff).cont_startpos(1, 1) = 1.0;
+  writable(contstuff).cont_offsetplot = true;
   plot_xz_cont(w);
   Pixels want;
   for (int r = 0; r < 3; ++r)
@@ -148,7 +154,7 @@ TEST_F(RaftMarks, TopRowsWrapAroundThePeriodicBox) {
   EXPECT_EQ(with_colour(pix, 20, 255), want);
   // Without cont_offsetplot the start position is marked: columns 7 to 13.
   std::fill(pix.begin(), pix.end(), 9);
-  contstuff.cont_offsetplot = false;
+  writable(contstuff).cont_offsetplot = false;
   plot_xz_cont(w);
   want.clear();
   for (int r = 0; r < 3; ++r)
@@ -156,7 +162,7 @@ TEST_F(RaftMarks, TopRowsWrapAroundThePeriodicBox) {
   EXPECT_EQ(with_colour(pix, 20, 255), want);
   // y-z: the current y centre over a width of 1, colour 0.
   std::fill(pix.begin(), pix.end(), 9);
-  contstuff.cont_xy(2, 1) = 0.9;
+  rafts().cont_xy(2, 1) = 0.9;
   plot_yz_cont(w);
   want.clear();
   for (int r = 0; r < 3; ++r)
@@ -165,8 +171,8 @@ TEST_F(RaftMarks, TopRowsWrapAroundThePeriodicBox) {
 }
 
 TEST_F(RaftMarks, OutlineOfTheSquare) {
-  contstuff.cont_xy(1, 1) = 1.0;
-  contstuff.cont_xy(2, 1) = 0.5;
+  rafts().cont_xy(1, 1) = 1.0;
+  rafts().cont_xy(2, 1) = 0.5;
   plot_xy_cont(w);
   // Columns lround(7.3) = 7 to lround(12.7) = 13, rows lround(2.3) = 2 to
   // lround(7.7) = 8.
@@ -178,8 +184,8 @@ TEST_F(RaftMarks, OutlineOfTheSquare) {
 
 TEST_F(RaftMarks, AnnulusArcsBelowTheSurface) {
   imgtest::build({"cylindrical", 8, 1, 4, 2.0, 1.0});
-  contstuff.cont_xy(1, 1) = 1.0;
-  contstuff.cont_offsetplot = true;
+  rafts().cont_xy(1, 1) = 1.0;
+  writable(contstuff).cont_offsetplot = true;
   constexpr int nhp = 200, nvp = 100;
   std::vector<std::uint8_t> big(nhp * nvp, 9);
   const PixWindow wb = whole_raster(big, nhp, nvp);

@@ -85,10 +85,10 @@ const Case cases[] = {
      [](double, double, double z, double) { return std::max((z - 0.25) / 0.75, 0.0); }},
     {"continentsNB",
      [] {
-       contstuff.ncont = 1;
-       contstuff.cont_startpos(1, 1) = 1.0;
-       contstuff.cont_startpos(2, 1) = 0.5;
-       contstuff.cont_radius(1) = 0.4;
+       writable(contstuff).ncont = 1;
+       writable(contstuff).cont_startpos(1, 1) = 1.0;
+       writable(contstuff).cont_startpos(2, 1) = 0.5;
+       writable(contstuff).cont_radius(1) = 0.4;
      },
      [](double x, double y, double z, double) {
        return (z >= 0.5 && std::hypot(x - 1.0, y - 0.5) < 0.4) ? 1.0 : 0.0;

@@ -72,9 +72,9 @@ TEST(Registries, CompositionFieldsInTheirFixedOrder) {
       {[] {
          writable(control).tracers = true;
          writable(control).cont_tracers = true;
-         contstuff.cont_crust = true;
-         contstuff.proterozoic_belts = true;
-         contstuff.phanerozoic_sutures = true;
+         writable(contstuff).cont_crust = true;
+         writable(contstuff).proterozoic_belts = true;
+         writable(contstuff).phanerozoic_sutures = true;
          tracerstuff.basalt_harzburgite = tracerstuff.primordial_layer = tracerstuff.metal = true;
          bcs.air_layer = true;
        },
@@ -100,7 +100,7 @@ TEST(Registries, CompositionFieldsInTheirFixedOrder) {
     EXPECT_EQ(c.ncompfieldsbulk, cases[k].bulk) << "case " << k;
   }
   writable(control).cont_tracers = false;
-  contstuff.cont_crust = contstuff.proterozoic_belts = contstuff.phanerozoic_sutures = false;
+  writable(contstuff).cont_crust = writable(contstuff).proterozoic_belts = writable(contstuff).phanerozoic_sutures = false;
   bcs.air_layer = false;
 }
 

@@ -1,7 +1,7 @@
 // The wall values of a test program: one set, bound for the wall rules the
 // first time a test asks for it, as the main program binds its own at
 // start-up. A test that fills the maps again (setup_bcs refuses maps already
-// allocated) frees them first with clear_walls().
+// allocated) frees them first with clear_walls(), which also clears the rafts.
 #pragma once
 
 #include "conditions/wall_values.hpp"
@@ -22,6 +22,7 @@ inline void clear_walls() {
   w.km_dta_dr_surf.deallocate();
   w.km_dta_dr_cmb.deallocate();
   w.km_dta_dr_cmb_mean = 0;
+  w.rafts = orv::RaftState{};
 }
 
 }  // namespace testsupport

@@ -24,11 +24,11 @@ using tracertest::Box;
 void start_box(const Box& b = Box{8, 8, 8, false}) {
   TracerStore ts;
   tracertest::start(b, ts, [] { tracerstuff.imode_tra = "even"; });
-  contstuff = contstuff_t();
-  contstuff.ncont = 4;
-  for (int i = 1; i <= 16; ++i) contstuff.cont_radius(i) = 0.2;
-  contstuff.distribution_mode = "auto";
-  contstuff.imode_cont = "simple";
+  writable(contstuff) = contstuff_t();
+  writable(contstuff).ncont = 4;
+  for (int i = 1; i <= 16; ++i) writable(contstuff).cont_radius(i) = 0.2;
+  writable(contstuff).distribution_mode = "auto";
+  writable(contstuff).imode_cont = "simple";
   tracerstuff.d_archean = 0.2;
   tracerstuff.d_proterozoic = 0.15;
   tracerstuff.d_phanerozoic = 0.1;
@@ -38,8 +38,8 @@ void start_box(const Box& b = Box{8, 8, 8, false}) {
 TEST(TracerContinents, CentresFollowTheArrangement) {
   start_box();
   for (int n : {4, 5}) {
-    contstuff.ncont = n;
-    contstuff.cont_xy.fill(-1.0);
+    writable(contstuff).ncont = n;
+    writable(contstuff).cont_xy.fill(-1.0);
     get_cont_init_loc();
     const double want[4][2] = {{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}};
     for (int i = 1; i <= 4; ++i) {
@@ -50,7 +50,7 @@ TEST(TracerContinents, CentresFollowTheArrangement) {
   }
   // 2-D x-z: evenly along x.
   start_box(Box{8, 1, 8, false});
-  contstuff.ncont = 2;
+  writable(contstuff).ncont = 2;
   get_cont_init_loc();
   EXPECT_DOUBLE_EQ(contstuff.cont_xy(1, 1), 0.25);
   EXPECT_DOUBLE_EQ(contstuff.cont_xy(1, 2), 0.75);
@@ -71,21 +71,21 @@ TEST(TracerContinents, CodeOfAPoint) {
       {"at the surface", none, 0.3, 0.3, 0.0, 0},
       {"at the craton base", none, 0.3, 0.3, 0.2, 1013},
       {"below the craton", none, 0.3, 0.3, 0.21, 0},
-      {"belt", [] { contstuff.proterozoic_belts = true; contstuff.w_belt_prot = 0.05; }, 0.08, 0.3, 0.1, 1014},
-      {"belt below its depth", [] { contstuff.proterozoic_belts = true; contstuff.w_belt_prot = 0.05; }, 0.08, 0.3,
+      {"belt", [] { writable(contstuff).proterozoic_belts = true; writable(contstuff).w_belt_prot = 0.05; }, 0.08, 0.3, 0.1, 1014},
+      {"belt below its depth", [] { writable(contstuff).proterozoic_belts = true; writable(contstuff).w_belt_prot = 0.05; }, 0.08, 0.3,
        0.18, 0},
       {"suture through the centre",
        [] {
-         contstuff.phanerozoic_sutures = true;
-         contstuff.nsuture = 1;
-         contstuff.w_suture_phan = 0.02;
+         writable(contstuff).phanerozoic_sutures = true;
+         writable(contstuff).nsuture = 1;
+         writable(contstuff).w_suture_phan = 0.02;
        },
        0.255, 0.3, 0.05, 1015},
-      {"continental crust", [] { contstuff.cont_crust = true; }, 0.3, 0.3, 0.02, 1008},
+      {"continental crust", [] { writable(contstuff).cont_crust = true; }, 0.3, 0.3, 0.02, 1008},
       {"tapered margin in the basalt crust",
        [] {
-         contstuff.tapered_edges = true;
-         contstuff.taper_angle = 0.5;
+         writable(contstuff).tapered_edges = true;
+         writable(contstuff).taper_angle = 0.5;
          tracerstuff.d_crust = 0.1;
        },
        0.06, 0.3, 0.05, 1},
@@ -113,10 +113,10 @@ TEST(TracerContinents, PlacedTracersCarryClassAndNumber) {
     writable(control).cont_tracers = true;
     tracerstuff.imode_tra = "continents";
     tracerstuff.ntracers = 4096;
-    contstuff.ncont = 1;
-    contstuff.cont_radius(1) = 0.3;
-    contstuff.distribution_mode = "auto";
-    contstuff.imode_cont = "simple";
+    writable(contstuff).ncont = 1;
+    writable(contstuff).cont_radius(1) = 0.3;
+    writable(contstuff).distribution_mode = "auto";
+    writable(contstuff).imode_cont = "simple";
     tracerstuff.d_archean = 0.2;
   });
   const tracerstuff_t& t = tracerstuff;
