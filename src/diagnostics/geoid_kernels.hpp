@@ -20,9 +20,11 @@ namespace orv {
 // Writes name_stem + "_kernelGeoid.dat" and name_stem + "_kernelTopo.dat"
 // from process 0, one record per global level: the height of its centre,
 // then the kernels of degrees 2..lmax (only lmax is computed; the others
-// are 0). Returns at once outside the spherical shapes. Collective.
+// are 0). The field files of the middle level's potential and buoyancy
+// carry the run's erupted total `erupta`. Returns at once outside the
+// spherical shapes. Collective.
 void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FView<const double, 5> f,
                         FView<double, 5> eta, FView<const double, 4> rho_in, int lmax, const std::string& name_stem,
-                        SolverData& sd);
+                        double erupta, SolverData& sd);
 
 }  // namespace orv

@@ -46,10 +46,10 @@ void allocate_step_diagnostics(step_diagnostics& d) {
   d.fmax.allocate(Range{1, n});
 }
 
-void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, FView<const double, 4> temp,
-                           FView<const double, 5> u, FView<const double, 5> eta, FView<const double, 5> comp,
-                           FView<const double, 5> fmelt, FView<const double, 4> rho4solver,
-                           FView<const double, 2> enprof, const geominfo& g) {
+void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, const MeltBudget& melt,
+                           FView<const double, 4> temp, FView<const double, 5> u, FView<const double, 5> eta,
+                           FView<const double, 5> comp, FView<const double, 5> fmelt,
+                           FView<const double, 4> rho4solver, FView<const double, 2> enprof, const geominfo& g) {
   check_layout(enprof, {Range{1, 6}, Range{0, grid.nztot}}, "calc_step_diagnostics");
   if (!d.fmin.allocated()) allocate_step_diagnostics(d);
   d.ftop = ftop;
@@ -69,7 +69,7 @@ void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, FView<
   d.botnu = fcond != 0 ? fbot / fcond : fbot;
   d.topflow = ftop;
   d.botflow = fbot;
-  d.eruptflow = meltstuff.erupt_heatflux;
+  d.eruptflow = melt.erupt_heatflux;
   const bool bot_flux = bcs.bott_mode.starts_with("flux");
   const double rs = grid.r_surf, rc = grid.r_cmb, rm = grid.r_mean;
   if (control.spherical) {
@@ -79,7 +79,7 @@ void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, FView<
     }
     d.topflow = 4 * pi * rs * rs * ftop;
     d.botflow = 4 * pi * rc * rc * fbot;
-    d.eruptflow = 4 * pi * rs * rs * meltstuff.erupt_heatflux;
+    d.eruptflow = 4 * pi * rs * rs * melt.erupt_heatflux;
   } else if (control.cylindrical) {
     if (!bot_flux) {
       d.topnu *= rs / rm;
@@ -87,7 +87,7 @@ void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, FView<
     }
     d.topflow = 2 * pi * rs * ftop;
     d.botflow = 2 * pi * rc * fbot;
-    d.eruptflow = 2 * pi * rs * meltstuff.erupt_heatflux;
+    d.eruptflow = 2 * pi * rs * melt.erupt_heatflux;
   }
 
   d.tmean = gfield_massmean(temp, rho4solver, g, d.tmin, d.tmax);
@@ -142,7 +142,7 @@ void record_step(step_diagnostics& d, int istep, int istep0, double total_time, 
   if (control.spherical) d.surf_area = grid.r_surf * grid.r_surf * grid.garea;
 
   if (!control.quiet) {
-    fprint_text(progress_report(d, first, h_cool));
+    fprint_text(progress_report(d, x.melt, first, h_cool));
     std::cout.flush();
   }
 

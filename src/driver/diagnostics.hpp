@@ -15,6 +15,7 @@
 
 #include "base/farray.hpp"
 #include "conditions/raft_state.hpp"
+#include "melting/melt_budget.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -42,12 +43,14 @@ struct step_diagnostics {
 
 // Values of the main program that the time series prints besides the
 // diagnostics: inner-core radius, atmosphere and water budget, the
-// stratified core (thickness, centre and layer-base temperatures).
+// stratified core (thickness, centre and layer-base temperatures), the melt
+// budget (which the progress report prints too).
 struct time_row_state {
   double r_ic = 0;
   double psurf = 0, fw = 0;
   double mh2o_total = 0, mh2o_mantle = 0, mh2o_crust = 0, dmh2o = 0;
   double s_core = 0, tc_core = 0, ts_core = 0;
+  MeltBudget melt;
 };
 
 // Sizes the melt statistics: nmeltfields + 1 entries with melting, else one.
@@ -55,17 +58,18 @@ struct time_row_state {
 void allocate_step_diagnostics(step_diagnostics& d);
 
 // Everything every process computes (heat flux to entrainment), from the
-// fluxes `ftop`, `fbot`, the fields of the level g (temp, rho4solver scalar
-// layout; u velocity-pressure layout; eta, comp, fmelt multi-component
-// layout, of which the viscosity's first slot, the composition fields with
-// composition or tracers and the melt fields with melting are read) and the
-// heat budget `enprof` (1:6, 0:nztot). Fields of other bounds end the run.
+// fluxes `ftop`, `fbot`, the eruption heat flux of the melt budget `melt`,
+// the fields of the level g (temp, rho4solver scalar layout; u
+// velocity-pressure layout; eta, comp, fmelt multi-component layout, of
+// which the viscosity's first slot, the composition fields with composition
+// or tracers and the melt fields with melting are read) and the heat budget
+// `enprof` (1:6, 0:nztot). Fields of other bounds end the run.
 // A NaN root-mean-square speed ends the run on every process with
 // "ERROR: NaN in velocity field". Collective.
-void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, FView<const double, 4> temp,
-                           FView<const double, 5> u, FView<const double, 5> eta, FView<const double, 5> comp,
-                           FView<const double, 5> fmelt, FView<const double, 4> rho4solver,
-                           FView<const double, 2> enprof, const geominfo& g);
+void calc_step_diagnostics(step_diagnostics& d, double ftop, double fbot, const MeltBudget& melt,
+                           FView<const double, 4> temp, FView<const double, 5> u, FView<const double, 5> eta,
+                           FView<const double, 5> comp, FView<const double, 5> fmelt,
+                           FView<const double, 4> rho4solver, FView<const double, 2> enprof, const geominfo& g);
 
 // Process 0's part of the pass: the surface area, the progress report
 // (unless quiet) and the rows of "_time.dat" and, with cont_rafts,

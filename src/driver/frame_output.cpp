@@ -268,7 +268,7 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& p
 
   // The field files of frame inum are written here (with tracers, the
   // tracer file too), and the felsic-source points with trackttgsource.
-  if (io.use_old_output) write_frame(prod, rs.inum, rs.istep, rs.total_time);
+  if (io.use_old_output) write_frame(prod, rs.inum, rs.istep, rs.total_time, rs.melt.erupta_total);
   if (meltstuff.trackttgsource) record_ttg_ascii(f.ttgsource, f.temp, f.comp, f.u, gl, rs.inum);
 
   // Process 0 reports the strain rate of the top layer, the vorticity and

@@ -35,23 +35,25 @@ using CView4 = FView<const double, 4>;
 
 CView4 cview(const FArray<double, 4>& a) { return CView4(a.data(), a.bounds()); }
 
-// The files of one frame: the stem, frame number, step and time they carry,
-// and a scalar work field that the derived fields of a single file reuse.
+// The files of one frame: the stem, frame number, step, time and erupted
+// total they carry, and a scalar work field that the derived fields of a
+// single file reuse.
 struct FrameFiles {
   const FrameFields& f;
   FrameProducts& prod;
   int inum;
   int istep;
   double time;
+  double erupta;
   const std::string& name = io.output_file_stem;
   FArray<double, 4> wk{scalar_layout(grid.gl)};
 
-  void scalar(const char* cen, const CView4& a) const { write_scalar_field(name, cen, inum, a, istep, time); }
+  void scalar(const char* cen, const CView4& a) const { write_scalar_field(name, cen, inum, a, istep, time, erupta); }
   void vector(const char* cen, const FView<const double, 5>& a) const {
-    write_vector_field(name, cen, inum, a, 1.0, istep, time);
+    write_vector_field(name, cen, inum, a, 1.0, istep, time, erupta);
   }
   void surface(const char* cen, const CView4& a, int nfields) const {
-    write_2d_fields(name, cen, inum, a, istep, time, nfields);
+    write_2d_fields(name, cen, inum, a, istep, time, erupta, nfields);
   }
   void comp_field(const char* cen, int c) const { scalar(cen, component(f.comp, c)); }
   CView4 melt_field(int m) const { return component(f.fmelt, m); }
@@ -285,9 +287,9 @@ void tracer_files(FrameFiles& w) {
 
 }  // namespace
 
-void write_frame(FrameProducts& prod, int inum, int istep, double total_time) {
+void write_frame(FrameProducts& prod, int inum, int istep, double total_time, double erupta_total) {
   const FrameFields& f = prod.inputs();
-  FrameFiles w{f, prod, inum, istep, total_time};
+  FrameFiles w{f, prod, inum, istep, total_time, erupta_total};
   flow_files(w);
   surface_files(w);
   deformation_files(w);

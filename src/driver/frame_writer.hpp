@@ -16,7 +16,9 @@ namespace orv {
 
 // Writes frame `inum` on every process (collective); every process must call
 // it for the same frame. `prod` holds the frame's derived quantities and
-// the fields they are derived from, which the files write.
-void write_frame(FrameProducts& prod, int inum, int istep, double total_time);
+// the fields they are derived from, which the files write; every file's
+// header carries the step, the model time and the erupted total of the
+// run's melt budget.
+void write_frame(FrameProducts& prod, int inum, int istep, double total_time, double erupta_total);
 
 }  // namespace orv

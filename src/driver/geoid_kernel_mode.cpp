@@ -17,7 +17,7 @@
 
 namespace orv {
 
-void geoid_kernel_mode(FieldArrays& f, SolverData& sd) {
+void geoid_kernel_mode(FieldArrays& f, SolverData& sd, double erupta) {
   const geominfo& gl = grid.gl;
   if (control.me0) {
     std::cout << free_line("----------------Geoid Kernel Mode------------------");
@@ -34,7 +34,7 @@ void geoid_kernel_mode(FieldArrays& f, SolverData& sd) {
   } else {
     calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, gl, sd.cell.ivisc_flag);
   }
-  calc_geoid_kernels(f.temp, f.comp, f.fmelt, f.eta, f.rho, io.lmax, io.output_file_stem, sd);
+  calc_geoid_kernels(f.temp, f.comp, f.fmelt, f.eta, f.rho, io.lmax, io.output_file_stem, erupta, sd);
   finalize();
 }
 

@@ -9,8 +9,9 @@
 namespace orv {
 
 // Computes the kernels of degree lmax from the initial fields and stops
-// message passing; the run then ends without the end-of-run report.
-// Collective.
-void geoid_kernel_mode(FieldArrays& f, SolverData& sd);
+// message passing; the run then ends without the end-of-run report. The
+// field files it writes carry the erupted total `erupta` of the run's melt
+// budget. Collective.
+void geoid_kernel_mode(FieldArrays& f, SolverData& sd, double erupta);
 
 }  // namespace orv

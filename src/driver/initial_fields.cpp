@@ -104,8 +104,9 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
   }
 
   // The initial temperature; a frame read returns the stored step, time and
-  // bottom temperature.
-  init_temp(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, rs.istep_in, rs.time_in, rs.bott_in);
+  // bottom temperature, and the erupted total of the melt budget (as does
+  // every frame file read below).
+  init_temp(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, rs.istep_in, rs.time_in, rs.bott_in, rs.melt.erupta_total);
   // Tracers that carry temperature take it from the new field (tracers read
   // from a file bring their own), and the field is rebuilt from them.
   if (tracerstuff.tracers_temperature) {
@@ -136,13 +137,13 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
 
   start_frame_cadence(rs.istep0, rs.total_time, rs.istep_lastwrite, rs.time_lastwrite);
 
-  init_vp(f.u, nx, ny, nz, nb);
+  init_vp(f.u, nx, ny, nz, nb, rs.melt.erupta_total);
 
   // Composition fields without tracers: the first field by imode_comp,
   // with the buoyancy ratio of that field to the thermal one.
   if (control.composition) {
     const FView<double, 4> c1(f.comp.data(), f.temp.bounds());
-    init_comp(c1, f.temp, f.rho, nx, ny, nz, nb, comppars.ra_comp(1) / refstat.ra0);
+    init_comp(c1, f.temp, f.rho, nx, ny, nz, nb, comppars.ra_comp(1) / refstat.ra0, rs.melt.erupta_total);
   }
 
   // Fresh tracers start out of melting equilibrium: melt and freeze until

@@ -67,7 +67,7 @@ std::string flux_line(bool fixed, const char* t1, double a, const char* t2, doub
 
 }  // namespace
 
-std::string progress_report(const step_diagnostics& d, bool first, double h_cool) {
+std::string progress_report(const step_diagnostics& d, const MeltBudget& melt, bool first, double h_cool) {
   const bool dim = control.dimensional_units;
   const tracerstuff_t& ts = tracerstuff;
   const comppars_t& cp = comppars;
@@ -102,10 +102,10 @@ std::string progress_report(const step_diagnostics& d, bool first, double h_cool
   // Eruption heat.
   if (control.melting && ms.eruption) {
     if (dim)
-      r += fformat("(a,1pe10.3,a,1pe10.3,a)", "       Eruption: heat flux=", ms.erupt_heatflux,
+      r += fformat("(a,1pe10.3,a,1pe10.3,a)", "       Eruption: heat flux=", melt.erupt_heatflux,
                    " W/m^2 ; heat flow=", d.eruptflow / 1e12, " TW");
     else
-      r += fformat("(a,2f9.3)", "     Eruption-related ht flux and flow = ", ms.erupt_heatflux, d.eruptflow);
+      r += fformat("(a,2f9.3)", "     Eruption-related ht flux and flow = ", melt.erupt_heatflux, d.eruptflow);
   }
 
   // Internal heating and the Urey ratio.
@@ -114,7 +114,7 @@ std::string progress_report(const step_diagnostics& d, bool first, double h_cool
   for (int i = 1; i <= nrad; ++i) rh_sum += refstat.rh(i);
   if (nrad > 0 && rh_sum != 0) {
     const double rh_flux = d.rh_gsum * grid.gvolume / d.surf_area;
-    const double urey = rh_flux / (d.ftop + ms.erupt_heatflux + tiny);
+    const double urey = rh_flux / (d.ftop + melt.erupt_heatflux + tiny);
     if (dim)
       r += fformat("(a,1pe10.3,a,0pf8.3,a,f6.1,a)", "     Int. heat: prod.=", d.rh_gsum, " W/m^3; surf flux=",
                    1000 * rh_flux, " mW/m^2; Urey #=", 100 * urey, "%");
@@ -212,11 +212,11 @@ std::string progress_report(const step_diagnostics& d, bool first, double h_cool
       if (l.on) r += stats_line(l, d.fmin, d.fmean, d.fmax, dim);
     if (dim)
       r += fformat("(a,1pe9.3,a,1pe9.3,a)", "     Eruption rate=",
-                   ms.erupt_rate / d.surf_area * refstat.seconds_in_year * 1e6, " kg/m^2/Ma; Total erupta=",
-                   ms.erupta_total / refstat.global_mass, " mantle masses");
+                   melt.erupt_rate / d.surf_area * refstat.seconds_in_year * 1e6, " kg/m^2/Ma; Total erupta=",
+                   melt.erupta_total / refstat.global_mass, " mantle masses");
     else
-      r += fformat("(a,1pe10.3,a,1pe10.3)", "     eruption rate/area = ", ms.erupt_rate / d.surf_area,
-                   ", total erupta (mass fraction) = ", ms.erupta_total / refstat.global_mass);
+      r += fformat("(a,1pe10.3,a,1pe10.3)", "     eruption rate/area = ", melt.erupt_rate / d.surf_area,
+                   ", total erupta (mass fraction) = ", melt.erupta_total / refstat.global_mass);
   }
   return r;
 }

@@ -16,6 +16,7 @@
 #include "driver/scalar_files.hpp"
 #include "driver/stop_rules.hpp"
 #include "material/core_state.hpp"
+#include "melting/melt_budget.hpp"
 
 namespace orv {
 
@@ -52,6 +53,10 @@ struct RunState {
   // the last core step, the sensitivity the conduction step reads, the
   // stratified layer and the entropy model.
   CoreState core;
+
+  // Melt budget: rate, heat flux and running total of the eruptions; a
+  // continued run takes the total back from its frame.
+  MeltBudget melt;
 
   // Wall values that change while the run goes on (surface maps of the top,
   // adiabatic wall terms); bound for the wall rules at start-up.

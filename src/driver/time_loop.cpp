@@ -163,7 +163,8 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
     if (control.melting) {
       if (meltstuff.melt_segregation)
         trameltseg(ts, f.fmelt, f.temp, f.comp, f.rho, vm, vs, nx, ny, nz, nb, rs.dt, f.cont_nrc);
-      tramelterupt(ts, f.fmelt, f.temp, f.comp, f.rho, f.u, nx, ny, nz, nb, rs.dt, rs.total_time, f.cont_nrc);
+      tramelterupt(ts, f.fmelt, f.temp, f.comp, f.rho, f.u, nx, ny, nz, nb, rs.dt, rs.total_time, f.cont_nrc,
+                   rs.melt);
     }
   } else if (control.composition) {
     const FView<double, 4> c1(f.comp.data(), f.temp.bounds());
@@ -273,11 +274,12 @@ void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
 
     step_to_velocity_solve(rs, f, sd, ts);
 
-    calc_step_diagnostics(rs.diag, rs.ftop, rs.fbot, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver, f.enprof,
-                          gl);
+    calc_step_diagnostics(rs.diag, rs.ftop, rs.fbot, rs.melt, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver,
+                          f.enprof, gl);
     rs.diag.ee = entrainment(ts, 0.5 * grid.domain_depth);
     const time_row_state row{rs.core.r_ic,  rs.psurf, rs.fw,          rs.mh2o_total,   rs.mh2o_mantle,
-                             rs.mh2o_crust, rs.dmh2o, rs.core.s_core, rs.core.tc_core, rs.core.ts_core};
+                             rs.mh2o_crust, rs.dmh2o, rs.core.s_core, rs.core.tc_core, rs.core.ts_core,
+                             rs.melt};
     record_step(rs.diag, rs.istep, rs.istep0, rs.total_time, rs.first, rs.h_cool, row, rs.files.time_name,
                 rs.files.cont_name, rs.walls.rafts);
     if (tracerstuff.tracers_timemelt || tracerstuff.tracers_surfage)

@@ -7,7 +7,6 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 
@@ -65,9 +64,9 @@ std::string time_series_row(int istep, double total_time, const step_diagnostics
       d.cmax(1),
       kf > 0 ? d.fmean(kf) : 0.0,
       kf > 0 ? d.fmax(kf) : 0.0,
-      meltstuff.erupt_rate / d.surf_area,
-      meltstuff.erupta_total / grid.gvolume,
-      meltstuff.erupt_heatflux,
+      x.melt.erupt_rate / d.surf_area,
+      x.melt.erupta_total / grid.gvolume,
+      x.melt.erupt_heatflux,
       d.ee,
       tracerstuff.cmass_error,
       d.rh_gsum,
@@ -76,7 +75,7 @@ std::string time_series_row(int istep, double total_time, const step_diagnostics
       bcs.bott_val,
   };
   if (control.atmosphere) {
-    const double more[] = {meltstuff.erupta_total,
+    const double more[] = {x.melt.erupta_total,
                            100 * outgassed_at(tracerstuff.h2opos),
                            x.psurf,
                            x.fw,

@@ -87,7 +87,7 @@ Fault initial_composition_problem() {
 }
 
 void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const FView<double, 4>& dens, int nx,
-               int ny, int nz, int nb, double bratio1) {
+               int ny, int nz, int nb, double bratio1, double& erupta) {
   const geominfo& g = grid.gl;
   const std::string& mode = comppars.imode_comp;
   comp.fill(0.0);
@@ -98,7 +98,8 @@ void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const
     if (io.use_old_input) {
       int istep = 0;
       double time = 0, bott = 0;
-      read_scalar_field(io.input_file, "_c", io.input_frame, comp, istep, time, bott, comppars.outc_val, false);
+      read_scalar_field(io.input_file, "_c", io.input_frame, comp, istep, time, bott, erupta, comppars.outc_val,
+                        false);
     }
   } else {
     const cpat p = composition_pattern_id(mode);
@@ -156,12 +157,12 @@ void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const
 }
 
 void init_melt(const FView<double, 4>& fmelt, const FView<double, 4>& comp, const FView<double, 4>& temp, int nx,
-               int ny, int nz, int nb, const std::string& mode, double amp) {
+               int ny, int nz, int nb, const std::string& mode, double amp, double& erupta) {
   if (control.tracers) return;
   const geominfo& g = grid.gl;
   constexpr double pi = std::numbers::pi;
   if (control.me0) std::cout << free_line("   melt: ", padded(mode, 12), amp);
-  meltstuff.erupta_total = 0;
+  erupta = 0;
   const double xc = (control.axisymmetric || (!bcs.x_bc.empty() && bcs.x_bc[0] == 'r')) ? 0.0 : 0.5;
   const double yc = grid.nytot <= 1 ? 0.5 : 0.0;
   fmelt.fill(0.0);
@@ -170,7 +171,7 @@ void init_melt(const FView<double, 4>& fmelt, const FView<double, 4>& comp, cons
     if (io.use_old_input) {
       int istep = 0;
       double time = 0, bott = 0;
-      read_scalar_field(io.input_file, "_f", io.input_frame, fmelt, istep, time, bott, -1.0, false);
+      read_scalar_field(io.input_file, "_f", io.input_frame, fmelt, istep, time, bott, erupta, -1.0, false);
     }
   } else {
     const mpat p = melt_pattern_id(mode);

@@ -22,9 +22,10 @@ Fault initial_composition_problem();
 // by imode_comp, values clipped to 0..1, with noise that belongs to each
 // cell; "continentsNB" lowers temp by bratio1 times the composition so the
 // continents are neutrally buoyant. Then halos and walls (outc_val) and the
-// mass-weighted mean basalt_mean with the density dens. Collective.
+// mass-weighted mean basalt_mean with the density dens. A frame's erupted
+// total comes back in erupta (left alone otherwise). Collective.
 void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const FView<double, 4>& dens, int nx,
-               int ny, int nz, int nb, double bratio1);
+               int ny, int nz, int nb, double bratio1, double& erupta);
 
 // Start-up check of imode_melt for runs that melt on the grid: the error
 // text of an unknown keyword, or "".
@@ -34,8 +35,9 @@ std::string initial_melt_problem();
 // cells whose temperature lies within amp_t of the solidus, melt by `mode`
 // with amplitude `amp` (a draw that belongs to the cell), taken from comp
 // for "random" and "3Dblob"; "solidus" clips hotter cells to the solidus.
-// Then halos and walls. With tracers it does nothing. Collective.
+// Then halos and walls. The erupted total erupta starts at 0, or at what
+// the frame holds. With tracers it does nothing. Collective.
 void init_melt(const FView<double, 4>& fmelt, const FView<double, 4>& comp, const FView<double, 4>& temp, int nx,
-               int ny, int nz, int nb, const std::string& mode, double amp);
+               int ny, int nz, int nb, const std::string& mode, double amp, double& erupta);
 
 }  // namespace orv

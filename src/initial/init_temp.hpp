@@ -34,11 +34,11 @@ void fill_temperature_pattern(const FView<double, 4>& temp, const geominfo& g, i
 // reading by read+ran, read+const, read+bm1b, read_havg or read+perturbe); converted from
 // the advected variable with the composition c and melt f (a frame only in
 // non-dimensional runs), then halos and walls. A frame returns its step,
-// time and bottom temperature in istep, time and bott_in; every other mode
-// sets bott_in to the current bott_val and leaves istep and time alone.
-// Collective.
+// time and bottom temperature in istep, time and bott_in, and the erupted
+// total it holds in erupta; every other mode sets bott_in to the current
+// bott_val and leaves istep, time and erupta alone. Collective.
 void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FView<double, 5>& f, int nx, int ny,
-               int nz, int nb, int& istep, double& time, double& bott_in);
+               int nz, int nb, int& istep, double& time, double& bott_in, double& erupta);
 
 // Whether the cell centre at (x, y) (aspect_ratio times the global cell
 // position over the global count) and height z of global block ib_global

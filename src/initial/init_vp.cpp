@@ -10,7 +10,7 @@
 
 namespace orv {
 
-void init_vp(const FView<double, 5>& u, int nx, int ny, int nz, int nb) {
+void init_vp(const FView<double, 5>& u, int nx, int ny, int nz, int nb, double& erupta) {
   u.fill(0.0);
   if (io.imode_vp.starts_with("read") && io.use_old_input) {
     // A continued run takes the frame's flow; its step and time are those of
@@ -18,7 +18,7 @@ void init_vp(const FView<double, 5>& u, int nx, int ny, int nz, int nb) {
     if (control.me0) print_free("   Reading velocity and pressure: ");
     int istep = 0;
     double time = 0;
-    read_vector_field(io.input_file, "_vp", io.input_frame, u, istep, time);
+    read_vector_field(io.input_file, "_vp", io.input_frame, u, istep, time, erupta);
   } else if (control.total_pressure) {
     const int iz0 = grid.gl.iz0;
     for (int ib = 1; ib <= nb; ++ib)

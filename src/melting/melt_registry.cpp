@@ -8,6 +8,7 @@
 #include "state/meltstuff.hpp"
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
 
@@ -24,11 +25,10 @@ double clamp_fraction(double f) {
 }  // namespace
 
 void check_melting() {
-  meltstuff_t& m = meltstuff;
+  meltstuff_t& m = writable(meltstuff);
   tracerstuff_t& ts = tracerstuff;
   const control_t& c = control;
 
-  m.erupt_heatflux = m.erupta_total = m.erupt_rate = 0;
   m.nmeltfields = 0;
   for (int* i : {&m.m_sio2, &m.m_mgo, &m.m_feo, &m.m_xo, &m.m_basalt, &m.m_harz, &m.m_prim, &m.m_ccrust, &m.m_metal})
     *i = -1;

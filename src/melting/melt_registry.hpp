@@ -7,7 +7,7 @@ namespace orv {
 
 // Reconciles the melt options with the tracer and composition switches,
 // numbers the melt fields of meltstuff, derives the melt constants, clamps
-// the eruption and intrusion fractions and zeroes the eruption totals.
+// the eruption and intrusion fractions.
 // Process 0 prints the settings; a combination that cannot run ends the run
 // on every process.
 void check_melting();

@@ -68,9 +68,9 @@ FArray<double, 3> with_ghost_columns(const FArray<double, 3>& a, const geominfo&
 
 void tramelterupt(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView<double, 5> c,
                   FView<const double, 4> rho, FView<const double, 5> u, int nx, int ny, int nz, int nb, double dt,
-                  double total_time, FView<double, 4> cont_nrc) {
+                  double total_time, FView<double, 4> cont_nrc, MeltBudget& budget) {
   const geominfo& g = grid.gl;
-  meltstuff_t& m = meltstuff;
+  const meltstuff_t& m = meltstuff;
   const tracerstuff_t& tr = tracerstuff;
   const bool say = control.me0 && !control.quiet;
   if (say) std::cout << fformat("(a)", "TraMeltErupt - cell-averaging");
@@ -139,20 +139,20 @@ void tramelterupt(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView
   merge_lowmass_tracers(ts);
 
   // The eruption diagnostics of the step, per unit of surface area.
-  m.erupt_rate = totals.erupta / dt;
-  m.erupta_total += totals.erupta;
+  budget.erupt_rate = totals.erupta / dt;
+  budget.erupta_total += totals.erupta;
   double a = 1 / (g.garea * dt);
   if (control.cylindrical) a /= grid.r_surf;
   if (control.spherical) a /= grid.r_surf * grid.r_surf;
-  m.erupt_heatflux = (m.latent_heat * totals.erupta + totals.erupttheat) * a;
+  budget.erupt_heatflux = (m.latent_heat * totals.erupta + totals.erupttheat) * a;
   if (say) {
     const double latent = totals.erupta * m.latent_heat * a, cooling = totals.erupttheat * a;
     if (control.dimensional_units)
       std::cout << fformat("(a,es10.3,a,es10.3,a,es10.3)", " Eruption ht flux (W/m^2): LatHt=", latent, "; cooling=",
-                           cooling, "; total=", m.erupt_heatflux);
+                           cooling, "; total=", budget.erupt_heatflux);
     else
       std::cout << fformat("(a,f8.3,a,f8.3,a,f8.3)", " Eruption ht flux: LatHt=", latent, "; cooling=", cooling,
-                           "; total=", m.erupt_heatflux);
+                           "; total=", budget.erupt_heatflux);
   }
   count_tracer_types(ts);
 }

@@ -1,10 +1,11 @@
 // The melting step of one time step: the mantle melts and freezes on the
 // tracers, melt leaves by eruption and intrusion on transport tracers, the
 // columns compact under the space it leaves and rise over the intrusions,
-// and the step's eruption gives the rate and heat flux of module meltstuff.
+// and the step's eruption enters the run's melt budget.
 #pragma once
 
 #include "base/farray.hpp"
+#include "melting/melt_budget.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
@@ -14,11 +15,11 @@ namespace orv {
 // carry it; otherwise it takes the latent heat, the compaction and the
 // intruded melt's temperature); rho: density; u: velocity-pressure field;
 // dt: time step; total_time: model time; cont_nrc: continent numbers. Sets
-// erupt_rate, erupt_heatflux and adds to erupta_total (meltstuff);
-// process 0 prints the eruption heat flux (unless quiet) and the tracer
-// census. Collective.
+// the budget's erupt_rate and erupt_heatflux and adds the step's erupted
+// mass to its erupta_total; process 0 prints the eruption heat flux (unless
+// quiet) and the tracer census. Collective.
 void tramelterupt(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView<double, 5> c,
                   FView<const double, 4> rho, FView<const double, 5> u, int nx, int ny, int nz, int nb, double dt,
-                  double total_time, FView<double, 4> cont_nrc);
+                  double total_time, FView<double, 4> cont_nrc, MeltBudget& budget);
 
 }  // namespace orv

@@ -15,9 +15,9 @@
 //   aspect ratio x and y, processes nnx, nny, nnz (1 in a 109 file), nnb,
 //   z table of 2*nztot+1 heights (wall 0, centre 0, wall 1, ..., wall
 //   nztot; fixed dummy values in a 109 file), core radius (-1 in Cartesian
-//   geometry), step, time, erupted total, bottom temperature, nxtot x and
-//   nytot y cell-centre positions, nztot centre heights (field numbers in a
-//   109 file), and in a 409 file the scale word.
+//   geometry), step, time, erupted total (the run's melt budget), bottom
+//   temperature, nxtot x and nytot y cell-centre positions, nztot centre
+//   heights (field numbers in a 109 file), and in a 409 file the scale word.
 // Data: for block coordinate, then z, y and x process coordinate (x
 // fastest), the block of the process found there in the node table: local
 // block, z, y, x (x fastest), interior points only; a 409 file has the four
@@ -47,22 +47,23 @@ const double* surface_z_table(int nfields);
 // (-1:nx+xyghost, -1:ny+xyghost, -1:nz, 1:nb, 1:nvalin) for a scalar (nvalin
 // 1) or four-value (nvalin 4, xyghost 1) field with nzin = nz, or
 // (-1:nx, -1:ny, 0:0, 1:nb, 1:nvalin) for nvalin surface fields with
-// nzin = -1; nx, ny, nz, nb are the finest grid's local sizes.
+// nzin = -1; nx, ny, nz, nb are the finest grid's local sizes. The header
+// carries the step, the time and the erupted total `erupta`.
 void write_field(const std::string& name_stem, const std::string& cen, int inum, FView<const double, 5> a,
-                 double ascale, int xyghost, int nzin, int nvalin, int istep, double time);
+                 double ascale, int xyghost, int nzin, int nvalin, int istep, double time, double erupta);
 
 // A scalar field (-1:nx, -1:ny, -1:nz, 1:nb).
 void write_scalar_field(const std::string& name_stem, const std::string& cen, int inum, FView<const double, 4> a,
-                        int istep, double time);
+                        int istep, double time, double erupta);
 
 // A velocity-pressure field (-1:nx+1, -1:ny+1, -1:nz, 1:nb, 1:4), every
 // value divided by ascale.
 void write_vector_field(const std::string& name_stem, const std::string& cen, int inum, FView<const double, 5> a,
-                        double ascale, int istep, double time);
+                        double ascale, int istep, double time, double erupta);
 
 // nfields (1 to 3) surface fields given as (1:nfields, -1:nx, -1:ny, 1:nb),
 // field index fastest.
 void write_2d_fields(const std::string& name_stem, const std::string& cen, int inum, FView<const double, 4> a,
-                     int istep, double time, int nfields);
+                     int istep, double time, double erupta, int nfields);
 
 }  // namespace orv

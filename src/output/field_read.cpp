@@ -14,7 +14,6 @@
 #include "parallel/message.hpp"
 #include "state/bcs.hpp"
 #include "state/grid.hpp"
-#include "state/meltstuff.hpp"
 #include "state/timing.hpp"
 
 namespace orv {
@@ -228,7 +227,8 @@ axis_weight vertical_weight(double h, const std::vector<double>& b, bool tempera
 }  // namespace
 
 void read_field(const std::string& name_stem, const std::string& cen, int inum, FView<double, 5> a, int xyghost,
-                int nval, int& istep, double& time, double& bott_in, double out_val, bool temperature) {
+                int nval, int& istep, double& time, double& bott_in, double& erupta, double out_val,
+                bool temperature) {
   const double t0 = dclock();
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
@@ -375,7 +375,7 @@ void read_field(const std::string& name_stem, const std::string& cen, int inum, 
             for (int i = 0; i < axes[c].nxl; ++i) a(i, j, k, ib, c + 1) += wz.wconst * wz.cval;
       }
 
-  if (h.has_erupta) meltstuff.erupta_total = h.erupta;
+  if (h.has_erupta) erupta = h.erupta;
   istep = h.istep;
   time = h.time;
   bott_in = h.bott;
@@ -395,14 +395,14 @@ void read_field(const std::string& name_stem, const std::string& cen, int inum, 
 }
 
 void read_scalar_field(const std::string& name_stem, const std::string& cen, int inum, FView<double, 4> a,
-                       int& istep, double& time, double& bott, double out_val, bool temperature) {
-  read_field(name_stem, cen, inum, as_components(a), 0, 1, istep, time, bott, out_val, temperature);
+                       int& istep, double& time, double& bott, double& erupta, double out_val, bool temperature) {
+  read_field(name_stem, cen, inum, as_components(a), 0, 1, istep, time, bott, erupta, out_val, temperature);
 }
 
 void read_vector_field(const std::string& name_stem, const std::string& cen, int inum, FView<double, 5> a,
-                       int& istep, double& time) {
+                       int& istep, double& time, double& erupta) {
   double bott = 0;
-  read_field(name_stem, cen, inum, a, 1, 4, istep, time, bott, -1.0, false);
+  read_field(name_stem, cen, inum, a, 1, 4, istep, time, bott, erupta, -1.0, false);
 }
 
 }  // namespace orv

@@ -45,16 +45,18 @@ field_header fread_bin_header(const std::string& name, int nval, RawFile& f, con
 // a(-1:nx+xyghost, -1:ny+xyghost, -1:nz, 1:nb, 1:nval) of the finest grid,
 // then refreshes its ghosts: temperature rules when `temperature`, the
 // scalar rule with out_val for other scalars, the velocity rules for
-// vectors. Returns the file's step, time and bottom temperature; takes the
-// erupted total of a file that holds one.
+// vectors. Returns the file's step, time and bottom temperature, and in
+// erupta the erupted total of a file that holds one (files of version 5
+// and later; erupta is left as it is otherwise).
 void read_field(const std::string& name_stem, const std::string& cen, int inum, FView<double, 5> a, int xyghost,
-                int nval, int& istep, double& time, double& bott_in, double out_val, bool temperature);
+                int nval, int& istep, double& time, double& bott_in, double& erupta, double out_val,
+                bool temperature);
 
 void read_scalar_field(const std::string& name_stem, const std::string& cen, int inum, FView<double, 4> a,
-                       int& istep, double& time, double& bott, double out_val, bool temperature);
+                       int& istep, double& time, double& bott, double& erupta, double out_val, bool temperature);
 
 void read_vector_field(const std::string& name_stem, const std::string& cen, int inum, FView<double, 5> a,
-                       int& istep, double& time);
+                       int& istep, double& time, double& erupta);
 
 // Over the ascending values b[0], b[inc], ..., b[(n-1)*inc]: the largest
 // index i with b[i*inc] < a, or -1 when a <= b[0].

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -66,12 +67,8 @@ struct meltstuff_t {
   int m_metal = -1;
   int m_prim = -1;
   int m_ccrust = -1;
-  // Eruption results of the last melting step.
-  double erupt_rate = 0.0;      // mass erupted per unit time in the last step
-  double erupta_total = 0.0;    // running total of erupted mass
-  double erupt_heatflux = 0.0;  // heat flux carried by eruption per unit surface area
 };
 
-inline meltstuff_t meltstuff;
+ORV_SETTINGS_RECORD(meltstuff_t, meltstuff);
 
 }  // namespace orv

@@ -379,12 +379,12 @@ TEST_F(SetupBcs, ConstantTop) {
 }
 
 TEST_F(SetupBcs, MagmaOceanStartsAtEquilibrium) {
-  meltstuff.magma_effective_tcond = true;
+  writable(meltstuff).magma_effective_tcond = true;
   bcs.tsurf_eqm = 1500;
   setup_bcs(::testsupport::walls(), 2, 2, 1);
   expect_maps(2, 2, 1);
   for (double v : ::testsupport::walls().tsurf) EXPECT_EQ(v, 1500);
-  meltstuff.magma_effective_tcond = false;
+  writable(meltstuff).magma_effective_tcond = false;
 }
 
 TEST_F(SetupBcs, TidallyLocked) {

@@ -31,7 +31,7 @@ TEST(RadiativeSurfaceGrid, BalanceAndReport) {
   bcs.topt_mode = "radiative";
   bcs.tsurf_eqm = 300;
   bcs.atmosphere_heatloss_factor = 1;
-  meltstuff.magma_toptbl_const = 1e-7;
+  writable(meltstuff).magma_toptbl_const = 1e-7;
   ::testsupport::clear_walls();
   setup_bcs(::testsupport::walls(), nx, ny, nb);
   const double k = 2e6, q = 2000, b = 1e-7, s = stefan_boltzmann;

@@ -41,7 +41,7 @@ TEST(RadiativeSurface, ColumnBalance) {
   };
   for (const C& c : cs) {
     bcs.atmosphere_heatloss_factor = c.f;
-    meltstuff.magma_toptbl_const = c.tbl;
+    writable(meltstuff).magma_toptbl_const = c.tbl;
     const double tc = cell_for(c.ts, c.k, c.h, c.q);
     EXPECT_NEAR(radiative_surface_temperature(tc, c.k, c.h, c.q), c.ts, (tc - 300) / (1 << 20)) << c.f << " " << c.tbl;
     // At the equilibrium temperature the bracket is one point.

@@ -28,10 +28,11 @@ class Diagnostics : public ::testing::Test {
   }
   void calc(double ftop = 2, double fbot = 1) {
     const geominfo& g = grid.gl;
-    calc_step_diagnostics(d, ftop, fbot, drvtest::scalar_of(temp), u, eta, comp, fmelt, drvtest::scalar_of(rho),
-                          drvtest::budget_of(enprof), g);
+    calc_step_diagnostics(d, ftop, fbot, melt, drvtest::scalar_of(temp), u, eta, comp, fmelt,
+                          drvtest::scalar_of(rho), drvtest::budget_of(enprof), g);
   }
   step_diagnostics d;
+  MeltBudget melt;
   FArray<double, 5> temp, rho, eta, u, comp, fmelt;
   std::vector<double> enprof;
 };
@@ -67,6 +68,7 @@ TEST_F(Diagnostics, NusseltNumbersAndHeatFlows) {
       {"spherical, bottom flux", true, false, "flux", 4, 0.5, 0.25, 4 * pi * 2},
       {"cylindrical", false, true, "iso", 4, 0.5 / 0.75, 0.25 * 0.5 / 0.75, 2 * pi * 2},
   };
+  melt.erupt_heatflux = 3;  // the eruption's flow scales as the top's: 1.5 times it
   for (const Case& c : cases) {
     writable(control).spherical = c.spherical;
     writable(control).cylindrical = c.cylindrical;
@@ -80,6 +82,7 @@ TEST_F(Diagnostics, NusseltNumbersAndHeatFlows) {
     EXPECT_DOUBLE_EQ(d.topnu, c.topnu) << c.what;
     EXPECT_DOUBLE_EQ(d.botnu, c.botnu) << c.what;
     EXPECT_DOUBLE_EQ(d.topflow, c.topflow) << c.what;
+    EXPECT_DOUBLE_EQ(d.eruptflow, 1.5 * c.topflow) << c.what;
   }
 }
 
@@ -89,7 +92,7 @@ TEST_F(Diagnostics, TotalMeltEntry) {
   // Field i is 0.1 i in the cells of x = i - 1 and 0 elsewhere, so the
   // maximum of a sum differs from the sum of the maxima.
   auto melt = [&](int n) {
-    meltstuff.nmeltfields = n;
+    writable(meltstuff).nmeltfields = n;
     fmelt = make_field(g, 0, n, [](int c, int x, int, int) { return x == (c - 1) % 4 ? 0.1 * c : 0.0; });
     d = step_diagnostics{};
     allocate_step_diagnostics(d);

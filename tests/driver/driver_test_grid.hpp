@@ -39,7 +39,7 @@ inline void reset_records() {
   writable(control) = control_t{};
   writable(io) = io_t{};
   writable(timestep) = timestep_t{};
-  meltstuff = meltstuff_t{};
+  writable(meltstuff) = meltstuff_t{};
   tracerstuff = tracerstuff_t{};
   timing = timing_t{};
   writable(init).continue_run = false;

@@ -48,7 +48,7 @@ class MpiDiagnostics : public ::testing::Test {
     writable(comppars).c_gs = 2;
     tracerstuff.basalt_harzburgite = true;
     tracerstuff.track_grainsize = true;
-    meltstuff.nmeltfields = 2;
+    writable(meltstuff).nmeltfields = 2;
     refstat.fcond = 0.5;
     enprof.assign(6 * (grid.nztot + 1), 0.0);
     for (int iz = 0; iz <= grid.nztot; ++iz)
@@ -60,7 +60,7 @@ class MpiDiagnostics : public ::testing::Test {
     const Fields f(g);
     step_diagnostics d;
     allocate_step_diagnostics(d);
-    calc_step_diagnostics(d, 1.5, 0.5, drvtest::scalar_of(f.temp), f.u, f.eta, f.comp, f.fmelt,
+    calc_step_diagnostics(d, 1.5, 0.5, MeltBudget{}, drvtest::scalar_of(f.temp), f.u, f.eta, f.comp, f.fmelt,
                           drvtest::scalar_of(f.rho), drvtest::budget_of(enprof), g);
     return d;
   }

@@ -79,7 +79,7 @@ TEST_F(RadialProfiles, CompositionMeltAndStressColumns) {
   writable(comppars).c_basalt = 2;
   writable(comppars).c_ccrust = 1;
   comp = make_field(grid.gl, 0, 2, [](int c, int, int, int) { return c == 2 ? 0.25 : 1.0; });
-  meltstuff.nmeltfields = 2;
+  writable(meltstuff).nmeltfields = 2;
   fmelt = make_field(grid.gl, 0, 2, [](int c, int, int, int) { return 0.1 * c; });
   const auto stress = make_field(grid.gl, 0, 1, [](int, int, int, int) { return 100.0; });
   calc(drvtest::scalar_of(stress));

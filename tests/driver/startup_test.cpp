@@ -61,7 +61,7 @@ TEST(Startup, SwitchesAreServedOrStopWithTheirReason) {
   bcs.free_surface_duretz = true;
   EXPECT_EQ(unavailable_feature(), "");
   // Melting with eruption and intrusion.
-  writable(control).melting = meltstuff.eruption = meltstuff.intrusion = true;
+  writable(control).melting = writable(meltstuff).eruption = writable(meltstuff).intrusion = true;
   EXPECT_EQ(unavailable_feature(), "");
   defaults();
   // A continued run and a plain read of a temperature frame are served.
@@ -149,9 +149,9 @@ TEST(Fields, SwitchedOffFeaturesHoldOneElementAndConductivityGrowsWithMagma) {
   deallocate_all_fields(f);
   EXPECT_FALSE(f.temp.allocated());
 
-  meltstuff.magma_effective_tcond = true;
+  writable(meltstuff).magma_effective_tcond = true;
   writable(control).melting = true;
-  meltstuff.nmeltfields = 0;
+  writable(meltstuff).nmeltfields = 0;
   allocate_grid_fields(f, rs);
   EXPECT_EQ(f.conductivity.size(), 6 * npts);
   EXPECT_EQ(f.fmelt.size(), 0u);  // melting without melt fields

@@ -48,8 +48,9 @@ TEST_F(TimeSeries, RowFieldsAndNumberForms) {
   d.tmean = 0.123456789;
   refstat.ra0 = 1e7;
   d.fmean(1) = 0.25;
-  meltstuff.erupt_rate = 3;
-  meltstuff.erupta_total = 4;
+  x.melt.erupt_rate = 3;
+  x.melt.erupta_total = 4;
+  x.melt.erupt_heatflux = 5;
   d.rh_gsum = 7;
   x.r_ic = 11;
   bcs.topt_val = 0.1;
@@ -64,6 +65,7 @@ TEST_F(TimeSeries, RowFieldsAndNumberForms) {
   EXPECT_EQ(field(row, 19), "  2.5000000E-01");  // F_mean: the total-melt entry
   EXPECT_EQ(field(row, 21), "  1.5000000E+00");  // erupt_rate / surface area
   EXPECT_EQ(field(row, 22), "  5.0000000E-01");  // erupta / volume
+  EXPECT_EQ(field(row, 23), "  5.0000000E+00");  // erupt_heatflux
   EXPECT_EQ(field(row, 26), "  7.0000000E+00");
   EXPECT_EQ(field(row, 27), "  1.1000000E+01");
   EXPECT_EQ(field(row, 29), "  1.3000000E+00");
@@ -81,9 +83,11 @@ TEST_F(TimeSeries, ColumnCountsWithAtmosphereAndStratifiedCore) {
     refstat.core_stratified = c.stratified;
     x.ts_core = 9.5;
     x.psurf = 2.5;
+    x.melt.erupta_total = 4;
     const std::string row = time_series_row(1, 1.0, d, x);
     EXPECT_EQ(row.size(), 8 + 15 * c.values + 1) << c.atmosphere << c.stratified;
     if (c.atmosphere) {
+      EXPECT_EQ(field(row, 30), "  4.0000000E+00");  // erupta_total, not divided by the volume
       EXPECT_EQ(field(row, 32), "  2.5000000E+00");
     }
     if (c.stratified) {

@@ -16,7 +16,7 @@ namespace {
 
 TEST(MagmaConductivity, InteriorLimit) {
   energytest::build({4, 1, 4});
-  meltstuff.magma_tcond_max = 1e10;
+  writable(meltstuff).magma_tcond_max = 1e10;
   ::testsupport::walls().tsurf.allocate(layer_layout(grid.gl));
   ::testsupport::walls().tsurf.fill(2000);
   bcs.tsurf_eqm = 0;

@@ -36,7 +36,7 @@ void radiative_box(const Column& c) {
   bcs.topt_val = 950;
   bcs.tsurf_eqm = c.teq;
   bcs.atmosphere_heatloss_factor = 1;
-  meltstuff.magma_toptbl_const = c.b;
+  writable(meltstuff).magma_toptbl_const = c.b;
   bcs.bott_val = c.tb();
   ::testsupport::clear_walls();
   setup_bcs(::testsupport::walls(), grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);

@@ -160,8 +160,8 @@ TEST_F(PlotFrame, CompositionAndMeltImages) {
   writable(comppars).ncompfields = writable(comppars).ncompfieldsbulk = 2;
   writable(comppars).c_basalt = 1;
   writable(comppars).c_harz = 2;
-  meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = 2;
-  meltstuff.harzburgite_melts = meltstuff.melt_segregation = true;
+  writable(meltstuff).nmeltfields = writable(meltstuff).nmeltfieldsrock = 2;
+  writable(meltstuff).harzburgite_melts = writable(meltstuff).melt_segregation = true;
   const geominfo& g = grid.gl;
   FArray<double, 5> c(multi_layout(g, 2)), f(multi_layout(g, 2)), vmelt(multi_layout(g, 2));
   auto c1 = [](int x, int z) { return x / 16.0 + 0.01 * z; };
@@ -206,7 +206,7 @@ TEST_F(PlotFrame, CompositionAndMeltImages) {
   writable(control).composition = false;
   tracerstuff.basalt_harzburgite = false;
   writable(comppars) = comppars_t();
-  meltstuff = meltstuff_t();
+  writable(meltstuff) = meltstuff_t();
 }
 
 // The images that call the material routines: the phase index and, in a

@@ -53,7 +53,9 @@ TEST_P(InitComp, Values) {
   temp.fill(0.7);
   dens.fill(1.0);
   testing::internal::CaptureStdout();
-  init_comp(comp, temp, dens, nx, ny, nz, nb, 0.4);
+  double erupta = 2.5;
+  init_comp(comp, temp, dens, nx, ny, nz, nb, 0.4, erupta);
+  EXPECT_EQ(erupta, 2.5);  // only a frame brings an erupted total
   testing::internal::GetCapturedStdout();
   double sum = 0, vol = 0;
   for (int iz = 0; iz < nz; ++iz)
@@ -139,17 +141,20 @@ class InitMelt : public ::testing::Test {
   double ts(int iz) const { return tsolidus(grid.domain_depth - grid.zg(1, iz)); }
   void run(const std::string& mode, double amp) {
     testing::internal::CaptureStdout();
-    init_melt(fm, comp, temp, nx, 1, nz, 1, mode, amp);
+    erupta = 2.5;
+    init_melt(fm, comp, temp, nx, 1, nz, 1, mode, amp, erupta);
     out = testing::internal::GetCapturedStdout();
   }
   F4 fm, comp, temp;
   int nx = 0, nz = 0;
+  double erupta = 0;
   std::string out;
 };
 
 TEST_F(InitMelt, ModesInTheBandAndOutside) {
   run("magma ocean", 0.1);
   EXPECT_NE(out.find("   melt: magma ocean"), std::string::npos) << out;
+  EXPECT_EQ(erupta, 0.0);  // melt on the grid starts a fresh budget
   for (int ix = 0; ix < nx; ++ix) EXPECT_EQ(fm(ix, 0, 1, 1), ix < nx / 2 ? 1.0 : 0.0);
 
   run("preexisting", 0.1);
@@ -177,13 +182,14 @@ TEST_F(InitMelt, WithTracersNothingHappens) {
   fm.fill(9.0);
   run("magma ocean", 0.1);
   EXPECT_EQ(fm(0, 0, 0, 1), 9.0);
+  EXPECT_EQ(erupta, 2.5);
   EXPECT_EQ(out, "");
 }
 
 TEST(InitMeltCheck, UnknownModeRefusedAtStartup) {
-  meltstuff.imode_melt = "whatever";
+  writable(meltstuff).imode_melt = "whatever";
   EXPECT_EQ(initial_melt_problem(), "f init mode not recognised");
-  meltstuff.imode_melt = "3Dblobby";
+  writable(meltstuff).imode_melt = "3Dblobby";
   EXPECT_EQ(initial_melt_problem(), "");
 }
 

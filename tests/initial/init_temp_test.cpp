@@ -61,12 +61,13 @@ class InitTemp : public ::testing::Test {
     c.allocate(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 1});
     f = c;
     int istep = 7;
-    double time = 3, bott = -5;
+    double time = 3, bott = -5, erupta = 2.5;
     testing::internal::CaptureStdout();
-    init_temp(t, c, f, nx, ny, nz, nb, istep, time, bott);
+    init_temp(t, c, f, nx, ny, nz, nb, istep, time, bott, erupta);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(istep, 7);
     EXPECT_EQ(bott, bcs.bott_val);
+    EXPECT_EQ(erupta, 2.5);  // only a frame brings an erupted total
     return out;
   }
   void TearDown() override {
@@ -115,8 +116,10 @@ TEST_F(InitTemp, FlowAtRest) {
   run("constant");
   F5 u(Range{-1, nx + 1}, Range{-1, ny + 1}, Range{-1, nz}, Range{1, nb}, Range{1, 4});
   u.fill(3.0);
-  init_vp(u, nx, ny, nz, nb);
+  double erupta = 2.5;
+  init_vp(u, nx, ny, nz, nb, erupta);
   for (double v : u) ASSERT_EQ(v, 0.0);
+  EXPECT_EQ(erupta, 2.5);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class OxideMapping : public testing::Test {
   void configure(bool ccrust) {
     tracerstuff = tracerstuff_t();
     writable(comppars) = comppars_t();
-    meltstuff = meltstuff_t();
+    writable(meltstuff) = meltstuff_t();
     tracerstuff_t& t = tracerstuff;
     t.oxides_compositions = t.basalt_harzburgite = true;
     t.continental_crust = ccrust;
@@ -46,7 +46,7 @@ class OxideMapping : public testing::Test {
     c.c_feo = ++n;
     c.c_xo = ++n;
     c.ncompfields = n;
-    meltstuff_t& m = meltstuff;
+    meltstuff_t& m = writable(meltstuff);
     m.m_sio2 = 1, m.m_mgo = 2, m.m_feo = 3, m.m_xo = 4, m.m_basalt = 5, m.m_harz = 6;
     m.nmeltfields = m.nmeltfieldsrock = 6;
   }

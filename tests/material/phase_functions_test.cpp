@@ -206,8 +206,8 @@ TEST_F(Fractions, VaryingAssemblage) {
   s = split({1, 0}, {});
   EXPECT_DOUBLE_EQ(s(2), 1.0);
   // 10% basalt melt without melt systems joins px-gt.
-  meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = 1;
-  meltstuff.m_basalt = 1;
+  writable(meltstuff).nmeltfields = writable(meltstuff).nmeltfieldsrock = 1;
+  writable(meltstuff).m_basalt = 1;
   s = split({0, 0.9}, {0.1});
   EXPECT_DOUBLE_EQ(s(2), 0.1 + 0.25 * 0.9);
   EXPECT_DOUBLE_EQ(s(1), 0.675);

@@ -308,8 +308,8 @@ TEST(Refstate, ConductivityGravityEnthalpyAndRayleighNumbers) {
   calc_tcond(t, c, c, nx, ny, nz, nb, k);
   for (std::size_t i = 0; i < k.size() / 2; ++i) EXPECT_EQ(k.flat(i), 1.0);
   // With the magma term every face gains tcond_magma(0) and the extremes are printed.
-  meltstuff.magma_effective_tcond = true;
-  meltstuff.magma_tcond_max = 100;
+  writable(meltstuff).magma_effective_tcond = true;
+  writable(meltstuff).magma_tcond_max = 100;
   testing::internal::CaptureStdout();
   calc_tcond(t, c, c, nx, ny, nz, nb, k);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -317,7 +317,7 @@ TEST(Refstate, ConductivityGravityEnthalpyAndRayleighNumbers) {
   EXPECT_NEAR(m0, std::exp((std::tanh(-7.0) + 1) * std::log(100.0) / 2) - 1, 1e-15);
   EXPECT_DOUBLE_EQ(k(2, 0, 3, 1, 3), 1 + m0);
   EXPECT_EQ(out, line("(a,es10.2,a,es10.2)", "   Eff. thermal cond.: min = ", m0, ", max = ", m0) + "\n");
-  meltstuff.magma_effective_tcond = false;
+  writable(meltstuff).magma_effective_tcond = false;
 
   FArray<double, 5> grav(Range{-1, nx + 1}, Range{-1, ny + 1}, Range{-1, nz}, Range{1, nb}, Range{1, 4});
   setup_3dgravity(grav, nx, ny, nz, nb);

@@ -64,16 +64,16 @@ TEST_F(Solidus, PremPressure) {
 }
 
 TEST_F(Solidus, KeywordsAndUnits) {
-  meltstuff.solidus_function = "simple";
+  writable(meltstuff).solidus_function = "simple";
   // 100 km in metres; Earth-equivalent depth 100 km
   const double d = 1e5;
   EXPECT_DOUBLE_EQ(tsolidus(d), 2050 + 62 + 660 * (erfnr(100.0 / 220) - 1));
   EXPECT_DOUBLE_EQ(tliquidus(d), 2170 + 60 + 200 * (erfnr(100.0 / 220) - 1));
-  meltstuff.solidus_function = "Herzberg_Boehler";
+  writable(meltstuff).solidus_function = "Herzberg_Boehler";
   EXPECT_DOUBLE_EQ(tsolidus(d), herzberg_tsolidus(prem_pressure(100.0)));
-  meltstuff.solidus_function = "linear";
-  meltstuff.tsol0 = 0.5;
-  meltstuff.dtsol_dz = 2;
+  writable(meltstuff).solidus_function = "linear";
+  writable(meltstuff).tsol0 = 0.5;
+  writable(meltstuff).dtsol_dz = 2;
   EXPECT_DOUBLE_EQ(tsolidus(0.25), 1.0);
   // A non-dimensional run divides the simple law by the temperature scale,
   // the Hirschmann law not.
@@ -81,13 +81,13 @@ TEST_F(Solidus, KeywordsAndUnits) {
   refstat.deltat_dimensional = 2500;
   refstat.g_dimensional = 9.81;
   writable(grid).d_dimensional = 2.89e6;
-  meltstuff.solidus_function = "simple";
+  writable(meltstuff).solidus_function = "simple";
   const double dd = 0.1 * 2890;
   EXPECT_DOUBLE_EQ(tsolidus(0.1), (2050 + 0.62 * dd + 660 * (erfnr(dd / 220) - 1)) / 2500);
-  meltstuff.solidus_function = "Hirschmann";
+  writable(meltstuff).solidus_function = "Hirschmann";
   EXPECT_DOUBLE_EQ(tsolidus(0.01), hirschmann_tsolidus(prem_pressure(28.9, true)));
   // Pressure given and asked for: Pa / 1e9 scaled from the non-dimensional pressure.
-  meltstuff.p_dependent_solidus = true;
+  writable(meltstuff).p_dependent_solidus = true;
   refstat.drho_thermal = 0.125;
   refstat.ra0 = 1e5;
   refstat.dens_dimensional = 3300;
@@ -96,7 +96,7 @@ TEST_F(Solidus, KeywordsAndUnits) {
 }
 
 TEST_F(Solidus, Aborts) {
-  meltstuff.solidus_function = "Simple";
+  writable(meltstuff).solidus_function = "Simple";
   EXPECT_GABORT(tsolidus(0.0), "Tsolidus", "unknown solidus_function Simple");
   EXPECT_GABORT(boehler_tsolidus(141.0), "Boehler_Tsolidus", "p range of calibration exceeded at  141.0 GPa");
   EXPECT_GABORT(hirschmann_tsolidus(14.0), "Hirschmann_Tsolidus", "should not be extrapolated far beyond 10 GPa");
@@ -108,9 +108,9 @@ TEST_F(Solidus, Aborts) {
 TEST_F(Solidus, DepletionAndWaterShift) {
   const std::vector<double> c = {0.1, 0.9, 0.02};
   EXPECT_EQ(tsolidus_adjust(c), 0.0);
-  meltstuff.c_dependent_solidus = true;
-  meltstuff.deltatsol_depletion_dimensional = 60;
-  meltstuff.deltatsol_water_dimensional = 100;
+  writable(meltstuff).c_dependent_solidus = true;
+  writable(meltstuff).deltatsol_depletion_dimensional = 60;
+  writable(meltstuff).deltatsol_water_dimensional = 100;
   tracerstuff.basalt_harzburgite = true;
   writable(comppars).c_basalt = 1;
   EXPECT_DOUBLE_EQ(tsolidus_adjust(c), (1 - 0.1 / 0.2) * 60);

@@ -26,7 +26,7 @@ struct Column {
     refstatetest::build(false, 6);
     const geominfo& g = grid.gl;
     writable(control).quiet = true;
-    meltstuff.eruption = true;
+    writable(meltstuff).eruption = true;
     dv.allocate(displacement_layout(g));
     uz.allocate(displacement_layout(g));
     rho.allocate(scalar_layout(g));
@@ -68,7 +68,7 @@ TEST(ColumnDisplacement, CartesianColumnLosingMelt) {
   EXPECT_EQ(L.edmin(2, 0, 1), 0.0);
   EXPECT_EQ(L.zhint(2, 0, 1), grid.domain_depth);  // intrusion off: no layer
   EXPECT_EQ(L.zlint(2, 0, 1), grid.domain_depth);
-  meltstuff.eruption = false;
+  writable(meltstuff).eruption = false;
   EXPECT_EQ(col.run().edmax(2, 0, 1), 0.0);
 }
 
@@ -81,9 +81,9 @@ TEST(ColumnDisplacement, IntrusionLayerLiftsTheRockAbove) {
                         Case{"d_intrude", 0.2}}) {
     Column col;
     const geominfo& g = grid.gl;
-    meltstuff.intrusion = true;
-    meltstuff.intrude_position = k.position;
-    meltstuff.d_intrude = 0.5;  // deeper than the crust: the layer sits at its base
+    writable(meltstuff).intrusion = true;
+    writable(meltstuff).intrude_position = k.position;
+    writable(meltstuff).d_intrude = 0.5;  // deeper than the crust: the layer sits at its base
     const int iz_top = iclosest(1 - k.depth, grid.nztot, &grid.zg(1, 0), 2);
     col.intruda(1, 0, 1) = 0.05 * col.rho(1, 0, iz_top, 1) * g.darea(1, 0);
     const IntrusionLayer L = col.run();
@@ -108,8 +108,8 @@ TEST(ColumnDisplacement, IntrusionLayerLiftsTheRockAbove) {
 
 TEST(ColumnDisplacementDeathTest, UnknownIntrusionPosition) {
   Column col;
-  meltstuff.intrusion = true;
-  meltstuff.intrude_position = "mantle";
+  writable(meltstuff).intrusion = true;
+  writable(meltstuff).intrude_position = "mantle";
   col.intruda(0, 0, 1) = 1e-3;
   EXPECT_ENDS_RUN(col.run(), "ERROR: unknown intrude_mode");
 }
@@ -125,7 +125,7 @@ TEST(CompactTfield, UpwindSubSteps) {
     writable(control).quiet = false;
     refstat.di0 = 0;
     writable(comppars).ncompfields = 1;
-    meltstuff.nmeltfields = 1;
+    writable(meltstuff).nmeltfields = 1;
     ::testsupport::walls().tsurf.deallocate();
     ::testsupport::walls().tsurf.allocate(layer_layout(g));
     ::testsupport::walls().tsurf.fill(0.1);

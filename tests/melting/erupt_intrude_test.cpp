@@ -15,7 +15,7 @@ namespace orv {
 namespace {
 
 TEST(EruptChange, RuleOfEveryMode) {
-  meltstuff.erupt_threshold = 0.1;
+  writable(meltstuff).erupt_threshold = 0.1;
   struct Case {
     const char* mode;
     double s;
@@ -57,14 +57,14 @@ struct Box {
   Box() {
     refstatetest::build(false, 4);
     const geominfo& g = grid.gl;
-    meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = 2;
-    meltstuff.m_basalt = 1;
-    meltstuff.d_erupt = 1;
-    meltstuff.eruption = meltstuff.intrusion = true;
-    meltstuff.erupt_fraction = 0.3;
-    meltstuff.intrude_fraction = 0.5;
-    meltstuff.erupt_mode = "freezing";
-    meltstuff.cp_melt = 2;
+    writable(meltstuff).nmeltfields = writable(meltstuff).nmeltfieldsrock = 2;
+    writable(meltstuff).m_basalt = 1;
+    writable(meltstuff).d_erupt = 1;
+    writable(meltstuff).eruption = writable(meltstuff).intrusion = true;
+    writable(meltstuff).erupt_fraction = 0.3;
+    writable(meltstuff).intrude_fraction = 0.5;
+    writable(meltstuff).erupt_mode = "freezing";
+    writable(meltstuff).cp_melt = 2;
     writable(comppars).ncompfields = writable(comppars).ncompfieldsbulk = 1;
     bcs.topt_mode = "isothermal";
     f = FArray<double, 5>(multi_layout(g, 2));
@@ -132,7 +132,7 @@ TEST(DfEruptIntrude, CellsAndColumnsThatGiveNothing) {
     double erupted, intruded;
   };
   const std::vector<Case> cases = {
-      {"unknown mode", [](Box&) { meltstuff.erupt_mode = "never"; }, 0, 0},
+      {"unknown mode", [](Box&) { writable(meltstuff).erupt_mode = "never"; }, 0, 0},
       {"surface melt blocks eruption only",
        [](Box& b) {
          bcs.topt_mode = "flux";
@@ -143,7 +143,7 @@ TEST(DfEruptIntrude, CellsAndColumnsThatGiveNothing) {
        [](Box& b) { b.crthick(1, 0, 1) = 1 - grid.gl.z(0, 2); }, 0, 0},
       {"melt not basaltic enough", [](Box& b) { b.f(1, 0, 1, 1, 2) = 0.001; }, 0, 0},
       {"no molten tracer", [](Box& b) { b.nmolten(1, 0, 1, 1) = 0; }, 0, 0},
-      {"below the eruption depth", [](Box&) { meltstuff.d_erupt = 0.5; }, 0, 0},
+      {"below the eruption depth", [](Box&) { writable(meltstuff).d_erupt = 0.5; }, 0, 0},
   };
   for (const Case& k : cases) {
     Box b;

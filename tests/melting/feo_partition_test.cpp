@@ -46,14 +46,15 @@ class FeoCells : public ::testing::Test {
     params::assign_defaults();
     gridtest::build_shape("cartesian", 2, 1, 1, 2, 1, "rr", "rr");
     writable(comppars) = comppars_t();
-    meltstuff = meltstuff_t();
+    writable(meltstuff) = meltstuff_t();
     tracerstuff = tracerstuff_t();
     writable(control).melting = true;
     tracerstuff.oxides_compositions = true;
     writable(comppars).ncompfields = 4;
     writable(comppars).c_sio2 = 1, writable(comppars).c_mgo = 2, writable(comppars).c_feo = 3, writable(comppars).c_xo = 4;
-    meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = 4;
-    meltstuff.m_sio2 = 1, meltstuff.m_mgo = 2, meltstuff.m_feo = 3, meltstuff.m_xo = 4;
+    writable(meltstuff).nmeltfields = writable(meltstuff).nmeltfieldsrock = 4;
+    meltstuff_t& m = writable(meltstuff);
+    m.m_sio2 = 1, m.m_mgo = 2, m.m_feo = 3, m.m_xo = 4;
     tracerstuff.typepos = 4, tracerstuff.mgopos = 5, tracerstuff.feopos = 6;
     const geominfo& g = grid.gl;
     c.allocate(multi_layout(g, 4));
@@ -80,7 +81,7 @@ class FeoCells : public ::testing::Test {
   }
   void TearDown() override {
     tracerstuff = tracerstuff_t();
-    meltstuff = meltstuff_t();
+    writable(meltstuff) = meltstuff_t();
     writable(comppars) = comppars_t();
     params::assign_defaults();
   }
@@ -129,7 +130,7 @@ TEST_F(FeoCells, NothingChangesWithUnitCoefficientOrWithoutOxides) {
 
 TEST_F(FeoCells, FractionalMeltingExchangesTheIncrement) {
   tracerstuff.dpartition_feo = 0.5;
-  meltstuff.fractional_xtallisation_n_melting = true;
+  writable(meltstuff).fractional_xtallisation_n_melting = true;
   // Mid-way SiO2 for both phases, so the end-member tests pass.
   const double si = (tracerstuff.oxides_harz(1) + tracerstuff.oxides_basalt(1)) / 2;
   set(c, 0, {si, 0.4, 0.1, 0.5 - si});

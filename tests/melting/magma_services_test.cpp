@@ -24,8 +24,8 @@ namespace orv {
 namespace {
 
 TEST(MagmaServices, ConductivityEnhancement) {
-  meltstuff = meltstuff_t();
-  meltstuff.magma_tcond_max = 1e10;
+  writable(meltstuff) = meltstuff_t();
+  writable(meltstuff).magma_tcond_max = 1e10;
   const struct {
     double f, expected, tol;
   } cases[] = {{0, 1.9147e-5, 1e-9}, {0.3, 14.561, 1e-3}, {0.35, 99999, 1e-6}, {0.4, 6.4264e8, 1e4}, {1, 9999999997.8, 0.1}};
@@ -44,12 +44,12 @@ class WetAdiabat : public ::testing::Test {
     writable(comppars).ncompfields = writable(comppars).ncompfieldsrock = 2;
     writable(comppars).c_basalt = 1;
     writable(comppars).c_harz = 2;
-    meltstuff.m_basalt = 1;
-    meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = 1;
-    meltstuff.solidus_function = "linear";
-    meltstuff.tsol0 = 1.0;
-    meltstuff.dtsol_dz = 2.0;
-    meltstuff.latent_dtmelt = 1.0;
+    writable(meltstuff).m_basalt = 1;
+    writable(meltstuff).nmeltfields = writable(meltstuff).nmeltfieldsrock = 1;
+    writable(meltstuff).solidus_function = "linear";
+    writable(meltstuff).tsol0 = 1.0;
+    writable(meltstuff).dtsol_dz = 2.0;
+    writable(meltstuff).latent_dtmelt = 1.0;
     // One material layer: expansivity 1 + half-level / 10, heat capacity 2.
     writable(phase_change).nphase_systems = 1;
     writable(phase_change).effective_cp_alpha = false;
@@ -117,8 +117,8 @@ TEST_F(WetAdiabat, DrySlopeOfMeltingTemperatureAndMix) {
 
   // A depletion-dependent solidus changes the melting temperature by 1 per
   // unit of melt fraction, as much as the latent heat: weight 1/2.
-  meltstuff.c_dependent_solidus = true;
-  meltstuff.deltatsol_depletion_dimensional = 1.0;
+  writable(meltstuff).c_dependent_solidus = true;
+  writable(meltstuff).deltatsol_depletion_dimensional = 1.0;
   refstat.deltat_dimensional = 1.0;
   writable(phase_change).basalt_frac_ref = 1.0;
   dt_dz_wet_adiabat(t, c, f, dtdz, 4, 1, 4, 1);
@@ -133,9 +133,9 @@ class MagmaShares : public WetAdiabat {
   void SetUp() override {
     WetAdiabat::SetUp();
     writable(control).dimensional_units = true;
-    meltstuff.magma_effective_tcond = true;
-    meltstuff.magma_tcond_max = 1e10;
-    meltstuff.eta_magma_dimensional = 10;
+    writable(meltstuff).magma_effective_tcond = true;
+    writable(meltstuff).magma_tcond_max = 1e10;
+    writable(meltstuff).eta_magma_dimensional = 10;
     const geominfo& g = grid.gl;
     k.allocate(multi_layout(g, 6));
     for (FArray<double, 4>* a : {&rho, &cp, &expan, &div}) {
@@ -159,7 +159,7 @@ class MagmaShares : public WetAdiabat {
     }
   }
   void rewrite(const char* mode) {
-    meltstuff.magma_tcond_mode = mode;
+    writable(meltstuff).magma_tcond_mode = mode;
     calc_fluxbased_tcond_magma(t, c, f, rho, cp, expan, k, 4, 1, 4, 1);
   }
   FArray<double, 5> k;
@@ -240,7 +240,7 @@ TEST_F(MagmaShares, EnergyStepTakesTheAdiabaticSink) {
           k(ix, iy, iz, 1, d) = 1 + iz;
           k(ix, iy, iz, 1, d + 3) = 1 + iz;
         }
-  meltstuff.magma_tcond_mode = "constant";
+  writable(meltstuff).magma_tcond_mode = "constant";
   writable(timestep).diffusion_implicit = false;
   const geominfo& g = grid.gl;
   ::testsupport::walls().km_dta_dr_cmb.allocate(layer_layout(g));

@@ -34,22 +34,22 @@ class MeltChange : public ::testing::Test {
     params::assign_defaults();
     writable(control).me0 = true;
     writable(comppars) = comppars_t();
-    meltstuff = meltstuff_t();
+    writable(meltstuff) = meltstuff_t();
     params::assign_defaults();
     writable(comppars).ncompfields = writable(comppars).ncompfieldsrock = 2;
     writable(comppars).c_basalt = 1;
     writable(comppars).c_harz = 2;
-    meltstuff.solidus_function = "linear";
-    meltstuff.tsol0 = 1.0;
-    meltstuff.dtsol_dz = 0.0;
-    meltstuff.latent_dtmelt = 1.0;
+    writable(meltstuff).solidus_function = "linear";
+    writable(meltstuff).tsol0 = 1.0;
+    writable(meltstuff).dtsol_dz = 0.0;
+    writable(meltstuff).latent_dtmelt = 1.0;
     harzburgite(false);
   }
   static void harzburgite(bool on) {
-    meltstuff.harzburgite_melts = on;
-    meltstuff.m_basalt = 1;
-    meltstuff.m_harz = on ? 2 : -1;
-    meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = on ? 2 : 1;
+    writable(meltstuff).harzburgite_melts = on;
+    writable(meltstuff).m_basalt = 1;
+    writable(meltstuff).m_harz = on ? 2 : -1;
+    writable(meltstuff).nmeltfields = writable(meltstuff).nmeltfieldsrock = on ? 2 : 1;
   }
   // The cell's melt change at temperature t0, depth 0.5.
   static std::vector<double> solve(double t0, std::vector<double> c0, std::vector<double> f0) {
@@ -90,13 +90,13 @@ TEST_F(MeltChange, LatentHeatOfADimensionalRun) {
   tracerstuff.basalt_harzburgite = true;
   refstat.grav0 = 9.81;
   refstat.cp_s(1, 1) = 1200;
-  meltstuff.latent_heat = 6e5;
+  writable(meltstuff).latent_heat = 6e5;
   testing::internal::CaptureStdout();
   check_melting();
   testing::internal::GetCapturedStdout();
   EXPECT_DOUBLE_EQ(meltstuff.latent_dtmelt, 500.0);
   // 100 K above a solidus of 1500 K melts 100/500 of the cell.
-  meltstuff.tsol0 = 1500;
+  writable(meltstuff).tsol0 = 1500;
   const std::vector<double> dv = solve(1600, {0.5, 0.5}, {0.0});
   EXPECT_NEAR(dv[0], 0.2, 1e-14);
 }
@@ -104,9 +104,9 @@ TEST_F(MeltChange, LatentHeatOfADimensionalRun) {
 TEST_F(MeltChange, DepletionShiftEndsOnTheNewMeltingTemperature) {
   // Melting basalt raises the solidus by 250 K / 2500 K per reference share
   // of 0.4: the search must end exactly on the shifted melting temperature.
-  meltstuff.c_dependent_solidus = true;
+  writable(meltstuff).c_dependent_solidus = true;
   tracerstuff.basalt_harzburgite = true;
-  meltstuff.deltatsol_depletion_dimensional = 250;
+  writable(meltstuff).deltatsol_depletion_dimensional = 250;
   refstat.deltat_dimensional = 2500;
   writable(phase_change).basalt_frac_ref = 0.4;
   for (double t0 : {1.05, 1.02, 1.3}) {
@@ -122,12 +122,12 @@ TEST_F(MeltChange, DepletionShiftEndsOnTheNewMeltingTemperature) {
 }
 
 TEST_F(MeltChange, CompositionDependentMeltingTemperature) {
-  meltstuff.cf_dependent_tmelting = true;
+  writable(meltstuff).cf_dependent_tmelting = true;
   writable(phase_change).basalt_frac_ref = 0.25;
   refstat.deltat_dimensional = 2500;
   harzburgite(true);
   const double d = 0.5;
-  meltstuff.tsol0 = 0.5 * tliquidus(d);
+  writable(meltstuff).tsol0 = 0.5 * tliquidus(d);
   const double ts = tsolidus(d), tl = tliquidus(d), b = 0.25, tb = ts + b * (tl - ts);
   ASSERT_GT(tl, ts);
   double sm, sf;
@@ -158,7 +158,7 @@ TEST_F(MeltChange, CompositionDependentMeltingTemperature) {
 TEST_F(MeltChange, StopsOnTemperaturesThatAreNotNumbers) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_ENDS_RUN(solve(nan, {0.5, 0.5}, {0.0}), "ERROR in df_hzbs: temperature not a number");
-  meltstuff.tsol0 = nan;
+  writable(meltstuff).tsol0 = nan;
   EXPECT_ENDS_RUN(solve(1.0, {0.5, 0.5}, {0.0}), "ERROR in df_hzbs: temperature not a number");
 }
 

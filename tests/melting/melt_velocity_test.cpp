@@ -45,11 +45,11 @@ class MeltVelocity : public ::testing::Test {
     const geominfo& g = grid.gl;
     nx = g.nxpn;
     nz = g.nzpn;
-    meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = 1;
-    meltstuff.melt_segregation = true;
-    meltstuff.melt_phase_systems = false;
-    meltstuff.darcy_coeff = 2.943e-10;
-    meltstuff.ra_melt = 500;
+    writable(meltstuff).nmeltfields = writable(meltstuff).nmeltfieldsrock = 1;
+    writable(meltstuff).melt_segregation = true;
+    writable(meltstuff).melt_phase_systems = false;
+    writable(meltstuff).darcy_coeff = 2.943e-10;
+    writable(meltstuff).ra_melt = 500;
     refstat.drho_thermal = 1;
     refstat.ra0 = 1;
     f.allocate(multi_layout(g, 1));
@@ -144,7 +144,7 @@ TEST_F(MeltVelocity, TopAndBottomMirror) {
 
 TEST_F(MeltVelocity, OffLeavesZero) {
   mixed_everywhere();
-  meltstuff.melt_segregation = false;
+  writable(meltstuff).melt_segregation = false;
   vs.fill(1.0);
   vm.fill(1.0);
   run();
@@ -199,9 +199,9 @@ TEST_F(MeltVelocity, MigrationDissipationHeats) {
   writable(control).compressible = true;
   writable(control).dimensional_units = true;
   refstat.di0 = 0;
-  meltstuff.eta_magma_dimensional = 10;
-  meltstuff.k0_dimensional = 4;
-  meltstuff.cp_melt = 2;
+  writable(meltstuff).eta_magma_dimensional = 10;
+  writable(meltstuff).k0_dimensional = 4;
+  writable(meltstuff).cp_melt = 2;
   writable(comppars).ncompfieldsnonair = 0;  // no solid fields: the melt is the whole cell
   vm(1, 0, 2, 1) = 0;
   t.fill(1.0);

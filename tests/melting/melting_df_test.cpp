@@ -27,10 +27,10 @@ void start_melting_box(TracerStore& ts) {
     tracerstuff.ntracers = 8;
     tracerstuff.basalt_harzburgite = true;
     writable(control).melting = true;
-    meltstuff.solidus_function = "linear";
-    meltstuff.tsol0 = 1.0;
-    meltstuff.dtsol_dz = 0.0;
-    meltstuff.latent_heat = 1.0;
+    writable(meltstuff).solidus_function = "linear";
+    writable(meltstuff).tsol0 = 1.0;
+    writable(meltstuff).dtsol_dz = 0.0;
+    writable(meltstuff).latent_heat = 1.0;
   });
   ts.ntrl(1) = 0;
 }

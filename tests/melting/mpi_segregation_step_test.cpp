@@ -30,9 +30,9 @@ TEST(MpiSegregationStep, TracersMoveOneCellAtTheCourantLimit) {
     tracerstuff.ntracers = 2048;
     tracerstuff.basalt_harzburgite = true;
     writable(control).melting = true;
-    meltstuff.melt_segregation = true;
-    meltstuff.ra_melt = 1;
-    meltstuff.mr_melt = 1;
+    writable(meltstuff).melt_segregation = true;
+    writable(meltstuff).ra_melt = 1;
+    writable(meltstuff).mr_melt = 1;
   });
   const geominfo& g = grid.gl;
   const tracerstuff_t& tr = tracerstuff;

@@ -18,6 +18,7 @@
 #include "tracers/cell_lists.hpp"
 #include "tracers/tracer_test_run.hpp"
 #include "tracers/tracers_to_fields.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -125,8 +126,8 @@ TEST(MpiTracerMelting, CellsOfEveryProcessMeltAndFreeze) {
 TEST(MpiTracerMelting, TransportTracersOfEveryProcess) {
   TracerStore ts;
   column_box(ts, [] {
-    meltstuff.eruption = meltstuff.intrusion = true;
-    meltstuff.erupt_fraction = meltstuff.intrude_fraction = 0.5;
+    writable(meltstuff).eruption = writable(meltstuff).intrusion = true;
+    writable(meltstuff).erupt_fraction = writable(meltstuff).intrude_fraction = 0.5;
   });
   const geominfo& g = grid.gl;
   for (int kz : {1, 6}) {

@@ -97,15 +97,16 @@ class OxideChange : public OxideSplit {
   void SetUp() override {
     OxideSplit::SetUp();
     writable(comppars) = comppars_t();
-    meltstuff = meltstuff_t();
+    writable(meltstuff) = meltstuff_t();
     writable(comppars).c_sio2 = 1, writable(comppars).c_mgo = 2, writable(comppars).c_feo = 3, writable(comppars).c_xo = 4;
     writable(comppars).c_basalt = 5, writable(comppars).c_harz = 6;
     writable(comppars).ncompfields = 6;
-    meltstuff.m_sio2 = 1, meltstuff.m_mgo = 2, meltstuff.m_feo = 3, meltstuff.m_xo = 4;
-    meltstuff.m_basalt = 5, meltstuff.m_harz = 6;
-    meltstuff.nmeltfields = 6;
-    meltstuff.nmeltfieldsrock = 4;
-    meltstuff.harzburgite_melts = true;
+    meltstuff_t& m = writable(meltstuff);
+    m.m_sio2 = 1, m.m_mgo = 2, m.m_feo = 3, m.m_xo = 4;
+    writable(meltstuff).m_basalt = 5, writable(meltstuff).m_harz = 6;
+    writable(meltstuff).nmeltfields = 6;
+    writable(meltstuff).nmeltfieldsrock = 4;
+    writable(meltstuff).harzburgite_melts = true;
     for (int k = 1; k <= 4; ++k) {
       tracerstuff.oxides_basalt(k) = bas[k - 1];
       tracerstuff.oxides_harz(k) = hz[k - 1];
@@ -160,11 +161,12 @@ TEST(MeltEquilibration, HarzburgiteMeltFreezesAgainstSolidBasalt) {
   shape.nztot = 2;
   testgrid::build(shape);
   writable(comppars) = comppars_t();
-  meltstuff = meltstuff_t();
+  writable(meltstuff) = meltstuff_t();
   tracerstuff = tracerstuff_t();
   writable(comppars).c_basalt = 1, writable(comppars).c_harz = 2, writable(comppars).ncompfields = writable(comppars).ncompfieldsrock = 2;
-  meltstuff.m_basalt = 1, meltstuff.m_harz = 2, meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = 2;
-  meltstuff.harzburgite_melts = true;
+  meltstuff_t& m = writable(meltstuff);
+  m.m_basalt = 1, m.m_harz = 2, m.nmeltfields = m.nmeltfieldsrock = 2;
+  writable(meltstuff).harzburgite_melts = true;
   const geominfo& g = grid.gl;
   FArray<double, 5> c(multi_layout(g, 2)), f(multi_layout(g, 2));
   c.fill(0.5);

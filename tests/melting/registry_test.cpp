@@ -29,7 +29,7 @@ namespace {
 void run_checks(const std::function<void()>& keys) {
   params::assign_defaults();
   writable(comppars) = comppars_t();
-  meltstuff = meltstuff_t();
+  writable(meltstuff) = meltstuff_t();
   tracerstuff = tracerstuff_t();
   params::assign_defaults();
   writable(control).me0 = true;
@@ -132,7 +132,7 @@ TEST(Registries, SwitchesForcedOrCleared) {
 }
 
 TEST(Registries, MeltFieldsAndConstants) {
-  const meltstuff_t& m = meltstuff;
+  const meltstuff_t& m = writable(meltstuff);
   // Melting off: no field, constants untouched, the solidus lines still printed.
   std::string out = check([] {});
   EXPECT_NE(out.find("********** Melting OFF ***********"), std::string::npos);
@@ -155,9 +155,9 @@ TEST(Registries, MeltFieldsAndConstants) {
     writable(control).dimensional_units = true;
     refstat.grav0 = 9.81;
     tracerstuff.basalt_harzburgite = true;
-    meltstuff.eruption = meltstuff.intrusion = true;
-    meltstuff.erupt_fraction = 1.5;
-    meltstuff.intrude_fraction = 0;
+    writable(meltstuff).eruption = writable(meltstuff).intrusion = true;
+    writable(meltstuff).erupt_fraction = 1.5;
+    writable(meltstuff).intrude_fraction = 0;
   });
   EXPECT_EQ(m.nmeltfields, 1);
   EXPECT_FALSE(m.metal_melts);
@@ -181,9 +181,9 @@ TEST(RegistriesDeathTest, CombinationsThatCannotRun) {
       {[] {
          writable(control).tracers = writable(control).melting = true;
          tracerstuff.basalt_harzburgite = true;
-         meltstuff.eruption = meltstuff.intrusion = true;
-         meltstuff.erupt_fraction = 0.6;
-         meltstuff.intrude_fraction = 0.5;
+         writable(meltstuff).eruption = writable(meltstuff).intrusion = true;
+         writable(meltstuff).erupt_fraction = 0.6;
+         writable(meltstuff).intrude_fraction = 0.5;
        },
        "ERROR: erupt_fraction\\+intrude_fraction>1"},
       {[] {
@@ -202,17 +202,17 @@ TEST(RegistriesDeathTest, CombinationsThatCannotRun) {
       // The depletion shift divides by the reference basalt share, the
       // composition-dependent melting temperature by 1 minus it.
       {[] {
-         meltstuff.c_dependent_solidus = true;
+         writable(meltstuff).c_dependent_solidus = true;
          writable(phase_change).basalt_frac_ref = 0;
        },
        "ERROR: basalt_frac_ref must not be 0 with c_dependent_solidus"},
       {[] {
-         meltstuff.cf_dependent_tmelting = true;
+         writable(meltstuff).cf_dependent_tmelting = true;
          writable(phase_change).basalt_frac_ref = 1;
        },
        "ERROR: basalt_frac_ref must not be 1 with cf_dependent_tmelting"},
       // The felsic-source windows are total pressures.
-      {[] { meltstuff.trackttgsource = true; }, "ERROR: total_pressure must be .true. for trackttgsource"},
+      {[] { writable(meltstuff).trackttgsource = true; }, "ERROR: total_pressure must be .true. for trackttgsource"},
   };
   for (const Case& c : cases) EXPECT_ENDS_RUN(run_checks(c.keys), c.message);
 }

@@ -21,7 +21,7 @@ struct Box {
   Box() {
     refstatetest::build(false, 4);
     const geominfo& g = grid.gl;
-    meltstuff.nmeltfields = meltstuff.nmeltfieldsrock = 2;
+    writable(meltstuff).nmeltfields = writable(meltstuff).nmeltfieldsrock = 2;
     writable(comppars).ncompfields = 3;
     writable(comppars).ncompfieldsrock = 2;
     writable(comppars).c_te1 = writable(comppars).c_ten = 3;
@@ -93,7 +93,7 @@ TEST(TraceElements, PartitionGridAndTracers) {
 
 TEST(TraceElements, FractionalCrystallisationLeavesEverything) {
   Box b;
-  meltstuff.fractional_xtallisation_n_melting = true;
+  writable(meltstuff).fractional_xtallisation_n_melting = true;
   b.tracer(1, 1, 0);
   partition_equilibrate_traceelements(b.f.view(), b.c.view(), grid.gl, b.ts);
   EXPECT_EQ(b.c(1, 0, 1, 1, 3), 1.0);

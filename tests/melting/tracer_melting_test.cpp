@@ -20,6 +20,7 @@
 #include "tracers/cell_lists.hpp"
 #include "tracers/tracer_test_run.hpp"
 #include "tracers/tracers_to_fields.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -139,7 +140,7 @@ TEST(TracerMelting, MassMovesFromGiversToCopies) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     TracerStore ts;
-    melting_box(ts, [&] { meltstuff.harzburgite_melts = k.harzburgite_melts; });
+    melting_box(ts, [&] { writable(meltstuff).harzburgite_melts = k.harzburgite_melts; });
     tracerstuff.tracer_ideal_mass = k.ideal_mass;
     put(ts, 0, 0, 0, 0.5, 1);  // a neighbour cell, untouched
     for (const Tracer& t : k.before) put(ts, 2, 1, 3, t.type, t.mass);
@@ -248,7 +249,7 @@ TEST(TracerMelting, TraceElementsMoveWithTheMass) {
     TracerStore ts;
     melting_box(ts, [&] {
       tracerstuff.traceelement_water = true;
-      meltstuff.fractional_xtallisation_n_melting = k.fractional;
+      writable(meltstuff).fractional_xtallisation_n_melting = k.fractional;
     });
     tracerstuff.dpartition(1) = k.d;
     const int te = tracerstuff.te1pos;
@@ -271,7 +272,7 @@ TEST(TracerMelting, TraceElementsOfATracerThatFreezesEntirely) {
   TracerStore ts;
   melting_box(ts, [] {
     tracerstuff.traceelement_water = true;
-    meltstuff.fractional_xtallisation_n_melting = true;
+    writable(meltstuff).fractional_xtallisation_n_melting = true;
   });
   tracerstuff.dpartition(1) = 0.0;
   const int te = tracerstuff.te1pos;
@@ -428,9 +429,9 @@ void transport_box(TransportRun& run, bool eruption, bool intrusion) {
   melting_box(
       run.ts,
       [&] {
-        meltstuff.eruption = eruption;
-        meltstuff.intrusion = intrusion;
-        meltstuff.erupt_fraction = meltstuff.intrude_fraction = 0.5;
+        writable(meltstuff).eruption = eruption;
+        writable(meltstuff).intrusion = intrusion;
+        writable(meltstuff).erupt_fraction = writable(meltstuff).intrude_fraction = 0.5;
         tracerstuff.traceelement_water = true;
       },
       {2, 2, 2, true});

@@ -163,8 +163,8 @@ class DamagedFieldFile : public ::testing::Test {
   void read(const std::string& bytes) {
     ::testsupport::write_file(dir_.file("bad_t00001"), bytes);
     int istep;
-    double time, bott;
-    read_scalar_field(dir_.file("bad"), "_t", 1, field_, istep, time, bott, -1.0, true);
+    double time, bott, erupta;
+    read_scalar_field(dir_.file("bad"), "_t", 1, field_, istep, time, bott, erupta, -1.0, true);
   }
   ::testsupport::ScratchDir dir_;
   std::string good_;
@@ -198,8 +198,8 @@ TEST_F(DamagedFieldFile, RefusedWithTheirName) {
   }
   auto read_missing = [&] {
     int istep;
-    double time, bott;
-    read_scalar_field(dir_.file("missing"), "_t", 1, field_, istep, time, bott, -1.0, true);
+    double time, bott, erupta;
+    read_scalar_field(dir_.file("missing"), "_t", 1, field_, istep, time, bott, erupta, -1.0, true);
   };
   EXPECT_ENDS_RUN(read_missing(), "File not found.*missing_t00001");
 }

@@ -69,9 +69,8 @@ TEST(FieldFile, WrittenFilesReassembleOnEveryLayout) {
   const geominfo& g = grid.gl;
   SharedScratch s;
   bcs.bott_val = 1.25;
-  meltstuff.erupta_total = 0.5;
   const FArray<double, 4> t = scalar_field();
-  write_scalar_field(s.stem("run"), "_t", 3, cview(t), 17, 2.5);
+  write_scalar_field(s.stem("run"), "_t", 3, cview(t), 17, 2.5, 0.5);
 
   FArray<double, 5> u(Range{-1, g.nxpn + 1}, Range{-1, g.nypn + 1}, Range{-1, g.nzpn}, Range{1, g.nbpn},
                       Range{1, 4});
@@ -79,13 +78,13 @@ TEST(FieldFile, WrittenFilesReassembleOnEveryLayout) {
     for (int z = -1; z <= g.nzpn; ++z)
       for (int y = -1; y <= g.nypn + 1; ++y)
         for (int x = -1; x <= g.nxpn + 1; ++x) u(x, y, z, 1, c) = vector_value(c, g.ix0 + x, g.iy0 + y, g.iz0 + z);
-  write_vector_field(s.stem("run"), "_vp", 3, cview(u), 2.0, 17, 2.5);
+  write_vector_field(s.stem("run"), "_vp", 3, cview(u), 2.0, 17, 2.5, 0.5);
 
   FArray<double, 4> surf(Range{1, 2}, Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{1, g.nbpn});
   for (int y = -1; y <= g.nypn; ++y)
     for (int x = -1; x <= g.nxpn; ++x)
       for (int f = 1; f <= 2; ++f) surf(f, x, y, 1) = surface_value(f, g.ix0 + x, g.iy0 + y);
-  write_2d_fields(s.stem("run"), "_cs", 3, cview(surf), 17, 2.5, 2);
+  write_2d_fields(s.stem("run"), "_cs", 3, cview(surf), 17, 2.5, 0.5, 2);
 
   if (mynode_global() != 0) return;
   const FileImage ts = fieldtest::decode(file_bytes(s.stem("run_t00003")));
@@ -134,7 +133,7 @@ TEST(FieldFile, HeaderOfA128x1x64ScalarEndsAtByte1352) {
   build_box(128, 1, 64);
   SharedScratch s;
   const FArray<double, 4> t = scalar_field();
-  write_scalar_field(s.stem("big"), "_t", 0, cview(t), 0, 0.0);
+  write_scalar_field(s.stem("big"), "_t", 0, cview(t), 0, 0.0, 0.0);
   if (mynode_global() != 0) return;
   std::size_t offset = 0;
   const std::string bytes = file_bytes(s.stem("big_t00000"));
@@ -193,22 +192,27 @@ TEST(FieldFile, AnyLayoutWordWidthAndByteOrderReadsTheSame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(frame);
     FileImage ts = image_of_grid(9, c.nnx, c.nny, c.nnz);
+    ts.erupta = 0.625;
     write_on_zero(s.stem("in") + "_t" + cnum(frame), fieldtest::encode(ts, c.wide, c.reversed));
     FileImage vs = image_of_grid(409, c.nnx, c.nny, c.nnz);
+    vs.erupta = 0.375;
     write_on_zero(s.stem("in") + "_vp" + cnum(frame), fieldtest::encode(vs, c.wide, c.reversed));
 
     FArray<double, 4> t(Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{-1, g.nzpn}, Range{1, g.nbpn});
     int istep = 0;
-    double time = 0, bott = 0;
+    double time = 0, bott = 0, erupta = 0;
     testing::internal::CaptureStdout();
-    read_scalar_field(s.stem("in"), "_t", frame, t, istep, time, bott, -1.0, false);
+    read_scalar_field(s.stem("in"), "_t", frame, t, istep, time, bott, erupta, -1.0, false);
+    const double erupta_t = erupta;
     FArray<double, 5> u(Range{-1, g.nxpn + 1}, Range{-1, g.nypn + 1}, Range{-1, g.nzpn}, Range{1, g.nbpn},
                         Range{1, 4});
-    read_vector_field(s.stem("in"), "_vp", frame, u, istep, time);
+    read_vector_field(s.stem("in"), "_vp", frame, u, istep, time, erupta);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(istep, 40);
     EXPECT_EQ(time, 0.75);
     EXPECT_EQ(bott, 1.5);
+    EXPECT_EQ(erupta_t, 0.625);  // each file's erupted total, on every process
+    EXPECT_EQ(erupta, 0.375);
     if (mynode_global() == 0) {
       EXPECT_NE(out.find(c.wide ? "Input file is 64-bit" : "Input file is 32-bit"), std::string::npos);
       EXPECT_EQ(out.find("Byte reversing input file !") != std::string::npos, c.reversed);
@@ -256,9 +260,9 @@ TEST(FieldFile, CoarserFileInterpolatesOntoTheRunningGrid) {
 
   FArray<double, 4> a(Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{-1, g.nzpn}, Range{1, g.nbpn});
   int istep = 0;
-  double time = 0, bott = 0;
+  double time = 0, bott = 0, erupta = 0;
   testing::internal::CaptureStdout();
-  read_scalar_field(s.stem("coarse"), "_c", 1, a, istep, time, bott, -1.0, false);
+  read_scalar_field(s.stem("coarse"), "_c", 1, a, istep, time, bott, erupta, -1.0, false);
   const std::string out = testing::internal::GetCapturedStdout();
   if (mynode_global() == 0) { EXPECT_NE(out.find("Different input grid: interpolating"), std::string::npos); }
   for (int z = 0; z < g.nzpn; ++z)
@@ -288,7 +292,7 @@ TEST(FieldFile, ReadModesOfTheInitialTemperature) {
   SharedScratch s;
   bcs.bott_val = 1.25;
   const FArray<double, 4> t0 = scalar_field();
-  write_scalar_field(s.stem("run"), "_t", 2, cview(t0), 17, 2.5);
+  write_scalar_field(s.stem("run"), "_t", 2, cview(t0), 17, 2.5, 0.5);
   writable(control).dimensional_units = true;
   writable(io).use_old_input = true;
   writable(io).input_file = s.stem("run");
@@ -315,13 +319,14 @@ TEST(FieldFile, ReadModesOfTheInitialTemperature) {
     writable(init).imode_t = mode;
     FArray<double, 4> t(Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{-1, g.nzpn}, Range{1, g.nbpn});
     int istep = 0;
-    double time = 0, bott = 0;
+    double time = 0, bott = 0, erupta = 0;
     testing::internal::CaptureStdout();
-    init_temp(t, c, f, g.nxpn, g.nypn, g.nzpn, g.nbpn, istep, time, bott);
+    init_temp(t, c, f, g.nxpn, g.nypn, g.nzpn, g.nbpn, istep, time, bott, erupta);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(istep, 17);
     EXPECT_EQ(time, 2.5);
     EXPECT_EQ(bott, 1.25);
+    EXPECT_EQ(erupta, 0.5);
     const std::string m = mode;
     int changed = 0;
     for (int z = 0; z < g.nzpn; ++z)
@@ -369,22 +374,25 @@ TEST(FieldFile, ReadModesOfCompositionAndMelt) {
   const FArray<double, 4> stored = scalar_field();
   FArray<double, 4> stored_f(stored.bounds());
   for (std::size_t k = 0; k < stored.size(); ++k) stored_f.flat(k) = 0.5 * stored.flat(k);
-  write_scalar_field(s.stem("run"), "_c", 4, cview(stored), 9, 1.5);
-  write_scalar_field(s.stem("run"), "_f", 4, cview(stored_f), 9, 1.5);
+  write_scalar_field(s.stem("run"), "_c", 4, cview(stored), 9, 1.5, 0.25);
+  write_scalar_field(s.stem("run"), "_f", 4, cview(stored_f), 9, 1.5, 0.5);
   writable(io).use_old_input = true;
   writable(io).input_file = s.stem("run");
   writable(io).input_frame = 4;
   writable(comppars).imode_comp = "read";
-  meltstuff.imode_melt = "read";
+  writable(meltstuff).imode_melt = "read";
   ASSERT_EQ(initial_composition_problem().text, "");
   ASSERT_EQ(initial_melt_problem(), "");
   FArray<double, 4> comp(stored.bounds()), temp(stored.bounds()), dens(stored.bounds()), fmelt(stored.bounds());
   temp.fill(0.5);
   dens.fill(1.0);
+  double erupta_c = 0, erupta_f = 1;
   testing::internal::CaptureStdout();
-  init_comp(comp, temp, dens, g.nxpn, g.nypn, g.nzpn, g.nbpn, 0.0);
-  init_melt(fmelt, comp, temp, g.nxpn, g.nypn, g.nzpn, g.nbpn, meltstuff.imode_melt, 0.1);
+  init_comp(comp, temp, dens, g.nxpn, g.nypn, g.nzpn, g.nbpn, 0.0, erupta_c);
+  init_melt(fmelt, comp, temp, g.nxpn, g.nypn, g.nzpn, g.nbpn, meltstuff.imode_melt, 0.1, erupta_f);
   testing::internal::GetCapturedStdout();
+  EXPECT_EQ(erupta_c, 0.25);  // the erupted totals the frame's files hold
+  EXPECT_EQ(erupta_f, 0.5);
   double sum = 0, vol = 0;
   for (int z = 0; z < g.nzpn; ++z)
     for (int y = 0; y < g.nypn; ++y)
@@ -401,7 +409,7 @@ TEST(FieldFile, ReadModesOfCompositionAndMelt) {
   EXPECT_NEAR(comppars.basalt_mean, sum / vol, 1e-12);
   writable(io).use_old_input = false;
   writable(comppars).imode_comp = comppars_t{}.imode_comp;
-  meltstuff.imode_melt = meltstuff_t{}.imode_melt;
+  writable(meltstuff).imode_melt = meltstuff_t{}.imode_melt;
 }
 
 }  // namespace

@@ -161,9 +161,9 @@ TEST_F(Postpro, ContinuationSettings) {
     params::assign_defaults();
     writable(control).me0 = false;
     writable(control).try_continue = c.try_continue;
-    meltstuff.erupt_mode = c.erupt_mode;
-    meltstuff.imode_melt = "start";
-    meltstuff.amp_melt = 0.25;
+    writable(meltstuff).erupt_mode = c.erupt_mode;
+    writable(meltstuff).imode_melt = "start";
+    writable(meltstuff).amp_melt = 0.25;
     writable(io).restart_from_meshed_fields_only = c.meshed_only;
     writable(viscostuff).plasticity = c.plasticity;
     tracerstuff.imode_tra = "random";

@@ -84,4 +84,24 @@ for np in "${layouts[@]}"; do
     "$d/run_time.dat" || fail "eruption, np=$np: no erupted mass in the time series"
 done
 
+# A continued erupting run carries the erupted total on: 30 steps (the
+# eruptions begin after step 20), then on to step 40 from the frame of step
+# 30, whose files hold the total. The first continued row adds its step's
+# eruption to that total instead of starting again from nothing.
+d="$scratch/erupt_cont"; mkdir -p "$d"
+erupt_cont=("${melting[@]/tsol0=0.3/tsol0=0.7}" "ioin=tra_write=.true."
+            "tracersin=ntracers=2000, imode_tra='even', basalt_harzburgite=.true."
+            "melt=eruption=.true., intrusion=.true., erupt_fraction=0.1, intrude_fraction=0.1")
+write_small_par "$d/par" "${erupt_cont[@]}" "timein=nsteps=30, nwrite=10"
+run_in "$d" 0
+[ "$status" = 0 ] || { fail "continued eruption, first part: status $status"; tail -30 "$d/log"; }
+write_small_par "$d/par" "${erupt_cont[@]}" "timein=nsteps=40, nwrite=10" "switches=try_continue=.true."
+run_in "$d" 0
+[ "$status" = 0 ] || { fail "continued eruption: status $status"; tail -30 "$d/log"; }
+grep -q "    found - frame number            3" "$d/log" || fail "continued eruption: not from frame 3"
+awk 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "erupta") k = i; next }
+     $1 == 30 { e30 = $k + 0 } $1 == 31 { e31 = $k + 0 }
+     END { exit !(k && e30 > 0 && e31 > e30) }' "$d/run_time.dat" ||
+  fail "continued eruption: the erupted total does not go on from the frame's"
+
 finish melting

@@ -37,7 +37,7 @@ inline void drop_profiles() {
 inline std::string build(bool dimensional, int nz, const std::function<void()>& tweak = [] {}) {
   drop_profiles();
   writable(comppars) = comppars_t();
-  meltstuff = meltstuff_t();
+  writable(meltstuff) = meltstuff_t();
   tracerstuff = tracerstuff_t();
   gridtest::reset();
   writable(control).dimensional_units = dimensional;

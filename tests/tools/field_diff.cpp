@@ -54,9 +54,9 @@ int main(int argc, char** argv) {
   const Range x{-1, g.nxpn}, y{-1, g.nypn}, z{-1, g.nzpn}, b{1, g.nbpn};
   FArray<double, 4> fa(x, y, z, b), fb(x, y, z, b);
   int istep = 0;
-  double time = 0, bott = 0;
-  read_scalar_field(argv[5], argv[4], std::atoi(argv[6]), fa.view(), istep, time, bott, 0.0, false);
-  read_scalar_field(argv[7], argv[4], std::atoi(argv[8]), fb.view(), istep, time, bott, 0.0, false);
+  double time = 0, bott = 0, erupta = 0;
+  read_scalar_field(argv[5], argv[4], std::atoi(argv[6]), fa.view(), istep, time, bott, erupta, 0.0, false);
+  read_scalar_field(argv[7], argv[4], std::atoi(argv[8]), fb.view(), istep, time, bott, erupta, 0.0, false);
 
   double amax = 0, dmax = 0;
   long cells = 0;

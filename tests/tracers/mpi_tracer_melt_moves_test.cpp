@@ -16,6 +16,7 @@
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/meltstuff.hpp"
+#include "state/settings_writer.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/compact_tracers.hpp"
 #include "tracers/erupt_tracers.hpp"
@@ -59,7 +60,7 @@ Totals totals(const TracerStore& ts) {
 
 TEST(MpiTracerMeltMoves, IntrusionDeliversSplitTracersAndCompactionHandsThemBack) {
   TracerStore ts;
-  empty_column_box(ts, [] { meltstuff.intrusion = true; });
+  empty_column_box(ts, [] { writable(meltstuff).intrusion = true; });
   const geominfo& g = grid.gl;
   const double m0 = tracerstuff.tracer_ideal_mass;
   const int columns = grid.nxtot * grid.nytot;
@@ -101,7 +102,7 @@ TEST(MpiTracerMeltMoves, IntrusionDeliversSplitTracersAndCompactionHandsThemBack
 
 TEST(MpiTracerMeltMoves, EruptingTracersOfAColumnBecomeCrustOnTheRightProcesses) {
   TracerStore ts;
-  empty_column_box(ts, [] { meltstuff.eruption = true; });
+  empty_column_box(ts, [] { writable(meltstuff).eruption = true; });
   const geominfo& g = grid.gl;
   const double m0 = tracerstuff.tracer_ideal_mass;
   const int columns = grid.nxtot * grid.nytot;
@@ -138,7 +139,7 @@ TEST(MpiTracerMeltMoves, EruptedMassTopsUpLightCrustBelowTheTopProcess) {
   // 0.1, which leaves nothing for new tracers, on every layout.
   TracerStore ts;
   empty_column_box(ts, [] {
-    meltstuff.eruption = true;
+    writable(meltstuff).eruption = true;
     tracerstuff.merge_erupting_tracers = true;
   });
   const geominfo& g = grid.gl;
@@ -172,7 +173,7 @@ TEST(MpiTracerMeltMoves, EruptedMassTopsUpLightCrustBelowTheTopProcess) {
 
 TEST(MpiTracerMeltMoves, GatheringIntoAFullStoreGrowsIt) {
   TracerStore ts;
-  empty_column_box(ts, [] { meltstuff.eruption = true; });
+  empty_column_box(ts, [] { writable(meltstuff).eruption = true; });
   const geominfo& g = grid.gl;
   one_per_column(ts, 0.1, 4.3, tracerstuff.tracer_ideal_mass);
   const int mine = ts.ntrl(1);

@@ -185,10 +185,10 @@ TEST(TracerCompaction, TracerToTemperatureCompositionAndMelt) {
   writable(comppars).c_harz = 2;
   writable(comppars).c_metal = 3;
   writable(comppars).c_air = -1;  // absent: an air tracer leaves nothing
-  meltstuff.m_basalt = 1;
-  meltstuff.m_harz = 2;
-  meltstuff.m_metal = 3;
-  meltstuff.harzburgite_melts = meltstuff.metal_melts = true;
+  writable(meltstuff).m_basalt = 1;
+  writable(meltstuff).m_harz = 2;
+  writable(meltstuff).m_metal = 3;
+  writable(meltstuff).harzburgite_melts = writable(meltstuff).metal_melts = true;
   struct Case {
     double type;
     std::vector<double> c, f;
@@ -236,7 +236,7 @@ struct IntrusionFields {
 
 TEST(TracerIntrusion, MovesSplitsAndLifts) {
   TracerStore ts;
-  empty_box(ts, [] { meltstuff.intrusion = true; });
+  empty_box(ts, [] { writable(meltstuff).intrusion = true; });
   const double m0 = tracerstuff.tracer_ideal_mass;
   // Intrusion between 0.55 and 0.6 in level 2 (walls 0.5, 0.75).
   IntrusionFields in(0.55, 0.6, 0.03);
@@ -285,7 +285,7 @@ TEST(TracerIntrusion, MovesSplitsAndLifts) {
 
 TEST(TracerIntrusion, LiftAboveTheSurface) {
   TracerStore ts;
-  empty_box(ts, [] { meltstuff.intrusion = true; });
+  empty_box(ts, [] { writable(meltstuff).intrusion = true; });
   IntrusionFields in(0.3, 0.31, 0.0);
   // Lifted by uz to 1.00005 (set to the surface) and to 1.001 (reported).
   in.uz.fill(0.00105);
@@ -388,7 +388,7 @@ struct EruptionFields {
 
 TEST(TracerEruption, EruptingTracerBecomesCrustOfIdealMasses) {
   TracerStore ts;
-  empty_box(ts, [] { meltstuff.eruption = true; });
+  empty_box(ts, [] { writable(meltstuff).eruption = true; });
   const tracerstuff_t& t = tracerstuff;
   const double m0 = t.tracer_ideal_mass;
   put(ts, 0.3, 0.6, 0.2, 4.3, 2.5 * m0);
@@ -420,7 +420,7 @@ TEST(TracerEruption, EruptingTracerBecomesCrustOfIdealMasses) {
 TEST(TracerEruption, EruptedMassTopsUpLightCrustFirst) {
   TracerStore ts;
   empty_box(ts, [] {
-    meltstuff.eruption = true;
+    writable(meltstuff).eruption = true;
     tracerstuff.merge_erupting_tracers = true;
   });
   const tracerstuff_t& t = tracerstuff;
@@ -446,7 +446,7 @@ TEST(TracerEruption, ARemainderOfRoundingMakesNoTracer) {
   // and makes no new tracer (it would be deleted as ultra-light at once).
   TracerStore ts;
   empty_box(ts, [] {
-    meltstuff.eruption = true;
+    writable(meltstuff).eruption = true;
     tracerstuff.merge_erupting_tracers = true;
   });
   const tracerstuff_t& t = tracerstuff;
@@ -468,7 +468,7 @@ TEST(TracerWater, AbsorbedWaterGoesToTheCrust) {
   const double m0 = t.tracer_ideal_mass;
   // Basalt fills the top level: the crust is 0.25 thick.
   writable(comppars).c_basalt = 1;
-  meltstuff.m_basalt = -1;
+  writable(meltstuff).m_basalt = -1;
   FArray<double, 5> c(multi_layout(g, 1)), f(multi_layout(g, 1));
   c.fill(0.0);
   f.fill(0.0);

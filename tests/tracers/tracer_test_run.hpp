@@ -54,7 +54,7 @@ inline std::string start(const Box& b, TracerStore& ts, const std::function<void
   drop_profiles();
   gridtest::reset();
   writable(comppars) = comppars_t();
-  meltstuff = meltstuff_t();
+  writable(meltstuff) = meltstuff_t();
   tracerstuff = tracerstuff_t();
   params::assign_defaults();
   writable(control).dimensional_units = false;
@@ -116,9 +116,9 @@ inline void start_melting(const Box& b, TracerStore& ts, const std::function<voi
     tracerstuff.ntracers = 8 * b.nx * b.ny * b.nz;
     tracerstuff.basalt_harzburgite = true;
     writable(control).melting = true;
-    meltstuff.solidus_function = "linear";
-    meltstuff.tsol0 = 1.0;
-    meltstuff.latent_heat = 1.0;
+    writable(meltstuff).solidus_function = "linear";
+    writable(meltstuff).tsol0 = 1.0;
+    writable(meltstuff).latent_heat = 1.0;
     keys();
   });
   ts.ntrl.fill(0);
