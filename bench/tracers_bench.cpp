@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
   grid.shape = "cartesian";
   grid.nxtot = grid.nytot = grid.nztot = n;
   bcs.x_bc = bcs.y_bc = "ww";
-  tracerstuff.imode_tra = "even";
-  tracerstuff.ntracers_per_cell = per_cell;
+  writable(tracerstuff).imode_tra = "even";
+  writable(tracerstuff).ntracers_per_cell = per_cell;
   const std::string refstat_name = "tracers_bench_refstat" + std::to_string(mynode_global()) + ".dat";
   std::cout.setstate(std::ios::failbit);  // keep the set-up report out of the figures
   check_geom();

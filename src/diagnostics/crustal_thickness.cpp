@@ -14,7 +14,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/phase_change.hpp"
-#include "state/tracerstuff.hpp"
 
 namespace orv {
 namespace {
@@ -30,14 +29,13 @@ double unit(double x, double nan_value) {
 
 }  // namespace
 
-void crustal_thickness(FView<const double, 4> comp, const geominfo& g, FView<double, 3> cthick,
+void crustal_thickness(FView<const double, 4> comp, const geominfo& g, bool lininterp, FView<double, 3> cthick,
                        FView<const double, 3> zsurface) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   check_layout(comp, scalar_layout(g), "crustal_thickness");
   check_layout(cthick, layer_layout(g), "crustal_thickness");
   const bool surface = zsurface.data() != nullptr;
   if (surface) check_layout(zsurface, layer_layout(g), "crustal_thickness");
-  const bool lininterp = tracerstuff.cf_used_lininterp;
   const double depth = grid.domain_depth;
   constexpr double none = std::numeric_limits<double>::lowest();
   if (control.me0) std::cout << free_line("  Calculating crustal thickness....") << std::flush;

@@ -17,6 +17,7 @@
 #include "conditions/raft_state.hpp"
 #include "melting/melt_budget.hpp"
 #include "state/geominfo.hpp"
+#include "tracers/tracer_store.hpp"
 
 namespace orv {
 
@@ -44,13 +45,15 @@ struct step_diagnostics {
 // Values of the main program that the time series prints besides the
 // diagnostics: inner-core radius, atmosphere and water budget, the
 // stratified core (thickness, centre and layer-base temperatures), the melt
-// budget (which the progress report prints too).
+// budget (which the progress report prints too), and the tracers' budget
+// (composition mass error, outgassed amounts; none: 0).
 struct time_row_state {
   double r_ic = 0;
   double psurf = 0, fw = 0;
   double mh2o_total = 0, mh2o_mantle = 0, mh2o_crust = 0, dmh2o = 0;
   double s_core = 0, tc_core = 0, ts_core = 0;
   MeltBudget melt;
+  const TracerBudget* tracers = nullptr;
 };
 
 // Sizes the melt statistics: nmeltfields + 1 entries with melting, else one.

@@ -142,7 +142,8 @@ void surface_files(FrameFiles& w) {
       zfs.allocate(layer_layout(g));
       free_surface_topography(f.comp, g, zfs.view());
     }
-    crustal_thickness(cview(w.wk), g, cthick.view(), zfs.view());
+    const bool lininterp = w.f.tracers != nullptr && w.f.tracers->budget.cf_used_lininterp;
+    crustal_thickness(cview(w.wk), g, lininterp, cthick.view(), zfs.view());
     w.surface("_cr", CView4(cthick.data(), Range{1, 1}, Range{-1, nx}, Range{-1, ny}, Range{1, nb}), 1);
   }
 }

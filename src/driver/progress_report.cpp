@@ -67,7 +67,8 @@ std::string flux_line(bool fixed, const char* t1, double a, const char* t2, doub
 
 }  // namespace
 
-std::string progress_report(const step_diagnostics& d, const MeltBudget& melt, bool first, double h_cool) {
+std::string progress_report(const step_diagnostics& d, const MeltBudget& melt, bool first, double h_cool,
+                            const TracerBudget* tracers) {
   const bool dim = control.dimensional_units;
   const tracerstuff_t& ts = tracerstuff;
   const comppars_t& cp = comppars;
@@ -150,7 +151,7 @@ std::string progress_report(const step_diagnostics& d, const MeltBudget& melt, b
 
   // Composition fields.
   if (control.composition || control.tracers) {
-    auto pct = [](int pos, double scale) { return 100 * outgassed_at(pos) / scale; };
+    auto pct = [tracers](int pos, double scale) { return 100 * outgassed_at(tracers, pos) / scale; };
     const contstuff_t& cs = contstuff;
     const field_line lines[] = {
         {ts.oxides_compositions, "     solid SiO2 : min = ", nullptr, cp.c_sio2},

@@ -15,7 +15,9 @@ namespace orv {
 // The block of lines (each ending in a line end) for the diagnostics `d`
 // and the eruptions of the melt budget `melt`; `first` is true on the first
 // pass of the run (no cooling line then), and `h_cool` is the cooling heat
-// loss of the pass.
-std::string progress_report(const step_diagnostics& d, const MeltBudget& melt, bool first, double h_cool);
+// loss of the pass; the outgassed amounts come from the tracers' budget
+// `tracers` (none: 0).
+std::string progress_report(const step_diagnostics& d, const MeltBudget& melt, bool first, double h_cool,
+                            const TracerBudget* tracers);
 
 }  // namespace orv

@@ -83,9 +83,9 @@ void first_pass(RunState& rs, FieldArrays& f) {
 
 // 100 times the cumulative outgassed water of the tracer chemistry: 0
 // unless tracers run with the water trace element.
-double outgassed_water() {
+double outgassed_water(const TracerBudget& budget) {
   if (!control.tracers || !tracerstuff.traceelement_water) return 0;
-  return 100 * outgassed_at(tracerstuff.h2opos);
+  return 100 * outgassed_at(&budget, tracerstuff.h2opos);
 }
 
 void progress_lines(const RunState& rs) {
@@ -143,7 +143,7 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
   // temperature follows the atmosphere model.
   if (refstat.core_cooling) evolve_core_qmr(rs.core, rs.fbot, rs.total_time, rs.dt);
   if (control.atmosphere)
-    evolve_surface_conditions(rs.ftop, rs.total_time, rs.fw, outgassed_water(), rs.psurf, rs.dmh2o_total);
+    evolve_surface_conditions(rs.ftop, rs.total_time, rs.fw, outgassed_water(ts.budget), rs.psurf, rs.dmh2o_total);
   advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, true, nx, ny, nz, nb, bcs.outt_val, rs.dt, timestep.iord,
                   f.enprof, comppars.lenardic_filter);
   // With tracers: advection; decay of the trace elements, water uptake and
@@ -279,7 +279,7 @@ void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
     rs.diag.ee = entrainment(ts, 0.5 * grid.domain_depth);
     const time_row_state row{rs.core.r_ic,  rs.psurf, rs.fw,          rs.mh2o_total,   rs.mh2o_mantle,
                              rs.mh2o_crust, rs.dmh2o, rs.core.s_core, rs.core.tc_core, rs.core.ts_core,
-                             rs.melt};
+                             rs.melt,       &ts.budget};
     record_step(rs.diag, rs.istep, rs.istep0, rs.total_time, rs.first, rs.h_cool, row, rs.files.time_name,
                 rs.files.cont_name, rs.walls.rafts);
     if (tracerstuff.tracers_timemelt || tracerstuff.tracers_surfage)

@@ -33,8 +33,9 @@ std::string time_series_header(bool atmosphere) {
   return h + "\n";
 }
 
-double outgassed_at(int pos) {
-  const FArray<double, 1>& og = tracerstuff.outgassed_amount;
+double outgassed_at(const TracerBudget* budget, int pos) {
+  if (budget == nullptr) return 0;
+  const FArray<double, 1>& og = budget->outgassed_amount;
   if (!og.allocated()) return 0;
   const int i = pos - tracerstuff.te1pos + 1;
   if (i < og.view().lbound(1) || i > og.view().ubound(1)) return 0;
@@ -68,7 +69,7 @@ std::string time_series_row(int istep, double total_time, const step_diagnostics
       x.melt.erupta_total / grid.gvolume,
       x.melt.erupt_heatflux,
       d.ee,
-      tracerstuff.cmass_error,
+      x.tracers != nullptr ? x.tracers->cmass_error : 0.0,
       d.rh_gsum,
       x.r_ic,
       bcs.topt_val,
@@ -76,15 +77,15 @@ std::string time_series_row(int istep, double total_time, const step_diagnostics
   };
   if (control.atmosphere) {
     const double more[] = {x.melt.erupta_total,
-                           100 * outgassed_at(tracerstuff.h2opos),
+                           100 * outgassed_at(x.tracers, tracerstuff.h2opos),
                            x.psurf,
                            x.fw,
                            x.mh2o_total,
                            x.mh2o_mantle,
                            x.mh2o_crust,
                            x.dmh2o,
-                           100 * outgassed_at(tracerstuff.co2pos),
-                           100 * outgassed_at(tracerstuff.n2pos)};
+                           100 * outgassed_at(x.tracers, tracerstuff.co2pos),
+                           100 * outgassed_at(x.tracers, tracerstuff.n2pos)};
     v.insert(v.end(), std::begin(more), std::end(more));
   }
   if (refstat.core_stratified) {

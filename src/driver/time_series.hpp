@@ -28,8 +28,8 @@ void start_time_series(const std::string& time_name, bool continue_run, bool ove
 void append_time_row(const std::string& time_name, const std::string& row);
 
 // The outgassed amount of the trace element at tracer-record slot `pos`
-// (entry pos - te1pos + 1 of outgassed_amount); 0 while the tracer
-// chemistry has no such entry.
-double outgassed_at(int pos);
+// (entry pos - te1pos + 1 of the budget's outgassed_amount); 0 without a
+// budget or while the tracer chemistry has no such entry.
+double outgassed_at(const TracerBudget* budget, int pos);
 
 }  // namespace orv

@@ -33,7 +33,7 @@ void need_tracers(bool on, const char* message) {
 void check_composition_and_tracers() {
   control_t& c = writable(control);
   comppars_t& cp = writable(comppars);
-  tracerstuff_t& ts = tracerstuff;
+  tracerstuff_t& ts = writable(tracerstuff);
   const contstuff_t& cs = contstuff;
 
   say0("********** Composition **********");

@@ -26,7 +26,7 @@ double clamp_fraction(double f) {
 
 void check_melting() {
   meltstuff_t& m = writable(meltstuff);
-  tracerstuff_t& ts = tracerstuff;
+  tracerstuff_t& ts = writable(tracerstuff);
   const control_t& c = control;
 
   m.nmeltfields = 0;

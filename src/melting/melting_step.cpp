@@ -30,7 +30,7 @@ namespace orv {
 namespace {
 
 // Crust thickness of every column from the basalt in solid and melt.
-void basalt_crust_thickness(FView<const double, 5> f, FView<const double, 5> c, const geominfo& g,
+void basalt_crust_thickness(FView<const double, 5> f, FView<const double, 5> c, const geominfo& g, bool lininterp,
                             FArray<double, 3>& crthick) {
   FArray<double, 4> b(scalar_layout(g));
   const int cb = comppars.c_basalt, mb = meltstuff.m_basalt;
@@ -39,7 +39,7 @@ void basalt_crust_thickness(FView<const double, 5> f, FView<const double, 5> c, 
       for (int iy = -1; iy <= g.nypn; ++iy)
         for (int ix = -1; ix <= g.nxpn; ++ix)
           b(ix, iy, iz, ib) = c(ix, iy, iz, ib, cb) + (control.melting ? f(ix, iy, iz, ib, mb) : 0.0);
-  crustal_thickness(b, g, crthick);
+  crustal_thickness(b, g, lininterp, crthick);
 }
 
 // One component of a displacement array (1:2, x, y, z, block) as a scalar
@@ -87,7 +87,7 @@ void tramelterupt(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView
   // Eruption and intrusion of the new melt; the cell lists are those the
   // melt change built.
   FArray<double, 3> crthick(layer_layout(g));
-  basalt_crust_thickness(f, c, g, crthick);
+  basalt_crust_thickness(f, c, g, ts.budget.cf_used_lininterp, crthick);
   FArray<int, 4> nmolten(scalar_layout(g));
   molten_tracer_counts(ts, nmolten);
   FArray<double, 3> intruda(Range{0, nx - 1}, Range{0, ny - 1}, Range{1, nb});
@@ -122,7 +122,7 @@ void tramelterupt(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView
 
   // The columns settle into the space the melt left and rise over the
   // intrusions; the crust gains the erupted layer.
-  basalt_crust_thickness(f, c, g, crthick);
+  basalt_crust_thickness(f, c, g, ts.budget.cf_used_lininterp, crthick);
   IntrusionLayer layer = calc_vertical_displacement_eruption_intrusion(rho, intruda, crthick, dv, uz, g);
   for (int ib = 1; ib <= nb; ++ib)
     for (int iy = -1; iy <= ny; ++iy)

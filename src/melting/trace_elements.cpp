@@ -77,7 +77,7 @@ void partition_equilibrate_traceelements(FView<const double, 5> f, FView<double,
 }
 
 void outgas_traceelements(TracerStore& ts, const geominfo& g) {
-  auto& tr = tracerstuff;
+  const auto& tr = tracerstuff;
   if (!tr.traceelements) return;
   const int nte = tr.ntraceelements;
   std::vector<double> extra(static_cast<std::size_t>(nte), 0.0);
@@ -93,7 +93,7 @@ void outgas_traceelements(TracerStore& ts, const geominfo& g) {
       }
     }
   grsum(extra.data(), nte, g);
-  for (int i = 1; i <= nte; ++i) tr.outgassed_amount(i) += extra[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= nte; ++i) ts.budget.outgassed_amount(i) += extra[static_cast<std::size_t>(i - 1)];
 }
 
 }  // namespace orv

@@ -1,7 +1,7 @@
 // Trace elements between melt and solid: equilibrium (batch) partitioning
 // of the concentrations of the grid and of the tracers in molten cells, and
-// the outgassing of erupting tracers into the running totals
-// tracerstuff.outgassed_amount.
+// the outgassing of erupting tracers into the running totals of the tracer
+// store's budget (outgassed_amount).
 #pragma once
 
 #include "base/farray.hpp"
@@ -27,7 +27,7 @@ void partition_equilibrate_traceelements(FView<const double, 5> f, FView<double,
 
 // With trace elements on: every erupting tracer releases the share
 // outgas_fraction of each element; the released amounts, as fractions of
-// the mantle mass, are summed over all processes and added to
+// the mantle mass, are summed over all processes and added to the store's
 // outgassed_amount. Collective.
 void outgas_traceelements(TracerStore& ts, const geominfo& g);
 

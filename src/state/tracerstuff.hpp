@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -119,8 +120,6 @@ struct tracerstuff_t {
   // derived
   FArray<double, 1> btr{Range{1, 25}};  // buoyancy coefficient of each composition field
   bool traceelement_cell_mass = true;  // composition from tracers scaled by the cell mass
-  double cmass_error = 0.0;            // percent change of composition mass, from the last tracers-to-fields step
-  FArray<double, 1> outgassed_amount;  // cumulative outgassed amount, one entry per trace element
   // Set by the composition registry check.
   bool tracers_distantparallel_advection = false;  // tracers move in several sweeps per step
   bool traceelements = false;                      // any trace element is tracked
@@ -130,7 +129,9 @@ struct tracerstuff_t {
   double c_mass = 0.0;                // mass of the basalt-bearing part of the tracer region
   bool strain_2d = false;             // two strain values instead of the nine-slot tensor (never set)
   double tracer_ideal_mass = 0.0;     // mass of the tracer region divided by the number of tracers
-  bool cf_used_lininterp = false;     // the last composition fields from tracers used trilinear weights
+  // What changes while the run goes on (composition mass error, outgassed
+  // amounts, the weights of the last composition fields) is the tracer
+  // store's budget (TracerBudget, tracers/tracer_store.hpp).
   // Record layout: slots per record, their 16-character names and default values.
   int ntracervar = 0;
   std::array<std::string, 30> tracervarname;
@@ -155,6 +156,6 @@ struct tracerstuff_t {
   FArray<double, 1> oxides_prim = oxide_table(45.0, 38.8, 8.0, 8.2);
 };
 
-inline tracerstuff_t tracerstuff;
+ORV_SETTINGS_RECORD(tracerstuff_t, tracerstuff);
 
 }  // namespace orv

@@ -39,7 +39,7 @@ namespace {
 // Announces the material switches and switches tracers_everywhere on for
 // those that need typed tracers.
 void announce_materials() {
-  tracerstuff_t& t = tracerstuff;
+  tracerstuff_t& t = writable(tracerstuff);
   auto need_everywhere = [&](const char* why) {
     if (!t.tracers_everywhere) say0(std::string("    - WARNING: turning on tracers_everywhere mode because ") + why);
     t.tracers_everywhere = true;
@@ -94,7 +94,7 @@ void announce_materials() {
 
 // Mean compositions of the tracer region of mass m_total.
 void mean_compositions(double m_total) {
-  tracerstuff_t& t = tracerstuff;
+  tracerstuff_t& t = writable(tracerstuff);
   comppars_t& cp = writable(comppars);
   const double w1 = grid.domain_width(1), w2 = grid.domain_width(2), dd = grid.domain_depth;
   const double air = bcs.air_layer ? bcs.air_thickness : 0.0;
@@ -166,7 +166,7 @@ void place_random(TracerStore& ts, const Placement& p, TracerTemplate& tmpl) {
 
 // Lattice placement; returns the number of lattice points of all blocks.
 void place_lattice(TracerStore& ts, const Placement& p, double m_total, TracerTemplate& tmpl) {
-  tracerstuff_t& t = tracerstuff;
+  tracerstuff_t& t = writable(tracerstuff);
   const bool yz = control.twod_yz, xz = control.twod_xz;
   const bool curved = control.spherical || control.cylindrical;
   const double wp1 = curved ? p.w1 * grid.gl.radmean : p.w1, wp2 = curved ? p.w2 * grid.gl.radmean : p.w2;
@@ -245,16 +245,15 @@ void trpos_eqvol_transform(double& x, double x0, double x1, double& z, double z0
 }
 
 void init_tracers(TracerStore& ts) {
-  tracerstuff_t& t = tracerstuff;
+  tracerstuff_t& t = writable(tracerstuff);
+  ts.budget = TracerBudget{};
   if (!control.tracers) {
     t.tracers_temperature = t.basalt_harzburgite = t.tracers_timemelt = false;
     writable(plotpars).tra_plot = false;
-    t.cmass_error = 0;
     return;
   }
   const geominfo& g = grid.gl;
   t.tracers_timemelt = t.tracers_timemelt && control.melting;
-  t.cmass_error = 0;
   // The tracer count in 64 bits: a per-cell count times a large grid, or a
   // huge ntracers, would leave the 32-bit range of the counts and storage
   // sizes derived from it; none or a negative count leaves no storage.
@@ -277,6 +276,9 @@ void init_tracers(TracerStore& ts) {
   build_buoyancy_ratios();
   announce_materials();
   build_tracer_layout();
+  // Nothing outgassed yet (a tracer file read below brings its own amounts).
+  ts.budget.outgassed_amount.allocate(Range{1, t.ntraceelements});
+  ts.budget.outgassed_amount.fill(0.0);
   // The melting record and the surface-age slots exist only on typed
   // tracers (tracers_everywhere).
   if (t.tracers_timemelt && t.nmeltpos == 0) ORV_FAIL(collective, "ERROR: tracers_timemelt needs tracers_everywhere=.true.");
@@ -305,7 +307,9 @@ void init_tracers(TracerStore& ts) {
     // The ideal mass is the file's, scaled to the running domain: the
     // tracers keep the masses they were written with.
     if (io.use_old_input)
-      read_tracers(ts, trimmed(io.input_file), io.input_frame, {grid.aspect_ratio(1), grid.aspect_ratio(2)});
+      t.tracer_ideal_mass =
+          read_tracers(ts, trimmed(io.input_file), io.input_frame, {grid.aspect_ratio(1), grid.aspect_ratio(2)})
+              .ideal_mass;
   } else if (mode.substr(0, 6) == "random") {
     place_random(ts, p, tmpl);
     int total = 0;

@@ -30,7 +30,7 @@ constexpr int tag_goahead = 10000;
 constexpr int tag_count = 9000;
 constexpr int tag_records = 8999;
 
-void write_header(OutFile& f, const std::vector<int>& ntrg, int istep, double time) {
+void write_header(OutFile& f, const std::vector<int>& ntrg, const TracerBudget& budget, int istep, double time) {
   const tracerstuff_t& t = tracerstuff;
   const int version = 2;
   intwrite1(f, 100 * version + grid.nbtot + (precision.outputilen == 8 ? 8000 : 0));
@@ -48,7 +48,7 @@ void write_header(OutFile& f, const std::vector<int>& ntrg, int istep, double ti
   for (int i = 0; i < t.ntracervar; ++i) names += t.tracervarname[i];
   f.write(names.data(), names.size());
   intwrite1(f, t.ntraceelements);
-  if (t.ntraceelements > 0) rwrite(f, t.outgassed_amount.data(), t.ntraceelements);
+  if (t.ntraceelements > 0) rwrite(f, budget.outgassed_amount.data(), t.ntraceelements);
 }
 
 // Magic numbers of tracer files: versions 0 to 2, one or two blocks.
@@ -108,7 +108,7 @@ void write_tracers(const TracerStore& ts, const std::string& name_stem, int inum
   if (g.me == 0) {
     const std::string name = tracer_file_name(name_stem, inum);
     OutFile f(name, OutFile::Mode::replace);
-    write_header(f, ntrg, istep, time);
+    write_header(f, ntrg, ts.budget, istep, time);
     std::vector<double> other;
     long written = 0;
     for (int b = 1; b <= g.nbpn; ++b)
@@ -165,7 +165,7 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
                              const std::array<double, 2>& asp_ratio) {
   const double t0 = dclock();
   const geominfo& g = grid.gl;
-  tracerstuff_t& t = tracerstuff;
+  const tracerstuff_t& t = tracerstuff;
   const int nv = t.ntracervar;
   const bool me0 = g.me == 0;
   const std::string name = tracer_file_name(name_stem, inum);
@@ -210,11 +210,11 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
     grread1(f, mass_in, g);
     if (!(fr.asp_in[0] > 0 && fr.asp_in[1] > 0) || !std::isfinite(mass_in))
       refuse("has bad aspect ratios or tracer mass", name);
-    t.tracer_ideal_mass = mass_in * (asp_ratio[0] / fr.asp_in[0]) * (asp_ratio[1] / fr.asp_in[1]);
+    fr.ideal_mass = mass_in * (asp_ratio[0] / fr.asp_in[0]) * (asp_ratio[1] / fr.asp_in[1]);
     if (me0) {
       print_counts("Number of input tracers : ", counts);
       std::cout << free_line("Number of tracer var.   : ", nv_in);
-      std::cout << free_line("Tracer ideal mass       : ", t.tracer_ideal_mass);
+      std::cout << free_line("Tracer ideal mass       : ", fr.ideal_mass);
       std::cout << free_line("Input aspect ratios     : ", fr.asp_in[0], fr.asp_in[1]);
     }
 
@@ -262,7 +262,7 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
       int nte_in = 0;
       giread1(f, nte_in, g);
       if (nte_in != t.ntraceelements) ORV_FAIL(collective, "ERROR: nTraceElements different in input file : " + name);
-      if (nte_in > 0) grread(f, t.outgassed_amount.data(), nte_in, g);
+      if (nte_in > 0) grread(f, ts.budget.outgassed_amount.data(), nte_in, g);
     }
     // The records must all be there before any is taken.
     const std::int64_t need = f.pos + total * nv_in * f.inputrlen;

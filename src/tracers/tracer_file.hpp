@@ -32,14 +32,17 @@ struct TracerFileFrame {
   std::array<double, 2> asp_in{0, 0};
   int istep = 0;
   double time = 0;
+  double ideal_mass = 0;  // the file's ideal tracer mass, scaled to the running domain
 };
 
 // Reads the tracer file of frame inum (any version 0 to 2, 4- or 8-byte
 // words, either byte order) into the store, collectively: process 0 reads,
 // every process keeps the tracers that lie in its sub-block. Slots are
 // matched by name when the file's layout differs from the running one
-// (missing slots take the defaults). The ideal tracer mass is the file's,
-// scaled by the ratio of the running aspect ratios asp_ratio to the file's.
+// (missing slots take the defaults). The ideal tracer mass returned is the
+// file's, scaled by the ratio of the running aspect ratios asp_ratio to the
+// file's; the outgassed amounts of a file with trace elements go to the
+// store's budget.
 // Positions are stored in single precision: one rounded just outside the
 // domain (within 1e-6 of its width or depth) is put back on the side.
 // The store grows when the file needs more room. A file whose header is

@@ -11,6 +11,7 @@
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
+#include "state/settings_writer.hpp"
 #include "state/tracerstuff.hpp"
 
 namespace orv {
@@ -20,7 +21,7 @@ constexpr int max_tracer_var = 30;
 
 // Appends a slot named `name` with default `def`; returns its number.
 int add_slot(const char* name, double def = 0.0) {
-  tracerstuff_t& t = tracerstuff;
+  tracerstuff_t& t = writable(tracerstuff);
   const int n = ++t.ntracervar;
   if (n <= max_tracer_var) {
     std::string s(name);
@@ -32,18 +33,16 @@ int add_slot(const char* name, double def = 0.0) {
 }
 
 void set_field(int index, double value) {
-  if (index >= 1 && index <= 25) tracerstuff.btr(index) = value;
+  if (index >= 1 && index <= 25) writable(tracerstuff).btr(index) = value;
 }
 
 void set_element_tables() {
-  tracerstuff_t& t = tracerstuff;
+  tracerstuff_t& t = writable(tracerstuff);
   const int n = t.ntraceelements;
   t.dpartition.allocate(Range{1, n});
   t.outgas_fraction.allocate(Range{1, n});
-  t.outgassed_amount.allocate(Range{1, n});
   t.dpartition.fill(1.0);
   t.outgas_fraction.fill(0.0);
-  t.outgassed_amount.fill(0.0);
   auto set = [&](int pos, double d, double out) {
     if (pos <= 0) return;
     const int i = pos - t.te1pos + 1;
@@ -70,7 +69,7 @@ void set_element_tables() {
 }
 
 void set_decay_constants() {
-  tracerstuff_t& t = tracerstuff;
+  tracerstuff_t& t = writable(tracerstuff);
   const double ln2 = 0.6931471805599453;
   const double time_scale = grid.d_dimensional * grid.d_dimensional / refstat.tkappa_dimensional;
   auto lambda = [&](double half_life) { return ln2 / (half_life / time_scale); };
@@ -84,7 +83,7 @@ void set_decay_constants() {
 }  // namespace
 
 void build_buoyancy_ratios() {
-  tracerstuff_t& t = tracerstuff;
+  tracerstuff_t& t = writable(tracerstuff);
   const comppars_t& c = comppars;
   const refstat_t& r = refstat;
   t.btr.fill(0.0);
@@ -109,7 +108,7 @@ void build_buoyancy_ratios() {
 }
 
 void build_tracer_layout() {
-  tracerstuff_t& t = tracerstuff;
+  tracerstuff_t& t = writable(tracerstuff);
   const grainsizeparameters_t& gs = grainsizeparameters;
   t.ntracervar = 0;
   t.tra_default.fill(0.0);

@@ -3,7 +3,8 @@
 // owns one TracerStore and passes it by reference, like the fields, to the
 // routines that create, move, exchange, write and read tracers; the record
 // layout (slot numbers, names, defaults) and the tracer settings stay in the
-// record tracerstuff.
+// record tracerstuff. The store also keeps the tracers' budget, the figures
+// of what they carry that change while the run goes on.
 //
 // Records 1..ntrl(b) of local block b are in use and contiguous (slot index
 // fastest, so a whole record is one block of ntracervar reals); records
@@ -43,12 +44,22 @@ struct celltracerinfo {
   int tranum(int k) const { return list[static_cast<std::size_t>(k - 1)]; }
 };
 
+// What the tracers carry as the run goes on: figures the time loop updates
+// and the time series, the console report, the crust and the tracer files
+// read (a continued run reads the outgassed amounts back from its file).
+struct TracerBudget {
+  double cmass_error = 0;              // percent change of composition mass, from the last tracers-to-fields step
+  bool cf_used_lininterp = false;      // the last composition fields from tracers used trilinear weights
+  FArray<double, 1> outgassed_amount;  // cumulative outgassed amount, one entry per trace element
+};
+
 struct TracerStore {
   FArray<double, 3> tra;  // (slot 1..ntracervar, record 1..ntrpn_max, local block 1..nbpn)
   FArray<int, 1> ntrl;    // records in use per local block
   FArray<int, 1> ntrg;    // tracers per global block, summed over all processes
   int ntrpn_max = 0;      // records per local block; a process's store grows when a block fills
   TracerConservation conservation;
+  TracerBudget budget;
   // Per-cell lists of the finest grid (-1:nxpn, -1:nypn, -1:nzpn, 1:nbpn),
   // created by the first link_tracers_to_cells and valid until the store
   // changes; supercelltra only when supercells were asked for.

@@ -343,7 +343,7 @@ double tracer_composition_mass(const TracerStore& ts) {
   return q;
 }
 
-void tracers_to_cf(const TracerStore& ts, FView<double, 5> c, FView<double, 5> f, FView<const double, 4> rho, int nx,
+void tracers_to_cf(TracerStore& ts, FView<double, 5> c, FView<double, 5> f, FView<const double, 4> rho, int nx,
                    int ny, int nz, int nb, bool linear_interpolation, bool use_cell_mass, FView<double, 4> cont_nrc) {
   const double start = dclock();
   const geominfo& g = grid.gl;
@@ -400,16 +400,17 @@ void tracers_to_cf(const TracerStore& ts, FView<double, 5> c, FView<double, 5> f
   // carried at the start, both as tracer masses: neither the density of
   // the cells nor the averaging onto them moves the figure, only
   // composition that the tracers gain or lose.
-  tracerstuff_t& t = tracerstuff;
-  t.cmass_error = 0;
-  if (t.c_mass != 0) t.cmass_error = 100 * (carried - t.c_mass) / t.c_mass;
+  const tracerstuff_t& t = tracerstuff;
+  TracerBudget& budget = ts.budget;
+  budget.cmass_error = 0;
+  if (t.c_mass != 0) budget.cmass_error = 100 * (carried - t.c_mass) / t.c_mass;
   if (control.me0 && !control.quiet) report(st, linear_interpolation);
 
   for (int k = 1; k <= nc; ++k) scalar_sidesbcs(component(c, k), g, cp.outc_val);
   if (control.melting)
     for (int k = 1; k <= meltstuff.nmeltfields; ++k) scalar_sidesbcs(component(f, k), g, 0.0);
 
-  t.cf_used_lininterp = linear_interpolation;
+  budget.cf_used_lininterp = linear_interpolation;
   timing.ti(timing_t::tra2c) += dclock() - start;
   timing.nt(timing_t::tra2c) += 1;
 }

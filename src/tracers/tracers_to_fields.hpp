@@ -17,9 +17,9 @@ namespace orv {
 // store; rho gives the cell masses. linear_interpolation selects linear
 // weights; use_cell_mass turns trace elements into amounts per cell mass.
 // Sets cmass_error (the per-cent change of tracer_composition_mass from
-// c_mass) and cf_used_lininterp of tracerstuff; process 0 reports the
-// ranges unless quiet. Collective.
-void tracers_to_cf(const TracerStore& ts, FView<double, 5> c, FView<double, 5> f, FView<const double, 4> rho, int nx,
+// c_mass) and cf_used_lininterp of the store's budget; process 0 reports
+// the ranges unless quiet. Collective.
+void tracers_to_cf(TracerStore& ts, FView<double, 5> c, FView<double, 5> f, FView<const double, 4> rho, int nx,
                    int ny, int nz, int nb, bool linear_interpolation, bool use_cell_mass, FView<double, 4> cont_nrc);
 
 // Mass of composition field 1 (plus melt field 1 with melting) that the

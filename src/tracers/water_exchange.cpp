@@ -36,7 +36,7 @@ void influx_h2o(TracerStore& ts, const FView<const double, 5>& c, const FView<co
         for (int ix = -1; ix <= nx; ++ix)
           basalt(ix, iy, iz, ib) = (cb > 0 ? c(ix, iy, iz, ib, cb) : 0.0) + (mb > 0 ? f(ix, iy, iz, ib, mb) : 0.0);
   FArray<double, 3> crthick(layer_layout(g));
-  crustal_thickness(basalt, g, crthick);
+  crustal_thickness(basalt, g, ts.budget.cf_used_lininterp, crthick);
 
   const int wp = t.h2opos - 1, mp = t.masspos - 1;
   const double depth = grid.domain_depth;

@@ -79,7 +79,7 @@ TEST(FreeSurface, SameHeightsOnEveryLayout) {
     return gz < k ? rock_air : gz == k ? upper_air : 1.0;
   });
   for (bool lininterp : {false, true}) {
-    tracerstuff.ctr_lininterp = lininterp;
+    writable(tracerstuff).ctr_lininterp = lininterp;
     auto raw = [&](int col) {
       const int r = crossing[col], s = r - 1;
       if (lininterp)
@@ -95,7 +95,7 @@ TEST(FreeSurface, SameHeightsOnEveryLayout) {
         EXPECT_NEAR(zfs(ix, iy, 1), raw(gcol(g.ix0 + ix, g.iy0 + iy)) - shift, 1e-13)
             << "column " << ix << "," << iy << " lininterp " << lininterp;
   }
-  tracerstuff.ctr_lininterp = false;
+  writable(tracerstuff).ctr_lininterp = false;
 }
 
 // Crust base in each column: the cell below the full crust holds 0.4 of
@@ -122,11 +122,10 @@ TEST(CrustalThickness, SameThicknessOnEveryLayout) {
   build_box();
   const geominfo& g = writable(grid).gl;
   writable(phase_change).basalt_frac_ref = 1.0;
-  tracerstuff.cf_used_lininterp = false;
   FArray<double, 4> comp(scalar_layout(g));
   fill(comp.view(), crust);
   FArray<double, 3> th(layer_layout(g));
-  crustal_thickness(comp.view(), g, th.view());
+  crustal_thickness(comp.view(), g, false, th.view());
   for (int iy = -1; iy <= g.nypn; ++iy)
     for (int ix = -1; ix <= g.nxpn; ++ix) {
       const bool interior = ix >= 0 && ix < g.nxpn && iy >= 0 && iy < g.nypn;
@@ -147,7 +146,7 @@ TEST(CrustalThickness, SearchStartsBelowTheFreeSurface) {
   fill(comp.view(), [](int col, int gz) { return gz >= first_air ? 0.0 : col == 6 || col == 7 ? 1.0 : crust(col, gz); });
   FArray<double, 3> zs(layer_layout(g)), th(layer_layout(g));
   zs.fill(grid.zg(0, first_air));
-  crustal_thickness(comp.view(), g, th.view(), zs.view());
+  crustal_thickness(comp.view(), g, false, th.view(), zs.view());
   // Bases below the surface as before; columns whose crust lies above it
   // are crust-free below the surface (the base at the surface); the last two
   // are crust down to the bottom.

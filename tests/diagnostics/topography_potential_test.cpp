@@ -114,7 +114,7 @@ TEST(Topography, SurfaceUnderAirIsTheInterfaceHeight) {
   refstat.drho_cmb = 3.0;
   writable(comppars).ncompfields = 1;
   writable(comppars).c_air = 1;
-  tracerstuff.ctr_lininterp = false;  // the rock fills the lower part of the interface cell
+  writable(tracerstuff).ctr_lininterp = false;  // the rock fills the lower part of the interface cell
   const geominfo& g = grid.gl;
   FArray<double, 5> u(vp_layout(g)), eta(multi_layout(g, 1)), c(multi_layout(g, 1));
   FArray<double, 4> rho(scalar_layout(g)), topo(Range{1, 2}, Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{1, g.nbpn});

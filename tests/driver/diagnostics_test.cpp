@@ -106,7 +106,7 @@ TEST_F(Diagnostics, TotalMeltEntry) {
   EXPECT_NEAR(d.fmean(3), (0.1 + 0.2) / 4, 1e-15);
   melt(5);  // five fields outside the oxide mode: a copy of field 1
   EXPECT_DOUBLE_EQ(d.fmax(6), 0.1);
-  tracerstuff.oxides_compositions = true;
+  writable(tracerstuff).oxides_compositions = true;
   melt(4);
   EXPECT_DOUBLE_EQ(d.fmax(5), 0.4);
   EXPECT_NEAR(d.fmean(5), 1.0 / 4, 1e-15);

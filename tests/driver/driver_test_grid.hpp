@@ -40,7 +40,7 @@ inline void reset_records() {
   writable(io) = io_t{};
   writable(timestep) = timestep_t{};
   writable(meltstuff) = meltstuff_t{};
-  tracerstuff = tracerstuff_t{};
+  writable(tracerstuff) = tracerstuff_t{};
   timing = timing_t{};
   writable(init).continue_run = false;
   bcs.topt_val = bcs.bott_val = 0;

@@ -67,7 +67,7 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
   allocate_radial_profiles(f.prof, grid.nztot);
   f.enprof.allocate(Range{1, 6}, Range{0, grid.nztot});
 
-  tracerstuff.ntracervar = 3;
+  writable(tracerstuff).ntracervar = 3;
   TracerStore ts;
   allocate_tracer_store(ts, 2);
   for (int i = 1; i <= 2; ++i) {
@@ -122,7 +122,7 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
   }
   writable(plotpars).t_plot = writable(plotpars).t_superadiabatic = false;
   writable(control).tracers = writable(control).compressible = writable(control).phase_changes = false;
-  tracerstuff = tracerstuff_t();
+  writable(tracerstuff) = tracerstuff_t();
   writable(comppars) = comppars_t();
   writable(io).output_file_stem.clear();
 }

@@ -46,8 +46,8 @@ class MpiDiagnostics : public ::testing::Test {
     writable(comppars).ncompfields = 2;
     writable(comppars).c_basalt = 1;
     writable(comppars).c_gs = 2;
-    tracerstuff.basalt_harzburgite = true;
-    tracerstuff.track_grainsize = true;
+    writable(tracerstuff).basalt_harzburgite = true;
+    writable(tracerstuff).track_grainsize = true;
     writable(meltstuff).nmeltfields = 2;
     refstat.fcond = 0.5;
     enprof.assign(6 * (grid.nztot + 1), 0.0);

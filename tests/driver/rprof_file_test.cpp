@@ -73,7 +73,7 @@ TEST_F(RadialProfiles, CompositionMeltAndStressColumns) {
   build(2);
   writable(control).tracers = true;
   writable(control).melting = true;
-  tracerstuff.basalt_harzburgite = true;
+  writable(tracerstuff).basalt_harzburgite = true;
   writable(contstuff).cont_crust = true;  // without continental_crust its column stays zero
   writable(comppars).ncompfields = 2;
   writable(comppars).c_basalt = 2;

@@ -46,7 +46,7 @@ TEST(Startup, SwitchesAreServedOrStopWithTheirReason) {
   writable(control).tracers = writable(control).wqn_bm = true;
   EXPECT_EQ(unavailable_feature(), "");
   // Trace elements and grain size ride on the tracers.
-  tracerstuff.traceelements = tracerstuff.traceelement_water = tracerstuff.track_grainsize = true;
+  writable(tracerstuff).traceelements = writable(tracerstuff).traceelement_water = writable(tracerstuff).track_grainsize = true;
   EXPECT_EQ(unavailable_feature(), "");
   // So do continents, also from a file of continent polygons.
   writable(control).cont_tracers = true;
@@ -54,8 +54,8 @@ TEST(Startup, SwitchesAreServedOrStopWithTheirReason) {
   EXPECT_EQ(unavailable_feature(), "");
   // Composition and melt fields come from typed tracers, also in oxide
   // mode and with a sticky-air layer.
-  tracerstuff.basalt_harzburgite = tracerstuff.primordial_layer = tracerstuff.continental_crust = true;
-  tracerstuff.metal = tracerstuff.oxides_compositions = bcs.air_layer = true;
+  writable(tracerstuff).basalt_harzburgite = writable(tracerstuff).primordial_layer = writable(tracerstuff).continental_crust = true;
+  writable(tracerstuff).metal = writable(tracerstuff).oxides_compositions = bcs.air_layer = true;
   EXPECT_EQ(unavailable_feature(), "");
   // A free surface over zero-viscosity air.
   bcs.free_surface_duretz = true;
@@ -84,7 +84,7 @@ TEST(Startup, SwitchesAreServedOrStopWithTheirReason) {
   // Water uptake needs the water slot.
   defaults();
   writable(control).tracers = true;
-  tracerstuff.ingas_water = true;
+  writable(tracerstuff).ingas_water = true;
   EXPECT_EQ(unavailable_feature(), "ERROR: ingas_water needs traceelement_water (the water slot of the tracers)");
 }
 

@@ -47,7 +47,7 @@ inline void build(const Box& b) {
   gridtest::build_shape("cartesian", b.nx, b.ny, b.nz, b.ar1, b.ar2, b.x_bc, b.y_bc);
   writable(comppars) = comppars_t();
   writable(meltstuff) = meltstuff_t();
-  tracerstuff = tracerstuff_t();
+  writable(tracerstuff) = tracerstuff_t();
   bcs.topt_mode = "isothermal";
   bcs.bott_mode = "iso";
   bcs.topt_val = 0;

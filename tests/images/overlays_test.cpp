@@ -73,7 +73,7 @@ TEST(Overlays, StrainGlyph) {
 class TracerDots : public ::testing::Test {
  protected:
   void store(const std::vector<std::array<double, 3>>& at) {
-    tracerstuff.ntracervar = 3;
+    writable(tracerstuff).ntracervar = 3;
     allocate_tracer_store(ts, static_cast<int>(at.size()));
     for (std::size_t i = 0; i < at.size(); ++i)
       for (int k = 0; k < 3; ++k) ts.tra(k + 1, static_cast<int>(i) + 1, 1) = at[i][k];

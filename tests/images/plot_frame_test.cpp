@@ -126,7 +126,7 @@ TEST_F(PlotFrame, WhichImagesForWhichSwitches) {
 }
 
 TEST_F(PlotFrame, TracerDotsOverTheFixedRange) {
-  tracerstuff.ntracervar = 3;
+  writable(tracerstuff).ntracervar = 3;
   TracerStore ts;
   allocate_tracer_store(ts, 2);
   const double at[2][3] = {{1.0, 0, 0.5}, {3.0, 0, 0.25}};
@@ -156,7 +156,7 @@ TEST_F(PlotFrame, TracerDotsOverTheFixedRange) {
 // pixel with the expected field drawn directly.
 TEST_F(PlotFrame, CompositionAndMeltImages) {
   writable(control).composition = writable(control).melting = true;
-  tracerstuff.basalt_harzburgite = true;
+  writable(tracerstuff).basalt_harzburgite = true;
   writable(comppars).ncompfields = writable(comppars).ncompfieldsbulk = 2;
   writable(comppars).c_basalt = 1;
   writable(comppars).c_harz = 2;
@@ -204,7 +204,7 @@ TEST_F(PlotFrame, CompositionAndMeltImages) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("image_c00008.png")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("image_f00008.png")));
   writable(control).composition = false;
-  tracerstuff.basalt_harzburgite = false;
+  writable(tracerstuff).basalt_harzburgite = false;
   writable(comppars) = comppars_t();
   writable(meltstuff) = meltstuff_t();
 }

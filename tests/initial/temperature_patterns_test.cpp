@@ -271,7 +271,7 @@ const Case cases[] = {
        return tbl(q) + 0.1 * std::sin(pi * q.z) * std::sin(6 * pi * q.yg) + 0.3 * std::sin(pi * q.z) * std::cos(4 * pi * q.yg);
      }},
     {"Gaussian", box3d, [] { writable(init).amp_t = 0; }, tbl},
-    {"prim_sphereSA", box3d, [] { tracerstuff.r_primordial = 0.3; tracerstuff.d_primordial = 0.6; },
+    {"prim_sphereSA", box3d, [] { writable(tracerstuff).r_primordial = 0.3; writable(tracerstuff).d_primordial = 0.6; },
      [](const Q& q) { return tbl(q) + q.d / 2000; }},
 };
 

@@ -24,10 +24,10 @@ class OxideMapping : public testing::Test {
  protected:
   void SetUp() override { configure(false); }
   void configure(bool ccrust) {
-    tracerstuff = tracerstuff_t();
+    writable(tracerstuff) = tracerstuff_t();
     writable(comppars) = comppars_t();
     writable(meltstuff) = meltstuff_t();
-    tracerstuff_t& t = tracerstuff;
+    tracerstuff_t& t = writable(tracerstuff);
     t.oxides_compositions = t.basalt_harzburgite = true;
     t.continental_crust = ccrust;
     for (FArray<double, 1>* row : {&t.oxides_basalt, &t.oxides_harz, &t.oxides_ccrust, &t.oxides_prim}) {
@@ -132,7 +132,7 @@ TEST_F(OxideMapping, OutOfRangeSilicaEndsTheRun) {
 }
 
 TEST_F(OxideMapping, OffModeLeavesEverythingAndBulkOxidesWeighSolidAndMelt) {
-  tracerstuff.oxides_compositions = false;
+  writable(tracerstuff).oxides_compositions = false;
   std::vector<double> c = solid_with_oxides({0.5, 0.2, 0.2, 0.1});
   c[0] = 0.3;
   const std::vector<double> before = c;
@@ -144,7 +144,7 @@ TEST_F(OxideMapping, OffModeLeavesEverythingAndBulkOxidesWeighSolidAndMelt) {
   EXPECT_EQ(map_fixed_cf_to_oxides(c, std::vector<double>(6, 0.0)), (std::array<double, 4>{0, 0, 0, 0}));
 
   // Oxide mode: a cell of 0.75 solid basalt and 0.25 harzburgite melt.
-  tracerstuff.oxides_compositions = true;
+  writable(tracerstuff).oxides_compositions = true;
   std::vector<double> cs(6, 0.0), f(6, 0.0);
   cs[0] = 0.75;
   f[5] = 0.25;

@@ -181,7 +181,7 @@ class Fractions : public ::testing::Test {
   void varying() {
     writable(control).tracers = true;
     refstat.phase_assemblage_varies_with_c = true;
-    tracerstuff.basalt_harzburgite = true;
+    writable(tracerstuff).basalt_harzburgite = true;
     writable(phase_change).nphase_systems = 2;
     writable(comppars).ncompfields = writable(comppars).ncompfieldsbulk = 2;
     writable(comppars).c_basalt = 1;

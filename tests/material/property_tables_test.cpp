@@ -124,7 +124,7 @@ class Tables : public ::testing::Test {
  protected:
   void SetUp() override {
     writable(comppars) = comppars_t();
-    tracerstuff = tracerstuff_t();
+    writable(tracerstuff) = tracerstuff_t();
     gridtest::reset();
     writable(grid).nxtot = 4;
     writable(grid).nytot = 1;
@@ -134,7 +134,7 @@ class Tables : public ::testing::Test {
     writable(comppars).ncompfieldsbulk = writable(comppars).ncompfields = 2;
     writable(comppars).c_basalt = 1;
     writable(comppars).c_harz = 2;
-    tracerstuff.basalt_harzburgite = true;
+    writable(tracerstuff).basalt_harzburgite = true;
     refstat.perplex_dt = 100;
     writable(perplexstuff) = perplexstuff_t();
     // The model's depth nodes in km: top wall, centres from the top down, bottom wall.
@@ -228,7 +228,7 @@ TEST_F(Tables, Refusals) {
   temp = {300, 400, 500, 600, 700, 840};
   EXPECT_ENDS_RUN(load(plain_words, ".bin", false),
                   literal("ERROR: 0 values in cell during filtering perplex to grid resolution"));
-  tracerstuff.basalt_harzburgite = false;
+  writable(tracerstuff).basalt_harzburgite = false;
   EXPECT_ENDS_RUN(load(plain_words, ".bin", false), literal("ERROR: perplex_properties only handles hz, bs & prim"));
   const std::vector<double> none = {0, 0};
   writable(perplexstuff).read_files = false;

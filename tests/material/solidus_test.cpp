@@ -111,10 +111,10 @@ TEST_F(Solidus, DepletionAndWaterShift) {
   writable(meltstuff).c_dependent_solidus = true;
   writable(meltstuff).deltatsol_depletion_dimensional = 60;
   writable(meltstuff).deltatsol_water_dimensional = 100;
-  tracerstuff.basalt_harzburgite = true;
+  writable(tracerstuff).basalt_harzburgite = true;
   writable(comppars).c_basalt = 1;
   EXPECT_DOUBLE_EQ(tsolidus_adjust(c), (1 - 0.1 / 0.2) * 60);
-  tracerstuff.traceelement_water = true;
+  writable(tracerstuff).traceelement_water = true;
   writable(comppars).c_h2o = 3;
   EXPECT_DOUBLE_EQ(tsolidus_adjust(c), 30 - 2.0);
   const std::vector<double> rich = {0.3, 0.7, 0.0};

@@ -180,11 +180,11 @@ TEST(IntrudeTfield, MixesTheMeltTemperatureByCoveredShare) {
   EXPECT_NEAR(t(1, 0, 2, 1), 0.5 * hot(2) + 0.5 * 0.4, 1e-14);
   EXPECT_NEAR(t(1, 0, 3, 1), hot(3), 1e-14);
   EXPECT_EQ(t(0, 0, 3, 1), 0.4);
-  tracerstuff.tracers_temperature = true;
+  writable(tracerstuff).tracers_temperature = true;
   t(1, 0, 3, 1) = 0.4;
   intrude_tfield(t.view(), zl.view(), zh.view(), tin.view(), g);
   EXPECT_EQ(t(1, 0, 3, 1), 0.4);
-  tracerstuff.tracers_temperature = false;
+  writable(tracerstuff).tracers_temperature = false;
 }
 
 }  // namespace

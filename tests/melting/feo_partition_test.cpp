@@ -47,15 +47,15 @@ class FeoCells : public ::testing::Test {
     gridtest::build_shape("cartesian", 2, 1, 1, 2, 1, "rr", "rr");
     writable(comppars) = comppars_t();
     writable(meltstuff) = meltstuff_t();
-    tracerstuff = tracerstuff_t();
+    writable(tracerstuff) = tracerstuff_t();
     writable(control).melting = true;
-    tracerstuff.oxides_compositions = true;
+    writable(tracerstuff).oxides_compositions = true;
     writable(comppars).ncompfields = 4;
     writable(comppars).c_sio2 = 1, writable(comppars).c_mgo = 2, writable(comppars).c_feo = 3, writable(comppars).c_xo = 4;
     writable(meltstuff).nmeltfields = writable(meltstuff).nmeltfieldsrock = 4;
     meltstuff_t& m = writable(meltstuff);
     m.m_sio2 = 1, m.m_mgo = 2, m.m_feo = 3, m.m_xo = 4;
-    tracerstuff.typepos = 4, tracerstuff.mgopos = 5, tracerstuff.feopos = 6;
+    writable(tracerstuff).typepos = 4, writable(tracerstuff).mgopos = 5, writable(tracerstuff).feopos = 6;
     const geominfo& g = grid.gl;
     c.allocate(multi_layout(g, 4));
     f.allocate(multi_layout(g, 4));
@@ -80,7 +80,7 @@ class FeoCells : public ::testing::Test {
       for (int s = 0; s < 6; ++s) ts.tra(s + 1, j + 1, 1) = rec[j][s];
   }
   void TearDown() override {
-    tracerstuff = tracerstuff_t();
+    writable(tracerstuff) = tracerstuff_t();
     writable(meltstuff) = meltstuff_t();
     writable(comppars) = comppars_t();
     params::assign_defaults();
@@ -95,7 +95,7 @@ class FeoCells : public ::testing::Test {
 };
 
 TEST_F(FeoCells, EquilibriumExchangeAndTracers) {
-  tracerstuff.dpartition_feo = 3.0;
+  writable(tracerstuff).dpartition_feo = 3.0;
   run();
   const double sm = c(0, 0, 0, 1, 2), sf = c(0, 0, 0, 1, 3), mm = f(0, 0, 0, 1, 2), mf = f(0, 0, 0, 1, 3);
   EXPECT_NEAR(sm + sf, 0.5, 1e-15);
@@ -119,8 +119,8 @@ TEST_F(FeoCells, EquilibriumExchangeAndTracers) {
 
 TEST_F(FeoCells, NothingChangesWithUnitCoefficientOrWithoutOxides) {
   for (int mode = 0; mode < 2; ++mode) {
-    tracerstuff.dpartition_feo = mode == 0 ? 1.0 : 3.0;
-    tracerstuff.oxides_compositions = mode == 0;
+    writable(tracerstuff).dpartition_feo = mode == 0 ? 1.0 : 3.0;
+    writable(tracerstuff).oxides_compositions = mode == 0;
     run();
     EXPECT_EQ(c(0, 0, 0, 1, 2), 0.4) << mode;
     EXPECT_EQ(f(0, 0, 0, 1, 3), 0.1) << mode;
@@ -129,7 +129,7 @@ TEST_F(FeoCells, NothingChangesWithUnitCoefficientOrWithoutOxides) {
 }
 
 TEST_F(FeoCells, FractionalMeltingExchangesTheIncrement) {
-  tracerstuff.dpartition_feo = 0.5;
+  writable(tracerstuff).dpartition_feo = 0.5;
   writable(meltstuff).fractional_xtallisation_n_melting = true;
   // Mid-way SiO2 for both phases, so the end-member tests pass.
   const double si = (tracerstuff.oxides_harz(1) + tracerstuff.oxides_basalt(1)) / 2;

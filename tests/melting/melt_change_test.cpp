@@ -87,7 +87,7 @@ TEST_F(MeltChange, EnergyBalanceWithFixedSolidus) {
 
 TEST_F(MeltChange, LatentHeatOfADimensionalRun) {
   writable(control).tracers = writable(control).melting = writable(control).dimensional_units = true;
-  tracerstuff.basalt_harzburgite = true;
+  writable(tracerstuff).basalt_harzburgite = true;
   refstat.grav0 = 9.81;
   refstat.cp_s(1, 1) = 1200;
   writable(meltstuff).latent_heat = 6e5;
@@ -105,7 +105,7 @@ TEST_F(MeltChange, DepletionShiftEndsOnTheNewMeltingTemperature) {
   // Melting basalt raises the solidus by 250 K / 2500 K per reference share
   // of 0.4: the search must end exactly on the shifted melting temperature.
   writable(meltstuff).c_dependent_solidus = true;
-  tracerstuff.basalt_harzburgite = true;
+  writable(tracerstuff).basalt_harzburgite = true;
   writable(meltstuff).deltatsol_depletion_dimensional = 250;
   refstat.deltat_dimensional = 2500;
   writable(phase_change).basalt_frac_ref = 0.4;

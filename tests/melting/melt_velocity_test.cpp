@@ -41,7 +41,7 @@ class MeltVelocity : public ::testing::Test {
   int nx = 0, nz = 0;
 
   void SetUp() override {
-    tracertest::start({4, 1, 4, false, false}, ts, [] { tracerstuff.ntracers = 160; });
+    tracertest::start({4, 1, 4, false, false}, ts, [] { writable(tracerstuff).ntracers = 160; });
     const geominfo& g = grid.gl;
     nx = g.nxpn;
     nz = g.nzpn;

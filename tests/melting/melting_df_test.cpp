@@ -23,9 +23,9 @@ namespace {
 // heat 1, and an empty store.
 void start_melting_box(TracerStore& ts) {
   tracertest::start(tracertest::Box{4, 4, 4, false}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 8;
-    tracerstuff.basalt_harzburgite = true;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 8;
+    writable(tracerstuff).basalt_harzburgite = true;
     writable(control).melting = true;
     writable(meltstuff).solidus_function = "linear";
     writable(meltstuff).tsol0 = 1.0;

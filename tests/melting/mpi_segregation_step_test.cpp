@@ -26,9 +26,9 @@ namespace {
 TEST(MpiSegregationStep, TracersMoveOneCellAtTheCourantLimit) {
   TracerStore ts;
   tracertest::start(tracertest::Box{4, 4, 8, true}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 2048;
-    tracerstuff.basalt_harzburgite = true;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 2048;
+    writable(tracerstuff).basalt_harzburgite = true;
     writable(control).melting = true;
     writable(meltstuff).melt_segregation = true;
     writable(meltstuff).ra_melt = 1;

@@ -27,8 +27,8 @@ class OxideSplit : public ::testing::Test {
  protected:
   void SetUp() override {
     params::assign_defaults();
-    tracerstuff = tracerstuff_t();
-    tracerstuff.oxides_compositions = true;
+    writable(tracerstuff) = tracerstuff_t();
+    writable(tracerstuff).oxides_compositions = true;
     bas = normal(tracerstuff.oxides_basalt);
     hz = normal(tracerstuff.oxides_harz);
   }
@@ -83,7 +83,7 @@ TEST_F(OxideSplit, BasaltFractionTolerance) {
 }
 
 TEST_F(OxideSplit, NothingWithoutOxides) {
-  tracerstuff.oxides_compositions = false;
+  writable(tracerstuff).oxides_compositions = false;
   oxides m{1, 2, 3, 4}, s{5, 6, 7, 8};
   oxides_melt_solid_new(bulk(0.5), 0.5, m, s);
   EXPECT_EQ(m, (oxides{1, 2, 3, 4}));
@@ -108,8 +108,8 @@ class OxideChange : public OxideSplit {
     writable(meltstuff).nmeltfieldsrock = 4;
     writable(meltstuff).harzburgite_melts = true;
     for (int k = 1; k <= 4; ++k) {
-      tracerstuff.oxides_basalt(k) = bas[k - 1];
-      tracerstuff.oxides_harz(k) = hz[k - 1];
+      writable(tracerstuff).oxides_basalt(k) = bas[k - 1];
+      writable(tracerstuff).oxides_harz(k) = hz[k - 1];
     }
   }
   // A cell of solid fraction 1 - phi of bulk n split at phi.
@@ -162,7 +162,7 @@ TEST(MeltEquilibration, HarzburgiteMeltFreezesAgainstSolidBasalt) {
   testgrid::build(shape);
   writable(comppars) = comppars_t();
   writable(meltstuff) = meltstuff_t();
-  tracerstuff = tracerstuff_t();
+  writable(tracerstuff) = tracerstuff_t();
   writable(comppars).c_basalt = 1, writable(comppars).c_harz = 2, writable(comppars).ncompfields = writable(comppars).ncompfieldsrock = 2;
   meltstuff_t& m = writable(meltstuff);
   m.m_basalt = 1, m.m_harz = 2, m.nmeltfields = m.nmeltfieldsrock = 2;

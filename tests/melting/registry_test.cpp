@@ -30,7 +30,7 @@ void run_checks(const std::function<void()>& keys) {
   params::assign_defaults();
   writable(comppars) = comppars_t();
   writable(meltstuff) = meltstuff_t();
-  tracerstuff = tracerstuff_t();
+  writable(tracerstuff) = tracerstuff_t();
   params::assign_defaults();
   writable(control).me0 = true;
   keys();
@@ -55,16 +55,16 @@ TEST(Registries, CompositionFieldsInTheirFixedOrder) {
   const std::vector<Case> cases = {
       {[] {
          writable(control).tracers = true;
-         tracerstuff.basalt_harzburgite = true;
+         writable(tracerstuff).basalt_harzburgite = true;
        },
        {{&c.c_basalt, 1}, {&c.c_harz, 2}, {&c.c_air, -1}},
        2, 2, 2, 2},
       {[] {
          writable(control).tracers = true;
-         tracerstuff.oxides_compositions = true;
-         tracerstuff.traceelement_water = true;
-         tracerstuff.traceelement_k_ar = true;
-         tracerstuff.track_grainsize = true;
+         writable(tracerstuff).oxides_compositions = true;
+         writable(tracerstuff).traceelement_water = true;
+         writable(tracerstuff).traceelement_k_ar = true;
+         writable(tracerstuff).track_grainsize = true;
        },
        {{&c.c_sio2, 3}, {&c.c_xo, 6}, {&c.c_h2o, 7}, {&c.c_k40, 8}, {&c.c_ar36, 10}, {&c.c_gs, 11}, {&c.c_te1, 7},
         {&c.c_ten, 10}, {&c.c_xx1, 5}, {&c.ncompfieldsnonx, 7}, {&tracerstuff.ntraceelements, 4}},
@@ -75,7 +75,7 @@ TEST(Registries, CompositionFieldsInTheirFixedOrder) {
          writable(contstuff).cont_crust = true;
          writable(contstuff).proterozoic_belts = true;
          writable(contstuff).phanerozoic_sutures = true;
-         tracerstuff.basalt_harzburgite = tracerstuff.primordial_layer = tracerstuff.metal = true;
+         writable(tracerstuff).basalt_harzburgite = writable(tracerstuff).primordial_layer = writable(tracerstuff).metal = true;
          bcs.air_layer = true;
        },
        {{&c.c_archean, 3}, {&c.c_ccrust, 4}, {&c.c_proterozoic, 5}, {&c.c_phanerozoic, 6}, {&c.c_prim, 7},
@@ -84,7 +84,7 @@ TEST(Registries, CompositionFieldsInTheirFixedOrder) {
       // Heat production is dropped when K, U and Th give it.
       {[] {
          writable(control).tracers = true;
-         tracerstuff.traceelement_hpe = tracerstuff.traceelement_k_ar = tracerstuff.traceelement_u_th_pb_he = true;
+         writable(tracerstuff).traceelement_hpe = writable(tracerstuff).traceelement_k_ar = writable(tracerstuff).traceelement_u_th_pb_he = true;
        },
        {{&c.c_hpe, -1}, {&c.c_k40, 1}, {&c.c_he3, 12}, {&c.c_te1, 1}},
        12, 0, 0, 0},
@@ -107,7 +107,7 @@ TEST(Registries, CompositionFieldsInTheirFixedOrder) {
 TEST(Registries, SwitchesForcedOrCleared) {
   // Nothing to carry: every material switch is cleared, nothing numbered.
   std::string out = check([] {
-    tracerstuff.basalt_harzburgite = true;
+    writable(tracerstuff).basalt_harzburgite = true;
     bcs.air_layer = true;
   });
   EXPECT_NE(out.find(" NO compositional variations (tracers=.false. and composition=.false.)"), std::string::npos);
@@ -119,8 +119,8 @@ TEST(Registries, SwitchesForcedOrCleared) {
   out = check([] {
     writable(control).tracers = true;
     writable(control).composition = true;
-    tracerstuff.oxides_compositions = true;
-    tracerstuff.tracers_everywhere = false;
+    writable(tracerstuff).oxides_compositions = true;
+    writable(tracerstuff).tracers_everywhere = false;
   });
   EXPECT_NE(out.find("WARNING: switching compositional fields off because tracers enabled"), std::string::npos);
   EXPECT_FALSE(control.composition);
@@ -143,7 +143,7 @@ TEST(Registries, MeltFieldsAndConstants) {
   // Oxide mode: four oxides, basalt, then harzburgite forced to melt.
   check([] {
     writable(control).tracers = writable(control).melting = true;
-    tracerstuff.oxides_compositions = true;
+    writable(tracerstuff).oxides_compositions = true;
   });
   EXPECT_EQ(m.m_xo, 4);
   EXPECT_EQ(m.m_basalt, 5);
@@ -154,7 +154,7 @@ TEST(Registries, MeltFieldsAndConstants) {
     writable(control).tracers = writable(control).melting = true;
     writable(control).dimensional_units = true;
     refstat.grav0 = 9.81;
-    tracerstuff.basalt_harzburgite = true;
+    writable(tracerstuff).basalt_harzburgite = true;
     writable(meltstuff).eruption = writable(meltstuff).intrusion = true;
     writable(meltstuff).erupt_fraction = 1.5;
     writable(meltstuff).intrude_fraction = 0;
@@ -180,7 +180,7 @@ TEST(RegistriesDeathTest, CombinationsThatCannotRun) {
        "ERROR: need basalt_harzburgite in order to treat melting"},
       {[] {
          writable(control).tracers = writable(control).melting = true;
-         tracerstuff.basalt_harzburgite = true;
+         writable(tracerstuff).basalt_harzburgite = true;
          writable(meltstuff).eruption = writable(meltstuff).intrusion = true;
          writable(meltstuff).erupt_fraction = 0.6;
          writable(meltstuff).intrude_fraction = 0.5;
@@ -193,10 +193,10 @@ TEST(RegistriesDeathTest, CombinationsThatCannotRun) {
        "ERROR: Need tracers to treat air_layer"},
       {[] {
          writable(control).tracers = true;
-         tracerstuff.oxides_compositions = tracerstuff.traceelement_hpe = tracerstuff.traceelement_water = true;
-         tracerstuff.traceelement_carbon = tracerstuff.traceelement_nitrogen = true;
-         tracerstuff.traceelement_u_th_pb_he = tracerstuff.traceelement_sm_nd = true;
-         tracerstuff.track_grainsize = writable(grainsizeparameters).gs_twophases = tracerstuff.metal = true;
+         writable(tracerstuff).oxides_compositions = writable(tracerstuff).traceelement_hpe = writable(tracerstuff).traceelement_water = true;
+         writable(tracerstuff).traceelement_carbon = writable(tracerstuff).traceelement_nitrogen = true;
+         writable(tracerstuff).traceelement_u_th_pb_he = writable(tracerstuff).traceelement_sm_nd = true;
+         writable(tracerstuff).track_grainsize = writable(grainsizeparameters).gs_twophases = writable(tracerstuff).metal = true;
        },
        "ERROR: nCompFields *26 *>MAXNCOMP *25 *: edit maxdims_mod and recompile"},
       // The depletion shift divides by the reference basalt share, the

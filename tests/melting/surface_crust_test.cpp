@@ -52,7 +52,7 @@ TEST(CrustalThicknessDeathTest, ColumnWithoutABase) {
   FArray<double, 3> th(layer_layout(g));
   comp.fill(1.0);
   writable(phase_change).basalt_frac_ref = 0.5;
-  EXPECT_ENDS_RUN(crustal_thickness(comp.view(), g, th.view()), "ERROR in crustal_thickness: base of crust not found");
+  EXPECT_ENDS_RUN(crustal_thickness(comp.view(), g, false, th.view()), "ERROR in crustal_thickness: base of crust not found");
 }
 
 TEST(CrustalThickness, SingleLayerWithTrilinearFields) {
@@ -61,16 +61,14 @@ TEST(CrustalThickness, SingleLayerWithTrilinearFields) {
   build_box(1);
   const geominfo& g = grid.gl;
   ASSERT_EQ(g.nzpn, 1);
-  tracerstuff.cf_used_lininterp = true;
   FArray<double, 4> comp(scalar_layout(g));
   FArray<double, 3> th(layer_layout(g));
   comp.fill(0.0);
   for (int iy = 0; iy < g.nypn; ++iy)
     for (int ix = 0; ix < g.nxpn; ++ix) comp(ix, iy, 0, 1) = 0.3;
-  crustal_thickness(comp.view(), g, th.view());
+  crustal_thickness(comp.view(), g, true, th.view());
   // cm = 0 and the top cell below (1 + cm)/2: v = 0.3 of the cell.
   EXPECT_NEAR(th(0, 0, 1), 0.3 * (grid.dzg(0, 0) + grid.dzg(1, 0)), 1e-14);
-  tracerstuff.cf_used_lininterp = false;
 }
 
 TEST(VacuumCells, AboveTheSurfaceOnly) {

@@ -25,7 +25,7 @@ struct Box {
     writable(comppars).ncompfields = 3;
     writable(comppars).ncompfieldsrock = 2;
     writable(comppars).c_te1 = writable(comppars).c_ten = 3;
-    auto& tr = tracerstuff;
+    auto& tr = writable(tracerstuff);
     tr.traceelements = true;
     tr.ntraceelements = 1;
     tr.typepos = 4;
@@ -34,8 +34,8 @@ struct Box {
     tr.dpartition = FArray<double, 1>(Range{1, 1});
     tr.dpartition(1) = 0.1;
     tr.outgas_fraction = FArray<double, 1>(Range{1, 1});
-    tr.outgassed_amount = FArray<double, 1>(Range{1, 1});
-    tr.outgassed_amount(1) = 0.5;
+    ts.budget.outgassed_amount = FArray<double, 1>(Range{1, 1});
+    ts.budget.outgassed_amount(1) = 0.5;
     f = FArray<double, 5>(multi_layout(g, 2));
     c = FArray<double, 5>(multi_layout(g, 3));
     f.fill(0.0);
@@ -107,11 +107,11 @@ TEST(TraceElements, OutgassingOfEruptingTracers) {
   b.tracer(1, 3, 5, 1, 1);    // erupting
   b.tracer(1, 3, 2, 5, 10);   // molten: keeps everything
   for (double frac : {0.25, 1.0}) {
-    tracerstuff.outgas_fraction(1) = frac;
-    const double before = tracerstuff.outgassed_amount(1);
+    writable(tracerstuff).outgas_fraction(1) = frac;
+    const double before = b.ts.budget.outgassed_amount(1);
     const double c1 = b.ts.tra(6, 1, 1), c2 = b.ts.tra(6, 2, 1);
     outgas_traceelements(b.ts, grid.gl);
-    EXPECT_NEAR(tracerstuff.outgassed_amount(1) - before, frac * (2 * c1 + 1 * c2) / 4, 1e-15);
+    EXPECT_NEAR(b.ts.budget.outgassed_amount(1) - before, frac * (2 * c1 + 1 * c2) / 4, 1e-15);
     EXPECT_NEAR(b.ts.tra(6, 1, 1), c1 * (1 - frac), 1e-15);
     EXPECT_EQ(b.ts.tra(6, 3, 1), 10.0);
   }

@@ -141,7 +141,7 @@ TEST(TracerMelting, MassMovesFromGiversToCopies) {
     SCOPED_TRACE(k.name);
     TracerStore ts;
     melting_box(ts, [&] { writable(meltstuff).harzburgite_melts = k.harzburgite_melts; });
-    tracerstuff.tracer_ideal_mass = k.ideal_mass;
+    writable(tracerstuff).tracer_ideal_mass = k.ideal_mass;
     put(ts, 0, 0, 0, 0.5, 1);  // a neighbour cell, untouched
     for (const Tracer& t : k.before) put(ts, 2, 1, 3, t.type, t.mass);
     Fields a = fields(ts);
@@ -214,7 +214,7 @@ TEST(TracerMelting, CellsWithoutGiversOrWithTinyChanges) {
 
 TEST(TracerMelting, MeltingCountsAndStrainOfTheCell) {
   TracerStore ts;
-  melting_box(ts, [] { tracerstuff.tracers_timemelt = tracerstuff.tracers_strain = true; });
+  melting_box(ts, [] { writable(tracerstuff).tracers_timemelt = writable(tracerstuff).tracers_strain = true; });
   const tracerstuff_t& t = tracerstuff;
   const int solid = put(ts, 1, 1, 1, 1, 1);
   const int other = put(ts, 1, 1, 1, 3, 1);  // molten: marked as well
@@ -248,10 +248,10 @@ TEST(TracerMelting, TraceElementsMoveWithTheMass) {
     SCOPED_TRACE(k.d);
     TracerStore ts;
     melting_box(ts, [&] {
-      tracerstuff.traceelement_water = true;
+      writable(tracerstuff).traceelement_water = true;
       writable(meltstuff).fractional_xtallisation_n_melting = k.fractional;
     });
-    tracerstuff.dpartition(1) = k.d;
+    writable(tracerstuff).dpartition(1) = k.d;
     const int te = tracerstuff.te1pos;
     const int solid = put(ts, 1, 1, 1, 1, 1);
     ts.tra(te, solid, 1) = 1.0;
@@ -271,10 +271,10 @@ TEST(TracerMelting, TraceElementsOfATracerThatFreezesEntirely) {
   // goes with the frozen mass (concentration 1 / (1 + 1e-6) for the guard).
   TracerStore ts;
   melting_box(ts, [] {
-    tracerstuff.traceelement_water = true;
+    writable(tracerstuff).traceelement_water = true;
     writable(meltstuff).fractional_xtallisation_n_melting = true;
   });
-  tracerstuff.dpartition(1) = 0.0;
+  writable(tracerstuff).dpartition(1) = 0.0;
   const int te = tracerstuff.te1pos;
   put(ts, 1, 1, 1, 0, 1);
   const int molten = put(ts, 1, 1, 1, 3, 1);
@@ -309,9 +309,9 @@ TEST(TracerMelting, MoltenCountsOfTheCells) {
 // Oxide mode: a 4x4x4 box whose end members have SiO2 fractions 0.4
 // (harzburgite) and 0.5 (basalt).
 void oxide_box(TracerStore& ts) {
-  melting_box(ts, [] { tracerstuff.oxides_compositions = true; });
-  tracerstuff.oxides_harz(1) = 0.4;
-  tracerstuff.oxides_basalt(1) = 0.5;
+  melting_box(ts, [] { writable(tracerstuff).oxides_compositions = true; });
+  writable(tracerstuff).oxides_harz(1) = 0.4;
+  writable(tracerstuff).oxides_basalt(1) = 0.5;
 }
 
 // Appends an oxide tracer (SiO2, MgO, FeO) to cell (1, 1, 1).
@@ -406,7 +406,7 @@ TEST(TracerMeltingOxidesDeathTest, CompositionsOutsideTheEndMembers) {
     for (const auto& [molten, t] : k.before) put_oxide(ts, molten, {t[1], t[2], t[3]}, t[0]);
     Fields a = fields(ts);
     set_oxide_change(a, k.df);
-    tracerstuff.oxides_basalt(1) = k.basalt_sio2;
+    writable(tracerstuff).oxides_basalt(1) = k.basalt_sio2;
     const geominfo& g = grid.gl;
     auto run = [&] {
       melt_freeze_continuous_tracers(ts, 0.0, a.c, a.f, a.df, a.dt, a.rho, g.nxpn, g.nypn, g.nzpn, g.nbpn, a.nrc);
@@ -432,7 +432,7 @@ void transport_box(TransportRun& run, bool eruption, bool intrusion) {
         writable(meltstuff).eruption = eruption;
         writable(meltstuff).intrusion = intrusion;
         writable(meltstuff).erupt_fraction = writable(meltstuff).intrude_fraction = 0.5;
-        tracerstuff.traceelement_water = true;
+        writable(tracerstuff).traceelement_water = true;
       },
       {2, 2, 2, true});
   run.ftot.allocate(scalar_layout(grid.gl));

@@ -13,6 +13,7 @@
 
 #include "parallel/field_layout.hpp"
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 #include "support/scratch_files.hpp"
 #include "tracers/tracer_test_run.hpp"
 
@@ -41,10 +42,10 @@ TEST(TtgSource, ClassOfAPoint) {
 TEST(TtgSource, ClassesAndPointFileOfTheCells) {
   TracerStore ts;
   tracertest::start(tracertest::Box{2, 2, 2, false}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 1;
-    tracerstuff.basalt_harzburgite = true;
-    tracerstuff.traceelements = tracerstuff.traceelement_water = true;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 1;
+    writable(tracerstuff).basalt_harzburgite = true;
+    writable(tracerstuff).traceelements = writable(tracerstuff).traceelement_water = true;
   });
   const geominfo& g = grid.gl;
   FArray<double, 4> src(scalar_layout(g)), t(scalar_layout(g));

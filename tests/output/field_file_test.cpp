@@ -115,7 +115,7 @@ TEST(CheckIo, ClearsSwitchesOfPhysicsThatIsOff) {
   writable(io).tra_write = true;
   writable(io).vp_write = true;
   writable(control).tracers = true;
-  tracerstuff.traceelement_hpe = false;
+  writable(tracerstuff).traceelement_hpe = false;
   writable(io).hpe_write = true;
   check_io();
   EXPECT_TRUE(io.topo_write);

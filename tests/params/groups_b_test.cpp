@@ -85,7 +85,7 @@ TEST(GroupsB, ScalarDefaults) {
   writable(grainsizeparameters).curv_init = -1.0;
   writable(grainsizeparameters).gs_lambda3mm = 7.0;
   writable(contstuff).w_suture_phan = 3.0;
-  tracerstuff.tracers_surfage = true;
+  writable(tracerstuff).tracers_surfage = true;
   writable(precision).write_32bit_precision = true;
   assign_defaults();
 

@@ -166,7 +166,7 @@ TEST_F(Postpro, ContinuationSettings) {
     writable(meltstuff).amp_melt = 0.25;
     writable(io).restart_from_meshed_fields_only = c.meshed_only;
     writable(viscostuff).plasticity = c.plasticity;
-    tracerstuff.imode_tra = "random";
+    writable(tracerstuff).imode_tra = "random";
     writable(io).imode_vp = "zero";
     writable(io).output_file_stem = "runstem";
     writable(init).imode_t = "cosine";

@@ -177,7 +177,7 @@ TEST(CalibrationColumn, ScanInterpolatesTheBracketingPairInLogSpace) {
 
 TEST(CalibrationColumn, CalibratedPrefactorsNeedChainedPhaseJumps) {
   refstatetest::build(true, 16, [] {
-    tracerstuff.track_grainsize = true;
+    writable(tracerstuff).track_grainsize = true;
     writable(grainsizeparameters).renormrheoparstoanticipategs = true;
   });
   EXPECT_ENDS_RUN(setup_viscosity(), "Must use phase_dep_Eeta and deta_p_correct_jumps for GS rescaling routine");

@@ -97,11 +97,11 @@ TEST(GrainGrowth, SettingsThatCannotTrackGrainSizeAreNamed) {
   params::assign_defaults();
   writable(control).dimensional_units = false;
   EXPECT_EQ(grainsize_setting_error(), "");  // grain size off
-  tracerstuff.track_grainsize = true;
+  writable(tracerstuff).track_grainsize = true;
   EXPECT_NE(grainsize_setting_error().find("track_grainsize needs dimensional_units"), std::string::npos);
   writable(control).dimensional_units = true;
   EXPECT_NE(grainsize_setting_error().find("track_grainsize needs tracers_temperature"), std::string::npos);
-  tracerstuff.tracers_temperature = true;
+  writable(tracerstuff).tracers_temperature = true;
   // The dislocation share needs both prefactors of the layer it reads (the
   // default 0 would make it 0/0), unless the calibration sets them.
   const std::string prefactors = "track_grainsize needs positive strain-rate prefactors";

@@ -39,9 +39,9 @@ TEST(MpiGrainSizeCalibration, EveryProcessHoldsTheCalibratedRheology) {
     writable(control).dimensional_units = true;
     bcs.topt_val = 300.0;
     writable(control).phase_changes = true;
-    tracerstuff.ntracers = 64;
-    tracerstuff.tracers_temperature = true;
-    tracerstuff.track_grainsize = true;
+    writable(tracerstuff).ntracers = 64;
+    writable(tracerstuff).tracers_temperature = true;
+    writable(tracerstuff).track_grainsize = true;
     writable(grainsizeparameters).renormrheoparstoanticipategs = true;
     viscostuff_t& v = writable(viscostuff);
     v.phase_dep_eeta = v.deta_p_correct_jumps = true;

@@ -38,7 +38,7 @@ inline std::string build(bool dimensional, int nz, const std::function<void()>& 
   drop_profiles();
   writable(comppars) = comppars_t();
   writable(meltstuff) = meltstuff_t();
-  tracerstuff = tracerstuff_t();
+  writable(tracerstuff) = tracerstuff_t();
   gridtest::reset();
   writable(control).dimensional_units = dimensional;
   writable(grid).nxtot = 4;

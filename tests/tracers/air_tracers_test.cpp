@@ -23,8 +23,8 @@ namespace {
 // top cell of the first column.
 FArray<double, 5> air_box(TracerStore& ts, int records, double type) {
   tracertest::start(tracertest::Box{4, 4, 8, true}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 2048;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 2048;
     bcs.air_layer = true;
     bcs.air_thickness = 0.25;
   });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "state/grid.hpp"
+#include "state/settings_writer.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/cell_lists.hpp"
 #include "tracers/tracer_cells.hpp"
@@ -25,8 +26,8 @@ class CellLists : public testing::Test {
  protected:
   void SetUp() override {
     tracertest::start(Box{4, 4, 4, false}, ts, [] {
-      tracerstuff.imode_tra = "even";
-      tracerstuff.ntracers = 8;
+      writable(tracerstuff).imode_tra = "even";
+      writable(tracerstuff).ntracers = 8;
     });
     ts.ntrl(1) = 0;
   }

@@ -35,8 +35,8 @@ constexpr int nxt = 4, nyt = 4, nzt = 8;
 // The box with a sticky-air layer of thickness `air` and an empty store.
 void air_box(TracerStore& ts, double air) {
   tracertest::start(tracertest::Box{nxt, nyt, nzt, true}, ts, [&] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 2048;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 2048;
     bcs.air_layer = true;
     bcs.air_thickness = air;
   });
@@ -173,7 +173,7 @@ TEST(MpiAirTracers, EqualiseKeepsAirTracersPerCellNearTheTarget) {
     FArray<double, 5> c = air_field(cs.cair, zs);
     ASSERT_NEAR(zs, 1 - cs.air_thickness, 1e-12);
     const double dvol = grid.dx * grid.dy * (grid.zg(0, 1) - grid.zg(0, 0));
-    tracerstuff.tracer_ideal_mass = dvol * refstat.density0 / cs.ideal_per_cell;
+    writable(tracerstuff).tracer_ideal_mass = dvol * refstat.density0 / cs.ideal_per_cell;
     auto listed = [&](int gx, int gy, int gz) -> const Cell* {
       for (const Cell& e : cs.cells)
         if (e.gx == gx && e.gy == gy && e.gz == gz) return &e;

@@ -87,9 +87,9 @@ TEST(MpiGrainSize, TracersGrowWithTheFlowsDamageOrResetAtTransitions) {
   tracertest::start(box, ts, [] {
     writable(control).dimensional_units = true;
     bcs.topt_val = 300.0;
-    tracerstuff.ntracers = 2000;
-    tracerstuff.tracers_temperature = true;
-    tracerstuff.track_grainsize = true;
+    writable(tracerstuff).ntracers = 2000;
+    writable(tracerstuff).tracers_temperature = true;
+    writable(tracerstuff).track_grainsize = true;
   });
   writable(control).quiet = true;
   const geominfo& g = grid.gl;
@@ -164,9 +164,9 @@ TEST(MpiGrainSize, TracersSeeTheSameFieldsOnEveryLayoutSplitInY) {
     writable(control).dimensional_units = true;
     bcs.topt_val = 300.0;
     bcs.y_bc = "rr";
-    tracerstuff.ntracers = 2000;
-    tracerstuff.tracers_temperature = true;
-    tracerstuff.track_grainsize = true;
+    writable(tracerstuff).ntracers = 2000;
+    writable(tracerstuff).tracers_temperature = true;
+    writable(tracerstuff).track_grainsize = true;
   });
   writable(control).quiet = true;
   const geominfo& g = grid.gl;

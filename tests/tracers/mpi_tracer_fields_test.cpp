@@ -31,9 +31,9 @@ CellTracers tracers_of(int gx, int gy, int gz) {
 TEST(MpiTracerFields, PerCellFieldsAreTheSameClosedFormOnEveryLayout) {
   TracerStore ts;
   tracertest::start(tracertest::Box{8, 8, 8, false}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 2048;
-    tracerstuff.basalt_harzburgite = true;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 2048;
+    writable(tracerstuff).basalt_harzburgite = true;
     writable(control).melting = true;
   });
   const geominfo& g = grid.gl;

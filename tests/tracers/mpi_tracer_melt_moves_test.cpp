@@ -29,8 +29,8 @@ namespace {
 // The 4x4x8 box (width 0.5, depth 1) with an empty store.
 void empty_column_box(TracerStore& ts, const std::function<void()>& keys) {
   tracertest::start(tracertest::Box{4, 4, 8, true}, ts, [&] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 2048;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 2048;
     keys();
   });
   ts.ntrl.fill(0);
@@ -140,7 +140,7 @@ TEST(MpiTracerMeltMoves, EruptedMassTopsUpLightCrustBelowTheTopProcess) {
   TracerStore ts;
   empty_column_box(ts, [] {
     writable(meltstuff).eruption = true;
-    tracerstuff.merge_erupting_tracers = true;
+    writable(tracerstuff).merge_erupting_tracers = true;
   });
   const geominfo& g = grid.gl;
   const double m0 = tracerstuff.tracer_ideal_mass;

@@ -16,6 +16,7 @@
 #include "parallel/message.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/tracer_store.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -41,8 +42,8 @@ TEST(MpiTracerRead, KeepsTracersOnTheSidesAndFillsMissingSlots) {
   const tracertest::Box unit{};
   TracerStore ts;
   tracertest::start(unit, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 1000;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 1000;
   });
   ASSERT_EQ(total_tracers(ts), 729);
   const double mass = tracerstuff.tracer_ideal_mass;
@@ -66,9 +67,9 @@ TEST(MpiTracerRead, KeepsTracersOnTheSidesAndFillsMissingSlots) {
 
   // The same domain, with start positions recorded (three slots more).
   tracertest::start(unit, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 1000;
-    tracerstuff.tracers_recstartpos = true;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 1000;
+    writable(tracerstuff).tracers_recstartpos = true;
   });
   const tracerstuff_t& t = tracerstuff;
   testing::internal::CaptureStdout();
@@ -80,7 +81,7 @@ TEST(MpiTracerRead, KeepsTracersOnTheSidesAndFillsMissingSlots) {
   EXPECT_EQ(count_with(ts, 1, 1.0), 1) << "far x side";
   EXPECT_EQ(count_with(ts, 2, 0.0), 1 + (grid.nytot == 1 ? 730 : 0)) << "near y side";
   EXPECT_EQ(count_with(ts, t.startpos, t.tra_default(t.startpos)), 731);
-  EXPECT_FLOAT_EQ(t.tracer_ideal_mass, mass);
+  EXPECT_FLOAT_EQ(fr.ideal_mass, mass);
   for (int i = 1; i <= ts.ntrl(1); ++i) {
     const double* r = ts.record(i, 1);
     EXPECT_TRUE(tracer_point_is_mine(r[0], r[1], r[2], 1));
@@ -92,14 +93,14 @@ TEST(MpiTracerRead, KeepsTracersOnTheSidesAndFillsMissingSlots) {
   tracertest::Box wide{};
   wide.nx = 32;
   tracertest::start(wide, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 1000;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 1000;
   });
   testing::internal::CaptureStdout();
-  read_tracers(ts, stem, 1, {2.0, 1.0});
+  const TracerFileFrame wide_fr = read_tracers(ts, stem, 1, {2.0, 1.0});
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(total_tracers(ts), 732);
-  EXPECT_FLOAT_EQ(tracerstuff.tracer_ideal_mass, 2 * mass);
+  EXPECT_FLOAT_EQ(wide_fr.ideal_mass, 2 * mass);
   gsync();
 }
 

@@ -17,6 +17,7 @@
 #include "tracer_test_run.hpp"
 #include "tracers/tracer_store.hpp"
 #include "tracers/tracer_temperature.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -30,10 +31,10 @@ void start_symmetric(TracerStore& ts, bool linear,
                      const std::function<double(int, int, int, int)>& temp = [](int, int, int, int) { return 0.0; },
                      const std::function<bool(int, int, int)>& skip = [](int, int, int) { return false; }) {
   tracertest::start(tracertest::Box{8, 8, 8, false}, ts, [linear] {
-    tracerstuff.tracers_temperature = true;
-    tracerstuff.ttr_lininterp = linear;
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 4096;
+    writable(tracerstuff).tracers_temperature = true;
+    writable(tracerstuff).ttr_lininterp = linear;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 4096;
   });
   const geominfo& g = grid.gl;
   const tracerstuff_t& t = tracerstuff;

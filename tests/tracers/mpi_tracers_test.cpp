@@ -83,9 +83,9 @@ std::vector<std::array<float, 3>> start_positions(const tracertest::TracerFile& 
 TEST(MpiTracers, UniformFlowKeepsEveryTracerOnEveryLayout) {
   TracerStore ts;
   tracertest::start(tracertest::Box{}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 1000;
-    tracerstuff.tracers_recstartpos = true;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 1000;
+    writable(tracerstuff).tracers_recstartpos = true;
   });
   const geominfo& g = grid.gl;
   ASSERT_EQ(total_tracers(ts), 729);
@@ -176,10 +176,10 @@ TEST(MpiTracers, LongStepsCarryTracersAcrossSubBlocks) {
   for (int order : {1, 2, 4}) {
     TracerStore ts;
     tracertest::start(tracertest::Box{}, ts, [order] {
-      tracerstuff.imode_tra = "even";
-      tracerstuff.ntracers = 1000;
-      tracerstuff.tracers_recstartpos = true;
-      tracerstuff.tracers_advord = order;
+      writable(tracerstuff).imode_tra = "even";
+      writable(tracerstuff).ntracers = 1000;
+      writable(tracerstuff).tracers_recstartpos = true;
+      writable(tracerstuff).tracers_advord = order;
       writable(timestep).alpha_adv = 4.0;
     });
     const geominfo& g = grid.gl;
@@ -209,10 +209,10 @@ TEST(MpiTracers, LongStepsCarryTracersAcrossSubBlocks) {
 TEST(MpiTracers, UntypedTracersOfTheBottomLayerMoveAndStay) {
   TracerStore ts;
   tracertest::start(tracertest::Box{}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 500;
-    tracerstuff.tracers_everywhere = false;
-    tracerstuff.d_crust = 0.25;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 500;
+    writable(tracerstuff).tracers_everywhere = false;
+    writable(tracerstuff).d_crust = 0.25;
   });
   const geominfo& g = grid.gl;
   // No type and no mass: x carries the deletion mark.
@@ -238,8 +238,8 @@ TEST(MpiTracers, UntypedTracersOfTheBottomLayerMoveAndStay) {
 TEST(MpiTracers, PointOnAFaceBelongsToTheUpperProcessOnAWallToTheLower) {
   TracerStore ts;
   tracertest::start(tracertest::Box{}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 64;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 64;
   });
   const geominfo& g = grid.gl;
   // x = 0.5 is the face of cell 8; x = 1 the far side, the last cell's.
@@ -309,8 +309,8 @@ FArray<double, 5> cellular_flow() {
 TEST(MpiTracers, VelocityNearASubBlockFaceIsTheSameOnEitherSide) {
   TracerStore ts;
   tracertest::start(tracertest::Box{}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 64;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 64;
   });
   const geominfo& g = grid.gl;
   const FArray<double, 5> u = cellular_flow();
@@ -326,7 +326,7 @@ TEST(MpiTracers, VelocityNearASubBlockFaceIsTheSameOnEitherSide) {
   const double hi[3] = {(g.ix0 + g.nxpn) * h + (g.xpside ? 0 : 1.2 * h),
                         (g.iy0 + g.nypn) * h + (g.ypside ? 0 : 1.2 * h), grid.zl(0, g.nzpn) + (g.top ? 0 : 1.2 * h)};
   for (const bool second : {true, false}) {
-    tracerstuff.tracers_interp2ord = second;
+    writable(tracerstuff).tracers_interp2ord = second;
     std::vector<double> vmax, vmin;
     for (const double ox : offsets)
       for (const double oy : offsets)
@@ -348,15 +348,15 @@ TEST(MpiTracers, VelocityNearASubBlockFaceIsTheSameOnEitherSide) {
       EXPECT_EQ(vmax[k], vmin[k]) << second << " point " << k / 3 << " component " << k % 3;
     }
   }
-  tracerstuff.tracers_interp2ord = true;
+  writable(tracerstuff).tracers_interp2ord = true;
 }
 
 TEST(MpiTracers, AnExchangeIntoAFullStoreGrowsIt) {
   if (numnodes_global() == 1) GTEST_SKIP() << "no exchange on one process";
   TracerStore ts;
   tracertest::start(tracertest::Box{}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 1000;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 1000;
   });
   const geominfo& g = grid.gl;
   // Every tracer heads for the minus neighbour in the first direction that
@@ -461,8 +461,8 @@ double mass_change(TracerStore& ts, const std::function<void()>& between) {
 TEST(MpiTracers, YinYangTracerHeldByOneBlockAndCopiedIntoTheOther) {
   TracerStore ts;
   tracertest::start(tracertest::Box{16, 48, 4, false, true}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 4000;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 4000;
   });
   const geominfo& g = grid.gl;
   const tracerstuff_t& t = tracerstuff;

@@ -11,6 +11,7 @@
 #include "parallel/field_layout.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/tracer_advection.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -42,12 +43,12 @@ cplx advect(const FArray<double, 5>& u, int order, double dt, int n, cplx w0) {
 
 TEST(TracerAdvection, RigidRotationFollowsTheSchemes) {
   TracerStore ts;
-  tracertest::start(tracertest::Box{16, 1, 16, false}, ts, [] { tracerstuff.imode_tra = "even"; });
+  tracertest::start(tracertest::Box{16, 1, 16, false}, ts, [] { writable(tracerstuff).imode_tra = "even"; });
   const FArray<double, 5> u = rotation();
   const cplx w0(0.2, 0.1), i1(0, 1);
   const double T = 1.0;
   for (const bool second : {false, true}) {
-    tracerstuff.tracers_interp2ord = second;
+    writable(tracerstuff).tracers_interp2ord = second;
     for (int order : {1, 2, 4}) {
       double err_prev = 0;
       for (int n : {20, 40, 80}) {

@@ -23,16 +23,16 @@ using tracertest::Box;
 // A 3-D unit box; continents of radius 0.2 on a lattice, cratons 0.2 deep.
 void start_box(const Box& b = Box{8, 8, 8, false}) {
   TracerStore ts;
-  tracertest::start(b, ts, [] { tracerstuff.imode_tra = "even"; });
+  tracertest::start(b, ts, [] { writable(tracerstuff).imode_tra = "even"; });
   writable(contstuff) = contstuff_t();
   writable(contstuff).ncont = 4;
   for (int i = 1; i <= 16; ++i) writable(contstuff).cont_radius(i) = 0.2;
   writable(contstuff).distribution_mode = "auto";
   writable(contstuff).imode_cont = "simple";
-  tracerstuff.d_archean = 0.2;
-  tracerstuff.d_proterozoic = 0.15;
-  tracerstuff.d_phanerozoic = 0.1;
-  tracerstuff.d_ccrust = 0.05;
+  writable(tracerstuff).d_archean = 0.2;
+  writable(tracerstuff).d_proterozoic = 0.15;
+  writable(tracerstuff).d_phanerozoic = 0.1;
+  writable(tracerstuff).d_ccrust = 0.05;
 }
 
 TEST(TracerContinents, CentresFollowTheArrangement) {
@@ -86,7 +86,7 @@ TEST(TracerContinents, CodeOfAPoint) {
        [] {
          writable(contstuff).tapered_edges = true;
          writable(contstuff).taper_angle = 0.5;
-         tracerstuff.d_crust = 0.1;
+         writable(tracerstuff).d_crust = 0.1;
        },
        0.06, 0.3, 0.05, 1},
   };
@@ -111,13 +111,13 @@ TEST(TracerContinents, PlacedTracersCarryClassAndNumber) {
   TracerStore ts;
   tracertest::start(Box{8, 8, 8, false}, ts, [] {
     writable(control).cont_tracers = true;
-    tracerstuff.imode_tra = "continents";
-    tracerstuff.ntracers = 4096;
+    writable(tracerstuff).imode_tra = "continents";
+    writable(tracerstuff).ntracers = 4096;
     writable(contstuff).ncont = 1;
     writable(contstuff).cont_radius(1) = 0.3;
     writable(contstuff).distribution_mode = "auto";
     writable(contstuff).imode_cont = "simple";
-    tracerstuff.d_archean = 0.2;
+    writable(tracerstuff).d_archean = 0.2;
   });
   const tracerstuff_t& t = tracerstuff;
   ASSERT_GT(t.contpos, 0);

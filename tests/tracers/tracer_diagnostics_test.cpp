@@ -14,6 +14,7 @@
 #include "tracer_test_run.hpp"
 #include "tracers/tracer_diagnostics.hpp"
 #include "tracers/tracer_store.hpp"
+#include "state/settings_writer.hpp"
 
 namespace orv {
 namespace {
@@ -42,9 +43,9 @@ void set_tracers(TracerStore& ts, const std::vector<std::array<double, 6>>& recs
 TEST(TracerDiagnostics, SurfaceAgesStampArrivalsAndDepartures) {
   TracerStore ts;
   tracertest::start(Box{4, 4, 8, false}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 64;
-    tracerstuff.tracers_surfage = true;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 64;
+    writable(tracerstuff).tracers_surfage = true;
   });
   const tracerstuff_t& t = tracerstuff;
   const double top = 0.97, below = 0.5, now = 10;
@@ -81,8 +82,8 @@ TEST(TracerDiagnostics, SurfaceAgesStampArrivalsAndDepartures) {
 TEST(TracerDiagnostics, BasaltProfileRecordsFractionsPerHeight) {
   TracerStore ts;
   tracertest::start(Box{4, 4, 8, false}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 64;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 64;
   });
   // Pure basalt at the very top (last bin) and at height 0.3 (bin 2); a
   // type of 0.999 is not pure basalt.

@@ -36,8 +36,8 @@ using tracertest::Box;
 // A 4x4x4 unit box whose store is emptied for hand-placed tracers.
 void empty_box(TracerStore& ts, const std::function<void()>& keys = [] {}) {
   tracertest::start(Box{4, 4, 4, true}, ts, [&] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 512;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 512;
     keys();
   });
   ts.ntrl.fill(0);
@@ -55,12 +55,12 @@ double slot(const TracerStore& ts, int i, int pos) { return ts.tra(pos, i, 1); }
 TEST(TracerDecay, ExplicitStepsOfEveryChainAndWaterUptake) {
   TracerStore ts;
   empty_box(ts, [] {
-    tracerstuff.traceelement_k_ar = tracerstuff.traceelement_sm_nd = true;
-    tracerstuff.traceelement_u_th_pb_he = tracerstuff.traceelement_water = true;
-    tracerstuff.ingas_water = true;
-    tracerstuff.ingas_depth = 0.25;
+    writable(tracerstuff).traceelement_k_ar = writable(tracerstuff).traceelement_sm_nd = true;
+    writable(tracerstuff).traceelement_u_th_pb_he = writable(tracerstuff).traceelement_water = true;
+    writable(tracerstuff).ingas_water = true;
+    writable(tracerstuff).ingas_depth = 0.25;
   });
-  tracerstuff_t& t = tracerstuff;
+  tracerstuff_t& t = writable(tracerstuff);
   t.k40lambda = 0.01;
   t.sm147lambda = 0.002;
   t.u238lambda = 0.003;
@@ -421,7 +421,7 @@ TEST(TracerEruption, EruptedMassTopsUpLightCrustFirst) {
   TracerStore ts;
   empty_box(ts, [] {
     writable(meltstuff).eruption = true;
-    tracerstuff.merge_erupting_tracers = true;
+    writable(tracerstuff).merge_erupting_tracers = true;
   });
   const tracerstuff_t& t = tracerstuff;
   const double m0 = t.tracer_ideal_mass;
@@ -447,7 +447,7 @@ TEST(TracerEruption, ARemainderOfRoundingMakesNoTracer) {
   TracerStore ts;
   empty_box(ts, [] {
     writable(meltstuff).eruption = true;
-    tracerstuff.merge_erupting_tracers = true;
+    writable(tracerstuff).merge_erupting_tracers = true;
   });
   const tracerstuff_t& t = tracerstuff;
   const double m0 = t.tracer_ideal_mass;
@@ -462,7 +462,7 @@ TEST(TracerEruption, ARemainderOfRoundingMakesNoTracer) {
 
 TEST(TracerWater, AbsorbedWaterGoesToTheCrust) {
   TracerStore ts;
-  empty_box(ts, [] { tracerstuff.traceelement_water = true; });
+  empty_box(ts, [] { writable(tracerstuff).traceelement_water = true; });
   const geominfo& g = grid.gl;
   const tracerstuff_t& t = tracerstuff;
   const double m0 = t.tracer_ideal_mass;
@@ -509,7 +509,7 @@ TEST(TracerWater, AbsorbedWaterGoesToTheCrust) {
 }  // namespace
 TEST(TracerConservationCheck, ElementOfZeroConcentrationReportsNoNaN) {
   TracerStore ts;
-  empty_box(ts, [] { tracerstuff.traceelement_water = true; });
+  empty_box(ts, [] { writable(tracerstuff).traceelement_water = true; });
   const geominfo& g = grid.gl;
   const tracerstuff_t& t = tracerstuff;
   put(ts, 0.3, 0.6, 0.5, 0.5, t.tracer_ideal_mass);
@@ -565,8 +565,8 @@ TEST(TracerConservationCheck, OnTheShellALostTracerStopsTheRunALostCopyDoesNot) 
   // the mass; the copies of the overlap do not count.
   TracerStore ts;
   tracertest::start(Box{16, 48, 4, false, true}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 600;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 600;
   });
   const geominfo& g = grid.gl;
   const int op = tracerstuff.overlappos;

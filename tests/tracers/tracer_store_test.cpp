@@ -11,6 +11,7 @@
 #include "base/text.hpp"
 #include "state/bcs.hpp"
 #include "state/phase_change.hpp"
+#include "state/settings_writer.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/tracer_checks.hpp"
 #include "tracers/tracer_store.hpp"
@@ -34,23 +35,23 @@ TEST(TracerStore, LayoutFollowsTheSwitches) {
     int te1pos, ntraceelements;
   };
   const std::vector<Case> cases = {
-      {[] { tracerstuff.imode_tra = "even"; }, {"x", "y", "z", "Type", "Mass"}, 6, 0},
+      {[] { writable(tracerstuff).imode_tra = "even"; }, {"x", "y", "z", "Type", "Mass"}, 6, 0},
       // Sm-Nd alone forces typed tracers and its three slots start the elements.
       {[] {
-         tracerstuff.imode_tra = "even";
-         tracerstuff.tracers_everywhere = false;
-         tracerstuff.traceelement_sm_nd = true;
+         writable(tracerstuff).imode_tra = "even";
+         writable(tracerstuff).tracers_everywhere = false;
+         writable(tracerstuff).traceelement_sm_nd = true;
        },
        {"x", "y", "z", "Type", "Mass", "147Sm", "144Nd", "143Nd"}, 6, 3},
       {[] {
-         tracerstuff.imode_tra = "even";
-         tracerstuff.tracers_recstartpos = true;
-         tracerstuff.tracers_surfage = true;
+         writable(tracerstuff).imode_tra = "even";
+         writable(tracerstuff).tracers_recstartpos = true;
+         writable(tracerstuff).tracers_surfage = true;
        },
        {"x", "y", "z", "Type", "Mass", "PrevPos", "SurfAge", "x_Start", "y_Start", "z_Start"}, 8, 0},
       {[] {
-         tracerstuff.imode_tra = "even";
-         tracerstuff.tracers_everywhere = false;
+         writable(tracerstuff).imode_tra = "even";
+         writable(tracerstuff).tracers_everywhere = false;
        },
        {"x", "y", "z"}, 0, 0},
   };
@@ -70,8 +71,8 @@ TEST(TracerStore, LayoutFollowsTheSwitches) {
 TEST(TracerStore, EvenLatticeOfAUnitBoxHas729TracersTypedByTheCrust) {
   TracerStore ts;
   const std::string out = tracertest::start(Box{8, 8, 8, true}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 1000;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 1000;
   });
   EXPECT_NE(out.find("  Adjusting #tracers from "), std::string::npos);
   ASSERT_EQ(ts.ntrl(1), 729);
@@ -91,7 +92,7 @@ TEST(TracerStore, EvenLatticeOfAUnitBoxHas729TracersTypedByTheCrust) {
 
 TEST(TracerStore, BackgroundTypesByRegion) {
   TracerStore ts;
-  tracertest::start(Box{4, 1, 4, false}, ts, [] { tracerstuff.imode_tra = "even"; });
+  tracertest::start(Box{4, 1, 4, false}, ts, [] { writable(tracerstuff).imode_tra = "even"; });
   const int tp = tracerstuff.typepos;
   auto type_at = [&](double z) {
     const int n0 = ts.ntrl(1);
@@ -101,19 +102,19 @@ TEST(TracerStore, BackgroundTypesByRegion) {
     return ts.tra(tp, ts.ntrl(1), 1);
   };
   // A bottom basalt layer of 0.2 with a transition of half-width 0.05.
-  tracerstuff.d_crust = -0.2;
-  tracerstuff.w_crust = 0.05;
+  writable(tracerstuff).d_crust = -0.2;
+  writable(tracerstuff).w_crust = 0.05;
   EXPECT_EQ(type_at(0.1), 1.0);
   EXPECT_EQ(type_at(0.3), 0.0);
   EXPECT_NEAR(type_at(0.2), 0.5, 1e-12);
   // With basalt_harzburgite every background tracer is the reference mixture.
-  tracerstuff.basalt_harzburgite = true;
+  writable(tracerstuff).basalt_harzburgite = true;
   EXPECT_EQ(type_at(0.95), phase_change.basalt_frac_ref);
   // Air comes first: inside the air layer even a primordial point is air.
   bcs.air_layer = true;
   bcs.air_thickness = 0.1;
-  tracerstuff.primordial_layer = true;
-  tracerstuff.d_primordial = 1.0;
+  writable(tracerstuff).primordial_layer = true;
+  writable(tracerstuff).d_primordial = 1.0;
   EXPECT_EQ(type_at(0.95), 6.0);
   EXPECT_EQ(type_at(0.5), 7.0);
   bcs.air_layer = false;
@@ -123,8 +124,8 @@ TEST(TracerStore, BackgroundTypesByRegion) {
 TEST(TracerStore, CompactionSnappingAndEmptyTracers) {
   TracerStore ts;
   tracertest::start(Box{4, 1, 4, false}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 10;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 10;
   });
   const tracerstuff_t& t = tracerstuff;
   const int n = ts.ntrl(1);
@@ -170,8 +171,8 @@ TEST(TracerStore, AFullBlockGrowsAndKeepsItsRecords) {
   // records held stay as they were, the new ones follow them.
   TracerStore ts;
   tracertest::start(Box{4, 1, 4, false}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 10;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 10;
   });
   const tracerstuff_t& t = tracerstuff;
   const int nv = t.ntracervar, n = ts.ntrl(1);
@@ -205,8 +206,8 @@ TEST(TracerStore, AFullBlockGrowsAndKeepsItsRecords) {
 TEST(TracerStore, ChecksPullTracersBackAndCensusCountsClasses) {
   TracerStore ts;
   tracertest::start(Box{4, 1, 4, false}, ts, [] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 10;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 10;
   });
   double* r = ts.record(1, 1);
   r[0] = -1e-7;

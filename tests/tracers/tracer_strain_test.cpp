@@ -12,6 +12,7 @@
 #include "base/mat3x3.hpp"
 #include "parallel/field_layout.hpp"
 #include "state/control.hpp"
+#include "state/settings_writer.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/tracer_strain.hpp"
@@ -54,9 +55,9 @@ class TracerStrain : public ::testing::Test {
   TracerStore ts;
   void start(int ny) {
     tracertest::start({8, ny, 8, false, false}, ts, [] {
-      tracerstuff.ntracers = 200;
-      tracerstuff.tracers_strain = true;
-      tracerstuff.trastrain_diagnostics = true;
+      writable(tracerstuff).ntracers = 200;
+      writable(tracerstuff).tracers_strain = true;
+      writable(tracerstuff).trastrain_diagnostics = true;
     });
     ASSERT_GT(ts.ntrl(1), 0);
   }

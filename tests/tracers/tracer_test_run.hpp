@@ -55,7 +55,7 @@ inline std::string start(const Box& b, TracerStore& ts, const std::function<void
   gridtest::reset();
   writable(comppars) = comppars_t();
   writable(meltstuff) = meltstuff_t();
-  tracerstuff = tracerstuff_t();
+  writable(tracerstuff) = tracerstuff_t();
   params::assign_defaults();
   writable(control).dimensional_units = false;
   writable(control).me0 = mynode_global() == 0;
@@ -112,9 +112,9 @@ inline void one_per_column(TracerStore& ts, double z, double type, double mass) 
 // linear solidus), then an empty store for hand-placed tracers. Collective.
 inline void start_melting(const Box& b, TracerStore& ts, const std::function<void()>& keys = [] {}) {
   start(b, ts, [&] {
-    tracerstuff.imode_tra = "even";
-    tracerstuff.ntracers = 8 * b.nx * b.ny * b.nz;
-    tracerstuff.basalt_harzburgite = true;
+    writable(tracerstuff).imode_tra = "even";
+    writable(tracerstuff).ntracers = 8 * b.nx * b.ny * b.nz;
+    writable(tracerstuff).basalt_harzburgite = true;
     writable(control).melting = true;
     writable(meltstuff).solidus_function = "linear";
     writable(meltstuff).tsol0 = 1.0;

@@ -31,9 +31,9 @@ class TracersToFields : public testing::Test {
   // A non-periodic box with basalt and harzburgite; the store is emptied.
   void start(const Box& b, const std::function<void()>& more = [] {}) {
     tracertest::start(b, ts, [&] {
-      tracerstuff.imode_tra = "even";
-      tracerstuff.ntracers = 100;  // room for a tracer in every cell and a few more
-      tracerstuff.basalt_harzburgite = true;
+      writable(tracerstuff).imode_tra = "even";
+      writable(tracerstuff).ntracers = 100;  // room for a tracer in every cell and a few more
+      writable(tracerstuff).basalt_harzburgite = true;
       more();
     });
     ts.ntrl(1) = 0;
@@ -127,7 +127,7 @@ TEST_F(TracersToFields, LinearWeightsOfACentreAndAnInteriorCorner) {
     for (int iy = 1; iy <= 2; ++iy)
       for (int ix = 1; ix <= 2; ++ix) EXPECT_DOUBLE_EQ(basalt(ix, iy, iz), 0.125 / 1.125);
   EXPECT_EQ(basalt(0, 1, 1), 0.0);
-  EXPECT_TRUE(tracerstuff.cf_used_lininterp);
+  EXPECT_TRUE(ts.budget.cf_used_lininterp);
 }
 
 TEST_F(TracersToFields, TwoDimensionalLinearWeightsCollapseHorizontally) {
@@ -168,20 +168,20 @@ TEST_F(TracersToFields, EmptyCellsTakeTheirNeighbourhoodAndAreCounted) {
 
 TEST_F(TracersToFields, LayerModeGivesTheShareOfTheCellMassAndTheMassError) {
   start(Box{4, 1, 4, false}, [] {
-    tracerstuff.tracers_everywhere = false;
-    tracerstuff.basalt_harzburgite = false;
+    writable(tracerstuff).tracers_everywhere = false;
+    writable(tracerstuff).basalt_harzburgite = false;
   });
   const geominfo& g = grid.gl;
   for (int k = 0; k < 3; ++k) put(1.5 * g.dx, 0.0, grid.zl(1, 0), 0);
-  tracerstuff.c_mass = 0;
+  writable(tracerstuff).c_mass = 0;
   run(false);
   const double share = 3 * tracerstuff.tracer_ideal_mass / g.dvol(1, 0, 0);
   EXPECT_DOUBLE_EQ(c(1, 0, 0, 1, 1), share);
-  EXPECT_EQ(tracerstuff.cmass_error, 0.0);
+  EXPECT_EQ(ts.budget.cmass_error, 0.0);
   // With a reference mass, the percentage it differs from the tracers' mass.
-  tracerstuff.c_mass = 2 * share * g.dvol(1, 0, 0);
+  writable(tracerstuff).c_mass = 2 * share * g.dvol(1, 0, 0);
   run(false);
-  EXPECT_DOUBLE_EQ(tracerstuff.cmass_error, -50.0);
+  EXPECT_DOUBLE_EQ(ts.budget.cmass_error, -50.0);
 }
 
 TEST_F(TracersToFields, CountFieldAndGhostFolding) {
@@ -204,7 +204,7 @@ TEST_F(TracersToFields, CountFieldAndGhostFolding) {
   EXPECT_DOUBLE_EQ(a(0, 1, 1, 1), 0.3);
   EXPECT_DOUBLE_EQ(a(3, 1, 1, 1), 0.2);
   // Without linear weights nothing moves.
-  tracerstuff.ctr_lininterp = false;
+  writable(tracerstuff).ctr_lininterp = false;
   a(4, 2, 2, 1) = 1.0;
   add_ghost_points(a, 4, 4, 4, 1);
   EXPECT_EQ(a(0, 2, 2, 1), 0.0);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "energy/energy_fixture.hpp"
+#include "state/settings_writer.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/velocity_interp.hpp"
 
@@ -33,7 +34,7 @@ TEST(VelocityAtPoint, LinearFieldsAndClamping) {
   linear_flow(f.u);
   const geominfo& g = grid.gl;
   for (const bool second : {false, true}) {
-    tracerstuff.tracers_interp2ord = second;
+    writable(tracerstuff).tracers_interp2ord = second;
     const double pts[][3] = {{0.3, 0.4, 0.55}, {0.91, 0.2, 0.1}, {0.5, 0.5, 0.5}, {0.05, 0.95, 0.8}};
     for (const auto& p : pts) {
       std::array<double, 3> vi{};
@@ -49,7 +50,7 @@ TEST(VelocityAtPoint, LinearFieldsAndClamping) {
     EXPECT_EQ(out, in);
     EXPECT_NEAR(in[0], 1 + 2 * (g.x0 + g.nxpn * grid.dx) + 0.25, 1e-13);
   }
-  tracerstuff.tracers_interp2ord = false;
+  writable(tracerstuff).tracers_interp2ord = false;
 }
 
 }  // namespace
