@@ -81,7 +81,6 @@
 #include "state/iterpars.hpp"
 #include "state/multig.hpp"
 #include "state/refstat.hpp"
-#include "state/timing.hpp"
 #include "state/viscostuff.hpp"
 #include "state/settings_writer.hpp"
 #include "stokes/cycle_control.hpp"
@@ -281,8 +280,7 @@ void run(const Case& c, const std::string& kernel, int row = -1) {
   const int n3 = row >= 0 ? 0 : direct ? direct_solve() : vee_cycles(f, sd, 1e-3);
   u.fill(0.0);
   const double r0 = measure(f, sd, rms);
-  timing.ti.fill(0.0);
-  timing.nt.fill(0);
+  timing_reset();
   gsync();
   const double t0 = dclock();
   const int repeats = getenv("REPEAT") ? std::max(1, atoi(getenv("REPEAT"))) : 1;
@@ -294,7 +292,7 @@ void run(const Case& c, const std::string& kernel, int row = -1) {
   gsync();
   const double tsolve = (dclock() - t0) / repeats;
   const double r1 = measure(f, sd, rms);
-  const double tcycle = direct ? tsolve : timing.ti(timing_t::vee) / std::max(1, timing.nt(timing_t::vee));
+  const double tcycle = direct ? tsolve : timing_totals().ti(timing_t::vee) / std::max(1, timing_totals().nt(timing_t::vee));
   const double red = n6 > 0 ? std::pow(r1 / r0, 1.0 / n6) : 0.0;
   if (kernel.starts_with("cell")) kept_bytes += sizeof(double) * double(sd.cell.minv.size());
   const double mem = peak_memory_mb(row >= 0);

@@ -13,7 +13,7 @@
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/timing.hpp"
+#include "parallel/timing_table.hpp"
 
 namespace orv {
 namespace {
@@ -521,8 +521,7 @@ void enforce_vbcs(FView<double, 5> u, const geominfo& g, int which) {
   if (g.bot) bottom_wall(v, g, nx, ny, nz, nb);
   x_walls(v, g, nx, ny, nz, nb);
   y_walls(v, g, nx, ny, nz, nb);
-  timing.ti(timing_t::vbc) += dclock() - t0;
-  timing.nt(timing_t::vbc) += 1;
+  timing_add(timing_t::vbc, t0);
 }
 
 }  // namespace orv

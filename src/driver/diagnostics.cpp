@@ -21,7 +21,7 @@
 #include "state/init.hpp"
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
-#include "state/timing.hpp"
+#include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 
 namespace orv {
@@ -155,8 +155,7 @@ void record_step(step_diagnostics& d, int istep, int istep0, double total_time, 
 void close_step_diagnostics(double pass_start) {
   // Tracer ages would be refreshed before this (start-up refuses their
   // switches); the time loop runs the trace-element conservation check.
-  timing.ti(timing_t::step) += dclock() - pass_start;
-  timing.nt(timing_t::step) += 1;
+  timing_add(timing_t::step, pass_start);
 }
 
 }  // namespace orv

@@ -26,7 +26,6 @@
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
-#include "state/timing.hpp"
 #include "state/tracerstuff.hpp"
 
 namespace orv {

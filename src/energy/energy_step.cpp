@@ -30,7 +30,6 @@
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
-#include "state/timing.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_temperature.hpp"
 

@@ -23,7 +23,7 @@
 #include "state/perplexstuff.hpp"
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
-#include "state/timing.hpp"
+#include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/settings_writer.hpp"
 
@@ -342,8 +342,7 @@ void load_thermo_data() {
       read_thermo_ascii(px.ficmin[i], px.rho[i], px.bs[i], px.g[i], px.dhdp[i], px.dhdt[i], px.ealpha[i]);
   }
   px.read_files = true;
-  timing.ti(timing_t::perplexread) += dclock() - t0;
-  timing.nt(timing_t::perplexread) += 1;
+  timing_add(timing_t::perplexread, t0);
 }
 
 void filter_table(const FArray<float, 2>& property, const std::vector<float>& d_perp,
@@ -521,8 +520,7 @@ double fx_thermo(std::string_view property, int iz, int ipos, double t, double t
     print_free(" - melt field", FmtItems().add(std::vector<double>(f.begin(), f.end())));
   }
   const double value = thermochem_int(property, ci, z, temp);
-  timing.ti(timing_t::perplexinterp) += dclock() - t0;
-  timing.nt(timing_t::perplexinterp) += 1;
+  timing_add(timing_t::perplexinterp, t0);
   return value;
 }
 

@@ -14,7 +14,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/precision.hpp"
-#include "state/timing.hpp"
+#include "parallel/timing_table.hpp"
 
 namespace orv {
 namespace {
@@ -166,8 +166,7 @@ void write_field(const std::string& name_stem, const std::string& cen, int inum,
     csend(tag_data, buf.data(), nbytes, 0, g);
   }
   gsync();
-  timing.ti(timing_t::fwrite) += dclock() - t0;
-  timing.nt(timing_t::fwrite) += 1;
+  timing_add(timing_t::fwrite, t0);
 }
 
 void write_scalar_field(const std::string& name_stem, const std::string& cen, int inum, FView<const double, 4> a,

@@ -14,7 +14,7 @@
 #include "parallel/message.hpp"
 #include "state/bcs.hpp"
 #include "state/grid.hpp"
-#include "state/timing.hpp"
+#include "parallel/timing_table.hpp"
 
 namespace orv {
 namespace {
@@ -390,8 +390,7 @@ void read_field(const std::string& name_stem, const std::string& cen, int inum, 
   }
   gsync();
   if (me0) print_free("Finished reading");
-  timing.ti(timing_t::fread) += dclock() - t0;
-  timing.nt(timing_t::fread) += 1;
+  timing_add(timing_t::fread, t0);
 }
 
 void read_scalar_field(const std::string& name_stem, const std::string& cen, int inum, FView<double, 4> a,

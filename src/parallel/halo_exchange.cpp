@@ -14,7 +14,6 @@
 #include "parallel/yinyang_fill.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
-#include "state/timing.hpp"
 
 namespace orv {
 

@@ -9,6 +9,8 @@
 namespace orv {
 namespace {
 
+timing_t timing;  // this process's accumulators
+
 constexpr double tiny = 1e-15;  // keeps the per-call division finite for unused slots
 
 struct Row {
@@ -59,15 +61,25 @@ constexpr Row rows[] = {
 
 }  // namespace
 
+const timing_t& timing_totals() { return timing; }
+
+void timing_reset() { timing = timing_t{}; }
+
 double timing_add(int slot, double t0) {
   const double now = dclock();
-  timing.ti(slot) += now - t0;
-  timing.nt(slot) += 1;
+  timing_add_span(slot, t0, now);
   return now;
 }
 
-void timing_add_level(int level, double t0) {
-  timing.tg(level) += dclock() - t0;
+void timing_add_span(int slot, double t0, double t1) {
+  timing.ti(slot) += t1 - t0;
+  timing.nt(slot) += 1;
+}
+
+void timing_add_level(int level, double t0) { timing_add_level_span(level, t0, dclock()); }
+
+void timing_add_level_span(int level, double t0, double t1) {
+  timing.tg(level) += t1 - t0;
   timing.ntg(level) += 1;
 }
 

@@ -26,7 +26,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
-#include "state/timing.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv {

@@ -14,7 +14,6 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/iterpars.hpp"
-#include "state/timing.hpp"
 #include "stokes/dense_lu.hpp"
 
 namespace orv {

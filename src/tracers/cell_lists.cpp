@@ -12,7 +12,7 @@
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/timing.hpp"
+#include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_cells.hpp"
 
@@ -274,8 +274,7 @@ void link_tracers_to_cells(TracerStore& ts, bool supercells) {
     allocate_lists(ts.supercelltra);
     build_supercells(ts);
   }
-  timing.ti(timing_t::tralink) += dclock() - start;
-  timing.nt(timing_t::tralink) += 1;
+  timing_add(timing_t::tralink, start);
 }
 
 }  // namespace orv

@@ -12,7 +12,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/timestep.hpp"
-#include "state/timing.hpp"
+#include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "tracers/tracer_cells.hpp"
@@ -124,8 +124,7 @@ void advect_tracers(TracerStore& ts, const FView<const double, 5>& v, int /*nx*/
     for (int ib = 1; ib <= grid.nbtot; ++ib) total += ts.ntrg(ib);
     std::cout << free_line("  Tracer advection: total #tracers =", total);
   }
-  timing.ti(timing_t::traadv) += dclock() - start;
-  timing.nt(timing_t::traadv) += 1;
+  timing_add(timing_t::traadv, start);
 }
 
 void reinsert_pannorweakfault(TracerStore& ts, double time, plate_file_state& st) {

@@ -12,7 +12,7 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/timing.hpp"
+#include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_cells.hpp"
 
@@ -42,8 +42,7 @@ void tracers_per_cell(const TracerStore& ts, FView<double, 4> n, int nx, int ny,
     std::cout << fformat("(a,i7,a,i7)", "Tracers: #/cell(raw)=", static_cast<long>(std::lround(lo)), " -",
                          static_cast<long>(std::lround(hi)));
   scalar_sidesbcs(n, g, -1.0);
-  timing.ti(timing_t::tra2c) += dclock() - start;
-  timing.nt(timing_t::tra2c) += 1;
+  timing_add(timing_t::tra2c, start);
 }
 
 void add_ghost_points(FView<double, 4> a, int nx, int ny, int nz, int nb) {

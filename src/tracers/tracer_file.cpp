@@ -19,7 +19,7 @@
 #include "state/grid.hpp"
 #include "state/io.hpp"
 #include "state/precision.hpp"
-#include "state/timing.hpp"
+#include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_checks.hpp"
 
@@ -157,8 +157,7 @@ void write_tracers(const TracerStore& ts, const std::string& name_stem, int inum
     std::remove(tracer_file_name(name_stem, inum - 2).c_str());
   }
   gsync();
-  timing.ti(timing_t::trawrite) += dclock() - t0;
-  timing.nt(timing_t::trawrite) += 1;
+  timing_add(timing_t::trawrite, t0);
 }
 
 TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int inum,
@@ -356,8 +355,7 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
                " tracers have a negative mass");
   if (me0) print_counts(" Total number of tracers initialized =", std::vector<int>(ts.ntrg.data(), ts.ntrg.data() + grid.nbtot));
   count_tracer_types(ts);
-  timing.ti(timing_t::traread) += dclock() - t0;
-  timing.nt(timing_t::traread) += 1;
+  timing_add(timing_t::traread, t0);
   return fr;
 }
 

@@ -18,7 +18,6 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/timing.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/empty_cells.hpp"
 #include "tracers/tracer_cells.hpp"

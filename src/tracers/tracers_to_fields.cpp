@@ -19,7 +19,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
-#include "state/timing.hpp"
+#include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/empty_cells.hpp"
 #include "material/oxide_mapping.hpp"
@@ -411,8 +411,7 @@ void tracers_to_cf(TracerStore& ts, FView<double, 5> c, FView<double, 5> f, FVie
     for (int k = 1; k <= meltstuff.nmeltfields; ++k) scalar_sidesbcs(component(f, k), g, 0.0);
 
   budget.cf_used_lininterp = linear_interpolation;
-  timing.ti(timing_t::tra2c) += dclock() - start;
-  timing.nt(timing_t::tra2c) += 1;
+  timing_add(timing_t::tra2c, start);
 }
 
 }  // namespace orv

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "conditions/velocity_bcs.hpp"
-#include "state/timing.hpp"
+#include "parallel/timing_table.hpp"
 #include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "wall_rules_support.hpp"
@@ -627,11 +627,11 @@ TEST(VelocityRuleTiming, EachCallCountsInItsSlot) {
   Shape s;
   geominfo g = make_record(s);
   V5 u = vp_field(s);
-  const int before = timing.nt(timing_t::vbc);
+  const int before = timing_totals().nt(timing_t::vbc);
   enforce_vbcs(u, g);
   enforce_vbcs(u, g);
-  EXPECT_EQ(timing.nt(timing_t::vbc), before + 2);
-  EXPECT_GE(timing.ti(timing_t::vbc), 0.0);
+  EXPECT_EQ(timing_totals().nt(timing_t::vbc), before + 2);
+  EXPECT_GE(timing_totals().ti(timing_t::vbc), 0.0);
 }
 
 TEST(VelocityRuleRafts, TwoBlocksWarnAndCarryOn) {

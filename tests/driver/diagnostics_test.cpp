@@ -135,8 +135,8 @@ TEST_F(Diagnostics, NanSpeedEndsTheRun) {
 
 TEST_F(Diagnostics, StepTimeIsBooked) {
   close_step_diagnostics(dclock() - 1.0);
-  EXPECT_GE(timing.ti(timing_t::step), 1.0);
-  EXPECT_EQ(timing.nt(timing_t::step), 1);
+  EXPECT_GE(timing_totals().ti(timing_t::step), 1.0);
+  EXPECT_EQ(timing_totals().nt(timing_t::step), 1);
 }
 
 }  // namespace

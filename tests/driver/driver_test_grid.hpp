@@ -27,7 +27,7 @@
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
-#include "state/timing.hpp"
+#include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 #include "state/settings_writer.hpp"
 
@@ -41,7 +41,7 @@ inline void reset_records() {
   writable(timestep) = timestep_t{};
   writable(meltstuff) = meltstuff_t{};
   writable(tracerstuff) = tracerstuff_t{};
-  timing = timing_t{};
+  timing_reset();
   writable(init).continue_run = false;
   bcs.topt_val = bcs.bott_val = 0;
   bcs.bott_mode.clear();

@@ -19,7 +19,7 @@ class TimingTable : public testing::Test {
   void SetUp() override {
     saved_control_ = control;
     saved_multig_ = multig;
-    timing = timing_t{};
+    timing_reset();
     writable(control).me0 = true;
     writable(control).tracers = false;
     g_.comm_mesh = comm_global();
@@ -29,7 +29,16 @@ class TimingTable : public testing::Test {
   void TearDown() override {
     writable(control) = saved_control_;
     writable(multig) = saved_multig_;
-    timing = timing_t{};
+    timing_reset();
+  }
+  // Accumulates `total` seconds over `calls` calls in a slot or a level.
+  static void put(int slot, double total, int calls) {
+    timing_add_span(slot, 0.0, total);
+    for (int c = 1; c < calls; ++c) timing_add_span(slot, 0.0, 0.0);
+  }
+  static void put_level(int level, double total, int calls) {
+    timing_add_level_span(level, 0.0, total);
+    for (int c = 1; c < calls; ++c) timing_add_level_span(level, 0.0, 0.0);
   }
   std::vector<std::string> print() {
     testing::internal::CaptureStdout();
@@ -52,24 +61,20 @@ class TimingTable : public testing::Test {
 TEST_F(TimingTable, AddAccumulatesTimeAndCalls) {
   timing_add(timing_t::vee, dclock() - 2.0);
   timing_add(timing_t::vee, dclock() - 1.0);
-  EXPECT_EQ(timing.nt(timing_t::vee), 2);
-  EXPECT_GE(timing.ti(timing_t::vee), 3.0);
-  EXPECT_LT(timing.ti(timing_t::vee), 3.5);
+  EXPECT_EQ(timing_totals().nt(timing_t::vee), 2);
+  EXPECT_GE(timing_totals().ti(timing_t::vee), 3.0);
+  EXPECT_LT(timing_totals().ti(timing_t::vee), 3.5);
   timing_add_level(4, dclock() - 0.5);
-  EXPECT_EQ(timing.ntg(4), 1);
-  EXPECT_GE(timing.tg(4), 0.5);
+  EXPECT_EQ(timing_totals().ntg(4), 1);
+  EXPECT_GE(timing_totals().tg(4), 0.5);
 }
 
 TEST_F(TimingTable, PrintsRowsInOrderWithFixedFormats) {
-  timing.ti(timing_t::step) = 2.0;
-  timing.nt(timing_t::step) = 4;
-  timing.ti(timing_t::vee) = 3.0;
-  timing.nt(timing_t::vee) = 2;
+  put(timing_t::step, 2.0, 4);
+  put(timing_t::vee, 3.0, 2);
   // A 2-D run: x and z momentum relaxed, y never.
-  timing.ti(timing_t::xmomt) = 1.0;
-  timing.nt(timing_t::xmomt) = 4;
-  timing.ti(timing_t::zmomt) = 1.0;
-  timing.nt(timing_t::zmomt) = 4;
+  put(timing_t::xmomt, 1.0, 4);
+  put(timing_t::zmomt, 1.0, 4);
   const auto lines = print();
 
   ASSERT_EQ(lines.size(), 5u + 36u);
@@ -90,12 +95,9 @@ TEST_F(TimingTable, PrintsRowsInOrderWithFixedFormats) {
 
 TEST_F(TimingTable, TracerSummaryAndLevelBlock) {
   writable(control).tracers = true;
-  timing.ti(timing_t::traadv) = 0.25;
-  timing.nt(timing_t::traadv) = 1;
-  timing.tg(0) = 3.0;
-  timing.ntg(0) = 3;
-  timing.tg(1) = 1.0;
-  timing.ntg(1) = 2;
+  put(timing_t::traadv, 0.25, 1);
+  put_level(0, 3.0, 3);
+  put_level(1, 1.0, 2);
   const auto lines = print();
   ASSERT_EQ(lines.size(), 6u + 36u + 3u);
   EXPECT_EQ(lines[3], "         time per tracer advection=  2.500E-01s");

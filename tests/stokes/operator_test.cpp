@@ -15,7 +15,7 @@
 #include "stokes/relax_point.hpp"
 #include "stokes/residuals.hpp"
 #include "stokes/stencils.hpp"
-#include "state/timing.hpp"
+#include "parallel/timing_table.hpp"
 #include "state/settings_writer.hpp"
 #include "stokes_test_fields.hpp"
 #include "support/death_test_output.hpp"
@@ -302,10 +302,10 @@ TEST(StokesSmoother, CellAndDirectStepsReturnTheResidualOfTheirResult) {
     Norms4 rrms, rmax, r0, m0, r1, m1;
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb,
                      f.res.view(), r0, m0, kernel_form(), f.work);
-    const int before = timing.nt(timing_t::xmomt);
+    const int before = timing_totals().nt(timing_t::xmomt);
     relax_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), 0.0, g, f.nx, f.ny, f.nz, f.nb, rrms,
               rmax, kernel_form(), damping(), f.work, f.cell);
-    EXPECT_EQ(timing.nt(timing_t::xmomt) - before, c.calls) << c.kernel << " " << c.tlid;
+    EXPECT_EQ(timing_totals().nt(timing_t::xmomt) - before, c.calls) << c.kernel << " " << c.tlid;
     calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), a.view(), g, f.nx, f.ny, f.nz, f.nb,
                      f.res.view(), r1, m1, kernel_form(), f.work);
     for (int e = 0; e < 4; ++e) {
