@@ -114,7 +114,7 @@ std::string plate_file_name(const std::string& stem, int t) {
   return (s + cnum(t) + ".txt").substr(0, 100);
 }
 
-void readpannorvelocityfile_age(double time, plate_file_state& st) {
+void readpannorvelocityfile_age(double time, plate_file_state& st, WallValues& w) {
   if (!control.dimensional_units) ORV_FAIL(collective, "ERROR in ReadPannorVelocityFile: need dimensional_units=.true.");
   const int t = plate_age_step(time);
   if (t == st.velocity_step) return;
@@ -124,8 +124,8 @@ void readpannorvelocityfile_age(double time, plate_file_state& st) {
   std::size_t k = 0;
   for (int ix = -1; ix <= grid.nxtot; ++ix)
     for (int iy = -1; iy <= grid.nytot; ++iy) {
-      bcs.vplates(ix, iy, 1, 1) = v[k++];
-      bcs.vplates(ix, iy, 2, 1) = v[k++];
+      w.vplates(ix, iy, 1, 1) = v[k++];
+      w.vplates(ix, iy, 2, 1) = v[k++];
     }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 
 namespace orv {
 
@@ -35,8 +36,8 @@ int plate_age_step(double time);
 std::string plate_file_name(const std::string& stem, int t);
 
 // Reads the surface-velocity file of the current age step into block 1 of
-// bcs.vplates when the step differs from the one read last.
-void readpannorvelocityfile_age(double time, plate_file_state& st);
+// w.vplates when the step differs from the one read last.
+void readpannorvelocityfile_age(double time, plate_file_state& st, WallValues& w);
 
 // For every x index -1..nxtot, the y position of the subduction fault: the
 // centre of the last cell before plate 901 when going up in y, from the

@@ -140,7 +140,7 @@ std::string reconstruction_age_text(double a) {
   return fformat("(i3.3)", static_cast<int>(n)).substr(0, 3);
 }
 
-void recompute_vplates(double a, int nx, int ny, int nb, double scale) {
+void recompute_vplates(double a, int nx, int ny, int nb, double scale, FArray<double, 4>& vplates) {
   const std::string age = reconstruction_age_text(a);
   const std::vector<plate_polygon_record> polys =
       read_plate_polygons(data_dir + "topology_platepolygons_" + age + "Ma.xy");
@@ -161,21 +161,21 @@ void recompute_vplates(double a, int nx, int ny, int nb, double scale) {
         const plate_velocity vc = get_pvel(finder.getplate(latc, lonc), latc, lonc, rots);
         const plate_velocity vl = get_pvel(finder.getplate(latl, lonl), latl, lonl, rots);
         if (ibg == 1) {
-          bcs.vplates(ixg, iyg, 1, 1) = -vc.vy * scale;
-          bcs.vplates(ixg, iyg, 2, 1) = vl.vx * scale;
+          vplates(ixg, iyg, 1, 1) = -vc.vy * scale;
+          vplates(ixg, iyg, 2, 1) = vl.vx * scale;
         } else {
           // Geographic (yin-frame) components turned into the yang frame.
           const double vthc = -vc.vy, vphc = vc.vx, vthl = -vl.vy, vphl = vl.vx;
           const double vth = -std::sin(phc) * std::sin(phgc) * vthc - std::cos(phgc) / std::sin(thc) * vphc;
           const double vph = std::cos(phgl) / std::sin(thl) * vthl - std::sin(phl) * std::sin(phgl) * vphl;
-          bcs.vplates(ixg, iyg, 1, 2) = vth * scale;
-          bcs.vplates(ixg, iyg, 2, 2) = vph * scale;
+          vplates(ixg, iyg, 1, 2) = vth * scale;
+          vplates(ixg, iyg, 2, 2) = vph * scale;
         }
       }
   }
 }
 
-void get_platesid(int nx, int ny, int /*nz*/, int nb, double total_time, platesvosk_state& st) {
+void get_platesid(int nx, int ny, int /*nz*/, int nb, double total_time, platesvosk_state& st, WallValues& w) {
   if (!control.yinyang) ORV_FAIL(collective, "ERROR: plates_Vosk mode only works on YinYang!");
   double tscale, scale;
   if (control.dimensional_units) {
@@ -194,12 +194,12 @@ void get_platesid(int nx, int ny, int /*nz*/, int nb, double total_time, platesv
     if (total_time == 0) {
       say0("Tectonic Reconstruction");
       say0("Initialising surface velocity field");
-      recompute_vplates(bcs.platerecon_time_origin, nx, ny, nb, scale);
+      recompute_vplates(bcs.platerecon_time_origin, nx, ny, nb, scale, w.vplates);
     } else if (control.try_continue && st.time_old == 0) {
       say0("Initialising surface velocity field for try_continue");
       running_for(myr);
       st.time_old = bcs.platerecon_time_origin;
-      recompute_vplates(bcs.platerecon_time_origin, nx, ny, nb, scale);
+      recompute_vplates(bcs.platerecon_time_origin, nx, ny, nb, scale, w.vplates);
     } else {
       say0("Imposing same surface velocity field for init");
       running_for(myr);
@@ -218,7 +218,7 @@ void get_platesid(int nx, int ny, int /*nz*/, int nb, double total_time, platesv
   }
   say0("Next 1Ma interval - calculating new surface velocity field");
   st.time_old = age;
-  recompute_vplates(std::abs(age), nx, ny, nb, scale);
+  recompute_vplates(std::abs(age), nx, ny, nb, scale, w.vplates);
 }
 
 }  // namespace orv

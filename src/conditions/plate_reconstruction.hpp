@@ -7,7 +7,8 @@
 // "PlateReconstructionData/topology_platepolygons_NNNMa.xy" and the stage
 // rotations "PlateReconstructionData/equivalent_stage_rotation_tab_NNNMa.csv",
 // finds the plate under every surface velocity point of its columns and
-// blocks (spherical_polygon.hpp) and fills bcs.vplates with the velocity of
+// blocks (spherical_polygon.hpp) and fills the imposed plate velocities of
+// the wall values (WallValues::vplates) with the velocity of
 // rigid rotation of that plate about its pole. No communication.
 //
 // Polygon file: two numbers per line, longitude then latitude (degrees); a
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "conditions/spherical_polygon.hpp"
+#include "conditions/wall_values.hpp"
 
 namespace orv {
 
@@ -88,17 +90,17 @@ class plate_finder {
 // age, halves away from zero); an age outside 0..999 ends the run.
 std::string reconstruction_age_text(double a);
 
-// Reads the two files of age a and fills bcs.vplates for the columns
-// -1..nx, -1..ny and blocks of this process (finest grid), multiplying the
-// velocities in metres per million years by `scale`.
-void recompute_vplates(double a, int nx, int ny, int nb, double scale);
+// Reads the two files of age a and fills vplates (WallValues::vplates) for
+// the columns -1..nx, -1..ny and blocks of this process (finest grid),
+// multiplying the velocities in metres per million years by `scale`.
+void recompute_vplates(double a, int nx, int ny, int nb, double scale, FArray<double, 4>& vplates);
 
 // The reconstruction clock, called once per pass of the time loop with the
 // model time: stops the run outside Yin-Yang grids and when the age falls
 // below platerecon_time_end ("ERROR: End of the run"), and recomputes
 // vplates at model time 0, on the first call of a continued run within the
 // initialisation stage, and whenever the age enters a new whole million
-// years.
-void get_platesid(int nx, int ny, int nz, int nb, double total_time, platesvosk_state& st);
+// years, into w.vplates.
+void get_platesid(int nx, int ny, int nz, int nb, double total_time, platesvosk_state& st, WallValues& w);
 
 }  // namespace orv

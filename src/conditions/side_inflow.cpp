@@ -14,10 +14,10 @@
 
 namespace orv {
 
-void side_inflow_profile(const std::function<double(int iz)>& eta_at_wall) {
+void side_inflow_profile(WallValues& w, const std::function<double(int iz)>& eta_at_wall) {
   if (control.me0) std::cout << free_line("HELLO FROM CALC_VX_EDGE: CHECK THIS ROUTINE");
   const int nztot = grid.nztot;
-  auto& v = bcs.vx_bc;
+  auto& v = w.vx_bc;
   if (!v.allocated()) v.allocate(Range{1, 2}, Range{-1, nztot});
   v.fill(0.0);
   const double vs = bcs.v_spread;
@@ -53,10 +53,10 @@ void side_inflow_profile(const std::function<double(int iz)>& eta_at_wall) {
 
   double flux = 0;
   for (int iz = 0; iz < nztot; ++iz) flux += (v(1, iz) - v(2, iz)) * (grid.dzg(0, iz) + grid.dzg(1, iz));
-  bcs.sideflux = flux;
+  w.sideflux = flux;
   const double w1 = grid.domain_width(1);
-  bcs.botvz = bcs.extension ? 2 * flux / w1 : -flux / w1;
-  std::cout << free_line("sideflux and bot Vz:", bcs.sideflux, bcs.botvz);
+  w.botvz = bcs.extension ? 2 * flux / w1 : -flux / w1;
+  std::cout << free_line("sideflux and bot Vz:", w.sideflux, w.botvz);
 
   // This process's levels: local iz holds global iz + iz0.
   const int iz0 = grid.gl.iz0;

@@ -12,15 +12,16 @@
 #include <functional>
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 
 namespace orv {
 
-// Rebuilds bcs.vx_bc (allocated on the first call; (1:2, -1:nztot) built
+// Rebuilds w.vx_bc (allocated on the first call; (1:2, -1:nztot) built
 // over the global column, then shifted to this process's levels),
-// bcs.sideflux and bcs.botvz. eta_at_wall(iz), iz = 0..nztot, is the
+// w.sideflux and w.botvz. eta_at_wall(iz), iz = 0..nztot, is the
 // viscosity at the wall below global cell iz (called only for the
 // stress-driven profile). Prints a line on every process; no communication.
-void side_inflow_profile(const std::function<double(int iz)>& eta_at_wall);
+void side_inflow_profile(WallValues& w, const std::function<double(int iz)>& eta_at_wall);
 
 // Writes "contvbcs2.dat" in the working directory (a diagnostic nothing in a
 // run calls): for each block and ix = 0..nx-1 a free-format line of ix and

@@ -150,9 +150,9 @@ void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, in
         }
       }
   } else if (bcs.top_rigid && finest && (bcs.plates_vosk || bcs.plates_pannor)) {
-    if (!bcs.vplates.allocated())
+    const auto& vp = wall_values().vplates;
+    if (!vp.allocated())
       ORV_FAIL(local, "ERROR in enforce_vbcs: imposed plate velocities (vplates) are not allocated");
-    const auto& vp = bcs.vplates;
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) {
@@ -297,7 +297,8 @@ void bottom_wall(const Components& v, const geominfo& g, int nx, int ny, int nz,
                     : bcs.bot_permeable && bcs.spreading_centre    ? Rule::spreading
                     : bcs.bot_permeable                            ? Rule::permeable
                                                                    : Rule::free_slip;
-  const double vb = fac * bcs.botvz;
+  // The balancing bottom velocity of a side inflow, read only by the rules that impose it.
+  const double vb = rule == Rule::extension || rule == Rule::spreading ? fac * wall_values().botvz : 0.0;
   const int n = nx + 3;
   for_z_wall_rows(ny, nb, [&](int iy, int ib) {
     if (v.ox) {
@@ -347,10 +348,10 @@ void bottom_wall(const Components& v, const geominfo& g, int nx, int ny, int nz,
   });
 }
 
-// Side-inflow speed of x wall `side` (1 minus, 2 plus) at local level iz;
-// zero before the profile has been built.
-double side_inflow(int side, int iz) {
-  const auto& p = bcs.vx_bc;
+// Side-inflow speed of x wall `side` (1 minus, 2 plus) at local level iz
+// from the profile p (the wall values' vx_bc); zero before the profile has
+// been built.
+double side_inflow(const FArray<double, 2>& p, int side, int iz) {
   return p.allocated() ? p(side, iz) : 0.0;
 }
 
@@ -390,8 +391,8 @@ void x_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int
         break;
       case 's':
       case 'l':
-        points([&](int iy, int iz, int ib) {
-          if (v.ox) vx(0, iy, iz, ib) = fac * sgn * side_inflow(1, iz);
+        points([&, &p = wall_values().vx_bc](int iy, int iz, int ib) {
+          if (v.ox) vx(0, iy, iz, ib) = fac * sgn * side_inflow(p, 1, iz);
           if (v.ox) vx(-1, iy, iz, ib) = vx(0, iy, iz, ib);
           if (v.oy) vy(-1, iy, iz, ib) = -vy(0, iy, iz, ib);
           if (v.oz) vz(-1, iy, iz, ib) = -vz(0, iy, iz, ib);
@@ -428,8 +429,8 @@ void x_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int
         break;
       case 's':
       case 'l':
-        points([&](int iy, int iz, int ib) {
-          if (v.ox) vx(nx, iy, iz, ib) = fac * side_inflow(2, iz);
+        points([&, &p = wall_values().vx_bc](int iy, int iz, int ib) {
+          if (v.ox) vx(nx, iy, iz, ib) = fac * side_inflow(p, 2, iz);
           if (v.oy) vy(nx, iy, iz, ib) = -vy(nx - 1, iy, iz, ib);
           if (v.oz) vz(nx, iy, iz, ib) = -vz(nx - 1, iy, iz, ib);
         });

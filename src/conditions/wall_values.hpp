@@ -1,10 +1,12 @@
 // Wall values that change while the run goes on: the surface temperature
 // of a radiative top, which the energy step solves for every column, the
 // conduction of the wet adiabat through the walls with the magma-ocean
-// conductivity, and the continental rafts on the top. They are run state:
-// the main program owns one WallValues (the run state's), setup_bcs fills
-// it at start-up, and the routines that change a value take it by
-// reference.
+// conductivity, the continental rafts on the top, the imposed plate
+// velocities of the top, which the plate readers renew as the model's age
+// advances, and the side-inflow profile of the x walls, rebuilt after every
+// viscosity update. They are run state: the main program owns one
+// WallValues (the run state's), setup_bcs and the start-up allocation fill
+// it, and the routines that change a value take it by reference.
 //
 // The wall rules behind the halo-update wrappers (*_sidesbcs) serve every
 // field, level and solver sweep with only the field and its grid record, so
@@ -27,6 +29,19 @@ struct WallValues {
   FArray<double, 3> km_dta_dr_cmb;   // the same at the bottom wall
   double km_dta_dr_cmb_mean = 0;     // area mean of km_dta_dr_cmb
   RaftState rafts;                   // continental rafts on the top (cont_rafts)
+
+  // Imposed surface velocity x, y of the top, whole grid
+  // (-1:nxtot, -1:nytot, 1:2, 1:nbtot); allocated at start-up with plate
+  // modes "plates:Vosk" and "plates:Pannor".
+  FArray<double, 4> vplates;
+
+  // Side inflow of "s" and "l" x walls: the x velocity at the minus (1) and
+  // plus (2) wall on this process's levels, (1:2, -1:nztot), allocated by
+  // its first build; the net side inflow; the vertical velocity of the
+  // bottom that balances it.
+  FArray<double, 2> vx_bc;
+  double sideflux = 0;
+  double botvz = 0;
 };
 
 // Makes w the values that wall_values() returns (nullptr: none). The owner

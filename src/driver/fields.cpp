@@ -45,14 +45,14 @@ void free_if_allocated(FArray<T, R>& a) {
 
 }  // namespace
 
-void switch_dependent_setups(FArray<double, 5>& grav) {
+void switch_dependent_setups(FArray<double, 5>& grav, WallValues& walls) {
   const geominfo& gl = grid.gl;
   allocate_if(refstat.gravity_3d, grav, vp_layout(gl), 0.0);
   if (refstat.gravity_3d) setup_3dgravity(grav, gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);
 
   // Imposed plate velocities of the top boundary.
   if (bcs.top_rigid && (bcs.plates_vosk || bcs.plates_pannor))
-    allocate_preset(bcs.vplates, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, grid.nbtot}},
+    allocate_preset(walls.vplates, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, grid.nbtot}},
                     0.0);
 
   // Continent and suture numbers of Earth-like continents on tracers.
@@ -106,7 +106,7 @@ void allocate_grid_fields(FieldArrays& f, RunState& rs) {
 
   allocate_if(control.cont_tracers, f.cont_nrc, sb, 0.0);
 
-  switch_dependent_setups(f.grav);
+  switch_dependent_setups(f.grav, rs.walls);
 
   if (control.twod_yz && contstuff.fourier_coeff) {
     const std::array<Range, 1> nh{Range{0, contstuff.n_harmonics}};

@@ -99,11 +99,11 @@ void allocate_one(FArray<T, R>& a, std::type_identity_t<T> preset) {
 // The set-ups of start-up that depend on switches, in this order; shared by
 // the simulation and the post-processor. The 3-D gravity `grav` (the
 // velocity-pressure layout, filled by setup_3dgravity, with gravity_3d; else
-// one element); the imposed plate velocities bcs.vplates (0); the continent
+// one element); the imposed plate velocities walls.vplates (0); the continent
 // numbers bcs.cid and suture numbers contstuff.sid of Earth-like continents
 // on tracers; the imposed radial viscosity profile; and the stop of a
 // temperature-continent correlation in a y-z run without continents.
-void switch_dependent_setups(FArray<double, 5>& grav);
+void switch_dependent_setups(FArray<double, 5>& grav, WallValues& walls);
 
 // Allocation before the reference state: every array up to the profiles
 // and the static pressure, with the set-up calls that belong to them

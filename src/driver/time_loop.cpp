@@ -191,12 +191,12 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
   const bool say = control.me0 && !control.quiet;
   if (bcs.top_rigid && bcs.plates_pannor) {
     if (say) std::cout << free_line("Using plate velocity reconstructions as vbcs: Pannor's interface");
-    readpannorvelocityfile_age(rs.total_time, rs.plate_files);
+    readpannorvelocityfile_age(rs.total_time, rs.plate_files, rs.walls);
     if (say) std::cout << std::string(13, ' ') << '\n';
   } else if (bcs.top_rigid && bcs.plates_vosk) {
     const double t0 = dclock();
     if (say) std::cout << free_line("Using plate velocity reconstructions as vbcs: Vosk's interface");
-    get_platesid(grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, rs.total_time, rs.platesvosk);
+    get_platesid(grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, rs.total_time, rs.platesvosk, rs.walls);
     if (say) {
       std::cout << free_line("Time used for Vosk's routines: ", dclock() - t0, " seconds");
       std::cout << std::string(13, ' ') << '\n';
@@ -244,7 +244,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
   // The viscosity of every slot (the solver carries it to its coarse
   // levels), then the side-inflow profile of "s" or "l" x walls.
   calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl, sd.cell.ivisc_flag);
-  if (bcs.x_bc.substr(0, 2).find_first_of("sl") != std::string::npos) calc_vx_edge();
+  if (bcs.x_bc.substr(0, 2).find_first_of("sl") != std::string::npos) calc_vx_edge(rs.walls);
 
   // Velocity and pressure; the solver's report continues the open line. The
   // stencils of the solve look ahead by the pass's time step.

@@ -78,7 +78,7 @@ void postpro_setup(FArray<double, 5>& grav, TracerStore& ts, WallValues& walls) 
   setup_phase();
   {
     AllocScope scope("the start-up arrays of the post-processor (gravity, plate velocities)");
-    switch_dependent_setups(grav);
+    switch_dependent_setups(grav, walls);
   }
 
   setup_refstate(refstat_name);

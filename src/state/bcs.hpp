@@ -60,13 +60,8 @@ struct bcs_t {
   bool bot_rigid = false;          // bottom has a prescribed tangential velocity
   bool bot_permeable = false;      // open bottom
   bool moving_mantle = false;      // bottom moves at v_mantle relative to the top
-  // whole-grid arrays, allocated by the main program when their features are on
-  FArray<double, 4> vplates;  // (-1:nxtot, -1:nytot, 1:2, 1:nbtot) imposed surface velocity x, y
-  FArray<double, 3> cid;      // (-1:nxtot, -1:nytot, 1:2) continent number per surface column, 0 = none
-  // side-inflow profile: x-velocity at the minus (1) and plus (2) x walls, (1:2, -1:nztot)
-  FArray<double, 2> vx_bc;
-  double sideflux = 0;  // net side inflow
-  double botvz = 0;     // bottom vertical velocity balancing the side inflow
+  // whole-grid map computed once at start-up with Earth-like continents on tracers
+  FArray<double, 3> cid;  // (-1:nxtot, -1:nytot, 1:2) continent number per surface column, 0 = none
 };
 
 inline bcs_t bcs;

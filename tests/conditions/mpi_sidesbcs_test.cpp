@@ -99,8 +99,6 @@ void clear_flags() {
   bcs.top_rigid = bcs.top_permeable = bcs.moving_top = bcs.spreading_centre = bcs.extension = false;
   bcs.convergent_margin = bcs.plates_vosk = bcs.plates_pannor = bcs.forced_plates = false;
   bcs.bot_rigid = bcs.bot_permeable = bcs.moving_mantle = false;
-  bcs.vplates.deallocate();
-  bcs.vx_bc.deallocate();
   ::testsupport::clear_walls();
   writable(control).cont_rafts = writable(control).total_pressure = false;
   writable(contstuff).rafts_move = false;
@@ -114,30 +112,32 @@ void clear_flags() {
   writable(init).blthick = 0.2;
 }
 
-// Global profiles and maps that the wall rules read from the bcs record.
+// Global profiles and maps that the wall rules read from the wall values.
 double side_profile(int side, int izg) { return side == 1 ? 0.4 + 0.1 * izg : -0.3 + 0.05 * izg * izg; }
 double surface_map(int ixg, int iyg) { return 0.5 + 0.01 * ixg - 0.02 * iyg; }
 
 void fill_vplates() {
-  bcs.vplates.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, grid.nbtot});
+  FArray<double, 4>& vp = ::testsupport::walls().vplates;
+  vp.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, grid.nbtot});
   for (int iy = -1; iy <= grid.nytot; ++iy)
     for (int ix = -1; ix <= grid.nxtot; ++ix) {
-      bcs.vplates(ix, iy, 1, 1) = 0.2 * ix - 0.1 * iy;
-      bcs.vplates(ix, iy, 2, 1) = -0.05 * ix + 0.3 * iy;
+      vp(ix, iy, 1, 1) = 0.2 * ix - 0.1 * iy;
+      vp(ix, iy, 2, 1) = -0.05 * ix + 0.3 * iy;
     }
 }
 
 // Set by a case: the rules read a side-inflow profile, the surface maps.
 bool g_profile = false, g_maps = false;
 
-// The per-process pieces of the record: the side profile shifted to this
+// The per-process pieces of the wall values: the side profile shifted to this
 // process's vertical range, and the surface maps over its columns.
 void fill_local_maps(const geominfo& g) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   if (g_profile) {
-    bcs.vx_bc.allocate(Range{1, 2}, Range{-1, nz});
+    FArray<double, 2>& p = ::testsupport::walls().vx_bc;
+    p.allocate(Range{1, 2}, Range{-1, nz});
     for (int iz = -1; iz <= nz; ++iz)
-      for (int side = 1; side <= 2; ++side) bcs.vx_bc(side, iz) = side_profile(side, iz + g.iz0);
+      for (int side = 1; side <= 2; ++side) p(side, iz) = side_profile(side, iz + g.iz0);
   }
   if (g_maps) {
     ::testsupport::walls().tsurf.allocate(Range{-1, nx}, Range{-1, ny}, Range{1, nb});
@@ -187,7 +187,7 @@ const std::vector<Config>& configs() {
          bcs.v_spread = 1.0;
          bcs.x_spread = 0.9;
          bcs.bot_permeable = true;
-         bcs.botvz = 0.3;
+         ::testsupport::walls().botvz = 0.3;
          bcs.bott_mode = "patchg";
          bcs.x_patch = 0.8;
          bcs.y_patch = 0.4;
@@ -201,7 +201,7 @@ const std::vector<Config>& configs() {
          g_profile = true;
          set_top("extension");
          bcs.v_spread = 2.0;
-         bcs.botvz = -0.2;
+         ::testsupport::walls().botvz = -0.2;
          bcs.bott_mode = "flux";
          bcs.bott_val = 0.0;
        }},
@@ -210,7 +210,7 @@ const std::vector<Config>& configs() {
          sides("sl", "rr");
          g_profile = true;
          set_top("extension");
-         bcs.botvz = -0.2;
+         ::testsupport::walls().botvz = -0.2;
        }},
       {"GridPlates", &kCartesian, true, -1.0,
        [] {

@@ -68,22 +68,23 @@ TEST_F(PlateFiles, AgeStepAndName) {
 }
 
 TEST_F(PlateFiles, VelocityFileOrderAndRereading) {
-  bcs.vplates.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, 1});
+  WallValues w;
+  w.vplates.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, 1});
   ::testsupport::write_file("vel_00009.txt", grid_file([](int k) { return std::to_string(k) + ", " + std::to_string(-k); }));
   plate_file_state st;
   testing::internal::CaptureStdout();
-  readpannorvelocityfile_age(myr(0.1), st);
+  readpannorvelocityfile_age(myr(0.1), st, w);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("     9\n Reading surface velocity file vel_00009.txt"), std::string::npos) << out;
   // y runs fastest.
-  EXPECT_EQ(bcs.vplates(-1, -1, 1, 1), 0);
-  EXPECT_EQ(bcs.vplates(-1, 0, 1, 1), 1);
-  EXPECT_EQ(bcs.vplates(0, -1, 1, 1), 4);
-  EXPECT_EQ(bcs.vplates(0, -1, 2, 1), -4);
+  EXPECT_EQ(w.vplates(-1, -1, 1, 1), 0);
+  EXPECT_EQ(w.vplates(-1, 0, 1, 1), 1);
+  EXPECT_EQ(w.vplates(0, -1, 1, 1), 4);
+  EXPECT_EQ(w.vplates(0, -1, 2, 1), -4);
   // The same step later: the file is not read again.
   std::filesystem::remove("vel_00009.txt");
   testing::internal::CaptureStdout();
-  readpannorvelocityfile_age(myr(1.0), st);
+  readpannorvelocityfile_age(myr(1.0), st, w);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
@@ -122,7 +123,8 @@ TEST_F(PlateFiles, TemperatureGrid) {
 
 TEST_F(PlateFiles, FaultyFilesNamed) {
   plate_file_state st;
-  bcs.vplates.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, 1});
+  WallValues w;
+  w.vplates.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, 1});
   struct Bad {
     std::string text;
     std::string message;
@@ -139,12 +141,12 @@ TEST_F(PlateFiles, FaultyFilesNamed) {
   };
   for (const Bad& b : bad) {
     ::testsupport::write_file("vel_00010.txt", b.text);
-    EXPECT_ENDS_RUN(readpannorvelocityfile_age(0.0, st), literal(b.message)) << b.message;
+    EXPECT_ENDS_RUN(readpannorvelocityfile_age(0.0, st, w), literal(b.message)) << b.message;
   }
   std::filesystem::remove("vel_00010.txt");
-  EXPECT_ENDS_RUN(readpannorvelocityfile_age(0.0, st), literal("ERROR in ReadPannorVelocityFile: cannot open vel_00010.txt"));
+  EXPECT_ENDS_RUN(readpannorvelocityfile_age(0.0, st, w), literal("ERROR in ReadPannorVelocityFile: cannot open vel_00010.txt"));
   writable(control).dimensional_units = false;
-  EXPECT_ENDS_RUN(readpannorvelocityfile_age(0.0, st),
+  EXPECT_ENDS_RUN(readpannorvelocityfile_age(0.0, st, w),
                   literal("ERROR in ReadPannorVelocityFile: need dimensional_units=.true."));
 }
 

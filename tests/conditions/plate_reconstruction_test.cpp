@@ -139,16 +139,13 @@ class Reconstruction : public PlateFilesInDir {
     gridtest::build();
     writable(control).me0 = true;
     writable(control).dimensional_units = true;
-    bcs.vplates.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, grid.nbtot});
-    bcs.vplates.fill(0.0);
+    walls.vplates.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, grid.nbtot});
+    walls.vplates.fill(0.0);
     bcs.platerecon_time_origin = 200;
     bcs.platerecon_time_init = 0;
     bcs.platerecon_time_end = 0;
   }
-  void TearDown() override {
-    bcs.vplates.deallocate();
-    PlateFilesInDir::TearDown();
-  }
+  void TearDown() override { PlateFilesInDir::TearDown(); }
   static void write_age(const std::string& nnn, double rate, double pole_lat = 90, double pole_lon = 0) {
     ::testsupport::write_file("PlateReconstructionData/topology_platepolygons_" + nnn + "Ma.xy",
                             "1000 3\n50 -20\n0 0\n0 0\n10 0\n10 10\n0 10\n");
@@ -159,16 +156,17 @@ class Reconstruction : public PlateFilesInDir {
   }
   // The rotation rate that the field shows: the eastward speed of yin
   // point (0, 0) divided by that of 1 degree per million years.
-  static double rate_shown() {
+  double rate_shown() const {
     const geominfo& g = grid.gl;
     const double theta = (0.5) * g.dx + grid.theta0;
-    return bcs.vplates(0, 0, 2, 1) * myr_s / (dtr * 6371000 * std::sin(theta));
+    return walls.vplates(0, 0, 2, 1) * myr_s / (dtr * 6371000 * std::sin(theta));
   }
   std::string call(double myr, platesvosk_state& st) {
     testing::internal::CaptureStdout();
-    get_platesid(grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, myr * myr_s, st);
+    get_platesid(grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, myr * myr_s, st, walls);
     return testing::internal::GetCapturedStdout();
   }
+  WallValues walls;  // the imposed plate velocities the reconstruction fills
 };
 
 TEST_F(Reconstruction, ClockReadsTheNearestWholeAge) {
@@ -194,7 +192,7 @@ TEST_F(Reconstruction, ClockReadsTheNearestWholeAge) {
   call(1.5, st);
   EXPECT_NEAR(rate_shown(), 2, 1e-12);
   // The run ends, with a failing status, at the first negative age.
-  EXPECT_ENDS_RUN(get_platesid(grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, 200.1 * myr_s, st),
+  EXPECT_ENDS_RUN(get_platesid(grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, 200.1 * myr_s, st, walls),
                   literal("ERROR: End of the run"));
 }
 
@@ -255,8 +253,8 @@ TEST_F(Reconstruction, BothBlocksFollowTheRigidRotation) {
       for (int iy = -1; iy <= grid.nytot; ++iy) {
         const double vth = expected(ib, ix * g.dx + grid.theta0, (iy + 0.5) * g.dy + grid.phi0, 1);
         const double vph = expected(ib, (ix + 0.5) * g.dx + grid.theta0, iy * g.dy + grid.phi0, 2);
-        worst = std::max(worst, std::abs(bcs.vplates(ix, iy, 1, ib) * myr_s - vth));
-        worst = std::max(worst, std::abs(bcs.vplates(ix, iy, 2, ib) * myr_s - vph));
+        worst = std::max(worst, std::abs(walls.vplates(ix, iy, 1, ib) * myr_s - vth));
+        worst = std::max(worst, std::abs(walls.vplates(ix, iy, 2, ib) * myr_s - vph));
       }
   EXPECT_LT(worst, 1e-6 * speed);
 }
@@ -267,13 +265,13 @@ TEST_F(Reconstruction, NonDimensionalScaleAndGridChecks) {
   write_age("200", 1);
   platesvosk_state st;
   testing::internal::CaptureStdout();
-  get_platesid(grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, 0, st);
+  get_platesid(grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, 0, st, walls);
   testing::internal::GetCapturedStdout();
   const double theta = 0.5 * grid.gl.dx + grid.theta0;
   // 1 metre per million years becomes 0.09164129 when ra0 is 1e8.
-  EXPECT_NEAR(bcs.vplates(0, 0, 2, 1), 0.09164129 * dtr * 6371000 * std::sin(theta), 1e-9);
+  EXPECT_NEAR(walls.vplates(0, 0, 2, 1), 0.09164129 * dtr * 6371000 * std::sin(theta), 1e-9);
   writable(control).yinyang = false;
-  EXPECT_ENDS_RUN(get_platesid(1, 1, 1, 1, 0, st), literal("ERROR: plates_Vosk mode only works on YinYang!"));
+  EXPECT_ENDS_RUN(get_platesid(1, 1, 1, 1, 0, st, walls), literal("ERROR: plates_Vosk mode only works on YinYang!"));
 }
 
 }  // namespace

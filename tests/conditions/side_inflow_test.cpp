@@ -35,18 +35,18 @@ class SideInflow : public ::testing::Test {
     writable(init).blthick = 0.1;
     bcs.v_spread = 1;
     bcs.extension = false;
-    bcs.vx_bc.deallocate();
   }
   std::string run(const std::function<double(int)>& eta) {
     testing::internal::CaptureStdout();
-    side_inflow_profile(eta);
+    side_inflow_profile(w, eta);
     return testing::internal::GetCapturedStdout();
   }
-  static double column_integral(int side) {
+  double column_integral(int side) const {
     double s = 0;
-    for (int iz = 0; iz < grid.nztot; ++iz) s += bcs.vx_bc(side, iz) * (grid.zg(0, iz + 1) - grid.zg(0, iz));
+    for (int iz = 0; iz < grid.nztot; ++iz) s += w.vx_bc(side, iz) * (grid.zg(0, iz + 1) - grid.zg(0, iz));
     return s;
   }
+  WallValues w;
 };
 
 TEST_F(SideInflow, LinearProfileOnBothWalls) {
@@ -55,15 +55,15 @@ TEST_F(SideInflow, LinearProfileOnBothWalls) {
   EXPECT_EQ(out.rfind(" HELLO FROM CALC_VX_EDGE: CHECK THIS ROUTINE\n", 0), 0u) << out;
   for (int iz = 0; iz <= grid.nztot; ++iz) {
     const double z = grid.zg(1, iz), want = z < 0.9 ? z / 0.9 : 1.0;
-    EXPECT_NEAR(bcs.vx_bc(1, iz), want, 1e-15) << iz;
-    EXPECT_NEAR(bcs.vx_bc(2, iz), -want, 1e-15) << iz;
+    EXPECT_NEAR(w.vx_bc(1, iz), want, 1e-15) << iz;
+    EXPECT_NEAR(w.vx_bc(2, iz), -want, 1e-15) << iz;
   }
-  EXPECT_EQ(bcs.vx_bc(1, -1), -bcs.vx_bc(1, 0));
-  EXPECT_NEAR(bcs.sideflux, 2 * column_integral(1), 1e-14);
-  EXPECT_NEAR(bcs.botvz, -bcs.sideflux / 2, 1e-15);
+  EXPECT_EQ(w.vx_bc(1, -1), -w.vx_bc(1, 0));
+  EXPECT_NEAR(w.sideflux, 2 * column_integral(1), 1e-14);
+  EXPECT_NEAR(w.botvz, -w.sideflux / 2, 1e-15);
   bcs.extension = true;
   run(nullptr);
-  EXPECT_NEAR(bcs.botvz, 2 * bcs.sideflux / 2, 1e-15);
+  EXPECT_NEAR(w.botvz, 2 * w.sideflux / 2, 1e-15);
 }
 
 TEST_F(SideInflow, StressDrivenProfileOfConstantViscosity) {
@@ -71,12 +71,12 @@ TEST_F(SideInflow, StressDrivenProfileOfConstantViscosity) {
   bcs.v_spread = 3;
   const std::string out = run([](int) { return 7.0; });
   for (int iz = 0; iz <= grid.nztot; ++iz) {
-    EXPECT_NEAR(bcs.vx_bc(1, iz), 3 * grid.zg(1, iz), 1e-13) << iz;  // linear, 3 at the top wall
-    EXPECT_EQ(bcs.vx_bc(2, iz), 0.0);
+    EXPECT_NEAR(w.vx_bc(1, iz), 3 * grid.zg(1, iz), 1e-13) << iz;  // linear, 3 at the top wall
+    EXPECT_EQ(w.vx_bc(2, iz), 0.0);
   }
-  EXPECT_NEAR(bcs.sideflux, column_integral(1), 1e-14);
+  EXPECT_NEAR(w.sideflux, column_integral(1), 1e-14);
   EXPECT_NE(out.find(" sideflux and bot Vz:"), std::string::npos);
-  EXPECT_ENDS_RUN(side_inflow_profile([](int) { return std::nan(""); }), "ERROR in calc_vx_edge: the integral of 1/viscosity");
+  EXPECT_ENDS_RUN(side_inflow_profile(w, [](int) { return std::nan(""); }), "ERROR in calc_vx_edge: the integral of 1/viscosity");
 }
 
 TEST_F(SideInflow, ShiftedToTheProcessLevels) {
@@ -86,7 +86,7 @@ TEST_F(SideInflow, ShiftedToTheProcessLevels) {
   run(nullptr);
   for (int iz = -1; iz <= 3; ++iz) {
     const double z = grid.zg(1, iz + 4);
-    EXPECT_NEAR(bcs.vx_bc(1, iz), z < 0.9 ? z / 0.9 : 1.0, 1e-15) << iz;
+    EXPECT_NEAR(w.vx_bc(1, iz), z < 0.9 ? z / 0.9 : 1.0, 1e-15) << iz;
   }
 }
 
@@ -107,11 +107,11 @@ TEST(SideInflowProfile, FollowsTheViscosityLawOverDepth) {
     bcs.topv_mode = "spreading";
     bcs.v_spread = 2;
   });
-  bcs.vx_bc.deallocate();
+  WallValues w;
   testing::internal::CaptureStdout();
-  calc_vx_edge();
+  calc_vx_edge(w);
   testing::internal::GetCapturedStdout();
-  const auto& v = bcs.vx_bc;
+  const auto& v = w.vx_bc;
   auto eta = [](int iz) { return std::exp(2.0 * (1.0 - grid.zg(0, iz) - 0.05) / 0.5); };
   const double first = (v(1, 1) - v(1, 0)) * eta(1) / (grid.zg(1, 1) - grid.zg(1, 0));
   for (int iz = 2; iz <= grid.nztot; ++iz)

@@ -112,19 +112,21 @@ void expect_top_speed(const V5& u, const V5& in, const Shape& s, const std::func
 }
 
 void fill_vplates() {
-  bcs.vplates.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, 1});
+  FArray<double, 4>& vp = ::testsupport::walls().vplates;
+  vp.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, 1});
   for (int iy = -1; iy <= grid.nytot; ++iy)
     for (int ix = -1; ix <= grid.nxtot; ++ix) {
-      bcs.vplates(ix, iy, 1, 1) = 0.1 * ix + iy;
-      bcs.vplates(ix, iy, 2, 1) = -0.3 * ix + 2.0 * iy;
+      vp(ix, iy, 1, 1) = 0.1 * ix + iy;
+      vp(ix, iy, 2, 1) = -0.3 * ix + 2.0 * iy;
     }
 }
 
 void fill_vx_bc(int nz) {
-  bcs.vx_bc.allocate(Range{1, 2}, Range{-1, nz});
+  FArray<double, 2>& p = ::testsupport::walls().vx_bc;
+  p.allocate(Range{1, 2}, Range{-1, nz});
   for (int iz = -1; iz <= nz; ++iz) {
-    bcs.vx_bc(1, iz) = 1.0 + 0.5 * iz;
-    bcs.vx_bc(2, iz) = -2.0 + 0.25 * iz;
+    p(1, iz) = 1.0 + 0.5 * iz;
+    p(2, iz) = -2.0 + 0.25 * iz;
   }
 }
 
@@ -311,10 +313,11 @@ INSTANTIATE_TEST_SUITE_P(
               },
               true,
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
+                const auto& vp = ::testsupport::walls().vplates;
                 for (int iy = -1; iy <= s.ny; ++iy)
                   for (int ix = -1; ix <= s.nx; ++ix) {
-                    EXPECT_DOUBLE_EQ(u(ix, iy, s.nz, 1, 1), 2.0 * bcs.vplates(ix, iy, 1, 1) - in(ix, iy, s.nz - 1, 1, 1));
-                    EXPECT_DOUBLE_EQ(u(ix, iy, s.nz, 1, 2), 2.0 * bcs.vplates(ix, iy, 2, 1) - in(ix, iy, s.nz - 1, 1, 2));
+                    EXPECT_DOUBLE_EQ(u(ix, iy, s.nz, 1, 1), 2.0 * vp(ix, iy, 1, 1) - in(ix, iy, s.nz - 1, 1, 1));
+                    EXPECT_DOUBLE_EQ(u(ix, iy, s.nz, 1, 2), 2.0 * vp(ix, iy, 2, 1) - in(ix, iy, s.nz - 1, 1, 2));
                   }
                 expect_top(u, s, 3, kZeroFn);
               }},
@@ -354,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
         VCase{"ExtensionBottomInflow",
               [] {
                 set_top("extension");
-                bcs.botvz = 0.3;
+                ::testsupport::walls().botvz = 0.3;
               },
               true,
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
@@ -365,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
         VCase{"ExtensionBottomOnCoarseLevel",
               [] {
                 set_top("extension");
-                bcs.botvz = 0.3;
+                ::testsupport::walls().botvz = 0.3;
               },
               false,
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
@@ -388,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
               [] {
                 set_top("spreading");
                 bcs.bot_permeable = true;
-                bcs.botvz = -0.4;
+                ::testsupport::walls().botvz = -0.4;
               },
               true,
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
@@ -431,9 +434,9 @@ INSTANTIATE_TEST_SUITE_P(
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
                 for (int iz = -1; iz <= s.nz; ++iz)
                   for (int iy = 0; iy < s.ny; ++iy) {
-                    EXPECT_EQ(u(0, iy, iz, 1, 1), bcs.vx_bc(1, iz));
-                    EXPECT_EQ(u(-1, iy, iz, 1, 1), bcs.vx_bc(1, iz));
-                    EXPECT_EQ(u(s.nx, iy, iz, 1, 1), bcs.vx_bc(2, iz));
+                    EXPECT_EQ(u(0, iy, iz, 1, 1), ::testsupport::walls().vx_bc(1, iz));
+                    EXPECT_EQ(u(-1, iy, iz, 1, 1), ::testsupport::walls().vx_bc(1, iz));
+                    EXPECT_EQ(u(s.nx, iy, iz, 1, 1), ::testsupport::walls().vx_bc(2, iz));
                   }
                 EXPECT_EQ(u(-1, 1, 1, 1, 2), -in(0, 1, 1, 1, 2));
                 EXPECT_EQ(u(s.nx, 1, 1, 1, 3), -in(s.nx - 1, 1, 1, 1, 3));
@@ -447,8 +450,8 @@ INSTANTIATE_TEST_SUITE_P(
               true,
               [](const V5& u, const V5&, const geominfo&, const Shape& s) {
                 for (int iz = -1; iz <= s.nz; ++iz) {
-                  EXPECT_EQ(u(0, 1, iz, 1, 1), -bcs.vx_bc(1, iz));
-                  EXPECT_EQ(u(s.nx, 1, iz, 1, 1), bcs.vx_bc(2, iz));
+                  EXPECT_EQ(u(0, 1, iz, 1, 1), -::testsupport::walls().vx_bc(1, iz));
+                  EXPECT_EQ(u(s.nx, 1, iz, 1, 1), ::testsupport::walls().vx_bc(2, iz));
                 }
               }},
         VCase{"XSideInflowOnCoarseLevelIsZero",
@@ -611,7 +614,7 @@ TEST(VelocityRuleCoarse, EveryPrescribedMotionIsZero) {
     bcs.v_spread = 1.5;
     bcs.x_spread = 0.5;
     bcs.bot_permeable = true;
-    bcs.botvz = 0.3;
+    ::testsupport::walls().botvz = 0.3;
     fill_vplates();
     geominfo g = make_record(s);
     V5 u = vp_field(s);

@@ -41,10 +41,7 @@ inline void reset_state() {
   bcs.convergent_margin = bcs.plates_vosk = bcs.plates_pannor = bcs.forced_plates = false;
   bcs.bot_rigid = bcs.bot_permeable = bcs.moving_mantle = false;
   ::testsupport::clear_walls();
-  bcs.vplates.deallocate();
   bcs.cid.deallocate();
-  bcs.vx_bc.deallocate();
-  bcs.sideflux = bcs.botvz = 0.0;
   writable(control).me0 = true;
   writable(control).cartesian = true;
   writable(control).cylindrical = writable(control).spherical = writable(control).yinyang = writable(control).axisymmetric = false;

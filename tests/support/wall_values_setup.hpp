@@ -23,6 +23,9 @@ inline void clear_walls() {
   w.km_dta_dr_cmb.deallocate();
   w.km_dta_dr_cmb_mean = 0;
   w.rafts = orv::RaftState{};
+  w.vplates.deallocate();
+  w.vx_bc.deallocate();
+  w.sideflux = w.botvz = 0;
 }
 
 }  // namespace testsupport
