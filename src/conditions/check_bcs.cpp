@@ -193,6 +193,11 @@ void check_bcs() {
   if (control.me0) print_summary();
 }
 
+void start_wall_temperatures(WallValues& w) {
+  w.topt_val = bcs.topt_val;
+  w.bott_val = bcs.bott_val;
+}
+
 void setup_bcs(WallValues& w, int nx, int ny, int nb) {
   const bcs_t& b = bcs;
 

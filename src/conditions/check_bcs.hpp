@@ -21,6 +21,10 @@ void check_bcs();
 // "reflecting", ...); an unlisted letter gets a blank name.
 std::string bc_name(char s);
 
+// Starts the wall temperatures of the run's wall values w from the settings
+// topt_val and bott_val; after setup_refstate, which settles bott_val.
+void start_wall_temperatures(WallValues& w);
+
 // Allocates the surface maps tsurf, tsurfm, km_dta_dr_cmb and km_dta_dr_surf
 // of the run's wall values w over this process's columns with the ghost
 // ring, (-1:nx, -1:ny, 1:nb), and fills them: the tidally-locked map, else

@@ -41,7 +41,7 @@ void set_tsurf_radiative(const FView<const double, 4>& t, const FView<const doub
   if (!control.dimensional_units) ORV_FAIL(collective, "radiative surface requires DIMensional units");
   const bcs_t& bc = bcs;
   if (!bc.topt_mode.starts_with("radiative")) {
-    w.tsurf.fill(bc.topt_val);
+    w.tsurf.fill(w.topt_val);
     w.tsurfm = w.tsurf;
     return;
   }

@@ -30,7 +30,7 @@ double radiative_surface_temperature(double tc, double k, double h, double q);
 // tcond (component 3 at level nz: the top wall face) of grid record g and
 // the adiabatic term w.km_dta_dr_surf, and process 0 reports area means and
 // extremes over the columns each process owns (unless quiet); with any
-// other top mode it resets both maps to topt_val and returns. Collective
+// other top mode it resets both maps to w.topt_val and returns. Collective
 // over g's mesh when the top is radiative.
 void set_tsurf_radiative(const FView<const double, 4>& t, const FView<const double, 5>& tcond, int nx, int ny, int nz,
                          int nb, const geominfo& g, WallValues& w);

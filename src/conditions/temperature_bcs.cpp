@@ -97,7 +97,9 @@ void top_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb)
   else
     kind = Kind::zero_flux;
 
-  if (kind == Kind::zero_flux && bcs.topt_val != 0.0)
+  // The top temperature in force, from the run's wall values.
+  const double topt = kind == Kind::zero_flux || kind == Kind::iso ? wall_values().topt_val : 0.0;
+  if (kind == Kind::zero_flux && topt != 0.0)
     ORV_FAIL(local, "ERROR in top heat flux boundary condition for T: must be 0");
   // The latitude law needs the colatitude of every column.
   if (kind == Kind::mercury && !g.sinth.allocated())
@@ -128,7 +130,7 @@ void top_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb)
             ghost = 2.0 * (*tsurf)(ix, iy, ib) - inner;
             break;
           case Kind::iso:
-            ghost = 2.0 * bcs.topt_val - inner;
+            ghost = 2.0 * topt - inner;
             break;
           case Kind::radiative:
             ghost = 2.0 * (*tsurfm)(ix, iy, ib) - inner;
@@ -152,6 +154,7 @@ void raft_tops(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb
   const RaftState& rafts = wall_values().rafts;
   const double h = g.dz(1, nz - 1);  // top cell centre to the top wall
   const double a = 1.0 / (h * (contstuff.cont_biot + 1e-15));
+  const double topt = wall_values().topt_val;
   const int nxl = nx * g.nnx, nyl = ny * g.nny;  // global cell counts of the level
   for (int i = 1; i <= rafts.ncont; ++i) {
     const double cx = rafts.cont_xy(1, i), cy = rafts.cont_xy(2, i), r = rafts.cont_radius(i);
@@ -161,7 +164,7 @@ void raft_tops(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb
       wall::for_local_images(iyg, g.iy0, ny, nyl, bcs.y_periodic, false, [&](int iy) {
         for (int ixg = ixl; ixg <= ixh; ++ixg)
           wall::for_local_images(ixg, g.ix0, nx, nxl, bcs.x_periodic, false, [&](int ix) {
-            t(ix, iy, nz, 1) = (2.0 * bcs.topt_val - (1.0 - a) * t(ix, iy, nz - 1, 1)) / (1.0 + a);
+            t(ix, iy, nz, 1) = (2.0 * topt - (1.0 - a) * t(ix, iy, nz - 1, 1)) / (1.0 + a);
           });
       });
   }
@@ -188,27 +191,30 @@ void bottom_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int 
   if (!g.bot) return;
 
   if (mode.starts_with("iso")) {
+    // The bottom temperature in force, from the run's wall values.
+    const double bott = wall_values().bott_val;
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny; ++iy)
-        for (int ix = -1; ix <= nx; ++ix) t(ix, iy, -1, ib) = 2.0 * bcs.bott_val - t(ix, iy, 0, ib);
+        for (int ix = -1; ix <= nx; ++ix) t(ix, iy, -1, ib) = 2.0 * bott - t(ix, iy, 0, ib);
   } else if (mode.starts_with("flux")) {
-    if (bcs.bott_val != 0.0) ORV_FAIL(local, "abcs");
+    if (wall_values().bott_val != 0.0) ORV_FAIL(local, "abcs");
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) t(ix, iy, -1, ib) = t(ix, iy, 0, ib);
   } else if (mode.starts_with("patch")) {
     const bool gaussian = mode.size() > 5 && mode[5] == 'g';
     const double r2 = bcs.r_patch * bcs.r_patch;
+    const double bott = wall_values().bott_val;
     for (int iy = -1; iy <= ny; ++iy)
       for (int ix = -1; ix <= nx; ++ix) {
         const double dxp = control.twod_yz ? 0.0 : (ix + g.ix0 + 0.5) * g.dx - bcs.x_patch;
         const double dyp = control.twod_xz ? 0.0 : (iy + g.iy0 + 0.5) * g.dy - bcs.y_patch;
         const double q = (dxp * dxp + dyp * dyp) / r2;
         bool inside;
-        double f = bcs.bott_val;
+        double f = bott;
         if (gaussian) {
           inside = q <= 5.0;
-          if (inside) f = bcs.bott_val + (bcs.t_patch - bcs.bott_val) * std::exp(-q);
+          if (inside) f = bott + (bcs.t_patch - bott) * std::exp(-q);
         } else {
           inside = q <= 1.0;
         }

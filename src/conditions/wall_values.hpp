@@ -1,12 +1,14 @@
-// Wall values that change while the run goes on: the surface temperature
-// of a radiative top, which the energy step solves for every column, the
-// conduction of the wet adiabat through the walls with the magma-ocean
-// conductivity, the continental rafts on the top, the imposed plate
-// velocities of the top, which the plate readers renew as the model's age
-// advances, and the side-inflow profile of the x walls, rebuilt after every
-// viscosity update. They are run state: the main program owns one
-// WallValues (the run state's), setup_bcs and the start-up allocation fill
-// it, and the routines that change a value take it by reference.
+// Wall values that change while the run goes on: the temperatures of the
+// top and the bottom wall (the core cools the bottom, the atmosphere and the
+// clb schedule set the top), the surface temperature of a radiative top,
+// which the energy step solves for every column, the conduction of the wet
+// adiabat through the walls with the magma-ocean conductivity, the
+// continental rafts on the top, the imposed plate velocities of the top,
+// which the plate readers renew as the model's age advances, and the
+// side-inflow profile of the x walls, rebuilt after every viscosity update.
+// They are run state: the main program owns one WallValues (the run
+// state's), start_wall_temperatures, setup_bcs and the start-up allocation
+// fill it, and the routines that change a value take it by reference.
 //
 // The wall rules behind the halo-update wrappers (*_sidesbcs) serve every
 // field, level and solver sweep with only the field and its grid record, so
@@ -21,6 +23,10 @@
 namespace orv {
 
 struct WallValues {
+  // Temperatures of the top and the bottom wall in force; they start from
+  // the settings topt_val and bott_val.
+  double topt_val = 0;
+  double bott_val = 0;
   // Surface maps of this process's columns with the ghost ring,
   // (-1:nx, -1:ny, 1:nb).
   FArray<double, 3> tsurf;           // surface temperature

@@ -142,7 +142,7 @@ void record_step(step_diagnostics& d, int istep, int istep0, double total_time, 
   if (control.spherical) d.surf_area = grid.r_surf * grid.r_surf * grid.garea;
 
   if (!control.quiet) {
-    fprint_text(progress_report(d, x.melt, first, h_cool, x.tracers));
+    fprint_text(progress_report(d, x.melt, first, h_cool, x.tracers, x.bott_val));
     std::cout.flush();
   }
 

@@ -54,6 +54,7 @@ struct time_row_state {
   double s_core = 0, tc_core = 0, ts_core = 0;
   MeltBudget melt;
   const TracerBudget* tracers = nullptr;
+  double topt_val = 0, bott_val = 0;  // the wall temperatures in force
 };
 
 // Sizes the melt statistics: nmeltfields + 1 entries with melting, else one.

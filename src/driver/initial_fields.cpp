@@ -14,7 +14,6 @@
 #include "material/density.hpp"
 #include "melting/initial_melt.hpp"
 #include "output/io_settings.hpp"
-#include "state/bcs.hpp"
 #include "state/comppars.hpp"
 #include "state/control.hpp"
 #include "state/contstuff.hpp"
@@ -106,7 +105,8 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
   // The initial temperature; a frame read returns the stored step, time and
   // bottom temperature, and the erupted total of the melt budget (as does
   // every frame file read below).
-  init_temp(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, rs.istep_in, rs.time_in, rs.bott_in, rs.melt.erupta_total);
+  init_temp(f.temp, f.comp, f.fmelt, nx, ny, nz, nb, rs.istep_in, rs.time_in, rs.bott_in, rs.melt.erupta_total,
+            rs.walls);
   // Tracers that carry temperature take it from the new field (tracers read
   // from a file bring their own), and the field is rebuilt from them.
   if (tracerstuff.tracers_temperature) {
@@ -114,15 +114,15 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
     tracers_to_t(ts, f.temp, nx, ny, nz, nb, tracerstuff.ttr_lininterp);
   }
   if (init.imode_t.starts_with("read")) {
-    if (rs.bott_in != bcs.bott_val) {
-      bcs.bott_val = rs.bott_in;
+    if (rs.bott_in != rs.walls.bott_val) {
+      rs.walls.bott_val = rs.bott_in;
       t_sidesbcs(f.temp, grid.gl);
     }
     if (init.continue_run) {
       rs.istep0 = rs.istep_in;
       rs.total_time = rs.time_in;
     }
-    if (control.me0) std::cout << free_line("Starting step, time, botT : ", rs.istep0, rs.total_time, bcs.bott_val);
+    if (control.me0) std::cout << free_line("Starting step, time, botT : ", rs.istep0, rs.total_time, rs.walls.bott_val);
   } else {
     rs.istep0 = 0;
     rs.total_time = 0;
@@ -131,7 +131,7 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
   // The core model starts from the initial CMB temperature; a continued run
   // with a stratified core reads the layer state back from the core-state
   // file (written only with core_cooling, so read only then).
-  initialize_core(rs.core, init.continue_run);
+  initialize_core(rs.core, rs.walls.bott_val, init.continue_run);
   if (refstat.core_cooling && refstat.core_stratified && init.continue_run)
     read_stratified(rs.files.stratified_name, rs.core);
 

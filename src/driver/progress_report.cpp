@@ -68,7 +68,7 @@ std::string flux_line(bool fixed, const char* t1, double a, const char* t2, doub
 }  // namespace
 
 std::string progress_report(const step_diagnostics& d, const MeltBudget& melt, bool first, double h_cool,
-                            const TracerBudget* tracers) {
+                            const TracerBudget* tracers, double bott_val) {
   const bool dim = control.dimensional_units;
   const tracerstuff_t& ts = tracerstuff;
   const comppars_t& cp = comppars;
@@ -131,7 +131,7 @@ std::string progress_report(const step_diagnostics& d, const MeltBudget& melt, b
     std::string fmt = std::string("(a,") + f + ",a," + f + ",a," + f;
     if (refstat.core_cooling) {
       fmt += std::string(",a,") + f + ")";
-      r += fformat(fmt, label, d.tmin, ", mean = ", d.tmean, ", max = ", d.tmax, ", CMB = ", bcs.bott_val);
+      r += fformat(fmt, label, d.tmin, ", mean = ", d.tmean, ", max = ", d.tmax, ", CMB = ", bott_val);
     } else {
       r += fformat(fmt + ")", label, d.tmin, ", mean = ", d.tmean, ", max = ", d.tmax);
     }

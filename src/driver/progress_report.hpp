@@ -16,8 +16,9 @@ namespace orv {
 // and the eruptions of the melt budget `melt`; `first` is true on the first
 // pass of the run (no cooling line then), and `h_cool` is the cooling heat
 // loss of the pass; the outgassed amounts come from the tracers' budget
-// `tracers` (none: 0).
+// `tracers` (none: 0); `bott_val` is the CMB temperature shown with
+// core_cooling.
 std::string progress_report(const step_diagnostics& d, const MeltBudget& melt, bool first, double h_cool,
-                            const TracerBudget* tracers);
+                            const TracerBudget* tracers, double bott_val);
 
 }  // namespace orv

@@ -241,12 +241,14 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   set_unit_labels(rs);
 
   setup_refstate(io.output_file_stem + "_refstat.dat");
+  // The run's wall values, which the wall rules and the viscosity law read
+  // from here on; the wall temperatures start from the settings.
+  bind_wall_values(&rs.walls);
+  start_wall_temperatures(rs.walls);
   setup_viscosity();
   allocate_viscosity_fields(f);
 
   report_rayleigh_numbers();
-  // The run's wall values, which the wall rules read from here on.
-  bind_wall_values(&rs.walls);
   setup_bcs(rs.walls, grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
   gflush();
 

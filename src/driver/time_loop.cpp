@@ -119,7 +119,7 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
   rs.dt = set_timestep(f.u, f.vmelt, f.conductivity, f.rho, f.heatcap, nx, ny, nz, nb, rs.dt, rs.dt_diff, rs.dt_adv,
                        rs.dt_first_call);
 
-  if (control.clb_experiment) clb_topbot(rs.total_time, bcs.topt_val, bcs.bott_val);
+  if (control.clb_experiment) clb_topbot(rs.total_time, rs.walls.topt_val, rs.walls.bott_val);
 
   rs.h_cool = 0;
   if (!control.wqn_bm && !control.chem_bm1) {
@@ -141,9 +141,10 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
 
   // The core cools by the bottom flux of the conduction step; the surface
   // temperature follows the atmosphere model.
-  if (refstat.core_cooling) evolve_core_qmr(rs.core, rs.fbot, rs.total_time, rs.dt);
+  if (refstat.core_cooling) evolve_core_qmr(rs.core, rs.walls.bott_val, rs.fbot, rs.total_time, rs.dt);
   if (control.atmosphere)
-    evolve_surface_conditions(rs.ftop, rs.total_time, rs.fw, outgassed_water(ts.budget), rs.psurf, rs.dmh2o_total);
+    evolve_surface_conditions(rs.ftop, rs.total_time, rs.walls.topt_val, rs.fw, outgassed_water(ts.budget), rs.psurf,
+                              rs.dmh2o_total);
   advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, true, nx, ny, nz, nb, bcs.outt_val, rs.dt, timestep.iord,
                   f.enprof, comppars.lenardic_filter);
   // With tracers: advection; decay of the trace elements, water uptake and
@@ -277,9 +278,10 @@ void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
     calc_step_diagnostics(rs.diag, rs.ftop, rs.fbot, rs.melt, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver,
                           f.enprof, gl);
     rs.diag.ee = entrainment(ts, 0.5 * grid.domain_depth);
-    const time_row_state row{rs.core.r_ic,  rs.psurf, rs.fw,          rs.mh2o_total,   rs.mh2o_mantle,
-                             rs.mh2o_crust, rs.dmh2o, rs.core.s_core, rs.core.tc_core, rs.core.ts_core,
-                             rs.melt,       &ts.budget};
+    const time_row_state row{rs.core.r_ic,     rs.psurf,        rs.fw,           rs.mh2o_total,
+                             rs.mh2o_mantle,   rs.mh2o_crust,   rs.dmh2o,        rs.core.s_core,
+                             rs.core.tc_core,  rs.core.ts_core, rs.melt,         &ts.budget,
+                             rs.walls.topt_val, rs.walls.bott_val};
     record_step(rs.diag, rs.istep, rs.istep0, rs.total_time, rs.first, rs.h_cool, row, rs.files.time_name,
                 rs.files.cont_name, rs.walls.rafts);
     if (tracerstuff.tracers_timemelt || tracerstuff.tracers_surfage)

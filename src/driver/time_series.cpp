@@ -4,7 +4,6 @@
 
 #include "base/format.hpp"
 #include "driver/scalar_files.hpp"
-#include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
@@ -72,8 +71,8 @@ std::string time_series_row(int istep, double total_time, const step_diagnostics
       x.tracers != nullptr ? x.tracers->cmass_error : 0.0,
       d.rh_gsum,
       x.r_ic,
-      bcs.topt_val,
-      bcs.bott_val,
+      x.topt_val,
+      x.bott_val,
   };
   if (control.atmosphere) {
     const double more[] = {x.melt.erupta_total,

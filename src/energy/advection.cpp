@@ -9,6 +9,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "conditions/wall_values.hpp"
 #include "energy/mpdata.hpp"
 #include "energy/semi_lagrangian.hpp"
 #include "energy/tvd.hpp"
@@ -318,7 +319,7 @@ void advection_field(const FView<double, 4>& a, const FView<const double, 5>& u,
   if (tfield) {
     if (refstat.topregion_adiabatic) set_topregion_adiabatic(a, nx, ny, nz, nb, dt);
     t_sidesbcs(a, gl);
-    if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb);
+    if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb, wall_values().topt_val);
   } else {
     scalar_sidesbcs(a, gl, outside_val);
   }

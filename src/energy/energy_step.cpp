@@ -67,7 +67,7 @@ void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, con
   const double tdim = refstat.deltat_dimensional;
   FArray<double, 4> tstart(scalar_layout(gl)), c(scalar_layout(gl)), r(scalar_layout(gl));
   std::copy(a.begin(), a.end(), tstart.begin());
-  const double bott_val_old = bcs.bott_val;
+  const double bott_val_old = walls.bott_val;
   const double bott_change_max = 100 / tdim, intt_change_max = 200 / tdim;
   for (int cuts = 0;; ++cuts) {
     ORV_CHECK(cuts <= max_cuts, routine,
@@ -100,11 +100,11 @@ void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, con
     ORV_CHECK(std::isfinite(intt_change) && std::isfinite(tmax) && std::isfinite(tmin), routine,
               "the implicit conduction gave a temperature that is not finite");
     // bott_val is common to every process (the solver makes it so).
-    const double bott_change = std::abs(bcs.bott_val - bott_val_old);
+    const double bott_change = std::abs(walls.bott_val - bott_val_old);
     if (bcs.bott_mode.rfind("iso0flux", 0) != 0 && bott_change > bott_change_max &&
         bott_change / bott_change_max > intt_change / intt_change_max) {
       if (control.me0)
-        std::cout << free_line("**** Reducing time-step due to too-large change in Tcmb", bott_val_old, bcs.bott_val);
+        std::cout << free_line("**** Reducing time-step due to too-large change in Tcmb", bott_val_old, walls.bott_val);
       dt = 0.5 * dt * bott_change_max / bott_change;
     } else if (intt_change > intt_change_max) {
       if (control.me0) std::cout << free_line("**** Reducing time-step due to too-large diffusive change in T", intt_change);
@@ -132,7 +132,7 @@ void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, con
       return;
     }
     std::copy(tstart.begin(), tstart.end(), a.begin());
-    bcs.bott_val = bott_val_old;
+    walls.bott_val = bott_val_old;
   }
 }
 
@@ -303,7 +303,7 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
 
   // The radiative surface follows the new temperature.
   if (bcs.topt_mode.starts_with("radiative")) set_tsurf_radiative(a, tcond, nx, ny, nz, nb, gl, walls);
-  if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb);
+  if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb, walls.topt_val);
 
   // Heat-budget rows 2..6 as area-weighted layer means.
   const int nzt = grid.nztot;
@@ -316,7 +316,7 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
 
   if (r.topregion_adiabatic) set_topregion_adiabatic(a, nx, ny, nz, nb, dt);
   t_sidesbcs(a, gl);
-  if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb);
+  if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb, walls.topt_val);
   if (ts.diffusion_implicit) topbotflux(a, tcond, nx, ny, nz, nb, ftop, fbot, false);
 
   if (on_tracers) {

@@ -54,8 +54,8 @@ void core_coupling(const FView<double, 4>& t, const FView<const double, 5>& tcon
   grsum(s, 2, g);
   const double s1 = s[0] / g.garea, s2 = s[1] / g.garea;
   if (!g.bot) return;
-  const double tcmb =
-      (bcs.bott_val + e_core * (s2 - g.dz(0, 0) * wall_values().km_dta_dr_cmb_mean)) / (1 + e_core * s1);
+  const WallValues& w = wall_values();
+  const double tcmb = (w.bott_val + e_core * (s2 - g.dz(0, 0) * w.km_dta_dr_cmb_mean)) / (1 + e_core * s1);
   for (int ib = 1; ib <= nb; ++ib)
     for (int iy = -1; iy <= ny; ++iy)
       for (int ix = -1; ix <= nx; ++ix) t(ix, iy, -1, ib) = 2 * tcmb - t(ix, iy, 0, ib);
@@ -73,7 +73,7 @@ void zero_on_walls(const FView<double, 4>& t, int nx, int ny, int nz, int nb, co
 
 }  // namespace
 
-void check_t_out_of_range(const FView<double, 4>& t, int nx, int ny, int nz, int nb, const char* text) {
+void check_t_out_of_range(const FView<double, 4>& t, int nx, int ny, int nz, int nb, const char* text, double topt) {
   const geominfo& gl = grid.gl;
   const std::string label(text);
   for (int ib = 1; ib <= nb; ++ib)
@@ -85,8 +85,8 @@ void check_t_out_of_range(const FView<double, 4>& t, int nx, int ny, int nz, int
             std::cout << free_line("WARNING: " + label + " T<0", ix, iy, iz, ib, v);
             for (int k : {iz + 1, iz, iz - 1})
               std::cout << free_line(t(ix, iy - 1, k, ib), t(ix, iy, k, ib), t(ix, iy + 1, k, ib));
-            t(ix, iy, iz, ib) = bcs.topt_val;
-            if (iz + gl.iz0 == grid.nztot - 1) t(ix, iy, iz + 1, ib) = bcs.topt_val;
+            t(ix, iy, iz, ib) = topt;
+            if (iz + gl.iz0 == grid.nztot - 1) t(ix, iy, iz + 1, ib) = topt;
           } else if (v > 50000 || std::isnan(v)) {
             // Met by this process only: take the whole run down.
             ORV_FAIL(local, without_newline(free_line("ERROR: " + label + (v > 50000 ? " T>50000" : " T is not a number"),
@@ -237,7 +237,7 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
 
 void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond,
                             const FView<const double, 4>& c, const FView<const double, 4>& r, double e_core, int nx,
-                            int ny, int nz, int /*nb*/, const geominfo& g, const WallValues& walls) {
+                            int ny, int nz, int /*nb*/, const geominfo& g, WallValues& walls) {
   const bool say = control.me0 && !control.quiet;
   if (say) print_free("  Direct solver for implicit diffusion");
   if (control.yinyang) ORV_FAIL(collective, "ERROR: diffusion_direct_solve + yin-yang not implemented");
@@ -306,7 +306,7 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
         double rv = r(ix, iy, iz, 1);
         if (top) {
           if (begins(bcs.topt_mode, "iso"))
-            rv += u * bcs.topt_val;
+            rv += u * walls.topt_val;
           else if (begins(bcs.topt_mode, "TidallyLocked"))
             rv += u * walls.tsurf(ix, iy, 1);
           else if (radiative)
@@ -318,7 +318,7 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
           if (extra)
             m(row, static_cast<int>(nn)) -= b;
           else if (begins(bcs.bott_mode, "iso"))
-            rv += b * bcs.bott_val;
+            rv += b * walls.bott_val;
           else
             ORV_FAIL(collective, fformat("(a,a16,a)", "ERROR in diffusion_direct_solve: botT_mode: ", bcs.bott_mode,
                                "not implemented"));
@@ -336,7 +336,7 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
     m(last, last) = 1;
     if (refstat.core_cooling) {
       const double den = 1 + kcmb * e_core;
-      rhs(last) = (bcs.bott_val - e_core * walls.km_dta_dr_cmb_mean * g.dz(0, 0)) / den;
+      rhs(last) = (walls.bott_val - e_core * walls.km_dta_dr_cmb_mean * g.dz(0, 0)) / den;
       for (int iy = 0; iy < ny; ++iy)
         for (int ix = 0; ix < nx; ++ix)
           m(last, p(ix, iy, 0)) = -g.darea(ix, iy) / g.garea * tcond(ix, iy, 0, 1, 3) * e_core / den;
@@ -355,8 +355,8 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
     for (int iy = 0; iy < ny; ++iy)
       for (int ix = 0; ix < nx; ++ix) t(ix, iy, iz, 1) = rhs(p(ix, iy, iz));
   if (extra) {
-    bcs.bott_val = rhs(static_cast<int>(nn));
-    if (say) print_free("    new botT_val = ", bcs.bott_val);
+    walls.bott_val = rhs(static_cast<int>(nn));
+    if (say) print_free("    new botT_val = ", walls.bott_val);
   }
   t_sidesbcs(t, g);
   res_corr_diffusion(t, tcond, c, r, nx, ny, nz, 1, g, 0, none, rrms, rmax);
@@ -366,7 +366,7 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
 void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond, const FView<const double, 4>& c,
                      const FView<const double, 4>& r, double e_core, int nx, int ny, int nz, int nb,
                      const geominfo& g, LevelHierarchy& levels, bool direct, WallValues& w) {
-  check_t_out_of_range(t, nx, ny, nz, nb, "initial");
+  check_t_out_of_range(t, nx, ny, nz, nb, "initial", w.topt_val);
   if (begins(bcs.topt_mode, "radiative"))
     set_tsurf_radiative(t, tcond, nx, ny, nz, nb, g, w);
   else if (control.me0 && meltstuff.magma_effective_tcond)
@@ -380,10 +380,10 @@ void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tc
     // (only the processes at the bottom wall hold it).
     double tcmb = g.bot ? (t(0, 0, -1, 1) + t(0, 0, 0, 1)) / 2 : -std::numeric_limits<double>::max();
     grhigh(&tcmb, 1, g);
-    bcs.bott_val = tcmb;
-    if (control.me0 && !control.quiet) print_free("  Implicit CMB cooling- changing Tcmb to:", bcs.bott_val);
+    w.bott_val = tcmb;
+    if (control.me0 && !control.quiet) print_free("  Implicit CMB cooling- changing Tcmb to:", w.bott_val);
   }
-  check_t_out_of_range(t, nx, ny, nz, nb, "final  ");
+  check_t_out_of_range(t, nx, ny, nz, nb, "final  ", w.topt_val);
 }
 
 }  // namespace orv

@@ -32,10 +32,10 @@ void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tc
                      const geominfo& g, LevelHierarchy& levels, bool direct, WallValues& w);
 
 // Owned cells of the finest grid: a negative temperature is reported and
-// reset to topt_val (with the ghost above in the top layer); a temperature
-// above 50000, or one that is not a number, ends the whole run. text is the
-// 7-character label ("initial", "final  ").
-void check_t_out_of_range(const FView<double, 4>& t, int nx, int ny, int nz, int nb, const char* text);
+// reset to the top wall temperature topt (with the ghost above in the top
+// layer); a temperature above 50000, or one that is not a number, ends the
+// whole run. text is the 7-character label ("initial", "final  ").
+void check_t_out_of_range(const FView<double, 4>& t, int nx, int ny, int nz, int nb, const char* text, double topt);
 
 // Residual T - c L(T) - r of every cell of the level: which 0 computes only
 // the norms, 1 stores the residual in res, 2 the point correction
@@ -62,9 +62,10 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
                             int ny, int nz, int nb, const geominfo& g, LevelHierarchy& levels);
 
 // Dense LU solve of the whole system on one process (one block); w: the
-// run's wall values.
+// run's wall values (with the core coupled, its bottom temperature becomes
+// the solution's).
 void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond,
                             const FView<const double, 4>& c, const FView<const double, 4>& r, double e_core, int nx,
-                            int ny, int nz, int nb, const geominfo& g, const WallValues& w);
+                            int ny, int nz, int nb, const geominfo& g, WallValues& w);
 
 }  // namespace orv

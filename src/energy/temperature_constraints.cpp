@@ -10,14 +10,15 @@
 
 namespace orv {
 
-void set_air_isothermal(const FView<double, 4>& t, const FView<const double, 5>& c, int nx, int ny, int nz, int nb) {
+void set_air_isothermal(const FView<double, 4>& t, const FView<const double, 5>& c, int nx, int ny, int nz, int nb,
+                        double topt) {
   if (!bcs.air_layer) return;
   const int ca = comppars.c_air;
   for (int ib = 1; ib <= nb; ++ib)
     for (int iz = 0; iz < nz; ++iz)
       for (int iy = 0; iy < ny; ++iy)
         for (int ix = 0; ix < nx; ++ix)
-          if (c(ix, iy, iz, ib, ca) > bcs.air_threshold) t(ix, iy, iz, ib) = bcs.topt_val;
+          if (c(ix, iy, iz, ib, ca) > bcs.air_threshold) t(ix, iy, iz, ib) = topt;
 }
 
 void set_topregion_adiabatic(const FView<double, 4>& a, int nx, int ny, int nz, int nb, double dt) {

@@ -9,9 +9,10 @@
 namespace orv {
 
 // With an air layer: every interior cell whose air fraction exceeds
-// air_threshold takes the top temperature topt_val. Every local layer is
+// air_threshold takes the top wall temperature topt. Every local layer is
 // swept, so the result does not depend on the process layout.
-void set_air_isothermal(const FView<double, 4>& t, const FView<const double, 5>& c, int nx, int ny, int nz, int nb);
+void set_air_isothermal(const FView<double, 4>& t, const FView<const double, 5>& c, int nx, int ny, int nz, int nb,
+                        double topt);
 
 // With topregion_adiabatic: every layer whose centre lies above topregion_z
 // (ghost rows and columns included) relaxes towards the reference adiabat

@@ -8,6 +8,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
+#include "conditions/wall_values.hpp"
 #include "images/image_files.hpp"
 #include "conditions/free_surface.hpp"
 #include "parallel/field_layout.hpp"
@@ -259,12 +260,14 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
   FArray<double, 4> work = scalar_work();
 
   if (pp.t_plot) {
+    // The temperature scale spans the wall temperatures in force.
+    const WallValues& w = wall_values();
     FView<const double, 4> t = fr.temp;
     if (pp.t_superadiabatic && control.compressible) t = prod.field(FrameQuantity::advected_temperature);
-    job.draw(t, "_T   ", 1, v, pp.auto_t_scale, bcs.topt_val, bcs.bott_val);
+    job.draw(t, "_T   ", 1, v, pp.auto_t_scale, w.topt_val, w.bott_val);
     if (pp.dt_plot) {
       for (std::size_t k = 0; k < work.size(); ++k) work.flat(k) = fr.temp.flat(k) - st.temp_last.flat(k);
-      job.draw(work.view(), "_dT  ", 2, v, pp.auto_t_scale, bcs.topt_val, bcs.bott_val);
+      job.draw(work.view(), "_dT  ", 2, v, pp.auto_t_scale, w.topt_val, w.bott_val);
       for (std::size_t k = 0; k < work.size(); ++k) st.temp_last.flat(k) = fr.temp.flat(k);
     }
   }

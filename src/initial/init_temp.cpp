@@ -37,12 +37,12 @@ constexpr double pi = std::numbers::pi;
 // input_frame), read again for the wall temperatures of its time in a clb
 // experiment, then changed by the variant the keyword names.
 void read_frame_temperature(const FView<double, 4>& temp, int nx, int ny, int nz, int nb, int& istep,
-                            double& time, double& bott_in, double& erupta) {
+                            double& time, double& bott_in, double& erupta, WallValues& walls) {
   const std::string& mode = init.imode_t;
   if (!io.use_old_input) return;
   read_scalar_field(io.input_file, "_t", io.input_frame, temp, istep, time, bott_in, erupta, bcs.outt_val, true);
   if (control.clb_experiment) {
-    clb_topbot(time, bcs.topt_val, bcs.bott_val);
+    clb_topbot(time, walls.topt_val, walls.bott_val);
     read_scalar_field(io.input_file, "_t", io.input_frame, temp, istep, time, bott_in, erupta, bcs.outt_val, true);
   }
   const geominfo& g = grid.gl;
@@ -166,7 +166,7 @@ void scale_temperature_range(const FView<double, 4>& temp) {
 }
 
 void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FView<double, 5>& f, int nx, int ny,
-               int nz, int nb, int& istep, double& time, double& bott_in, double& erupta) {
+               int nz, int nb, int& istep, double& time, double& bott_in, double& erupta, WallValues& walls) {
   const std::string& mode = init.imode_t;
   // Only a frame brings its own bottom temperature; every other mode keeps
   // the current one, so the caller's comparison changes nothing.
@@ -188,7 +188,7 @@ void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FV
     } else {
       // A frame holds temperature in dimensional runs, the advected
       // variable otherwise.
-      read_frame_temperature(temp, nx, ny, nz, nb, istep, time, bott_in, erupta);
+      read_frame_temperature(temp, nx, ny, nz, nb, istep, time, bott_in, erupta, walls);
       convert = !control.dimensional_units;
     }
   } else {

@@ -8,6 +8,7 @@
 
 #include "base/farray.hpp"
 #include "base/fatal.hpp"
+#include "conditions/wall_values.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -35,10 +36,12 @@ void fill_temperature_pattern(const FView<double, 4>& temp, const geominfo& g, i
 // the advected variable with the composition c and melt f (a frame only in
 // non-dimensional runs), then halos and walls. A frame returns its step,
 // time and bottom temperature in istep, time and bott_in, and the erupted
-// total it holds in erupta; every other mode sets bott_in to the current
-// bott_val and leaves istep, time and erupta alone. Collective.
+// total it holds in erupta; every other mode sets bott_in to the bott_val
+// setting and leaves istep, time and erupta alone. In a clb experiment a
+// frame sets the wall temperatures of `walls` (the run's wall values) to
+// those of its time. Collective.
 void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FView<double, 5>& f, int nx, int ny,
-               int nz, int nb, int& istep, double& time, double& bott_in, double& erupta);
+               int nz, int nb, int& istep, double& time, double& bott_in, double& erupta, WallValues& walls);
 
 // Whether the cell centre at (x, y) (aspect_ratio times the global cell
 // position over the global count) and height z of global block ib_global

@@ -6,7 +6,6 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "state/atmospherestuff.hpp"
-#include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
@@ -113,17 +112,17 @@ void evolve_atmosphere(double time, double /*fi*/, double& tg, double& fw, doubl
   say_value("     albedo:", albedo, " ");
 }
 
-void evolve_surface_conditions(double ftop, double total_time, double& fw, double outgassed_amount, double& psurf,
-                               double dmh2o_total) {
+void evolve_surface_conditions(double ftop, double total_time, double& topt, double& fw, double outgassed_amount,
+                               double& psurf, double dmh2o_total) {
   const refstat_t& r = refstat;
   say(free_line("  Climate modeling:"));
   const double time = total_time * grid.d_dimensional * grid.d_dimensional / r.tkappa_dimensional / seconds_per_myr;
   const double fi = ftop * r.tcond_dimensional * r.deltat_dimensional / grid.d_dimensional;
   // The surface temperature in hand: the present top temperature, which the
   // "sophisticated" keyword keeps.
-  double tg = bcs.topt_val * r.deltat_dimensional;
+  double tg = topt * r.deltat_dimensional;
   evolve_atmosphere(time, fi, tg, fw, outgassed_amount, psurf, dmh2o_total);
-  bcs.topt_val = tg / r.deltat_dimensional;
+  topt = tg / r.deltat_dimensional;
   say(fformat("(a,f7.1,a,f7.3,a,f7.1,a)", "     Surface evo:", time, " Ma,", fi, " W/m^2,", tg, " K"));
 }
 

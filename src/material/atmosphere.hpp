@@ -1,7 +1,7 @@
 // Surface and atmosphere evolution: each step a small climate model turns
 // the outgassed volatiles into an atmosphere (CO2 pressure), computes the
 // planetary albedo of its cloud layer, the luminosity of the star at the
-// model time and from these the surface temperature `topt_val`, and the
+// model time and from these the surface temperature (the top wall's), and the
 // silicate-weathering fluxes. Lines are printed by process 0 whatever
 // `quiet` says.
 #pragma once
@@ -9,14 +9,15 @@
 namespace orv {
 
 // One step of the surface: the model time and top flux in SI, the
-// atmosphere at the surface temperature in hand, then `topt_val`. Inputs:
-// the mean top flux `ftop` and `total_time` (model units), 100 times the
+// atmosphere at the surface temperature in hand, then the new top wall
+// temperature `topt` (in: the one in force, out: the new one; model units).
+// Inputs: the mean top flux `ftop` and `total_time` (model units), 100 times the
 // cumulative outgassed water `outgassed_amount` (0 without tracer
 // chemistry), the cumulative water taken back `dmh2o_total` (kg); outputs:
 // the weathering flux `fw` (tons of CO2 per year) and the ground pressure
 // `psurf` (Pa).
-void evolve_surface_conditions(double ftop, double total_time, double& fw, double outgassed_amount, double& psurf,
-                               double dmh2o_total);
+void evolve_surface_conditions(double ftop, double total_time, double& topt, double& fw, double outgassed_amount,
+                               double& psurf, double dmh2o_total);
 
 // The atmosphere at model time `time` (Myr): `tg` (K) holds the surface
 // temperature in hand and receives the new one; `fi` (W/m^2) is not used.

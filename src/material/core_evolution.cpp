@@ -9,7 +9,6 @@
 #include "material/core_entropy.hpp"
 #include "material/core_labrosse.hpp"
 #include "material/core_stratified.hpp"
-#include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
@@ -65,14 +64,14 @@ std::string core_evo_line(core_kind kind, double time, double fc, double tcmb, d
                  entprod / 1e12, " TW");
 }
 
-void calc_dtdot_df_core(CoreState& core) {
+void calc_dtdot_df_core(CoreState& core, double bott_val) {
   const core_kind kind = core_model_kind(refstat.core_model);
   const core_units u = core_unit_factors();
   const double tdim = refstat.deltat_dimensional;
   if (control.me0 && !control.quiet) std::cout << fformat("(a,$)", "   Core cooling - calculating dTdot_df:");
   const double fbot = 1 / u.flux_to_dimensional;
   const double fc = fbot * u.flux_to_dimensional;
-  double tcmb = bcs.bott_val * tdim;
+  double tcmb = bott_val * tdim;
   double r_ic = core.r_ic;
   double dtcmdt = 0, entprod = 0;
   switch (kind) {
@@ -99,7 +98,7 @@ void calc_dtdot_df_core(CoreState& core) {
   if (control.me0) std::cout << free_line(core.dtdot_df_core);
 }
 
-void initialize_core(CoreState& core, bool continue_run) {
+void initialize_core(CoreState& core, double bott_val, bool continue_run) {
   const refstat_t& r = refstat;
   if (!r.core_cooling) return;
   const core_kind kind = core_model_kind(r.core_model);
@@ -109,8 +108,8 @@ void initialize_core(CoreState& core, bool continue_run) {
     ORV_FAIL(collective, "ERROR: core_heatcap must be positive for the simple core model");
   core.r_ic = 0;
   if (kind == core_kind::nimmo) initialize_core_nimmo(core.coremodel, r.core_kppm);
-  calc_dtdot_df_core(core);
-  core.bott_previous = bcs.bott_val;
+  calc_dtdot_df_core(core, bott_val);
+  core.bott_previous = bott_val;
   if (!r.core_stratified) return;
   if (!stratified_model(kind))
     ORV_FAIL(collective, "ERROR: core_stratified is only compatible with Buffett and Labrosse core models");
@@ -120,12 +119,12 @@ void initialize_core(CoreState& core, bool continue_run) {
   core.c_core.allocate(Range{1, r.core_nsmax});
   core.c_core.fill(0.0);
   if (!continue_run) {
-    initialize_core_stratification(core);
+    initialize_core_stratification(core, bott_val);
     core.s_core = 3000;
   }
 }
 
-void evolve_core_qmr(CoreState& core, double fbot, double total_time, double dt) {
+void evolve_core_qmr(CoreState& core, double& bott_val, double fbot, double total_time, double dt) {
   const bool say = control.me0 && !control.quiet;
   const core_kind kind = core_model_kind(refstat.core_model);
   const core_units u = core_unit_factors();
@@ -134,14 +133,14 @@ void evolve_core_qmr(CoreState& core, double fbot, double total_time, double dt)
   // The CMB temperature belongs to the core model: a value changed by
   // another routine since the last core step is replaced.
   if (say) std::cout << free_line("  Core cooling:");
-  if (bcs.bott_val != core.bott_previous || std::isnan(bcs.bott_val) || std::isnan(core.bott_previous)) {
-    if (say) std::cout << free_line("    Using previous botT_val", core.bott_previous, " instead of", bcs.bott_val);
-    bcs.bott_val = core.bott_previous;
+  if (bott_val != core.bott_previous || std::isnan(bott_val) || std::isnan(core.bott_previous)) {
+    if (say) std::cout << free_line("    Using previous botT_val", core.bott_previous, " instead of", bott_val);
+    bott_val = core.bott_previous;
   }
   double& r_ic = core.r_ic;
   double& entprod = core.entprod;
 
-  double tcmb = bcs.bott_val * tdim;
+  double tcmb = bott_val * tdim;
   const double fc = fbot * u.flux_to_dimensional;
   const double time = total_time * u.time_to_myrs;
   const double tcmb_before = tcmb;
@@ -149,7 +148,7 @@ void evolve_core_qmr(CoreState& core, double fbot, double total_time, double dt)
   switch (kind) {
     case core_kind::nimmo:
       evolve_core(core.coremodel, fc, tcmb, time, dtcmdt, r_ic, entprod);
-      bcs.bott_val += dt * (u.time_to_dimensional / tdim) * dtcmdt;
+      bott_val += dt * (u.time_to_dimensional / tdim) * dtcmdt;
       break;
     case core_kind::buffett:
     case core_kind::labrosse: {
@@ -167,7 +166,7 @@ void evolve_core_qmr(CoreState& core, double fbot, double total_time, double dt)
         else
           evolve_core_labrosse(tcmb, dt_dim, fc, r_ic, time_dim, entprod);
       }
-      bcs.bott_val = tcmb / tdim;
+      bott_val = tcmb / tdim;
       dtcmdt = (tcmb - tcmb_before) / dt_dim;
       break;
     }
@@ -175,14 +174,14 @@ void evolve_core_qmr(CoreState& core, double fbot, double total_time, double dt)
       r_ic = 0;
       entprod = 0;
       const double rate = -fbot / refstat.core_heatcap;
-      bcs.bott_val += dt * rate;
+      bott_val += dt * rate;
       dtcmdt = rate * tdim / u.time_to_dimensional;
       break;
     }
   }
-  ORV_CHECK(std::isfinite(bcs.bott_val),
+  ORV_CHECK(std::isfinite(bott_val),
             "the core model gave a CMB temperature that is not a number");
-  core.bott_previous = bcs.bott_val;
+  core.bott_previous = bott_val;
   store_dtdot_df(core, dtcmdt, fbot);
 
   if (say) {

@@ -1,4 +1,5 @@
-// Core evolution: the core-mantle-boundary temperature `bott_val` follows the
+// Core evolution: the core-mantle-boundary temperature (the bottom wall
+// temperature `bott_val` of the run's wall values) follows the
 // heat that the mantle draws out of the core through the bottom wall.
 //
 // `initialize_core` runs once at start-up (after the initial temperature),
@@ -37,24 +38,24 @@ core_units core_unit_factors();
 // implicit conduction couples to the bottom wall (1 in dimensional runs).
 double core_rate_to_model();
 
-// Start-up: nothing without core_cooling. Otherwise `r_ic` = 0, the entropy
-// model is set up, a first `dtdot_df_core` comes from a trial step,
-// `bott_previous` = `bott_val`, and with core_stratified the layer is
-// checked, allocated and (on a fresh run, `continue_run` false) built; all
-// in `core`.
-void initialize_core(CoreState& core, bool continue_run);
+// Start-up from the CMB temperature `bott_val`: nothing without
+// core_cooling. Otherwise `r_ic` = 0, the entropy model is set up, a first
+// `dtdot_df_core` comes from a trial step, `bott_previous` = `bott_val`,
+// and with core_stratified the layer is checked, allocated and (on a fresh
+// run, `continue_run` false) built; all in `core`.
+void initialize_core(CoreState& core, double bott_val, bool continue_run);
 
 // One core step over `dt` at the mean bottom flux `fbot` (model units,
-// positive out of the core) and model time `total_time`; updates
-// `bott_val` and, in `core`, `bott_previous`, `dtdot_df_core`, the
+// positive out of the core) and model time `total_time`; updates the CMB
+// temperature `bott_val` (the bottom wall's in force) and, in `core`, `bott_previous`, `dtdot_df_core`, the
 // inner-core radius `r_ic` (m), the dynamo figure `entprod` and the state
 // of the chosen model.
-void evolve_core_qmr(CoreState& core, double fbot, double total_time, double dt);
+void evolve_core_qmr(CoreState& core, double& bott_val, double fbot, double total_time, double dt);
 
 // `dtdot_df_core` of `core` from one trial step at a flux of 1 W m^-2 from
-// the present CMB temperature and the inner-core radius of `core` (not
+// the CMB temperature `bott_val` and the inner-core radius of `core` (not
 // changed).
-void calc_dtdot_df_core(CoreState& core);
+void calc_dtdot_df_core(CoreState& core, double bott_val);
 
 // The core line of one step: time (Myr), flux (W m^-2), CMB temperature (K),
 // cooling rate (K/s), inner-core radius (m) and the dynamo figure (W/K for

@@ -9,7 +9,6 @@
 #include "base/fatal.hpp"
 #include "material/core_labrosse.hpp"
 #include "material/material_messages.hpp"
-#include "state/bcs.hpp"
 #include "state/refstat.hpp"
 
 namespace orv {
@@ -104,9 +103,9 @@ double labrosse_shape(double y) { return 1 - y * y - 0.484 * y * y * y * y; }
 
 }  // namespace
 
-void initialize_core_stratification(CoreState& core) {
+void initialize_core_stratification(CoreState& core, double bott_val) {
   const refstat_t& r = refstat;
-  core.tc_core = bcs.bott_val * r.deltat_dimensional / labrosse::cmb_over_centre;
+  core.tc_core = bott_val * r.deltat_dimensional / labrosse::cmb_over_centre;
   say0("Temperature at the center of the Earth=", core.tc_core);
   const int n = r.core_nsmax;
   const double dz = grid_dz();

@@ -13,9 +13,9 @@
 
 namespace orv {
 
-// Fresh-run layer: the centre temperature from the CMB temperature, and the
-// oxygen profile relaxed from 0.05 towards 0.15 at the CMB.
-void initialize_core_stratification(CoreState& core);
+// Fresh-run layer: the centre temperature from the CMB temperature
+// `bott_val`, and the oxygen profile relaxed from 0.05 towards 0.15 at the CMB.
+void initialize_core_stratification(CoreState& core, double bott_val);
 
 // Equilibrium oxygen mass fraction of the core at the CMB, at temperature t
 // (K) and 1350000 bar.

@@ -238,7 +238,7 @@ void combined_adiabat(double t_top, double t_bot) {
     for (int iz = 0; iz < grid.nztot; ++iz) {
       double& t = ta(2 * iz + 1);
       const double t0 = t;
-      t_of_s(s, iz - iz0, c, f, t, ta(std::min(2 * iz + 3, top)), ta(std::max(2 * iz - 1, 0)));
+      t_of_s(s, iz - iz0, c, f, t, ta(std::min(2 * iz + 3, top)), ta(std::max(2 * iz - 1, 0)), bcs.topt_val);
       change += std::fabs(t - t0);
       size += std::fabs(t);
     }

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "conditions/sidesbcs.hpp"
+#include "conditions/wall_values.hpp"
 #include "material/field_point.hpp"
 #include "material/material_messages.hpp"
 #include "material/property_lookups.hpp"
 #include "parallel/halo_exchange.hpp"
 #include "parallel/message.hpp"
-#include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
@@ -22,8 +22,9 @@ constexpr double kPointTolerance = 1e-5;
 constexpr int kMaxSweeps = 6;
 constexpr double kSweepTolerance = 1e-6;
 
-// Temperature of the top boundary that the entropy variable is measured from.
-double ttop() { return control.dimensional_units ? 0.0 : bcs.topt_val; }
+// Temperature of the top boundary that the entropy variable is measured
+// from, for the top wall temperature topt.
+double ttop(double topt) { return control.dimensional_units ? 0.0 : topt; }
 
 void copy_all(const FView<const double, 4>& from, const FView<double, 4>& to) {
   std::copy(from.begin(), from.end(), to.begin());
@@ -38,7 +39,7 @@ void t_to_s(const FView<const double, 4>& t, const FView<const double, 5>& c, co
     return;
   }
   const geominfo& g = grid.gl;
-  const double tsurf = refstat.tref_surf, t0 = ttop();
+  const double tsurf = refstat.tref_surf, t0 = ttop(wall_values().topt_val);
   PointFractions pf;
   for (int ib = 1; ib <= nb; ++ib)
     for (int iz = -1; iz <= nz; ++iz) {
@@ -53,8 +54,9 @@ void t_to_s(const FView<const double, 4>& t, const FView<const double, 5>& c, co
   exchange_sides_scalar(s, g);
 }
 
-void t_of_s(double s, int iz, std::span<const double> c, std::span<const double> f, double& t, double tp, double tm) {
-  const double sp = s + ttop();
+void t_of_s(double s, int iz, std::span<const double> c, std::span<const double> f, double& t, double tp, double tm,
+            double topt) {
+  const double sp = s + ttop(topt);
   const double tsurf = refstat.tref_surf;
   const double t0 = t;
   double tt = sp * ftref(iz, 1, t0, tp, tm, c, f) / tsurf;
@@ -89,6 +91,7 @@ void s_to_t(const FView<const double, 4>& s, const FView<double, 4>& t, const FV
     return;
   }
   const geominfo& g = grid.gl;
+  const double topt = wall_values().topt_val;
   PointFractions pf;
   int sweeps = 1;
   double change = 0;
@@ -101,7 +104,7 @@ void s_to_t(const FView<const double, 4>& s, const FView<double, 4>& t, const FV
             pf.load(c, f, ix, iy, iz, ib);
             double& tc = t(ix, iy, iz, ib);
             const double t0 = tc;
-            t_of_s(s(ix, iy, iz, ib), iz, pf.c(), pf.f(), tc, t(ix, iy, iz + 1, ib), t(ix, iy, iz - 1, ib));
+            t_of_s(s(ix, iy, iz, ib), iz, pf.c(), pf.f(), tc, t(ix, iy, iz + 1, ib), t(ix, iy, iz - 1, ib), topt);
             change += std::fabs(t0 - tc);
           }
     t_sidesbcs(t, g);

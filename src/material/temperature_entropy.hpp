@@ -1,8 +1,10 @@
 // Temperature and the advected entropy-like variable of compressible runs:
 // S = T*tref_surf/Tr(T) - ttop, with Tr(T) the reference temperature of the
 // cell's own material at its centre (which depends on T through the phase
-// transitions) and ttop = topt_val in non-dimensional runs, 0 in dimensional
-// runs. In incompressible runs both conversions are plain copies.
+// transitions) and ttop the top wall temperature in non-dimensional runs, 0
+// in dimensional runs. In incompressible runs both conversions are plain
+// copies. The field conversions take the top wall temperature in force from
+// the bound wall values (wall_values()).
 #pragma once
 
 #include <span>
@@ -29,6 +31,8 @@ void s_to_t(const FView<const double, 4>& s, const FView<double, 4>& t, const FV
 // the neighbour temperatures tp and tm above and below. A relaxed
 // fixed-point iteration to a relative change of 1e-5 in at most 40 steps;
 // no convergence, or a value that is not finite, ends the run (every process).
-void t_of_s(double s, int iz, std::span<const double> c, std::span<const double> f, double& t, double tp, double tm);
+// topt: the top wall temperature.
+void t_of_s(double s, int iz, std::span<const double> c, std::span<const double> f, double& t, double tp, double tm,
+            double topt);
 
 }  // namespace orv

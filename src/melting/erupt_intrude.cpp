@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "conditions/wall_values.hpp"
 #include "material/property_lookups.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
@@ -65,6 +66,8 @@ EruptTotals df_erupt_intrude(FView<const double, 5> f, FView<double, 5> df, FVie
   const int nmf = ms.nmeltfields, nmr = ms.nmeltfieldsrock;
   const int ncf = comppars.ncompfields, ncb = comppars.ncompfieldsbulk;
   const char* routine = "df_erupt_intrude";
+  // Erupted heat is counted from the top wall temperature in force.
+  const double topt = wall_values().topt_val;
   check_layout(f, multi_layout(g, nmf), routine);
   check_layout(df, multi_layout(g, nmf), routine);
   check_layout(t, scalar_layout(g), routine);
@@ -206,7 +209,7 @@ EruptTotals df_erupt_intrude(FView<const double, 5> f, FView<double, 5> df, FVie
           tot.erupta += erupta_cell;
           intruda(ix, iy, ib) += intruda_cell;
           tintrude(ix, iy, ib) += intruda_cell * t_cell * t_to_tpotl;
-          tot.erupttheat += erupta_cell * (t_cell * t_to_tpotl - bcs.topt_val) * ms.cp_melt;
+          tot.erupttheat += erupta_cell * (t_cell * t_to_tpotl - topt) * ms.cp_melt;
           dv(1, ix, iy, iz, ib) = (erupta_cell + intruda_cell) / cellmass;
         }
 

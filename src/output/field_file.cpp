@@ -6,11 +6,11 @@
 #include "base/fatal.hpp"
 #include "base/fileout.hpp"
 #include "base/text.hpp"
+#include "conditions/wall_values.hpp"
 #include "output/raw_file.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
-#include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/precision.hpp"
@@ -55,7 +55,7 @@ void write_header(OutFile& f, int kind, int nz, int nval, double ascale, int ist
   intwrite1(f, istep);
   rwrite1(f, time);
   rwrite1(f, erupta);
-  rwrite1(f, bcs.bott_val);
+  rwrite1(f, wall_values().bott_val);
   words.clear();
   const double lx = control.cartesian ? grid.domain_depth * grid.aspect_ratio(1) : grid.aspect_ratio(1);
   const double ly = control.cartesian ? grid.domain_depth * grid.aspect_ratio(2) : grid.aspect_ratio(2);

@@ -6,6 +6,7 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "conditions/wall_values.hpp"
 #include "material/material_messages.hpp"
 #include "material/phase_fractions.hpp"
 #include "material/phase_functions.hpp"
@@ -40,8 +41,9 @@ double combined(const std::array<double, 3>& etac) {
   return v.diffusion_creep ? etac[0] : etac[1];
 }
 
-// Absolute temperature of the Arrhenius laws.
-double tabs(double t) { return t + viscostuff.ts_eta - bcs.topt_val; }
+// Absolute temperature of the Arrhenius laws, measured from the top wall
+// temperature in force (the bound wall values).
+double tabs(double t) { return t + viscostuff.ts_eta - wall_values().topt_val; }
 
 // Activation term num/den of a law: zero without activation energy and
 // volume, also where the temperature in the denominator is 0 (the top wall

@@ -7,11 +7,11 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "conditions/wall_values.hpp"
 #include "parallel/cell_random.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
-#include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
@@ -121,6 +121,8 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
   for (const auto* v : {&dmin, &dmax, &dcrust}) check_layout(*v, layer_layout(g), "erupt_tracers");
   const int nv = tr.ntracervar;
   const double depth = grid.domain_depth, ideal = tr.tracer_ideal_mass;
+  // Erupted tracers that carry temperature take the top wall temperature in force.
+  const double topt = tr.tracers_temperature ? wall_values().topt_val : 0.0;
   gather_erupting_tracers(ts);
 
   link_tracers_to_cells(ts, false);
@@ -177,7 +179,7 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
       const int ix = std::clamp(floor_cell(r[0], grid.dx) - g.ix0, 0, nx - 1);
       const int iy = std::clamp(floor_cell(r[1], grid.dy) - g.iy0, 0, ny - 1);
       r[tr.typepos - 1] = std::isnan(t) ? 1.0 : std::clamp(t - 4, 0.0, 1.0);
-      if (tr.tracers_temperature) r[tr.temppos - 1] = bcs.topt_val;
+      if (tr.tracers_temperature) r[tr.temppos - 1] = topt;
       double G = r[tr.masspos - 1];
       const double dc = dcrust(ix, iy, ib);
 

@@ -3,7 +3,7 @@
 // ghost ring included, gets the surface temperature of its own balance and
 // the wall temperature below it; process 0 reports the means and extremes
 // over the whole surface, each column counted once, in its fixed formats;
-// another top mode resets both maps to topt_val.
+// another top mode resets both maps to the top wall temperature in force.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -68,9 +68,9 @@ TEST(RadiativeSurfaceGrid, BalanceAndReport) {
   } else {
     EXPECT_EQ(out, "");
   }
-  // Any other top mode: both maps back to topt_val, without a report.
+  // Any other top mode: both maps back to the top wall temperature, without a report.
   bcs.topt_mode = "iso";
-  bcs.topt_val = 290;
+  ::testsupport::walls().topt_val = 290;
   testing::internal::CaptureStdout();
   set_tsurf_radiative(t, kc, nx, ny, nz, nb, g, ::testsupport::walls());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");

@@ -413,6 +413,7 @@ TEST_P(SidesBcsLayouts, SameGhostsOnEveryLayout) {
   clear_flags();
   g_profile = g_maps = false;
   cfg.set();
+  ::testsupport::walls_from_settings();
   const int f = cfg.finest ? 1 : 2;
   const int nxg = grid.nxtot / f, nyg = grid.nytot / f, nzg = grid.nztot / f;
   const int rank = mynode_global();

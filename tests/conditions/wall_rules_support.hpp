@@ -142,8 +142,10 @@ inline void fill_metric(geominfo& g, const Shape& s, int nxg, int nyg, int nzg) 
   (void)nzg;
 }
 
-// One process holding every wall of a level of the given shape.
+// One process holding every wall of a level of the given shape. The wall
+// temperatures the rules read start from the settings, as at start-up.
 inline geominfo make_record(const Shape& s) {
+  ::testsupport::walls_from_settings();
   geominfo g;
   g.nxpn = s.nx;
   g.nypn = s.ny;

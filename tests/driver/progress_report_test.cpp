@@ -18,6 +18,7 @@ class ProgressReport : public ::testing::Test {
   }
   step_diagnostics d;
   MeltBudget melt;
+  double tcmb = 0;  // the CMB temperature shown with core_cooling
 };
 
 TEST_F(ProgressReport, DimensionalCartesianBlock) {
@@ -35,7 +36,7 @@ TEST_F(ProgressReport, DimensionalCartesianBlock) {
   d.etamin = 1e20;
   d.etamean = 1e21;
   d.etamax = 1e22;
-  EXPECT_EQ(progress_report(d, melt, false, 2.5e12, nullptr),
+  EXPECT_EQ(progress_report(d, melt, false, 2.5e12, nullptr, tcmb),
             "     Top: flux=  1.2E+05 mW/m^2; Nu=  3.0E+00\n"
             "     Bot: flux=    0.000 mW/m^2; Nu=    0.500\n"
             "     Cooling heat loss =  2.500E+00 TW\n"
@@ -45,7 +46,7 @@ TEST_F(ProgressReport, DimensionalCartesianBlock) {
   // First pass: no cooling line; a slightly negative bottom flux is shown in
   // scientific form.
   d.fbot = -1e-6;
-  const std::string r = progress_report(d, melt, true, 2.5e12, nullptr);
+  const std::string r = progress_report(d, melt, true, 2.5e12, nullptr, tcmb);
   EXPECT_EQ(r.find("Cooling"), std::string::npos);
   EXPECT_NE(r.find("     Bot: flux= -1.0E-03 mW/m^2; Nu=  5.0E-01\n"), std::string::npos);
 }
@@ -60,7 +61,7 @@ TEST_F(ProgressReport, ScaledCartesianBlock) {
   d.vrms = 10;
   d.vmax = 20;
   d.etamin = d.etamean = d.etamax = 1;
-  EXPECT_EQ(progress_report(d, melt, false, 5.0, nullptr),
+  EXPECT_EQ(progress_report(d, melt, false, 5.0, nullptr, tcmb),
             "     Top flux and Nu =     1.000    1.000 ; Bot flux and Nu =     2.000    2.000\n"
             "     Temp : min =      0.000, mean =      0.500, max =      1.000\n"
             "      vel : min =  0.000E+00,  rms =  1.000E+01, max =  2.000E+01\n"
@@ -71,7 +72,7 @@ TEST_F(ProgressReport, SphericalLinesWithHeatFlowAndCoreTemperature) {
   writable(control).spherical = true;
   writable(control).dimensional_units = true;
   refstat.core_cooling = true;
-  bcs.bott_val = 4000;
+  tcmb = 4000;
   d.ftop = 0.08;
   d.topnu = 20;
   d.topflow = 40e12;
@@ -79,7 +80,7 @@ TEST_F(ProgressReport, SphericalLinesWithHeatFlowAndCoreTemperature) {
   d.botnu = 5;
   d.botflow = 5e12;
   d.tmean = 1;
-  const std::string r = progress_report(d, melt, true, 0, nullptr);
+  const std::string r = progress_report(d, melt, true, 0, nullptr, tcmb);
   const auto l = drvtest::lines_of(r);
   ASSERT_GE(l.size(), 3u);
   EXPECT_EQ(l[0], "     Top: flux=   80.000 mW/m^2; Nu=   20.000; heat flow=   40.000 TW");
@@ -87,7 +88,7 @@ TEST_F(ProgressReport, SphericalLinesWithHeatFlowAndCoreTemperature) {
   EXPECT_EQ(l[2], "       Temp (K) : min =     0.000, mean =     1.000, max =     0.000, CMB =  4000.000");
   writable(control).dimensional_units = false;
   d.topflow = 12.5;
-  const auto s = drvtest::lines_of(progress_report(d, melt, false, 0, nullptr));
+  const auto s = drvtest::lines_of(progress_report(d, melt, false, 0, nullptr, tcmb));
   EXPECT_EQ(s[0], "     Top: flux=    0.080; Nu=   20.000; heat flow=   12.500");
   EXPECT_EQ(s[1].substr(0, 24), "     Bot: flux=    0.020");
   EXPECT_EQ(s[2].substr(0, 18), "     Temp : min = ");  // no cooling line in scaled runs
@@ -96,17 +97,17 @@ TEST_F(ProgressReport, SphericalLinesWithHeatFlowAndCoreTemperature) {
 TEST_F(ProgressReport, InternalHeatingLine) {
   d.ftop = 4;
   d.rh_gsum = 0.5;
-  EXPECT_EQ(progress_report(d, melt, true, 0, nullptr).find("Int. heat"), std::string::npos);  // no radiogenic sources
+  EXPECT_EQ(progress_report(d, melt, true, 0, nullptr, tcmb).find("Int. heat"), std::string::npos);  // no radiogenic sources
   refstat.nradiogenic = 1;
-  EXPECT_EQ(progress_report(d, melt, true, 0, nullptr).find("Int. heat"), std::string::npos);  // rates summing to 0
+  EXPECT_EQ(progress_report(d, melt, true, 0, nullptr, tcmb).find("Int. heat"), std::string::npos);  // rates summing to 0
   refstat.rh(1) = 1;
   EXPECT_NE(
-      progress_report(d, melt, true, 0, nullptr).find("     Int. heat: prod.=   0.500; surf flux=   2.000; Urey #=  50.0%\n"),
+      progress_report(d, melt, true, 0, nullptr, tcmb).find("     Int. heat: prod.=   0.500; surf flux=   2.000; Urey #=  50.0%\n"),
       std::string::npos);
   writable(control).dimensional_units = true;
   d.rh_gsum = 0.01;  // surface flux 0.04 W/m^2, Urey ratio 0.04 / 0.08
   d.ftop = 0.08;
-  EXPECT_NE(progress_report(d, melt, true, 0, nullptr)
+  EXPECT_NE(progress_report(d, melt, true, 0, nullptr, tcmb)
                 .find("     Int. heat: prod.= 1.000E-02 W/m^3; surf flux=  40.000 mW/m^2; Urey #=  50.0%\n"),
             std::string::npos);
 }
@@ -136,7 +137,7 @@ TEST_F(ProgressReport, CompositionAndMeltLines) {
   melt.erupta_total = 1;
   refstat.global_mass = 10;
 
-  const std::string scaled = progress_report(d, melt, true, 0, &budget);
+  const std::string scaled = progress_report(d, melt, true, 0, &budget, tcmb);
   EXPECT_NE(scaled.find("            K40 : min =      0.000 , mean =      0.000, max =      0.000\n"),
             std::string::npos);
   EXPECT_NE(scaled.find("           Ar40 : min =      0.001, mean =      0.002, max =      0.003\n"),
@@ -150,7 +151,7 @@ TEST_F(ProgressReport, CompositionAndMeltLines) {
   EXPECT_EQ(scaled.find("outgassed"), std::string::npos);
 
   writable(control).dimensional_units = true;
-  const std::string dim = progress_report(d, melt, true, 0, &budget);
+  const std::string dim = progress_report(d, melt, true, 0, &budget, tcmb);
   EXPECT_NE(dim.find("            K40 : min =  0.00E+00, mean =  0.00E+00, max =  0.00E+00\n"), std::string::npos);
   EXPECT_NE(dim.find("           Ar40 : min =  1.00E-03, mean =  2.00E-03, max =  3.00E-03, outgassed =  5.000%\n"),
             std::string::npos);

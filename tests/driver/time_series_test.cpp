@@ -53,8 +53,8 @@ TEST_F(TimeSeries, RowFieldsAndNumberForms) {
   x.melt.erupt_heatflux = 5;
   d.rh_gsum = 7;
   x.r_ic = 11;
-  bcs.topt_val = 0.1;
-  bcs.bott_val = 1.3;
+  x.topt_val = 0.1;
+  x.bott_val = 1.3;
   const std::string row = time_series_row(12, 0.0, d, x);
   EXPECT_EQ(row.substr(0, 8), "      12");
   EXPECT_EQ(field(row, 1), "  0.0000000E+00");

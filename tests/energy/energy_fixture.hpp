@@ -52,6 +52,7 @@ inline void build(const Box& b) {
   bcs.bott_mode = "iso";
   bcs.topt_val = 0;
   bcs.bott_val = 1;
+  ::testsupport::walls_from_settings();
   refstat.di0 = 0;
   refstat.density_mode = 0;
   refstat.deltat_super = 1;

@@ -36,7 +36,7 @@ TEST(ExplicitConduction, ThreeDimensionalCheckerboardDoesNotGrow) {
       const int s = static_cast<int>(std::floor(x / h) + std::floor(y / h) + std::floor(z / h));
       return 0.5 + 0.01 * (s % 2 == 0 ? 1 : -1);
     });
-    bcs.bott_val = bcs.topt_val = 0.5;
+    ::testsupport::walls().bott_val = ::testsupport::walls().topt_val = 0.5;
     t_sidesbcs(f.temp, grid.gl);
     double dt_diff = h * h / 4, dt_adv = 0;
     bool first = true;
@@ -128,7 +128,7 @@ TEST(Constraints, AirAndTopRegion) {
   c(1, 0, 0, 1, 2) = 0.9;
   c(2, 0, 0, 1, 2) = 0.8;
   c(1, 0, 3, 1, 2) = 1.0;
-  set_air_isothermal(f.temp, c, f.nx, f.ny, f.nz, f.nb);
+  set_air_isothermal(f.temp, c, f.nx, f.ny, f.nz, f.nb, 0.0);
   EXPECT_EQ(f.temp(1, 0, 0, 1), 0.0);
   EXPECT_EQ(f.temp(2, 0, 0, 1), 1.0);
   EXPECT_EQ(f.temp(1, 0, 3, 1), 0.0);

@@ -20,11 +20,10 @@ TEST(ImplicitConduction, RangeCheck) {
   energytest::build({8, 1, 8});
   Fields f;
   f.temp.fill(0.5);
-  bcs.topt_val = 0.25;
   f.temp(1, 0, 7, 1) = -0.2;  // top layer: the ghost above is reset too
   f.temp(2, 0, 3, 1) = -0.1;
   testing::internal::CaptureStdout();
-  check_t_out_of_range(f.temp, f.nx, f.ny, f.nz, f.nb, "final  ");
+  check_t_out_of_range(f.temp, f.nx, f.ny, f.nz, f.nb, "final  ", 0.25);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find(" WARNING: final   T<0"), std::string::npos);
   EXPECT_EQ(f.temp(1, 0, 7, 1), 0.25);
@@ -32,9 +31,9 @@ TEST(ImplicitConduction, RangeCheck) {
   EXPECT_EQ(f.temp(2, 0, 3, 1), 0.25);
   EXPECT_EQ(f.temp(2, 0, 4, 1), 0.5);
   f.temp(3, 0, 2, 1) = 60000;
-  EXPECT_ENDS_RUN(check_t_out_of_range(f.temp, f.nx, f.ny, f.nz, f.nb, "initial"), "ERROR: initial T>50000");
+  EXPECT_ENDS_RUN(check_t_out_of_range(f.temp, f.nx, f.ny, f.nz, f.nb, "initial", 0.25), "ERROR: initial T>50000");
   f.temp(3, 0, 2, 1) = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_ENDS_RUN(check_t_out_of_range(f.temp, f.nx, f.ny, f.nz, f.nb, "initial"), "ERROR: initial T is not a number");
+  EXPECT_ENDS_RUN(check_t_out_of_range(f.temp, f.nx, f.ny, f.nz, f.nb, "initial", 0.25), "ERROR: initial T is not a number");
 }
 
 // A negative start cell is reset to a top temperature far above the change
@@ -52,7 +51,7 @@ TEST(ImplicitConduction, RepeatedCutsAreBounded) {
   refstat.deltat_dimensional = 1;
   Fields f;
   f.temp.fill(0.5);
-  bcs.topt_val = 1000;
+  ::testsupport::walls().topt_val = 1000;
   f.temp(3, 0, 3, 1) = -1;
   EXPECT_ENDS_RUN(energytest::energy_step(f, 1e-3), "ERROR in diffusion_rq_vd_ah: the implicit conduction step was shortened");
   writable(timestep).diffusion_implicit = false;

@@ -39,6 +39,7 @@ void radiative_box(const Column& c) {
   writable(meltstuff).magma_toptbl_const = c.b;
   bcs.bott_val = c.tb();
   ::testsupport::clear_walls();
+  ::testsupport::walls_from_settings();
   setup_bcs(::testsupport::walls(), grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
 }
 

@@ -20,6 +20,7 @@
 #include "state/viscostuff.hpp"
 #include "state/settings_writer.hpp"
 #include "support/refstate_setup.hpp"
+#include "support/wall_values_setup.hpp"
 #include "support/scratch_files.hpp"
 
 namespace orv {
@@ -36,6 +37,7 @@ class PlotFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     imgtest::build({"cartesian", 16, 1, 4, 4.0, 1.0});
+    ::testsupport::walls_from_settings();
     writable(plotpars).dots = false;
     temp = imgtest::scalar_field([](int x, int, int z) { return 0.1 * x + z; });
     v = imgtest::vp_field([](int c, int x, int, int z) { return c == 4 ? 1.0 * x * z : 0.0; });
@@ -95,8 +97,8 @@ TEST_F(PlotFrame, TemperatureAndItsChange) {
   // With a fixed range from the boundary temperatures, values above it saturate.
   writable(plotpars).auto_t_scale = false;
   writable(plotpars).dt_plot = false;
-  bcs.topt_val = 0;
-  bcs.bott_val = 0.1;
+  ::testsupport::walls().topt_val = 0;
+  ::testsupport::walls().bott_val = 0.1;
   frame(2);
   const std::vector<int> t2 = entries("image_T00002.png");
   EXPECT_GT(std::count(t2.begin(), t2.end(), 252), static_cast<long>(t2.size()) * 9 / 10);

@@ -20,6 +20,7 @@
 #include "state/refstat.hpp"
 #include "state/settings_writer.hpp"
 #include "support/scratch_files.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -63,7 +64,7 @@ class InitTemp : public ::testing::Test {
     int istep = 7;
     double time = 3, bott = -5, erupta = 2.5;
     testing::internal::CaptureStdout();
-    init_temp(t, c, f, nx, ny, nz, nb, istep, time, bott, erupta);
+    init_temp(t, c, f, nx, ny, nz, nb, istep, time, bott, erupta, ::testsupport::walls_from_settings());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(istep, 7);
     EXPECT_EQ(bott, bcs.bott_val);

@@ -16,6 +16,7 @@
 #include "state/bcs.hpp"
 #include "state/init.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -39,6 +40,7 @@ void build(const char* shape, int nx, int ny, int nz, double ar1, double ar2) {
   bcs.bott_val = 1;
   bcs.topt_mode = "isothermal";
   bcs.bott_mode = "isothermal";
+  ::testsupport::walls_from_settings();
 }
 
 TEST(InitialTemperature, NoiseIndependentOfLayout) {

@@ -10,7 +10,6 @@
 
 #include "params/param_table.hpp"
 #include "state/atmospherestuff.hpp"
-#include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
@@ -37,9 +36,10 @@ class Atmosphere : public ::testing::Test {
     writable(grid).r_cmb = 3.48e6;
     writable(grid).domain_depth = 2.89e6;
   }
+  double topt = 300;  // the top wall temperature the steps carry
   std::string step(double total_time, double outgassed, double& fw, double& psurf, double dmh2o = 0) {
     testing::internal::CaptureStdout();
-    evolve_surface_conditions(0.05, total_time, fw, outgassed, psurf, dmh2o);
+    evolve_surface_conditions(0.05, total_time, topt, fw, outgassed, psurf, dmh2o);
     return testing::internal::GetCapturedStdout();
   }
 };
@@ -48,7 +48,7 @@ TEST_F(Atmosphere, EmptySimpleAtmosphereAtPresent) {
   writable(atmospherestuff).atm_model = "simple";
   double fw = -1, psurf = -1;
   const std::string out = step(4600 * 3.15e13, 0, fw, psurf);
-  EXPECT_NEAR(bcs.topt_val, 397.8701027, 5e-8);
+  EXPECT_NEAR(topt, 397.8701027, 5e-8);
   EXPECT_EQ(psurf, 0);
   EXPECT_EQ(fw, 0);  // no rain on a planet without an atmosphere
   EXPECT_NE(out.find("     Star evo: 2.614E+03 W/m^2\n"), std::string::npos) << out;
@@ -63,16 +63,16 @@ TEST_F(Atmosphere, Keywords) {
   double fw = 0, psurf = 0;
   writable(atmospherestuff).atm_model = "constant";
   step(0, 0, fw, psurf);
-  EXPECT_EQ(bcs.topt_val, 350);
+  EXPECT_EQ(topt, 350);
   // "sophisticated" keeps the temperature in hand.
   writable(atmospherestuff).atm_model = "sophisticated";
-  bcs.topt_val = 290;
+  topt = 290;
   step(0, 0, fw, psurf);
-  EXPECT_EQ(bcs.topt_val, 290);
+  EXPECT_EQ(topt, 290);
   writable(atmospherestuff).atm_model = "Simple";
-  EXPECT_ENDS_RUN(evolve_surface_conditions(0, 0, fw, 0, psurf, 0), literal("ERROR: unrecognised atm_model"));
+  EXPECT_ENDS_RUN(evolve_surface_conditions(0, 0, topt, fw, 0, psurf, 0), literal("ERROR: unrecognised atm_model"));
   writable(atmospherestuff).atm_model = "simple";
-  EXPECT_ENDS_RUN(evolve_surface_conditions(0, 0, fw, 0, psurf, 1.0), literal("ERROR: negative atmospheric mass"));
+  EXPECT_ENDS_RUN(evolve_surface_conditions(0, 0, topt, fw, 0, psurf, 1.0), literal("ERROR: negative atmospheric mass"));
 }
 
 TEST_F(Atmosphere, PressureUsesTheRunsGravityAndRadiusInEitherUnitSystem) {
@@ -84,7 +84,7 @@ TEST_F(Atmosphere, PressureUsesTheRunsGravityAndRadiusInEitherUnitSystem) {
   double fw = 0, psurf = 0;
   step(0, outgassed, fw, psurf);
   EXPECT_DOUBLE_EQ(psurf, pc);
-  const double tg = bcs.topt_val;
+  const double tg = topt;
 
   // The same planet in non-dimensional units: radius in depths, gravity in
   // g_dimensional; the model time and flux scale with the run's units.
@@ -98,7 +98,7 @@ TEST_F(Atmosphere, PressureUsesTheRunsGravityAndRadiusInEitherUnitSystem) {
   writable(grid).domain_depth = 1;
   step(0, outgassed, fw, psurf);
   EXPECT_NEAR(psurf, pc, 1e-12 * pc);
-  EXPECT_NEAR(bcs.topt_val * 2500, tg, 1e-9);
+  EXPECT_NEAR(topt * 2500, tg, 1e-9);
 }
 
 TEST_F(Atmosphere, Weathering) {

@@ -15,7 +15,6 @@
 #include "material/core_state.hpp"
 #include "material/core_stratified.hpp"
 #include "params/param_table.hpp"
-#include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
@@ -49,6 +48,7 @@ class Core : public ::testing::Test {
   }
   // The core state the run state would own.
   CoreState core;
+  double bott_val = 0;  // the CMB temperature (the bottom wall's) the core steps carry
   // Runs f with standard output captured and returns what it printed.
   template <class F>
   std::string captured(F f) {
@@ -71,10 +71,10 @@ TEST_F(Core, SimpleModelStep) {
   nondimensional();
   refstat.core_model = "simple";
   refstat.core_heatcap = 0.75;
-  bcs.bott_val = 1.25;
+  bott_val = 1.25;
   core.r_ic = 7;
   core.entprod = 3;
-  captured([&] { initialize_core(core, false); });
+  captured([&] { initialize_core(core, bott_val, false); });
   EXPECT_EQ(core.r_ic, 0);
   EXPECT_EQ(core.bott_previous, 1.25);
   const double ttd = 2.89e6 * 2.89e6 / 1e-6;
@@ -83,14 +83,14 @@ TEST_F(Core, SimpleModelStep) {
 
   // Zero flux: bit-for-bit the same temperature, and the sensitivity of the
   // last step stands instead of 0/0.
-  captured([&] { evolve_core_qmr(core, 0.0, 0.1, 0.01); });
-  EXPECT_EQ(bcs.bott_val, 1.25);
+  captured([&] { evolve_core_qmr(core, bott_val, 0.0, 0.1, 0.01); });
+  EXPECT_EQ(bott_val, 1.25);
   EXPECT_DOUBLE_EQ(core.dtdot_df_core, sensitivity);
 
   // A flux out of the core lowers the temperature by dt fbot / core_heatcap.
-  const std::string out = captured([&] { evolve_core_qmr(core, 6.0, 0.1, 0.01); });
-  EXPECT_EQ(bcs.bott_val, 1.25 + 0.01 * (-6.0 / 0.75));
-  EXPECT_EQ(core.bott_previous, bcs.bott_val);
+  const std::string out = captured([&] { evolve_core_qmr(core, bott_val, 6.0, 0.1, 0.01); });
+  EXPECT_EQ(bott_val, 1.25 + 0.01 * (-6.0 / 0.75));
+  EXPECT_EQ(core.bott_previous, bott_val);
   EXPECT_DOUBLE_EQ(core.dtdot_df_core, sensitivity);
   EXPECT_EQ(core.r_ic, 0);
   EXPECT_EQ(core.entprod, 0);
@@ -104,33 +104,33 @@ TEST_F(Core, SimpleModelStep) {
 TEST_F(Core, ForeignChangeOfBottValIsUndone) {
   refstat.core_model = "simple";
   refstat.core_heatcap = 1e13;
-  bcs.bott_val = 4000;
-  captured([&] { initialize_core(core, false); });
-  bcs.bott_val = 4100;  // another routine's change
-  const std::string out = captured([&] { evolve_core_qmr(core, 0.0, 0.0, 1.0); });
-  EXPECT_EQ(bcs.bott_val, 4000);
+  bott_val = 4000;
+  captured([&] { initialize_core(core, bott_val, false); });
+  bott_val = 4100;  // another routine's change
+  const std::string out = captured([&] { evolve_core_qmr(core, bott_val, 0.0, 0.0, 1.0); });
+  EXPECT_EQ(bott_val, 4000);
   EXPECT_NE(out.find("Using previous botT_val"), std::string::npos) << out;
   EXPECT_NE(out.find("instead of"), std::string::npos);
 }
 
 TEST_F(Core, StartupRefusals) {
-  bcs.bott_val = 4000;
+  bott_val = 4000;
   refstat.core_model = "simple";
   refstat.core_heatcap = 0;
-  EXPECT_ENDS_RUN(initialize_core(core, false), literal("ERROR: core_heatcap must be positive"));
+  EXPECT_ENDS_RUN(initialize_core(core, bott_val, false), literal("ERROR: core_heatcap must be positive"));
   refstat.core_heatcap = 1e13;
   refstat.core_stratified = true;
-  EXPECT_ENDS_RUN(initialize_core(core, false),
+  EXPECT_ENDS_RUN(initialize_core(core, bott_val, false),
                   literal("ERROR: core_stratified is only compatible with Buffett and Labrosse core models"));
   refstat.core_model = "labrosse";
   writable(timestep).diffusion_implicit = true;
-  EXPECT_ENDS_RUN(initialize_core(core, false),
+  EXPECT_ENDS_RUN(initialize_core(core, bott_val, false),
                   literal("ERROR: core_stratified and diffusion_implicit not yet compatible"));
   // Without core_cooling nothing is touched.
   refstat.core_cooling = false;
   core.r_ic = 5;
   core.bott_previous = 3;
-  initialize_core(core, false);
+  initialize_core(core, bott_val, false);
   EXPECT_EQ(core.r_ic, 5);
   EXPECT_EQ(core.bott_previous, 3);
 }
@@ -200,14 +200,14 @@ TEST_F(Core, ModelDriverConvertsUnits) {
   nondimensional();
   refstat.core_model = "labrosse";
   refstat.core_tmelt0 = 5600;
-  bcs.bott_val = 1.6;
-  captured([&] { initialize_core(core, false); });
+  bott_val = 1.6;
+  captured([&] { initialize_core(core, bott_val, false); });
   const core_units u = core_unit_factors();
   const double fbot = 0.1 / u.flux_to_dimensional, dt = 3.15e13 / u.time_to_dimensional;
-  captured([&] { evolve_core_qmr(core, fbot, 0.0, dt); });
+  captured([&] { evolve_core_qmr(core, bott_val, fbot, 0.0, dt); });
   double t = 4000, ric = 0, phi = 0;
   evolve_core_labrosse(t, 3.15e13, 0.1, ric, 0, phi);
-  EXPECT_DOUBLE_EQ(bcs.bott_val * 2500, t);
+  EXPECT_DOUBLE_EQ(bott_val * 2500, t);
   EXPECT_DOUBLE_EQ(core.entprod, phi);
   EXPECT_GT(core.dtdot_df_core, 0);
   EXPECT_NEAR(core.dtdot_df_core * fbot, (4000 - t) / 3.15e13, 1e-12 * (4000 - t) / 3.15e13);
@@ -222,13 +222,13 @@ class Stratified : public Core {
     refstat.core_stratified = true;
     refstat.core_nsmax = 11;  // 100 km spacing
     refstat.core_nsub_time = 4;
-    bcs.bott_val = 4000;
+    bott_val = 4000;
   }
 };
 
 TEST_F(Stratified, FreshLayerAndThinLabrosseStep) {
   refstat.core_model = "labrosse";
-  const std::string out = captured([&] { initialize_core(core, false); });
+  const std::string out = captured([&] { initialize_core(core, bott_val, false); });
   EXPECT_NE(out.find("Temperature at the center of the Earth="), std::string::npos);
   EXPECT_DOUBLE_EQ(core.tc_core, 4000 / labrosse::cmb_over_centre);
   EXPECT_EQ(core.s_core, 3000);
@@ -237,8 +237,8 @@ TEST_F(Stratified, FreshLayerAndThinLabrosseStep) {
 
   // A layer below the grid spacing: the CMB follows the core below, the
   // CMB oxygen the partition, every other point the mixed core.
-  captured([&] { evolve_core_qmr(core, 0.05, 0, 3.15e13); });
-  const double tcmb = bcs.bott_val;
+  captured([&] { evolve_core_qmr(core, bott_val, 0.05, 0, 3.15e13); });
+  const double tcmb = bott_val;
   EXPECT_TRUE(std::isfinite(tcmb));
   EXPECT_LT(tcmb, 4000);
   EXPECT_DOUBLE_EQ(core.ts_core, labrosse::cmb_over_centre * core.tc_core);
@@ -249,13 +249,13 @@ TEST_F(Stratified, FreshLayerAndThinLabrosseStep) {
 
 TEST_F(Stratified, ResolvedLayerLabrosseGrowsAndStaysFinite) {
   refstat.core_model = "labrosse";
-  captured([&] { initialize_core(core, false); });
+  captured([&] { initialize_core(core, bott_val, false); });
   core.s_core = 250000;  // points 2 and 3 inside the layer
   for (int k = 1; k <= 11; ++k) core.c_core(k) = 0.15 - 0.01 * (k - 1);
   const double s0 = core.s_core;
   // A flux far below the adiabatic one thickens the layer thermally.
-  captured([&] { evolve_core_qmr(core, 0.001, 0, 3.15e13); });
-  EXPECT_TRUE(std::isfinite(bcs.bott_val));
+  captured([&] { evolve_core_qmr(core, bott_val, 0.001, 0, 3.15e13); });
+  EXPECT_TRUE(std::isfinite(bott_val));
   EXPECT_GT(core.s_core, s0);
 }
 
@@ -265,7 +265,7 @@ TEST_F(Stratified, BuffettMixedCoreFollowsTheLayerFlux) {
   refstat.core_model = "buffett";
   refstat.core_nsub_time = 1;
   refstat.core_tmelt0 = 5000;  // centre above the liquidus
-  captured([&] { initialize_core(core, false); });
+  captured([&] { initialize_core(core, bott_val, false); });
   core.s_core = 250000;
   core.c_core.fill(0.1);
   const double qcmb = 0.2, dt = 3.15e10;
@@ -281,9 +281,9 @@ TEST_F(Stratified, BuffettMixedCoreFollowsTheLayerFlux) {
 
 TEST_F(Stratified, LayerAtTheBottomOfItsProfileStops) {
   refstat.core_model = "labrosse";
-  captured([&] { initialize_core(core, false); });
+  captured([&] { initialize_core(core, bott_val, false); });
   core.s_core = 1.01e6;  // deeper than the last point of the profile
-  EXPECT_ENDS_RUN(evolve_core_qmr(core, 0.05, 0, 3.15e13),
+  EXPECT_ENDS_RUN(evolve_core_qmr(core, bott_val, 0.05, 0, 3.15e13),
                   literal("ERROR: the stratified core layer reached the bottom of its composition profile"));
 }
 

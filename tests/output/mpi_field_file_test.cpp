@@ -33,6 +33,7 @@
 #include "state/meltstuff.hpp"
 #include "state/settings_writer.hpp"
 #include "support/scratch_files.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -68,7 +69,7 @@ TEST(FieldFile, WrittenFilesReassembleOnEveryLayout) {
   build_box(8, 4, 8);
   const geominfo& g = grid.gl;
   SharedScratch s;
-  bcs.bott_val = 1.25;
+  ::testsupport::walls().bott_val = 1.25;
   const FArray<double, 4> t = scalar_field();
   write_scalar_field(s.stem("run"), "_t", 3, cview(t), 17, 2.5, 0.5);
 
@@ -290,7 +291,7 @@ TEST(FieldFile, ReadModesOfTheInitialTemperature) {
   build_box(8, 4, 8);
   const geominfo& g = grid.gl;
   SharedScratch s;
-  bcs.bott_val = 1.25;
+  ::testsupport::walls().bott_val = 1.25;
   const FArray<double, 4> t0 = scalar_field();
   write_scalar_field(s.stem("run"), "_t", 2, cview(t0), 17, 2.5, 0.5);
   writable(control).dimensional_units = true;
@@ -321,7 +322,8 @@ TEST(FieldFile, ReadModesOfTheInitialTemperature) {
     int istep = 0;
     double time = 0, bott = 0, erupta = 0;
     testing::internal::CaptureStdout();
-    init_temp(t, c, f, g.nxpn, g.nypn, g.nzpn, g.nbpn, istep, time, bott, erupta);
+    init_temp(t, c, f, g.nxpn, g.nypn, g.nzpn, g.nbpn, istep, time, bott, erupta,
+              ::testsupport::walls_from_settings());
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(istep, 17);
     EXPECT_EQ(time, 2.5);

@@ -21,6 +21,7 @@
 #include "state/tracerstuff.hpp"
 #include "state/settings_writer.hpp"
 #include "support/scratch_files.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv::refstatetest {
 
@@ -33,7 +34,9 @@ inline void drop_profiles() {
 }
 
 // A 4 x 1 x nz box of the given unit system; `tweak` sets keys before the
-// start-up checks. Returns what the phase set-up and the builder printed.
+// start-up checks. The test's wall values are bound and their temperatures
+// start from the settings after the reference state, as at start-up.
+// Returns what the phase set-up and the builder printed.
 inline std::string build(bool dimensional, int nz, const std::function<void()>& tweak = [] {}) {
   drop_profiles();
   writable(comppars) = comppars_t();
@@ -57,6 +60,7 @@ inline std::string build(bool dimensional, int nz, const std::function<void()>& 
   testing::internal::CaptureStdout();
   setup_phase();
   setup_refstate(dir.file("run_refstat.dat"));
+  ::testsupport::walls_from_settings();
   return testing::internal::GetCapturedStdout();
 }
 

@@ -1,9 +1,12 @@
 // The wall values of a test program: one set, bound for the wall rules the
 // first time a test asks for it, as the main program binds its own at
 // start-up. A test that fills the maps again (setup_bcs refuses maps already
-// allocated) frees them first with clear_walls(), which also clears the rafts.
+// allocated) frees them first with clear_walls(), which also clears the
+// rafts. walls_from_settings() starts the wall temperatures from the
+// settings, as start-up does.
 #pragma once
 
+#include "conditions/check_bcs.hpp"
 #include "conditions/wall_values.hpp"
 
 namespace testsupport {
@@ -13,6 +16,11 @@ inline orv::WallValues& walls() {
   static const bool bound = (orv::bind_wall_values(&w), true);
   (void)bound;
   return w;
+}
+
+inline orv::WallValues& walls_from_settings() {
+  orv::start_wall_temperatures(walls());
+  return walls();
 }
 
 inline void clear_walls() {

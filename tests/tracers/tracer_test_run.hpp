@@ -29,6 +29,7 @@
 #include "state/tracerstuff.hpp"
 #include "state/settings_writer.hpp"
 #include "support/scratch_files.hpp"
+#include "support/wall_values_setup.hpp"
 #include "tracers/init_tracers.hpp"
 
 namespace orv::tracertest {
@@ -80,6 +81,7 @@ inline std::string start(const Box& b, TracerStore& ts, const std::function<void
   grid_generation();
   setup_phase();
   setup_refstate(dir.file("run_refstat.dat"));
+  ::testsupport::walls_from_settings();
   init_tracers(ts);
   return testing::internal::GetCapturedStdout();
 }
