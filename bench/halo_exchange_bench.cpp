@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
   } else {
     grid.shape = "cartesian";
     grid.nxtot = grid.nytot = grid.nztot = n;
-    bcs.x_bc = bcs.y_bc = "ww";
-    bcs.x_periodic = bcs.y_periodic = true;
+    writable(bcs).x_bc = writable(bcs).y_bc = "ww";
+    writable(bcs).x_periodic = writable(bcs).y_periodic = true;
   }
   std::cout.setstate(std::ios::failbit);  // keep the set-up report out of the figures
   check_geom();

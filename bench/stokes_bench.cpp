@@ -123,7 +123,7 @@ void build_grid(const Case& c) {
   grid.domain_depth = 1;
   grid.aspect_ratio(1) = double(c.nx) / c.nz;
   grid.aspect_ratio(2) = double(c.ny) / c.nz;
-  bcs.x_bc = bcs.y_bc = "rr";
+  writable(bcs).x_bc = writable(bcs).y_bc = "rr";
   refstat.density_mode = 0;
   if (getenv("ANISO")) viscostuff.aniso_visc_shear = atoi(getenv("ANISO"));
   if (getenv("ANISON")) viscostuff.aniso_visc_normal = atoi(getenv("ANISON"));

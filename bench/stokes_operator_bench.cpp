@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   grid.shape = "cartesian";
   grid.nxtot = grid.nztot = n;
   grid.nytot = dim == "2d" ? 1 : n;
-  bcs.x_bc = bcs.y_bc = "rr";
+  writable(bcs).x_bc = writable(bcs).y_bc = "rr";
   iterpars.redblack = order == "redblack";
   std::cout.setstate(std::ios::failbit);  // keep the set-up report out of the figures
   check_geom();

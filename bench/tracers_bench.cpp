@@ -46,10 +46,10 @@ int main(int argc, char** argv) {
   control.quiet = true;
   control.dimensional_units = false;
   control.tracers = true;
-  bcs.topt_val = 0;
+  writable(bcs).topt_val = 0;
   grid.shape = "cartesian";
   grid.nxtot = grid.nytot = grid.nztot = n;
-  bcs.x_bc = bcs.y_bc = "ww";
+  writable(bcs).x_bc = writable(bcs).y_bc = "ww";
   writable(tracerstuff).imode_tra = "even";
   writable(tracerstuff).ntracers_per_cell = per_cell;
   const std::string refstat_name = "tracers_bench_refstat" + std::to_string(mynode_global()) + ".dat";

@@ -31,6 +31,7 @@ std::string free_text(const std::string& text) {
 bool one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
 void check_velocity_modes() {
+  auto& bcs = writable(orv::bcs);
   bcs_t& b = bcs;
 
   b.bot_rigid = b.bot_permeable = b.moving_mantle = false;
@@ -76,6 +77,7 @@ void check_velocity_modes() {
 }
 
 void check_side_letters() {
+  auto& bcs = writable(orv::bcs);
   bcs_t& b = bcs;
   b.x_periodic = b.y_periodic = false;
 
@@ -171,6 +173,7 @@ std::string bc_name(char s) {
 
 void check_bcs() {
   auto& control = writable(orv::control);
+  auto& bcs = writable(orv::bcs);
   bcs_t& b = bcs;
 
   if (control.me0) print_free("********** Boundary conditions **********");

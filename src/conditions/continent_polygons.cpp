@@ -2,6 +2,7 @@
 
 #include "base/text.hpp"
 #include "parallel/yinyang_tables.hpp"
+#include "state/settings_writer.hpp"
 #include "state/bcs.hpp"
 #include "state/contstuff.hpp"
 #include "state/grid.hpp"
@@ -66,14 +67,17 @@ void get_continentsid(int nx, int ny, int /*nb*/, double /*total_time*/) {
   const std::vector<continent_polygon_record> polys = read_continent_polygons(trimmed(contstuff.polygon_name));
   continent_finder finder(polys);
   const geominfo& g = grid.gl;
+  // The continent map is part of the settings: it is worked out once, at
+  // start-up, and does not change with time.
+  FArray<double, 3>& cid = writable(bcs).cid;
   for (int ix = -1; ix <= nx; ++ix)
     for (int iy = -1; iy <= ny; ++iy) {
       const int ixg = ix + g.ix0, iyg = iy + g.iy0;
       const double theta = (ixg + 0.5) * g.dx + grid.theta0, phi = (iyg + 0.5) * g.dy + grid.phi0;
-      bcs.cid(ixg, iyg, 1) = finder.getcontinent(90 - theta / dtr, phi / dtr);
+      cid(ixg, iyg, 1) = finder.getcontinent(90 - theta / dtr, phi / dtr);
       double tg = 0, pg = 0;
       yintoyang(theta, phi, tg, pg);
-      bcs.cid(ixg, iyg, 2) = finder.getcontinent(90 - tg / dtr, pg / dtr);
+      cid(ixg, iyg, 2) = finder.getcontinent(90 - tg / dtr, pg / dtr);
     }
 }
 

@@ -57,7 +57,7 @@ void switch_dependent_setups(FArray<double, 5>& grav, WallValues& walls) {
 
   // Continent and suture numbers of Earth-like continents on tracers.
   if (control.cont_tracers && contstuff.imode_cont.starts_with("Earth")) {
-    allocate_preset(bcs.cid, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}}, 0.0);
+    allocate_preset(writable(bcs).cid, {Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}}, 0.0);
     // The continent map does not change with time: it is computed once here.
     get_continentsid(gl.nxpn, gl.nypn, gl.nbpn, 0.0);
     if (contstuff.random_sutures && !contstuff.threed_sutures) {

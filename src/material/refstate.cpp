@@ -189,7 +189,7 @@ double internal_heating() {
 
 void bottom_boundary(double t_top, double t_bot, double h, const ColumnMeans& cm) {
   refstat_t& r = refstat;
-  bcs_t& b = bcs;
+  bcs_t& b = writable(bcs);
   const std::string& mode = b.bott_mode;
   if (mode.starts_with("flux")) {
     b.bott_val = 0;

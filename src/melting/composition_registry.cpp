@@ -34,6 +34,7 @@ void check_composition_and_tracers() {
   control_t& c = writable(control);
   comppars_t& cp = writable(comppars);
   tracerstuff_t& ts = writable(tracerstuff);
+  bcs_t& bcs = writable(orv::bcs);
   const contstuff_t& cs = contstuff;
 
   say0("********** Composition **********");

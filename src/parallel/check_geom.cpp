@@ -91,6 +91,7 @@ void set_minus_letter(std::string& bc, char c) {
 void check_geom() {
   auto& control = writable(orv::control);
   auto& grid = writable(orv::grid);
+  auto& bcs = writable(orv::bcs);
   say();
   say("********** Geometry **********");
   check_counts();

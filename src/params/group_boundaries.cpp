@@ -6,6 +6,7 @@
 namespace orv::params {
 
 ParamGroup group_boundaries() {
+  auto& bcs = writable(orv::bcs);
   return {"boundaries",
           {
               key("topt_mode", bcs.topt_mode, 16, "isothermal"),

@@ -51,6 +51,7 @@ struct Material {
 // Per-field law, contrast and reference concentration.
 void composition_tables() {
   viscostuff_t& v = writable(viscostuff);
+  bcs_t& bcs = writable(orv::bcs);
   const comppars_t& cp = comppars;
   const tracerstuff_t& ts = tracerstuff;
   const contstuff_t& cs = contstuff;

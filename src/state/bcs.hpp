@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -64,6 +65,6 @@ struct bcs_t {
   FArray<double, 3> cid;  // (-1:nxtot, -1:nytot, 1:2) continent number per surface column, 0 = none
 };
 
-inline bcs_t bcs;
+ORV_SETTINGS_RECORD(bcs_t, bcs);
 
 }  // namespace orv

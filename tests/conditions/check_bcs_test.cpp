@@ -98,21 +98,21 @@ INSTANTIATE_TEST_SUITE_P(
               std::string(kPeriodicXY) + "     Top boundary: free slip\n  Bottom boundary: free slip\n\n"},
         Combo{"RigidTopMovingBottom",
               [] {
-                bcs.topv_mode = "rigid";
-                bcs.botv_mode = "moving";
+                writable(bcs).topv_mode = "rigid";
+                writable(bcs).botv_mode = "moving";
               },
               per({"top_rigid", "bot_rigid", "moving_mantle"}),
               std::string(kPeriodicXY) + "     Top boundary: rigid\n  Bottom boundary: rigid and moving wrt top\n\n"},
-        Combo{"ConvergenceAddsNoWords", [] { bcs.topv_mode = "convergence"; },
+        Combo{"ConvergenceAddsNoWords", [] { writable(bcs).topv_mode = "convergence"; },
               per({"top_rigid", "convergent_margin"}),
               std::string(kPeriodicXY) + "     Top boundary: rigid\n  Bottom boundary: free slip\n\n"},
         Combo{"MovingTopShearSidesSpherical",
               [] {
                 writable(control).cartesian = false;
                 writable(control).spherical = true;
-                bcs.topv_mode = "moving";
-                bcs.x_bc = "ss";
-                bcs.y_bc = "rr";
+                writable(bcs).topv_mode = "moving";
+                writable(bcs).x_bc = "ss";
+                writable(bcs).y_bc = "rr";
               },
               {"top_rigid", "moving_top"},
               " Theta boundaries: specified x-velocity & specified x-velocity\n"
@@ -120,10 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
               "     Top boundary: rigid and moving\n  Bottom boundary: free slip\n\n"},
         Combo{"SpreadingWithTrailingText",
               [] {
-                bcs.topv_mode = "spreading_fast";
-                bcs.botv_mode = "rigid";
-                bcs.x_bc = "nr";
-                bcs.y_bc = "pn";
+                writable(bcs).topv_mode = "spreading_fast";
+                writable(bcs).botv_mode = "rigid";
+                writable(bcs).x_bc = "nr";
+                writable(bcs).y_bc = "pn";
               },
               {"top_rigid", "spreading_centre", "bot_rigid"},
               "     x boundaries: no slip (rigid) & reflecting\n"
@@ -133,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
               [] {
                 writable(control).cartesian = false;
                 writable(control).cylindrical = true;
-                bcs.topv_mode = "extension";
-                bcs.x_bc = "ss";
+                writable(bcs).topv_mode = "extension";
+                writable(bcs).x_bc = "ss";
               },
               {"top_rigid", "extension", "y_periodic"},
               " Theta boundaries: specified x-velocity & specified x-velocity\n"
@@ -142,22 +142,22 @@ INSTANTIATE_TEST_SUITE_P(
               "     Top boundary: rigid and extending\n  Bottom boundary: free slip\n\n"},
         Combo{"PlatesVoskStickyAir",
               [] {
-                bcs.topv_mode = "plates:Vosk";
-                bcs.air_layer = true;
+                writable(bcs).topv_mode = "plates:Vosk";
+                writable(bcs).air_layer = true;
               },
               per({"top_rigid", "plates_vosk"}),
               std::string(kPeriodicXY) +
                   "     Top boundary: rigid with Vosk's plate velocities with sticky air\n"
                   "  Bottom boundary: free slip\n\n"},
-        Combo{"PlatesPannor", [] { bcs.topv_mode = "plates:Pannor"; }, per({"top_rigid", "plates_pannor"}),
+        Combo{"PlatesPannor", [] { writable(bcs).topv_mode = "plates:Pannor"; }, per({"top_rigid", "plates_pannor"}),
               std::string(kPeriodicXY) +
                   "     Top boundary: rigid with Pannor's plate velocities\n  Bottom boundary: free slip\n\n"},
         Combo{"PlatesGrid2D",
               [] {
                 writable(control).twod_xz = true;
-                bcs.topv_mode = "plates:grid";
-                bcs.x_bc = "ll";
-                bcs.y_bc = "rr";
+                writable(bcs).topv_mode = "plates:grid";
+                writable(bcs).x_bc = "ll";
+                writable(bcs).y_bc = "rr";
               },
               {"top_rigid", "forced_plates"},
               "     x boundaries: specified x-velocity & specified x-velocity\n"
@@ -165,18 +165,18 @@ INSTANTIATE_TEST_SUITE_P(
         Combo{"PermeableTopAndBottomOneShearSide",
               [] {
                 writable(control).twod_yz = true;
-                bcs.topv_mode = "permeable";
-                bcs.botv_mode = "permeable";
-                bcs.x_bc = "sp";
-                bcs.y_bc = "nn";
+                writable(bcs).topv_mode = "permeable";
+                writable(bcs).botv_mode = "permeable";
+                writable(bcs).x_bc = "sp";
+                writable(bcs).y_bc = "nn";
               },
               {"top_permeable", "bot_permeable"},
               "     y boundaries: no slip (rigid) & no slip (rigid)\n"
               "     Top boundary: permeable\n  Bottom boundary: permeable\n\n"},
         Combo{"PermeableBottomUnlistedLetterBesideShear",
               [] {
-                bcs.botv_mode = "permeable";
-                bcs.x_bc = "sq";
+                writable(bcs).botv_mode = "permeable";
+                writable(bcs).x_bc = "sq";
               },
               {"bot_permeable", "y_periodic"},
               "     x boundaries: specified x-velocity & \n"
@@ -186,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
               [] {
                 writable(control).cartesian = false;
                 writable(control).spherical = writable(control).yinyang = true;
-                bcs.x_bc = "yy";
-                bcs.y_bc = "yy";
+                writable(bcs).x_bc = "yy";
+                writable(bcs).y_bc = "yy";
               },
               {},
               " Theta boundaries: yin-yang & yin-yang\n"
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         Combo{"CoreCoolingIsothermalBottom",
               [] {
                 refstat.core_cooling = true;
-                bcs.bott_mode = "isothermal";
+                writable(bcs).bott_mode = "isothermal";
               },
               kPer,
               std::string(kPeriodicXY) +
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Bcs, FreeSurfaceTurnsOnAirAndTotalPressure) {
   reset_all();
-  bcs.free_surface_duretz = true;
+  writable(bcs).free_surface_duretz = true;
   testing::internal::CaptureStdout();
   check_bcs();
   const std::string out = testing::internal::GetCapturedStdout();
@@ -218,7 +218,7 @@ TEST(Bcs, FreeSurfaceTurnsOnAirAndTotalPressure) {
 
   // With total pressure already on there is nothing to announce.
   reset_all();
-  bcs.free_surface_duretz = true;
+  writable(bcs).free_surface_duretz = true;
   writable(control).total_pressure = true;
   testing::internal::CaptureStdout();
   check_bcs();
@@ -228,15 +228,15 @@ TEST(Bcs, FreeSurfaceTurnsOnAirAndTotalPressure) {
 TEST(Bcs, VirtualBoundaryDistance) {
   reset_all();
   writable(grid).domain_depth = 2.89e6;
-  bcs.botv_mode = "permeable";
+  writable(bcs).botv_mode = "permeable";
   testing::internal::CaptureStdout();
   check_bcs();
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(bcs.virtual_bndry_distance, 2.89e6);
 
   reset_all();
-  bcs.botv_mode = "permeable";
-  bcs.virtual_bndry_distance = 0.3;
+  writable(bcs).botv_mode = "permeable";
+  writable(bcs).virtual_bndry_distance = 0.3;
   testing::internal::CaptureStdout();
   check_bcs();
   testing::internal::GetCapturedStdout();
@@ -246,7 +246,7 @@ TEST(Bcs, VirtualBoundaryDistance) {
 TEST(Bcs, SilentOnOtherProcesses) {
   reset_all();
   writable(control).me0 = false;
-  bcs.free_surface_duretz = true;
+  writable(bcs).free_surface_duretz = true;
   testing::internal::CaptureStdout();
   check_bcs();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -284,48 +284,48 @@ TEST_P(BcsRefusal, StopsWithMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BcsRefusal,
     ::testing::Values(
-        Refusal{"OneWrappedX", [] { bcs.x_bc = "wr"; }, "ERROR: none or both x sides must be permeable"},
-        Refusal{"WrappedAndPermeableX", [] { bcs.x_bc = "pw"; }, "ERROR: none or both x sides must be permeable"},
+        Refusal{"OneWrappedX", [] { writable(bcs).x_bc = "wr"; }, "ERROR: none or both x sides must be permeable"},
+        Refusal{"WrappedAndPermeableX", [] { writable(bcs).x_bc = "pw"; }, "ERROR: none or both x sides must be permeable"},
         Refusal{"OneShearSide",
                 [] {
-                  bcs.topv_mode = "moving";
-                  bcs.x_bc = "sp";
+                  writable(bcs).topv_mode = "moving";
+                  writable(bcs).x_bc = "sp";
                 },
                 "ERROR: none or both x sides must be set shear velocity"},
-        Refusal{"ShearSidesFreeTop", [] { bcs.x_bc = "ss"; }, "ERROR: top must have specified velocity for x_bc=ss"},
+        Refusal{"ShearSidesFreeTop", [] { writable(bcs).x_bc = "ss"; }, "ERROR: top must have specified velocity for x_bc=ss"},
         Refusal{"ShearSidesConvergingTop",
                 [] {
-                  bcs.topv_mode = "convergence";
-                  bcs.x_bc = "ss";
+                  writable(bcs).topv_mode = "convergence";
+                  writable(bcs).x_bc = "ss";
                 },
                 "ERROR: top must have specified velocity for x_bc=ss"},
-        Refusal{"YinYangLetterX", [] { bcs.x_bc = "yy"; }, "ERROR: x_bc=y only valid with Yin-Yang grid"},
-        Refusal{"UnknownLetterX", [] { bcs.x_bc = "rq"; }, "ERROR: unrecognised x boundary condition"},
-        Refusal{"SingleLetterX", [] { bcs.x_bc = "r"; }, "ERROR: unrecognised x boundary condition"},
-        Refusal{"OneWrappedY", [] { bcs.y_bc = "rw"; }, "ERROR: none or both y sides must be permeable"},
-        Refusal{"YinYangLetterY", [] { bcs.y_bc = "ry"; }, "ERROR: y_bc=y only valid with Yin-Yang grid"},
+        Refusal{"YinYangLetterX", [] { writable(bcs).x_bc = "yy"; }, "ERROR: x_bc=y only valid with Yin-Yang grid"},
+        Refusal{"UnknownLetterX", [] { writable(bcs).x_bc = "rq"; }, "ERROR: unrecognised x boundary condition"},
+        Refusal{"SingleLetterX", [] { writable(bcs).x_bc = "r"; }, "ERROR: unrecognised x boundary condition"},
+        Refusal{"OneWrappedY", [] { writable(bcs).y_bc = "rw"; }, "ERROR: none or both y sides must be permeable"},
+        Refusal{"YinYangLetterY", [] { writable(bcs).y_bc = "ry"; }, "ERROR: y_bc=y only valid with Yin-Yang grid"},
         Refusal{"ShearLettersY",
                 [] {
-                  bcs.topv_mode = "moving";
-                  bcs.y_bc = "ss";
+                  writable(bcs).topv_mode = "moving";
+                  writable(bcs).y_bc = "ss";
                 },
                 "ERROR: unrecognised y boundary condition"},
-        Refusal{"InflowLettersY", [] { bcs.y_bc = "ll"; }, "ERROR: unrecognised y boundary condition"},
-        Refusal{"BadBottom", [] { bcs.botv_mode = "sticky"; },
+        Refusal{"InflowLettersY", [] { writable(bcs).y_bc = "ll"; }, "ERROR: unrecognised y boundary condition"},
+        Refusal{"BadBottom", [] { writable(bcs).botv_mode = "sticky"; },
                 "ERROR: botV_mode not recognized:sticky           set to rigid, free-slip, or moving"},
-        Refusal{"BadTopCase", [] { bcs.topv_mode = "Rigid"; },
+        Refusal{"BadTopCase", [] { writable(bcs).topv_mode = "Rigid"; },
                 "ERROR: topV_mode not recognized:Rigid            set to "
                 "rigid,free-slip,moving,spreading,extension,plates:Vosk,plates:Pannor,plates:grid"},
         Refusal{"CoreCoolingIso0flux",
                 [] {
                   refstat.core_cooling = true;
-                  bcs.bott_mode = "iso0flux";
+                  writable(bcs).bott_mode = "iso0flux";
                 },
                 "ERROR: core_cooling requires botT_mode='iso'"},
         Refusal{"CoreCoolingFlux",
                 [] {
                   refstat.core_cooling = true;
-                  bcs.bott_mode = "flux";
+                  writable(bcs).bott_mode = "flux";
                 },
                 "ERROR: core_cooling requires botT_mode='iso'"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -372,7 +372,7 @@ class SetupBcs : public ::testing::Test {
 };
 
 TEST_F(SetupBcs, ConstantTop) {
-  bcs.topt_val = 280;
+  writable(bcs).topt_val = 280;
   setup_bcs(::testsupport::walls(), 4, 3, 2);
   expect_maps(4, 3, 2);
   for (double v : ::testsupport::walls().tsurf) EXPECT_EQ(v, 280);
@@ -380,7 +380,7 @@ TEST_F(SetupBcs, ConstantTop) {
 
 TEST_F(SetupBcs, MagmaOceanStartsAtEquilibrium) {
   writable(meltstuff).magma_effective_tcond = true;
-  bcs.tsurf_eqm = 1500;
+  writable(bcs).tsurf_eqm = 1500;
   setup_bcs(::testsupport::walls(), 2, 2, 1);
   expect_maps(2, 2, 1);
   for (double v : ::testsupport::walls().tsurf) EXPECT_EQ(v, 1500);
@@ -392,7 +392,7 @@ TEST_F(SetupBcs, TidallyLocked) {
   // sub-stellar column, two columns half-way in value, one on the night side.
   const double a = std::acos(1.0 / 16);
   make_grid(2, 1, a, 0.3, -0.5 * a, 0.0);
-  bcs.topt_mode = "TidallyLocked";
+  writable(bcs).topt_mode = "TidallyLocked";
   testing::internal::CaptureStdout();
   setup_bcs(::testsupport::walls(), 2, 1, 1);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -412,7 +412,7 @@ TEST_F(SetupBcs, TidallyLockedTwoDYZFacesTheXAxis) {
   writable(control).twod_yz = true;
   const double pi = std::numbers::pi;
   make_grid(1, 2, 0.2, pi / 2, pi / 2 - 0.1, -pi / 4);
-  bcs.topt_mode = "TidallyLocked";
+  writable(bcs).topt_mode = "TidallyLocked";
   testing::internal::CaptureStdout();
   setup_bcs(::testsupport::walls(), 1, 2, 1);
   testing::internal::GetCapturedStdout();
@@ -426,7 +426,7 @@ TEST_F(SetupBcs, TidallyLockedYangBlockUsesYinFrame) {
   // One column at colatitude 2 pi/3, longitude pi/2 in each block's own frame:
   // on the night side of the Yin frame, but 30 degrees from its pole when seen from Yang.
   make_grid(1, 1, 0.1, 0.1, 2 * pi / 3 - 0.05, pi / 2 - 0.05);
-  bcs.topt_mode = "TidallyLocked";
+  writable(bcs).topt_mode = "TidallyLocked";
   testing::internal::CaptureStdout();
   setup_bcs(::testsupport::walls(), 1, 1, 2);
   testing::internal::GetCapturedStdout();
@@ -437,11 +437,11 @@ TEST_F(SetupBcs, TidallyLockedYangBlockUsesYinFrame) {
 // A radiative top works only in kelvin; it starts from topt_val, or from the
 // equilibrium temperature with the magma-ocean conductivity.
 TEST_F(SetupBcs, RadiativeTop) {
-  bcs.topt_mode = "radiative";
+  writable(bcs).topt_mode = "radiative";
   writable(control).dimensional_units = false;
   EXPECT_ENDS_RUN(setup_bcs(::testsupport::walls(), 2, 2, 1), "radiative surface requires DIMensional units");
   writable(control).dimensional_units = true;
-  bcs.topt_val = 280;
+  writable(bcs).topt_val = 280;
   setup_bcs(::testsupport::walls(), 2, 2, 1);
   for (double v : ::testsupport::walls().tsurfm) EXPECT_EQ(v, 280);
 }

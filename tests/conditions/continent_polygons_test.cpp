@@ -98,8 +98,8 @@ TEST_F(ContinentFiles, MapOfABoxAndSutures) {
   ::testsupport::write_file("conts", "5 1000\n0 90\n0 90\n-30 60\n30 60\n30 120\n-30 120\n"
                                    "2 1000\n90 0\n90 0\n60 0\n60 90\n60 180\n60 -90\n");
   writable(contstuff).polygon_name = "conts";
-  bcs.cid.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2});
-  bcs.cid.fill(-1);
+  writable(bcs).cid.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2});
+  writable(bcs).cid.fill(-1);
   const geominfo& g = grid.gl;
   get_continentsid(g.nxpn, g.nypn, g.nbpn, 0.0);
   for (int ix = -1; ix <= grid.nxtot; ++ix)
@@ -111,7 +111,7 @@ TEST_F(ContinentFiles, MapOfABoxAndSutures) {
   writable(contstuff).suture_fraction(1) = 0.5;
   writable(contstuff).suture_fraction(2) = -1.0;
   writable(contstuff).sid.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, grid.nbtot});
-  bcs.cid(0, 0, 1) = 0;
+  writable(bcs).cid(0, 0, 1) = 0;
   get_sutureid(writable(contstuff).sid, g.nxpn, g.nypn, g.nbpn);
   int n13 = 0, n14 = 0, other = 0;
   for (int ix = -1; ix <= grid.nxtot; ++ix)
@@ -126,7 +126,7 @@ TEST_F(ContinentFiles, MapOfABoxAndSutures) {
   EXPECT_GT(n14, 30);
   EXPECT_GT(n13, 30);
   writable(contstuff).sid.deallocate();
-  bcs.cid.deallocate();
+  writable(bcs).cid.deallocate();
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class Rafts : public ::testing::Test {
     gridtest::build();
     writable(control).cont_rafts = true;
     writable(control).me0 = true;
-    bcs.x_periodic = true;
+    writable(bcs).x_periodic = true;
     // The settings give two rafts of these radii; the rafts as they stand
     // are the run's, r_.
     writable(contstuff).ncont = 2;
@@ -83,7 +83,7 @@ TEST_F(Rafts, CollisionLocksWithTheWeightedMean) {
 }
 
 TEST_F(Rafts, NoCollisionWithoutPeriodicX) {
-  bcs.x_periodic = false;
+  writable(bcs).x_periodic = false;
   r_.cont_locked(1) = true;
   const std::string out = v_cont_out();
   EXPECT_EQ(out.find("COLLIDING"), std::string::npos) << out;
@@ -200,7 +200,7 @@ TEST_F(Rafts, Stops) {
   EXPECT_ENDS_RUN(v_cont(r_, u_, g.nxpn, g.nypn, g.nzpn, g.nbpn, g), literal("must set rafts_move=.true. with ncont>1"));
   // A single fixed raft moves against the mean flow of the volume.
   r_.ncont = 1;
-  bcs.x_bc = bcs.y_bc = "pp";
+  writable(bcs).x_bc = writable(bcs).y_bc = "pp";
   testing::internal::CaptureStdout();
   v_cont(r_, u_, g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
   testing::internal::GetCapturedStdout();

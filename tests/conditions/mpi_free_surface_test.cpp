@@ -70,7 +70,7 @@ TEST(FreeSurface, SameHeightsOnEveryLayout) {
   const geominfo& g = writable(grid).gl;
   writable(comppars).ncompfields = 1;
   writable(comppars).c_air = 1;
-  bcs.air_thickness = 0.1;
+  writable(bcs).air_thickness = 0.1;
   FArray<double, 5> c(multi_layout(g, 1));
   fill(component(c.view(), 1), [](int col, int gz) {
     const int k = crossing[col];

@@ -28,9 +28,9 @@ TEST(RadiativeSurfaceGrid, BalanceAndReport) {
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   writable(control).dimensional_units = true;
-  bcs.topt_mode = "radiative";
-  bcs.tsurf_eqm = 300;
-  bcs.atmosphere_heatloss_factor = 1;
+  writable(bcs).topt_mode = "radiative";
+  writable(bcs).tsurf_eqm = 300;
+  writable(bcs).atmosphere_heatloss_factor = 1;
   writable(meltstuff).magma_toptbl_const = 1e-7;
   ::testsupport::clear_walls();
   setup_bcs(::testsupport::walls(), nx, ny, nb);
@@ -69,7 +69,7 @@ TEST(RadiativeSurfaceGrid, BalanceAndReport) {
     EXPECT_EQ(out, "");
   }
   // Any other top mode: both maps back to the top wall temperature, without a report.
-  bcs.topt_mode = "iso";
+  writable(bcs).topt_mode = "iso";
   ::testsupport::walls().topt_val = 290;
   testing::internal::CaptureStdout();
   set_tsurf_radiative(t, kc, nx, ny, nz, nb, g, ::testsupport::walls());

@@ -79,7 +79,7 @@ void build_global(const Geometry& geo) {
   writable(grid).nztot = geo.nz;
   writable(grid).aspect_ratio(1) = geo.ar1;
   writable(grid).aspect_ratio(2) = geo.ar2;
-  bcs.x_bc = bcs.y_bc = "rr";
+  writable(bcs).x_bc = writable(bcs).y_bc = "rr";
   check_geom();
   setup_virtual_grid();
   setup_geom();
@@ -96,19 +96,19 @@ struct Config {
 };
 
 void clear_flags() {
-  bcs.top_rigid = bcs.top_permeable = bcs.moving_top = bcs.spreading_centre = bcs.extension = false;
-  bcs.convergent_margin = bcs.plates_vosk = bcs.plates_pannor = bcs.forced_plates = false;
-  bcs.bot_rigid = bcs.bot_permeable = bcs.moving_mantle = false;
+  writable(bcs).top_rigid = writable(bcs).top_permeable = writable(bcs).moving_top = writable(bcs).spreading_centre = writable(bcs).extension = false;
+  writable(bcs).convergent_margin = writable(bcs).plates_vosk = writable(bcs).plates_pannor = writable(bcs).forced_plates = false;
+  writable(bcs).bot_rigid = writable(bcs).bot_permeable = writable(bcs).moving_mantle = false;
   ::testsupport::clear_walls();
   writable(control).cont_rafts = writable(control).total_pressure = false;
   writable(contstuff).rafts_move = false;
   ::testsupport::walls().rafts.cont_locked.fill(false);
-  bcs.topt_mode = "isothermal";
-  bcs.topt_val = 0.3;
-  bcs.bott_mode = "iso";
-  bcs.bott_val = 1.0;
-  bcs.outt_val = -1.0;
-  bcs.t_patch = 1.0;
+  writable(bcs).topt_mode = "isothermal";
+  writable(bcs).topt_val = 0.3;
+  writable(bcs).bott_mode = "iso";
+  writable(bcs).bott_val = 1.0;
+  writable(bcs).outt_val = -1.0;
+  writable(bcs).t_patch = 1.0;
   writable(init).blthick = 0.2;
 }
 
@@ -172,11 +172,11 @@ const std::vector<Config>& configs() {
        [] {
          sides("rn", "pr");
          set_top("moving");
-         bcs.v_spread = 1.5;
-         bcs.bot_rigid = bcs.moving_mantle = true;
-         bcs.v_mantle = 0.7;
-         bcs.bott_mode = "iso0flux";
-         bcs.outt_val = -2.0;
+         writable(bcs).v_spread = 1.5;
+         writable(bcs).bot_rigid = writable(bcs).moving_mantle = true;
+         writable(bcs).v_mantle = 0.7;
+         writable(bcs).bott_mode = "iso0flux";
+         writable(bcs).outt_val = -2.0;
          writable(control).total_pressure = true;
        }},
       {"ShearSidesSpreadingTopPermeableBottomGaussianPatch", &kCartesian, true, 0.25,
@@ -184,15 +184,15 @@ const std::vector<Config>& configs() {
          sides("sl", "nn");
          g_profile = true;
          set_top("spreading");
-         bcs.v_spread = 1.0;
-         bcs.x_spread = 0.9;
-         bcs.bot_permeable = true;
+         writable(bcs).v_spread = 1.0;
+         writable(bcs).x_spread = 0.9;
+         writable(bcs).bot_permeable = true;
          ::testsupport::walls().botvz = 0.3;
-         bcs.bott_mode = "patchg";
-         bcs.x_patch = 0.8;
-         bcs.y_patch = 0.4;
-         bcs.r_patch = 0.3;
-         bcs.outt_val = 2.0;
+         writable(bcs).bott_mode = "patchg";
+         writable(bcs).x_patch = 0.8;
+         writable(bcs).y_patch = 0.4;
+         writable(bcs).r_patch = 0.3;
+         writable(bcs).outt_val = 2.0;
          writable(control).total_pressure = true;
        }},
       {"ExtensionWithShearSides", &kCartesian, true, -1.0,
@@ -200,10 +200,10 @@ const std::vector<Config>& configs() {
          sides("ss", "ww");
          g_profile = true;
          set_top("extension");
-         bcs.v_spread = 2.0;
+         writable(bcs).v_spread = 2.0;
          ::testsupport::walls().botvz = -0.2;
-         bcs.bott_mode = "flux";
-         bcs.bott_val = 0.0;
+         writable(bcs).bott_mode = "flux";
+         writable(bcs).bott_val = 0.0;
        }},
       {"ShearSidesOnCoarseLevel", &kCartesian, false, -1.0,
        [] {
@@ -216,10 +216,10 @@ const std::vector<Config>& configs() {
        [] {
          sides("pp", "ww");
          set_top("plates:grid");
-         bcs.v_spread = 3.0;
-         bcs.nx_plates = 4;
-         bcs.ny_plates = 2;
-         bcs.topt_mode = "TidallyLocked";
+         writable(bcs).v_spread = 3.0;
+         writable(bcs).nx_plates = 4;
+         writable(bcs).ny_plates = 2;
+         writable(bcs).topt_mode = "TidallyLocked";
          g_maps = true;
        }},
       {"ImposedPlatesRadiativeTop", &kCartesian, true, -1.0,
@@ -227,15 +227,15 @@ const std::vector<Config>& configs() {
          sides("ww", "rr");
          set_top("plates:Vosk");
          fill_vplates();
-         bcs.topt_mode = "radiative";
+         writable(bcs).topt_mode = "radiative";
          g_maps = true;
        }},
       {"PermeableTopPermeableSides", &kCartesian, true, 0.75,
        [] {
          sides("pn", "pn");
          set_top("permeable");
-         bcs.topt_mode = "permeable";
-         bcs.outt_val = 3.0;
+         writable(bcs).topt_mode = "permeable";
+         writable(bcs).outt_val = 3.0;
          writable(control).total_pressure = true;
        }},
       {"FixedRaftAcrossTheWrap", &kCartesian, true, -1.0,
@@ -263,27 +263,27 @@ const std::vector<Config>& configs() {
       {"SphericalFreeSlipMercury", &kSpherical, true, -1.0,
        [] {
          sides("rr", "ww");
-         bcs.topt_mode = "Mercury";
+         writable(bcs).topt_mode = "Mercury";
          refstat.deltat_dimensional = 2.0;
-         bcs.bott_mode = "patch";
-         bcs.x_patch = 0.4;
-         bcs.y_patch = 0.8;
-         bcs.r_patch = 0.5;
+         writable(bcs).bott_mode = "patch";
+         writable(bcs).x_patch = 0.4;
+         writable(bcs).y_patch = 0.8;
+         writable(bcs).r_patch = 0.5;
        }},
       {"SphericalNoSlipMovingTopOnCoarseLevel", &kSpherical, false, -1.0,
        [] {
          sides("nr", "nn");
          set_top("moving");
-         bcs.v_spread = 1.0;
-         bcs.bot_permeable = true;
-         bcs.virtual_bndry_distance = 0.4;
+         writable(bcs).v_spread = 1.0;
+         writable(bcs).bot_permeable = true;
+         writable(bcs).virtual_bndry_distance = 0.4;
          writable(control).total_pressure = true;
        }},
       {"SphericalPermeableSidesIso0flux", &kSpherical, true, 0.1,
        [] {
          sides("rp", "pn");
-         bcs.bott_mode = "iso0flux";
-         bcs.outt_val = -2.0;
+         writable(bcs).bott_mode = "iso0flux";
+         writable(bcs).outt_val = -2.0;
          writable(control).total_pressure = true;
        }},
   };

@@ -40,10 +40,10 @@ class PlateFiles : public ::testing::Test {
     writable(control).dimensional_units = true;
     writable(control).me0 = true;
     refstat.seconds_in_year = 3.15576e7;
-    bcs.vbc_file_start_myr = 10;
-    bcs.vbc_file_interval_myr = 1;
-    bcs.vbc_file_stem = "vel_";
-    bcs.plateid_file_stem = "pid_";
+    writable(bcs).vbc_file_start_myr = 10;
+    writable(bcs).vbc_file_interval_myr = 1;
+    writable(bcs).vbc_file_stem = "vel_";
+    writable(bcs).plateid_file_stem = "pid_";
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path);
   }
@@ -62,7 +62,7 @@ class PlateFiles : public ::testing::Test {
 
 TEST_F(PlateFiles, AgeStepAndName) {
   // Age 7.4 Myr with an interval of 2.5: int(7.4/2.5) * 2 = 4.
-  bcs.vbc_file_interval_myr = 2.5;
+  writable(bcs).vbc_file_interval_myr = 2.5;
   EXPECT_EQ(plate_age_step(myr(10 - 7.4)), 4);
   EXPECT_EQ(plate_file_name("vel_   ", 120), "vel_00120.txt");
 }

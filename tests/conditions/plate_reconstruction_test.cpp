@@ -141,9 +141,9 @@ class Reconstruction : public PlateFilesInDir {
     writable(control).dimensional_units = true;
     walls.vplates.allocate(Range{-1, grid.nxtot}, Range{-1, grid.nytot}, Range{1, 2}, Range{1, grid.nbtot});
     walls.vplates.fill(0.0);
-    bcs.platerecon_time_origin = 200;
-    bcs.platerecon_time_init = 0;
-    bcs.platerecon_time_end = 0;
+    writable(bcs).platerecon_time_origin = 200;
+    writable(bcs).platerecon_time_init = 0;
+    writable(bcs).platerecon_time_end = 0;
   }
   void TearDown() override { PlateFilesInDir::TearDown(); }
   static void write_age(const std::string& nnn, double rate, double pole_lat = 90, double pole_lon = 0) {
@@ -197,7 +197,7 @@ TEST_F(Reconstruction, ClockReadsTheNearestWholeAge) {
 }
 
 TEST_F(Reconstruction, InitialisationStageKeepsTheFirstField) {
-  bcs.platerecon_time_init = 10;
+  writable(bcs).platerecon_time_init = 10;
   write_age("200", 1);
   platesvosk_state st;
   std::string out = call(0, st);

@@ -28,7 +28,7 @@ double cell_for(double ts, double k, double h, double q) {
 
 TEST(RadiativeSurface, ColumnBalance) {
   params::assign_defaults();
-  bcs.tsurf_eqm = 300;
+  writable(bcs).tsurf_eqm = 300;
   struct C {
     double f, tbl, k, h, q, ts;
   };
@@ -40,7 +40,7 @@ TEST(RadiativeSurface, ColumnBalance) {
       {2, 1e-7, 3, 0.01, 500, 1500},
   };
   for (const C& c : cs) {
-    bcs.atmosphere_heatloss_factor = c.f;
+    writable(bcs).atmosphere_heatloss_factor = c.f;
     writable(meltstuff).magma_toptbl_const = c.tbl;
     const double tc = cell_for(c.ts, c.k, c.h, c.q);
     EXPECT_NEAR(radiative_surface_temperature(tc, c.k, c.h, c.q), c.ts, (tc - 300) / (1 << 20)) << c.f << " " << c.tbl;
@@ -48,13 +48,13 @@ TEST(RadiativeSurface, ColumnBalance) {
     EXPECT_EQ(radiative_surface_temperature(300, c.k, c.h, c.q), 300);
   }
   // f = 2 against f = 1 with the same cell: the surface is hotter.
-  bcs.atmosphere_heatloss_factor = 1;
+  writable(bcs).atmosphere_heatloss_factor = 1;
   const double tc = cell_for(1500, 3, 0.01, 500);
-  bcs.atmosphere_heatloss_factor = 2;
+  writable(bcs).atmosphere_heatloss_factor = 2;
   EXPECT_GT(radiative_surface_temperature(tc, 3, 0.01, 500), 1500 + 1);
   // An adiabatic term too large for any surface between 300 K and the cell:
   // the surface ends at the cell's end of the bracket.
-  bcs.atmosphere_heatloss_factor = 1;
+  writable(bcs).atmosphere_heatloss_factor = 1;
   const double ts = radiative_surface_temperature(1000, 3, 0.01, 1e9);
   EXPECT_LE(1000 - ts, 700.0 / (1 << 20));
   EXPECT_LT(ts, 1000);
@@ -64,7 +64,7 @@ TEST(RadiativeSurface, ColumnBalance) {
 TEST(RadiativeSurface, NeedsDimensionalUnits) {
   params::assign_defaults();
   writable(control).dimensional_units = false;
-  bcs.topt_mode = "radiative";
+  writable(bcs).topt_mode = "radiative";
   FArray<double, 4> t(Range{-1, 1}, Range{-1, 1}, Range{-1, 1}, Range{1, 1});
   FArray<double, 5> k(Range{-1, 1}, Range{-1, 1}, Range{-1, 1}, Range{1, 1}, Range{1, 3});
   EXPECT_ENDS_RUN(set_tsurf_radiative(t, k, 1, 1, 1, 1, geominfo{}, ::testsupport::walls()), "radiative surface requires DIMensional units");

@@ -121,89 +121,89 @@ TEST_P(ScalarRule, GhostValues) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ScalarRule,
     ::testing::Values(
-        SCase{"AbcsPermeableWithoutValueIsZeroGradient", Rule::abcs, [] { bcs.x_bc = "pr"; }, -1.0, kCopy, kCopy,
+        SCase{"AbcsPermeableWithoutValueIsZeroGradient", Rule::abcs, [] { writable(bcs).x_bc = "pr"; }, -1.0, kCopy, kCopy,
               kCopy, kCopy, kCopy, kCopy},
         SCase{"AbcsInflowLetters", Rule::abcs,
               [] {
-                bcs.x_bc = "lp";
-                bcs.y_bc = "np";
+                writable(bcs).x_bc = "lp";
+                writable(bcs).y_bc = "np";
               },
               0.5, val(0.5), val(0.5), kCopy, val(0.5), kCopy, kCopy},
-        SCase{"AbcsPlusLIsZeroGradient", Rule::abcs, [] { bcs.x_bc = "sl"; }, 0.5, val(0.5), kCopy, kCopy, kCopy,
+        SCase{"AbcsPlusLIsZeroGradient", Rule::abcs, [] { writable(bcs).x_bc = "sl"; }, 0.5, val(0.5), kCopy, kCopy, kCopy,
               kCopy, kCopy},
-        SCase{"AbcsPermeableBottomWithValue", Rule::abcs, [] { bcs.bot_permeable = true; }, 0.5, kCopy, kCopy, kCopy,
+        SCase{"AbcsPermeableBottomWithValue", Rule::abcs, [] { writable(bcs).bot_permeable = true; }, 0.5, kCopy, kCopy, kCopy,
               kCopy, kCopy, val(0.5)},
-        SCase{"AbcsPermeableBottomWithoutValue", Rule::abcs, [] { bcs.bot_permeable = true; }, -1.0, kCopy, kCopy,
+        SCase{"AbcsPermeableBottomWithoutValue", Rule::abcs, [] { writable(bcs).bot_permeable = true; }, -1.0, kCopy, kCopy,
               kCopy, kCopy, kCopy, kCopy},
         SCase{"AbcsPeriodicSidesUntouched", Rule::abcs,
               [] {
-                bcs.x_bc = bcs.y_bc = "ww";
-                bcs.x_periodic = bcs.y_periodic = true;
+                writable(bcs).x_bc = writable(bcs).y_bc = "ww";
+                writable(bcs).x_periodic = writable(bcs).y_periodic = true;
               },
               0.5, kKeep, kKeep, kKeep, kKeep, kCopy, kCopy},
         SCase{"AbcsYinYangSidesUntouched", Rule::abcs,
               [] {
                 writable(control).yinyang = writable(control).spherical = true;
-                bcs.x_bc = bcs.y_bc = "yy";
+                writable(bcs).x_bc = writable(bcs).y_bc = "yy";
               },
               0.5, kKeep, kKeep, kKeep, kKeep, kCopy, kCopy},
         SCase{"PbcsNoSlipCopiesInXZeroInY", Rule::pbcs,
               [] {
-                bcs.x_bc = "nn";
-                bcs.y_bc = "nn";
+                writable(bcs).x_bc = "nn";
+                writable(bcs).y_bc = "nn";
               },
               0, kCopy, kCopy, kZero, kZero, kCopy, kCopy},
         SCase{"PbcsPermeableX", Rule::pbcs,
               [] {
-                bcs.x_bc = "pp";
-                bcs.y_bc = "rp";
+                writable(bcs).x_bc = "pp";
+                writable(bcs).y_bc = "rp";
               },
               0, kZero, kCopy, kCopy, kZero, kCopy, kCopy},
-        SCase{"PbcsShearX", Rule::pbcs, [] { bcs.x_bc = "ss"; }, 0, kZero, kZero, kCopy, kCopy, kCopy, kCopy},
+        SCase{"PbcsShearX", Rule::pbcs, [] { writable(bcs).x_bc = "ss"; }, 0, kZero, kZero, kCopy, kCopy, kCopy, kCopy},
         SCase{"PbcsOpenTopAndBottom", Rule::pbcs,
               [] {
-                bcs.top_permeable = bcs.bot_permeable = true;
+                writable(bcs).top_permeable = writable(bcs).bot_permeable = true;
               },
               0, kCopy, kCopy, kCopy, kCopy, kZero, kZero},
         SCase{"PbcsPeriodic", Rule::pbcs,
               [] {
-                bcs.x_bc = bcs.y_bc = "ww";
-                bcs.x_periodic = bcs.y_periodic = true;
+                writable(bcs).x_bc = writable(bcs).y_bc = "ww";
+                writable(bcs).x_periodic = writable(bcs).y_periodic = true;
               },
               0, kKeep, kKeep, kKeep, kKeep, kCopy, kCopy},
         SCase{"WbcsLetters", Rule::wbcs,
               [] {
-                bcs.x_bc = "pr";
-                bcs.y_bc = "rn";
+                writable(bcs).x_bc = "pr";
+                writable(bcs).y_bc = "rn";
               },
               0, kZero, kCopy, kCopy, kZero, kCopy, kCopy},
         SCase{"WbcsTwoDxzCopiesY", Rule::wbcs,
               [] {
-                bcs.y_bc = "nn";
+                writable(bcs).y_bc = "nn";
                 writable(control).twod_xz = true;
               },
               0, kCopy, kCopy, kCopy, kCopy, kCopy, kCopy},
-        SCase{"WbcsPermeableBottom", Rule::wbcs, [] { bcs.bot_permeable = true; }, 0, kCopy, kCopy, kCopy, kCopy,
+        SCase{"WbcsPermeableBottom", Rule::wbcs, [] { writable(bcs).bot_permeable = true; }, 0, kCopy, kCopy, kCopy, kCopy,
               kCopy, kCopy},
         SCase{"WbcsYinYang", Rule::wbcs,
               [] {
                 writable(control).yinyang = writable(control).spherical = true;
-                bcs.x_bc = bcs.y_bc = "yy";
+                writable(bcs).x_bc = writable(bcs).y_bc = "yy";
               },
               0, kKeep, kKeep, kKeep, kKeep, kCopy, kCopy},
         SCase{"GbcsLetters", Rule::gbcs,
               [] {
-                bcs.x_bc = "np";
-                bcs.y_bc = "pr";
-                bcs.top_permeable = bcs.bot_permeable = true;
+                writable(bcs).x_bc = "np";
+                writable(bcs).y_bc = "pr";
+                writable(bcs).top_permeable = writable(bcs).bot_permeable = true;
               },
               0, kCopy, kZero, kZero, kCopy, kCopy, kCopy}),
     [](const ::testing::TestParamInfo<SCase>& i) { return std::string(i.param.name); });
 
 TEST(ScalarRuleRanges, PressureSidesSweepTheExtraPlanes) {
   reset_state();
-  bcs.x_bc = "nn";
-  bcs.y_bc = "rr";
+  writable(bcs).x_bc = "nn";
+  writable(bcs).y_bc = "rr";
   Shape s;
   geominfo g = make_record(s);
   FArray<double, 5> u = vp_field(s);

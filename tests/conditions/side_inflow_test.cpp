@@ -33,8 +33,8 @@ class SideInflow : public ::testing::Test {
     writable(grid).aspect_ratio(1) = 2;
     gridtest::build();
     writable(init).blthick = 0.1;
-    bcs.v_spread = 1;
-    bcs.extension = false;
+    writable(bcs).v_spread = 1;
+    writable(bcs).extension = false;
   }
   std::string run(const std::function<double(int)>& eta) {
     testing::internal::CaptureStdout();
@@ -50,7 +50,7 @@ class SideInflow : public ::testing::Test {
 };
 
 TEST_F(SideInflow, LinearProfileOnBothWalls) {
-  bcs.x_bc = "ll";
+  writable(bcs).x_bc = "ll";
   const std::string out = run([](int) -> double { throw std::logic_error("no viscosity needed"); });
   EXPECT_EQ(out.rfind(" HELLO FROM CALC_VX_EDGE: CHECK THIS ROUTINE\n", 0), 0u) << out;
   for (int iz = 0; iz <= grid.nztot; ++iz) {
@@ -61,14 +61,14 @@ TEST_F(SideInflow, LinearProfileOnBothWalls) {
   EXPECT_EQ(w.vx_bc(1, -1), -w.vx_bc(1, 0));
   EXPECT_NEAR(w.sideflux, 2 * column_integral(1), 1e-14);
   EXPECT_NEAR(w.botvz, -w.sideflux / 2, 1e-15);
-  bcs.extension = true;
+  writable(bcs).extension = true;
   run(nullptr);
   EXPECT_NEAR(w.botvz, 2 * w.sideflux / 2, 1e-15);
 }
 
 TEST_F(SideInflow, StressDrivenProfileOfConstantViscosity) {
-  bcs.x_bc = "ss";
-  bcs.v_spread = 3;
+  writable(bcs).x_bc = "ss";
+  writable(bcs).v_spread = 3;
   const std::string out = run([](int) { return 7.0; });
   for (int iz = 0; iz <= grid.nztot; ++iz) {
     EXPECT_NEAR(w.vx_bc(1, iz), 3 * grid.zg(1, iz), 1e-13) << iz;  // linear, 3 at the top wall
@@ -80,7 +80,7 @@ TEST_F(SideInflow, StressDrivenProfileOfConstantViscosity) {
 }
 
 TEST_F(SideInflow, ShiftedToTheProcessLevels) {
-  bcs.x_bc = "ll";
+  writable(bcs).x_bc = "ll";
   writable(grid).gl.iz0 = 4;
   writable(grid).gl.nzpn = 3;
   run(nullptr);
@@ -103,9 +103,9 @@ TEST(SideInflowProfile, FollowsTheViscosityLawOverDepth) {
     v.v_eta.fill(2.0);
     v.t0_eta = 0.5;
     v.d0_eta = 0.05;
-    bcs.x_bc = "ss";
-    bcs.topv_mode = "spreading";
-    bcs.v_spread = 2;
+    writable(bcs).x_bc = "ss";
+    writable(bcs).topv_mode = "spreading";
+    writable(bcs).v_spread = 2;
   });
   WallValues w;
   testing::internal::CaptureStdout();

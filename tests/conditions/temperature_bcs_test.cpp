@@ -88,37 +88,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TCase{"DefaultsPeriodic",
               [] {
-                bcs.x_bc = bcs.y_bc = "ww";
-                bcs.x_periodic = bcs.y_periodic = true;
+                writable(bcs).x_bc = writable(bcs).y_bc = "ww";
+                writable(bcs).x_periodic = writable(bcs).y_periodic = true;
               },
               [](const T4& t, const T4&, const Shape& s) {
                 expect_top(t, s, [](int, int, double in) { return 600.0 - in; });
                 expect_bottom(t, s, [](int, int, double in) { return -in; });
                 expect_sides_untouched(t, s);
               }},
-        TCase{"TopIso0fluxIsIsothermal", [] { bcs.topt_mode = "iso0flux"; },
+        TCase{"TopIso0fluxIsIsothermal", [] { writable(bcs).topt_mode = "iso0flux"; },
               [](const T4& t, const T4&, const Shape& s) {
                 expect_top(t, s, [](int, int, double in) { return 600.0 - in; });
               }},
         TCase{"UnknownTopIsInsulating",
               [] {
-                bcs.topt_mode = "flux";
-                bcs.topt_val = 0.0;
+                writable(bcs).topt_mode = "flux";
+                writable(bcs).topt_val = 0.0;
               },
               [](const T4& t, const T4&, const Shape& s) {
                 expect_top(t, s, [](int, int, double in) { return in; });
               }},
         TCase{"TopPermeableWritesOuttVal",
               [] {
-                bcs.topt_mode = "permeable";
-                bcs.outt_val = -2.0;  // no special meaning at the top
+                writable(bcs).topt_mode = "permeable";
+                writable(bcs).outt_val = -2.0;  // no special meaning at the top
               },
               [](const T4& t, const T4&, const Shape& s) {
                 expect_top(t, s, [](int, int, double) { return -2.0; });
               }},
         TCase{"TidallyLockedAndRadiativeMaps",
               [] {
-                bcs.topt_mode = "TidallyLocked";
+                writable(bcs).topt_mode = "TidallyLocked";
                 ::testsupport::walls().tsurf.allocate(Range{-1, 4}, Range{-1, 3}, Range{1, 1});
                 for (int iy = -1; iy <= 3; ++iy)
                   for (int ix = -1; ix <= 4; ++ix) ::testsupport::walls().tsurf(ix, iy, 1) = 10.0 * ix + iy;
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         TCase{"Radiative",
               [] {
-                bcs.topt_mode = "radiative";
+                writable(bcs).topt_mode = "radiative";
                 ::testsupport::walls().tsurfm.allocate(Range{-1, 4}, Range{-1, 3}, Range{1, 1});
                 for (int iy = -1; iy <= 3; ++iy)
                   for (int ix = -1; ix <= 4; ++ix) ::testsupport::walls().tsurfm(ix, iy, 1) = 1000.0 + ix - iy;
@@ -140,9 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         TCase{"SideLettersAndInflow",
               [] {
-                bcs.x_bc = "ll";  // minus wall inflow, plus wall 'l' zero gradient
-                bcs.y_bc = "pn";
-                bcs.outt_val = 5.0;
+                writable(bcs).x_bc = "ll";  // minus wall inflow, plus wall 'l' zero gradient
+                writable(bcs).y_bc = "pn";
+                writable(bcs).outt_val = 5.0;
               },
               [](const T4& t, const T4&, const Shape& s) {
                 for (int iz = 0; iz < s.nz; ++iz)
@@ -158,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         TCase{"InflowZeroGradientCode",
               [] {
-                bcs.x_bc = "sp";
-                bcs.outt_val = -1.0;
+                writable(bcs).x_bc = "sp";
+                writable(bcs).outt_val = -1.0;
               },
               [](const T4& t, const T4&, const Shape& s) {
                 for (int iz = 0; iz < s.nz; ++iz)
@@ -170,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         TCase{"CooledLithosphereInflow",
               [] {
-                bcs.x_bc = "pr";
-                bcs.outt_val = -2.0;
+                writable(bcs).x_bc = "pr";
+                writable(bcs).outt_val = -2.0;
                 writable(init).blthick = 0.2;
                 use_global_zg(Shape{});
               },
@@ -183,14 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
                 EXPECT_NEAR(a_outside(7.0, -3.0, 1.0), 0.0, 1e-7);
                 EXPECT_DOUBLE_EQ(a_outside(7.0, -3.0, 0.5), erfnr(2.5));
               }},
-        TCase{"BottomFluxIsInsulating", [] { bcs.bott_mode = "flux"; },
+        TCase{"BottomFluxIsInsulating", [] { writable(bcs).bott_mode = "flux"; },
               [](const T4& t, const T4&, const Shape& s) {
                 expect_bottom(t, s, [](int, int, double in) { return in; });
               }},
         TCase{"BottomExt",
               [] {
-                bcs.bott_mode = "ext";
-                bcs.outt_val = 0.25;
+                writable(bcs).bott_mode = "ext";
+                writable(bcs).outt_val = 0.25;
               },
               [](const T4& t, const T4&, const Shape& s) {
                 expect_bottom(t, s, [](int, int, double) { return 0.25; });
@@ -198,11 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"PlainPatch",
               [] {
                 // Centre of column (1, 1); radius reaches the four neighbours only.
-                bcs.bott_mode = "patch";
-                bcs.bott_val = 0.6;
-                bcs.x_patch = 0.375;
-                bcs.y_patch = 0.5;
-                bcs.r_patch = 0.26;
+                writable(bcs).bott_mode = "patch";
+                writable(bcs).bott_val = 0.6;
+                writable(bcs).x_patch = 0.375;
+                writable(bcs).y_patch = 0.5;
+                writable(bcs).r_patch = 0.26;
               },
               [](const T4& t, const T4&, const Shape& s) {
                 expect_bottom(t, s, [](int ix, int iy, double in) {
@@ -217,11 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
               [] {
                 // r_patch = dx / 2: column (1, 1) at q = 0, (2, 1) at q = 4, (2, 2)
                 // at q = 4 + (dy/r)^2 > 5.
-                bcs.bott_mode = "patchg";
-                bcs.bott_val = 0.2;
-                bcs.x_patch = 0.375;
-                bcs.y_patch = 0.5;
-                bcs.r_patch = 0.125;
+                writable(bcs).bott_mode = "patchg";
+                writable(bcs).bott_val = 0.2;
+                writable(bcs).x_patch = 0.375;
+                writable(bcs).y_patch = 0.5;
+                writable(bcs).r_patch = 0.125;
               },
               [](const T4& t, const T4&, const Shape&) {
                 EXPECT_DOUBLE_EQ(t(1, 1, -1, 1), 2.0 * 1.0 - t(1, 1, 0, 1));
@@ -232,19 +232,19 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         TCase{"GaussianPatchOnPermeableBottom",
               [] {
-                bcs.bott_mode = "patchg";
-                bcs.bott_val = 0.2;
-                bcs.x_patch = 0.375;
-                bcs.y_patch = 0.5;
-                bcs.r_patch = 0.125;
-                bcs.bot_permeable = true;
+                writable(bcs).bott_mode = "patchg";
+                writable(bcs).bott_val = 0.2;
+                writable(bcs).x_patch = 0.375;
+                writable(bcs).y_patch = 0.5;
+                writable(bcs).r_patch = 0.125;
+                writable(bcs).bot_permeable = true;
               },
               [](const T4& t, const T4&, const Shape&) {
                 EXPECT_DOUBLE_EQ(t(1, 1, -1, 1), 1.0);
                 EXPECT_DOUBLE_EQ(t(2, 1, -1, 1), 0.2 + 0.8 * std::exp(-4.0));
               }},
         TCase{"Iso0fluxHoldsTheAreaMean",
-              [] { bcs.bott_mode = "iso0flux"; },
+              [] { writable(bcs).bott_mode = "iso0flux"; },
               [](const T4& t, const T4& in, const Shape& s) {
                 // The lowest level varies, so compare against the area mean.
                 double sum = 0.0, area = 0.0;
@@ -260,14 +260,14 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"YinYangSidesUntouched",
               [] {
                 writable(control).yinyang = writable(control).spherical = true;
-                bcs.x_bc = bcs.y_bc = "yy";
+                writable(bcs).x_bc = writable(bcs).y_bc = "yy";
               },
               [](const T4& t, const T4&, const Shape& s) { expect_sides_untouched(t, s); }}),
     [](const ::testing::TestParamInfo<TCase>& i) { return std::string(i.param.name); });
 
 TEST(TemperatureRuleIso0flux, UniformLowestLevelKeepsGhostsEqualToInner) {
   reset_state();
-  bcs.bott_mode = "iso0flux";
+  writable(bcs).bott_mode = "iso0flux";
   Shape s;
   geominfo g = make_record(s);
   T4 t = scalar_field(s);
@@ -281,8 +281,8 @@ TEST(TemperatureRuleIso0flux, UniformLowestLevelKeepsGhostsEqualToInner) {
 TEST(TemperatureRuleMercury, SecondYinYangBlockSeesTheFirstBlocksLatitude) {
   reset_state();
   writable(control).yinyang = writable(control).spherical = true;
-  bcs.x_bc = bcs.y_bc = "yy";
-  bcs.topt_mode = "Mercury";
+  writable(bcs).x_bc = writable(bcs).y_bc = "yy";
+  writable(bcs).topt_mode = "Mercury";
   refstat.deltat_dimensional = 2.0;
   writable(grid).theta0 = 0.4;
   writable(grid).phi0 = -1.1;
@@ -308,8 +308,8 @@ TEST(TemperatureRuleMercury, SecondYinYangBlockSeesTheFirstBlocksLatitude) {
 
 TEST(TemperatureRuleRafts, BiotConditionUnderTheSquareWrapsAroundTheDomain) {
   reset_state();
-  bcs.x_bc = bcs.y_bc = "ww";
-  bcs.x_periodic = bcs.y_periodic = true;
+  writable(bcs).x_bc = writable(bcs).y_bc = "ww";
+  writable(bcs).x_periodic = writable(bcs).y_periodic = true;
   writable(control).cont_rafts = true;
   ::testsupport::walls().rafts.ncont = 1;
   writable(contstuff).cont_biot = 2.0;
@@ -358,20 +358,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TStop{"ZeroFluxTopNeedsZero",
               [] {
-                bcs.topt_mode = "flux";
-                bcs.topt_val = 300.0;
+                writable(bcs).topt_mode = "flux";
+                writable(bcs).topt_val = 300.0;
               },
               "ERROR in top heat flux boundary condition for T: must be 0"},
         TStop{"FluxBottomNeedsZero",
               [] {
-                bcs.bott_mode = "flux";
-                bcs.bott_val = 1.0;
+                writable(bcs).bott_mode = "flux";
+                writable(bcs).bott_val = 1.0;
               },
               "abcs"},
-        TStop{"UnknownBottom", [] { bcs.bott_mode = "hot"; }, " bottom T bc not recognisedhot             "},
+        TStop{"UnknownBottom", [] { writable(bcs).bott_mode = "hot"; }, " bottom T bc not recognisedhot             "},
         TStop{"RaftsOnTwoBlocks", [] { writable(control).cont_rafts = true; }, "ERROR: cont_rafts tbcs not implemented for nb>1",
               2},
-        TStop{"MercuryNeedsSphere", [] { bcs.topt_mode = "Mercury"; },
+        TStop{"MercuryNeedsSphere", [] { writable(bcs).topt_mode = "Mercury"; },
               "ERROR: topT_mode Mercury needs a spherical grid"}),
     [](const ::testing::TestParamInfo<TStop>& i) { return std::string(i.param.name); });
 

@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         VCase{"Moving",
               [] {
                 set_top("moving");
-                bcs.v_spread = 1.5;
+                writable(bcs).v_spread = 1.5;
               },
               true,
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
@@ -223,14 +223,14 @@ INSTANTIATE_TEST_SUITE_P(
         VCase{"MovingOnCoarseLevelIsAtRest",
               [] {
                 set_top("moving");
-                bcs.v_spread = 1.5;
+                writable(bcs).v_spread = 1.5;
               },
               false, [](const V5& u, const V5& in, const geominfo&, const Shape& s) { expect_top_at_rest(u, in, s); }},
         VCase{"SpreadingDivergesFromFace",
               [] {
                 set_top("spreading");
-                bcs.v_spread = 2.0;
-                bcs.x_spread = 1.0;  // face 2 of 4 in a width of 2
+                writable(bcs).v_spread = 2.0;
+                writable(bcs).x_spread = 1.0;  // face 2 of 4 in a width of 2
               },
               true,
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
@@ -239,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
         VCase{"SpreadingAtFaceZero",
               [] {
                 set_top("spreading");
-                bcs.v_spread = 2.0;
-                bcs.x_spread = 0.0;
+                writable(bcs).v_spread = 2.0;
+                writable(bcs).x_spread = 0.0;
               },
               true,
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         VCase{"Extension",
               [] {
                 set_top("extension");
-                bcs.v_spread = 2.0;
+                writable(bcs).v_spread = 2.0;
               },
               true,
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
         VCase{"ExtensionOddGrid",
               [] {
                 set_top("extension");
-                bcs.v_spread = 2.0;
+                writable(bcs).v_spread = 2.0;
                 writable(grid).nxtot = 5;
               },
               true,
@@ -271,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
         VCase{"ConvergenceBeyondTheGridIsAtRest",
               [] {
                 set_top("convergence");
-                bcs.v_spread = 2.0;
-                bcs.x_spread = 3.0;
+                writable(bcs).v_spread = 2.0;
+                writable(bcs).x_spread = 3.0;
               },
               true,
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
@@ -281,8 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
         VCase{"GridPlatesCheckerboard",
               [] {
                 set_top("plates:grid");
-                bcs.v_spread = 3.0;
-                bcs.nx_plates = bcs.ny_plates = 2;
+                writable(bcs).v_spread = 3.0;
+                writable(bcs).nx_plates = writable(bcs).ny_plates = 2;
                 writable(grid).nytot = 4;
               },
               true,
@@ -302,8 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
         VCase{"GridPlatesOnCoarseLevelAtRest",
               [] {
                 set_top("plates:grid");
-                bcs.v_spread = 3.0;
-                bcs.nx_plates = bcs.ny_plates = 2;
+                writable(bcs).v_spread = 3.0;
+                writable(bcs).nx_plates = writable(bcs).ny_plates = 2;
               },
               false, [](const V5& u, const V5& in, const geominfo&, const Shape& s) { expect_top_at_rest(u, in, s); }},
         VCase{"ImposedPlatesVosk",
@@ -335,8 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         VCase{"MovingBottom",
               [] {
-                bcs.bot_rigid = bcs.moving_mantle = true;
-                bcs.v_mantle = 0.7;
+                writable(bcs).bot_rigid = writable(bcs).moving_mantle = true;
+                writable(bcs).v_mantle = 0.7;
               },
               true,
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
@@ -347,8 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         VCase{"MovingBottomOnCoarseLevelAtRest",
               [] {
-                bcs.bot_rigid = bcs.moving_mantle = true;
-                bcs.v_mantle = 0.7;
+                writable(bcs).bot_rigid = writable(bcs).moving_mantle = true;
+                writable(bcs).v_mantle = 0.7;
               },
               false,
               [](const V5& u, const V5& in, const geominfo&, const Shape& s) {
@@ -377,8 +377,8 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         VCase{"PermeableBottom",
               [] {
-                bcs.bot_permeable = true;
-                bcs.virtual_bndry_distance = 0.5;
+                writable(bcs).bot_permeable = true;
+                writable(bcs).virtual_bndry_distance = 0.5;
               },
               true,
               [](const V5& u, const V5& in, const geominfo& g, const Shape& s) {
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
         VCase{"PermeableBottomUnderSpreadingTop",
               [] {
                 set_top("spreading");
-                bcs.bot_permeable = true;
+                writable(bcs).bot_permeable = true;
                 ::testsupport::walls().botvz = -0.4;
               },
               true,
@@ -535,8 +535,8 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         VCase{"FixedRaftWrapsAroundTheDomain",
               [] {
-                bcs.x_bc = bcs.y_bc = "ww";
-                bcs.x_periodic = bcs.y_periodic = true;
+                writable(bcs).x_bc = writable(bcs).y_bc = "ww";
+                writable(bcs).x_periodic = writable(bcs).y_periodic = true;
                 writable(control).cont_rafts = true;
                 ::testsupport::walls().rafts.ncont = 1;
                 // Columns -1..1 (wrapping to 3) and rows 1..2 in cells of 0.5 by 1/3.
@@ -559,8 +559,8 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         VCase{"MovingRaftGroups",
               [] {
-                bcs.x_bc = bcs.y_bc = "ww";
-                bcs.x_periodic = bcs.y_periodic = true;
+                writable(bcs).x_bc = writable(bcs).y_bc = "ww";
+                writable(bcs).x_periodic = writable(bcs).y_periodic = true;
                 set_moving_rafts(false);
               },
               true,
@@ -584,8 +584,8 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         VCase{"AllRaftsWeldedMoveAsOneGroup",
               [] {
-                bcs.x_bc = bcs.y_bc = "ww";
-                bcs.x_periodic = bcs.y_periodic = true;
+                writable(bcs).x_bc = writable(bcs).y_bc = "ww";
+                writable(bcs).x_periodic = writable(bcs).y_periodic = true;
                 set_moving_rafts(true);
               },
               true,
@@ -611,9 +611,9 @@ TEST(VelocityRuleCoarse, EveryPrescribedMotionIsZero) {
     s.finest = false;
     sides("ww", "ww");
     set_top(mode);
-    bcs.v_spread = 1.5;
-    bcs.x_spread = 0.5;
-    bcs.bot_permeable = true;
+    writable(bcs).v_spread = 1.5;
+    writable(bcs).x_spread = 0.5;
+    writable(bcs).bot_permeable = true;
     ::testsupport::walls().botvz = 0.3;
     fill_vplates();
     geominfo g = make_record(s);

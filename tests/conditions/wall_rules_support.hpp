@@ -35,13 +35,13 @@ inline constexpr double kGhost = -777.0;
 // member by member: the parameter tables keep the addresses of their arrays.
 inline void reset_state() {
   params::assign_defaults();
-  bcs.t_patch = 1.0;
-  bcs.x_periodic = bcs.y_periodic = false;
-  bcs.top_rigid = bcs.top_permeable = bcs.moving_top = bcs.spreading_centre = bcs.extension = false;
-  bcs.convergent_margin = bcs.plates_vosk = bcs.plates_pannor = bcs.forced_plates = false;
-  bcs.bot_rigid = bcs.bot_permeable = bcs.moving_mantle = false;
+  writable(bcs).t_patch = 1.0;
+  writable(bcs).x_periodic = writable(bcs).y_periodic = false;
+  writable(bcs).top_rigid = writable(bcs).top_permeable = writable(bcs).moving_top = writable(bcs).spreading_centre = writable(bcs).extension = false;
+  writable(bcs).convergent_margin = writable(bcs).plates_vosk = writable(bcs).plates_pannor = writable(bcs).forced_plates = false;
+  writable(bcs).bot_rigid = writable(bcs).bot_permeable = writable(bcs).moving_mantle = false;
   ::testsupport::clear_walls();
-  bcs.cid.deallocate();
+  writable(bcs).cid.deallocate();
   writable(control).me0 = true;
   writable(control).cartesian = true;
   writable(control).cylindrical = writable(control).spherical = writable(control).yinyang = writable(control).axisymmetric = false;
@@ -55,13 +55,13 @@ inline void reset_state() {
   writable(grid).domain_width(1) = 2.0;
   writable(grid).domain_width(2) = 1.0;
   writable(grid).theta0 = writable(grid).phi0 = 0.0;
-  bcs.topt_mode = "isothermal";
-  bcs.topt_val = 300.0;
-  bcs.bott_mode = "iso";
-  bcs.bott_val = 0.0;
-  bcs.outt_val = -1.0;
-  bcs.topv_mode = bcs.botv_mode = "free-slip";
-  bcs.x_bc = bcs.y_bc = "rr";
+  writable(bcs).topt_mode = "isothermal";
+  writable(bcs).topt_val = 300.0;
+  writable(bcs).bott_mode = "iso";
+  writable(bcs).bott_val = 0.0;
+  writable(bcs).outt_val = -1.0;
+  writable(bcs).topv_mode = writable(bcs).botv_mode = "free-slip";
+  writable(bcs).x_bc = writable(bcs).y_bc = "rr";
   writable(init).blthick = 0.1;
   refstat.deltat_dimensional = 1.0;
 }
@@ -69,25 +69,25 @@ inline void reset_state() {
 // Side letters of x and y, with the periodic flags the boundary check
 // derives from them.
 inline void sides(const char* x, const char* y) {
-  bcs.x_bc = x;
-  bcs.y_bc = y;
-  bcs.x_periodic = bcs.x_bc == "ww";
-  bcs.y_periodic = bcs.y_bc == "ww";
+  writable(bcs).x_bc = x;
+  writable(bcs).y_bc = y;
+  writable(bcs).x_periodic = writable(bcs).x_bc == "ww";
+  writable(bcs).y_periodic = writable(bcs).y_bc == "ww";
 }
 
 // Top velocity mode, with the flags the boundary check derives from it.
 inline void set_top(const char* mode) {
-  bcs.topv_mode = mode;
+  writable(bcs).topv_mode = mode;
   const std::string m = mode;
-  bcs.top_rigid = m != "permeable" && m != "free-slip";
-  bcs.top_permeable = m == "permeable";
-  bcs.moving_top = m == "moving";
-  bcs.spreading_centre = m == "spreading";
-  bcs.extension = m == "extension";
-  bcs.convergent_margin = m == "convergence";
-  bcs.forced_plates = m == "plates:grid";
-  bcs.plates_vosk = m == "plates:Vosk";
-  bcs.plates_pannor = m == "plates:Pannor";
+  writable(bcs).top_rigid = m != "permeable" && m != "free-slip";
+  writable(bcs).top_permeable = m == "permeable";
+  writable(bcs).moving_top = m == "moving";
+  writable(bcs).spreading_centre = m == "spreading";
+  writable(bcs).extension = m == "extension";
+  writable(bcs).convergent_margin = m == "convergence";
+  writable(bcs).forced_plates = m == "plates:grid";
+  writable(bcs).plates_vosk = m == "plates:Vosk";
+  writable(bcs).plates_pannor = m == "plates:Pannor";
 }
 
 // Global grid of the one-process record: nx x ny x nz cells of widths dx,

@@ -109,7 +109,7 @@ TEST(Topography, StressBalanceOfTheBoundaryCells) {
 // layer's height above its bottom wall; mean removed as for the stress.
 TEST(Topography, SurfaceUnderAirIsTheInterfaceHeight) {
   build(false);
-  bcs.air_layer = true;
+  writable(bcs).air_layer = true;
   refstat.drho_surf = 2.0;
   refstat.drho_cmb = 3.0;
   writable(comppars).ncompfields = 1;
@@ -135,7 +135,7 @@ TEST(Topography, SurfaceUnderAirIsTheInterfaceHeight) {
       EXPECT_NEAR(topo(2, ix, iy, 1), raw(ix, iy) - mean, 1e-13);
       EXPECT_NEAR(topo(1, ix, iy, 1), 0.0, 1e-13);  // a uniform boundary cell
     }
-  bcs.air_layer = false;
+  writable(bcs).air_layer = false;
 }
 
 TEST(Topography, RefusesCylindricalDomain) {

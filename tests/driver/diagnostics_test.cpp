@@ -73,7 +73,7 @@ TEST_F(Diagnostics, NusseltNumbersAndHeatFlows) {
     writable(control).spherical = c.spherical;
     writable(control).cylindrical = c.cylindrical;
     writable(control).cartesian = !c.spherical && !c.cylindrical;
-    bcs.bott_mode = c.bott_mode;
+    writable(bcs).bott_mode = c.bott_mode;
     refstat.fcond = c.fcond;
     writable(grid).r_surf = 1;
     writable(grid).r_cmb = 0.5;

@@ -43,9 +43,9 @@ inline void reset_records() {
   writable(tracerstuff) = tracerstuff_t{};
   timing_reset();
   writable(init).continue_run = false;
-  bcs.topt_val = bcs.bott_val = 0;
-  bcs.bott_mode.clear();
-  bcs.air_layer = false;
+  writable(bcs).topt_val = writable(bcs).bott_val = 0;
+  writable(bcs).bott_mode.clear();
+  writable(bcs).air_layer = false;
   refstat.ra0 = refstat.fcond = refstat.global_mass = 0;
   refstat.seconds_in_year = refstat.cm_yr = 1;
   refstat.nradiogenic = 0;

@@ -37,8 +37,8 @@ class Buoyancy : public ::testing::Test {
     writable(grid).nytot = 1;
     writable(grid).nztot = 8;
     writable(grid).aspect_ratio(1) = 1.0;
-    bcs.x_bc = "ww";
-    bcs.x_periodic = true;  // what the boundary check derives from the letters
+    writable(bcs).x_bc = "ww";
+    writable(bcs).x_periodic = true;  // what the boundary check derives from the letters
     testing::internal::CaptureStdout();
     check_geom();
     grid_generation();

@@ -55,10 +55,10 @@ TEST(Startup, SwitchesAreServedOrStopWithTheirReason) {
   // Composition and melt fields come from typed tracers, also in oxide
   // mode and with a sticky-air layer.
   writable(tracerstuff).basalt_harzburgite = writable(tracerstuff).primordial_layer = writable(tracerstuff).continental_crust = true;
-  writable(tracerstuff).metal = writable(tracerstuff).oxides_compositions = bcs.air_layer = true;
+  writable(tracerstuff).metal = writable(tracerstuff).oxides_compositions = writable(bcs).air_layer = true;
   EXPECT_EQ(unavailable_feature(), "");
   // A free surface over zero-viscosity air.
-  bcs.free_surface_duretz = true;
+  writable(bcs).free_surface_duretz = true;
   EXPECT_EQ(unavailable_feature(), "");
   // Melting with eruption and intrusion.
   writable(control).melting = writable(meltstuff).eruption = writable(meltstuff).intrusion = true;

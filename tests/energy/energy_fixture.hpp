@@ -48,10 +48,10 @@ inline void build(const Box& b) {
   writable(comppars) = comppars_t();
   writable(meltstuff) = meltstuff_t();
   writable(tracerstuff) = tracerstuff_t();
-  bcs.topt_mode = "isothermal";
-  bcs.bott_mode = "iso";
-  bcs.topt_val = 0;
-  bcs.bott_val = 1;
+  writable(bcs).topt_mode = "isothermal";
+  writable(bcs).bott_mode = "iso";
+  writable(bcs).topt_val = 0;
+  writable(bcs).bott_val = 1;
   ::testsupport::walls_from_settings();
   refstat.di0 = 0;
   refstat.density_mode = 0;

@@ -123,8 +123,8 @@ TEST(Constraints, AirAndTopRegion) {
   f.temp.fill(1.0);
   FArray<double, 5> c(multi_layout(grid.gl, 2));
   writable(comppars).c_air = 2;
-  bcs.air_layer = true;
-  bcs.air_threshold = 0.8;
+  writable(bcs).air_layer = true;
+  writable(bcs).air_threshold = 0.8;
   c(1, 0, 0, 1, 2) = 0.9;
   c(2, 0, 0, 1, 2) = 0.8;
   c(1, 0, 3, 1, 2) = 1.0;
@@ -132,7 +132,7 @@ TEST(Constraints, AirAndTopRegion) {
   EXPECT_EQ(f.temp(1, 0, 0, 1), 0.0);
   EXPECT_EQ(f.temp(2, 0, 0, 1), 1.0);
   EXPECT_EQ(f.temp(1, 0, 3, 1), 0.0);
-  bcs.air_layer = false;
+  writable(bcs).air_layer = false;
 
   f.temp.fill(1.0);
   refstat.topregion_adiabatic = true;

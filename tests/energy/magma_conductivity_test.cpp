@@ -19,8 +19,8 @@ TEST(MagmaConductivity, InteriorLimit) {
   writable(meltstuff).magma_tcond_max = 1e10;
   ::testsupport::walls().tsurf.allocate(layer_layout(grid.gl));
   ::testsupport::walls().tsurf.fill(2000);
-  bcs.tsurf_eqm = 0;
-  bcs.atmosphere_heatloss_factor = 1;
+  writable(bcs).tsurf_eqm = 0;
+  writable(bcs).atmosphere_heatloss_factor = 1;
   writable(grid).domain_depth = 3e6;
   const double cap = 5.670366816083269e-8 * std::pow(2000.0, 4) * 3e6 / 30;
   const struct {

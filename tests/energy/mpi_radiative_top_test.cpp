@@ -32,12 +32,12 @@ struct Column {
 void radiative_box(const Column& c) {
   energytest::build(Box{4, 1, 8});
   writable(control).dimensional_units = true;
-  bcs.topt_mode = "radiative";
-  bcs.topt_val = 950;
-  bcs.tsurf_eqm = c.teq;
-  bcs.atmosphere_heatloss_factor = 1;
+  writable(bcs).topt_mode = "radiative";
+  writable(bcs).topt_val = 950;
+  writable(bcs).tsurf_eqm = c.teq;
+  writable(bcs).atmosphere_heatloss_factor = 1;
   writable(meltstuff).magma_toptbl_const = c.b;
-  bcs.bott_val = c.tb();
+  writable(bcs).bott_val = c.tb();
   ::testsupport::clear_walls();
   ::testsupport::walls_from_settings();
   setup_bcs(::testsupport::walls(), grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);

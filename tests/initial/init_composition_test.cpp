@@ -39,7 +39,7 @@ TEST_P(InitComp, Values) {
   writable(grid).nztot = 8;
   writable(grid).aspect_ratio(1) = 2;
   writable(grid).aspect_ratio(2) = 1;
-  bcs.x_bc = bcs.y_bc = "rr";
+  writable(bcs).x_bc = writable(bcs).y_bc = "rr";
   gridtest::build();
   writable(comppars).imode_comp = c.mode;
   writable(comppars).amp_comp = 0;
@@ -129,7 +129,7 @@ class InitMelt : public ::testing::Test {
     writable(grid).nytot = 1;
     writable(grid).nztot = 4;
     writable(grid).aspect_ratio(1) = 2;
-    bcs.x_bc = bcs.y_bc = "rr";
+    writable(bcs).x_bc = writable(bcs).y_bc = "rr";
     gridtest::build();
     writable(init).amp_t = 0.5;
     nx = grid.gl.nxpn, nz = grid.gl.nzpn;

@@ -39,10 +39,10 @@ class InitTemp : public ::testing::Test {
     writable(grid).nytot = 1;
     writable(grid).nztot = 8;
     writable(grid).aspect_ratio(1) = 2;
-    bcs.x_bc = bcs.y_bc = "rr";
-    bcs.topt_val = 0;
-    bcs.bott_val = 1;
-    bcs.topt_mode = bcs.bott_mode = "isothermal";
+    writable(bcs).x_bc = writable(bcs).y_bc = "rr";
+    writable(bcs).topt_val = 0;
+    writable(bcs).bott_val = 1;
+    writable(bcs).topt_mode = writable(bcs).bott_mode = "isothermal";
     writable(init).amp_t = 0;
   }
   // Checks, grid and reference state; returns what init_temp printed.
@@ -53,7 +53,7 @@ class InitTemp : public ::testing::Test {
     check_refstate();
     check_phase_changes();
     grid_generation();
-    bcs.x_periodic = bcs.y_periodic = false;
+    writable(bcs).x_periodic = writable(bcs).y_periodic = false;
     setup_phase();
     setup_refstate(dir_.file("run_refstat.dat"));
     testing::internal::GetCapturedStdout();
@@ -101,8 +101,8 @@ TEST_F(InitTemp, BenchmarkFieldExactAtCentres) {
 }
 
 TEST_F(InitTemp, PatternRescaledToWallTemperatures) {
-  bcs.topt_val = 0.2;
-  bcs.bott_val = 1.2;
+  writable(bcs).topt_val = 0.2;
+  writable(bcs).bott_val = 1.2;
   const std::string out = run("conductive");
   EXPECT_NE(out.find("     ****** adjusting T range: 1.00000\n"), std::string::npos) << out;
   for (int iz = 0; iz < nz; ++iz) EXPECT_NEAR(t(3, 0, iz, 1), 0.2 + (1 - grid.zg(1, iz)), 1e-14);

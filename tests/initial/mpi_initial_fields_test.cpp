@@ -33,13 +33,13 @@ void build(const char* shape, int nx, int ny, int nz, double ar1, double ar2) {
   writable(grid).nztot = nz;
   writable(grid).aspect_ratio(1) = ar1;
   writable(grid).aspect_ratio(2) = ar2;
-  bcs.x_bc = bcs.y_bc = "rr";
+  writable(bcs).x_bc = writable(bcs).y_bc = "rr";
   gridtest::build();
-  bcs.x_periodic = bcs.y_periodic = false;
-  bcs.topt_val = 0;
-  bcs.bott_val = 1;
-  bcs.topt_mode = "isothermal";
-  bcs.bott_mode = "isothermal";
+  writable(bcs).x_periodic = writable(bcs).y_periodic = false;
+  writable(bcs).topt_val = 0;
+  writable(bcs).bott_val = 1;
+  writable(bcs).topt_mode = "isothermal";
+  writable(bcs).bott_mode = "isothermal";
   ::testsupport::walls_from_settings();
 }
 

@@ -80,10 +80,10 @@ TEST_P(TemperaturePattern, ValueAtCells) {
   writable(grid).aspect_ratio(1) = c.geo.ar1;
   writable(grid).aspect_ratio(2) = c.geo.ar2;
   writable(grid).r_cmb = 1.2;
-  bcs.x_periodic = bcs.y_periodic = false;
-  bcs.topt_val = 0;
-  bcs.bott_val = 1;
-  bcs.air_layer = false;
+  writable(bcs).x_periodic = writable(bcs).y_periodic = false;
+  writable(bcs).topt_val = 0;
+  writable(bcs).bott_val = 1;
+  writable(bcs).air_layer = false;
   writable(init).imode_t = c.mode;
   writable(init).amp_t = 0;
   if (c.set) c.set();
@@ -167,7 +167,7 @@ const Case cases[] = {
        const bool in = 0.2 <= q.z && q.z <= 0.8 && 0.25 <= q.xg && q.xg <= 0.75 && 0.25 <= 2 * q.yg && 2 * q.yg <= 0.75;
        return in ? 0.0 : 0.5;
      }},
-    {"plug", box3d, [] { bcs.x_periodic = bcs.y_periodic = true; },
+    {"plug", box3d, [] { writable(bcs).x_periodic = writable(bcs).y_periodic = true; },
      [](const Q& q) {
        const bool in = std::sqrt(sq(q.xg - 0.25) + sq(q.yg - 0.25)) < 0.1 && q.d < 0.2;
        return tbl(q) + (in ? 0.1 : 0.0);
@@ -176,9 +176,9 @@ const Case cases[] = {
      [](const Q& q) { return 0.5 + 0.1 * std::sin(pi * q.z) * std::cos(2 * pi * q.xg) * std::cos(2 * pi * q.yg); }},
     {"3Dbm1a", box3d, [] { writable(init).amp_t = 0; },
      [](const Q& q) { return q.d; }},
-    {"spreading", box, [] { bcs.x_spread = 0.3; bcs.v_spread = 50; },
+    {"spreading", box, [] { writable(bcs).x_spread = 0.3; writable(bcs).v_spread = 50; },
      [](const Q& q) { return 0.5 * erfnr(0.5 * q.d / std::sqrt(std::abs(q.x - 0.3) / 50)); }},
-    {"plategen", box, [] { bcs.v_spread = 40; },
+    {"plategen", box, [] { writable(bcs).v_spread = 40; },
      [](const Q& q) {
        const double t1 = erfnr(0.5 * q.d / std::sqrt(q.x / 40));
        const double vv = 0.5 + 0.5 * erfnr(0.5 * (2 - q.x) / std::sqrt(2.0 / 40));
@@ -191,7 +191,7 @@ const Case cases[] = {
        const double ds = std::abs(a) < 0.3 ? -(q.x - 0.666) : 1.0;
        return tbl(q) - 0.25 * std::exp(-sq((ds - 0.2 / 3) / 0.2));
      }},
-    {"slab@surf", box, [] { writable(init).dip = pi / 4; writable(init).length = 1.0; bcs.v_spread = 20; },
+    {"slab@surf", box, [] { writable(init).dip = pi / 4; writable(init).length = 1.0; writable(bcs).v_spread = 20; },
      [](const Q& q) {
        const double s = std::sin(pi / 4), co = std::cos(pi / 4), xi = q.x - 0.666, ze = q.z - 0.5;
        const double a = co * xi - s * ze, ll = a + 0.5;
@@ -322,12 +322,12 @@ TEST(TemperaturePatternTable, StartupRefusals) {
   };
   for (const R& r : rs) {
     writable(init).imode_t = r.mode;
-    bcs.v_spread = r.v_spread;
+    writable(bcs).v_spread = r.v_spread;
     EXPECT_NE(initial_temperature_problem().text.find(r.text), std::string::npos) << r.mode;
   }
   for (const char* mode : {"slab", "read", "read_Darsel", "read+ran", "read_havg", "read+perturbe"}) {
     writable(init).imode_t = mode;
-    bcs.v_spread = 0;
+    writable(bcs).v_spread = 0;
     EXPECT_EQ(initial_temperature_problem().text, "") << mode;
   }
 }
@@ -407,7 +407,7 @@ TEST(SlabGeometry, Cases) {
   writable(grid).aspect_ratio(1) = 3;
   writable(grid).aspect_ratio(2) = 1;
   gridtest::build();
-  bcs.y_periodic = true;
+  writable(bcs).y_periodic = true;
   writable(init).dip = 0;
   writable(init).length = 0.8;
   EXPECT_NEAR(slabd(1.0, 0.6, 0.4, ll), -(0.4 - 0.5), 1e-14);

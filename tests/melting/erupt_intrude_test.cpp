@@ -66,7 +66,7 @@ struct Box {
     writable(meltstuff).erupt_mode = "freezing";
     writable(meltstuff).cp_melt = 2;
     writable(comppars).ncompfields = writable(comppars).ncompfieldsbulk = 1;
-    bcs.topt_mode = "isothermal";
+    writable(bcs).topt_mode = "isothermal";
     f = FArray<double, 5>(multi_layout(g, 2));
     df = FArray<double, 5>(multi_layout(g, 2));
     c = FArray<double, 5>(multi_layout(g, 1));
@@ -135,7 +135,7 @@ TEST(DfEruptIntrude, CellsAndColumnsThatGiveNothing) {
       {"unknown mode", [](Box&) { writable(meltstuff).erupt_mode = "never"; }, 0, 0},
       {"surface melt blocks eruption only",
        [](Box& b) {
-         bcs.topt_mode = "flux";
+         writable(bcs).topt_mode = "flux";
          b.f(1, 0, 3, 1, 2) = 0.01;
        },
        0, -0.05},

@@ -247,8 +247,8 @@ TEST_F(MagmaShares, EnergyStepTakesTheAdiabaticSink) {
   ::testsupport::walls().km_dta_dr_surf.allocate(layer_layout(g));
   ::testsupport::walls().tsurf.allocate(layer_layout(g));
   ::testsupport::walls().tsurf.fill(0.0);
-  bcs.tsurf_eqm = 0;
-  bcs.atmosphere_heatloss_factor = 1;
+  writable(bcs).tsurf_eqm = 0;
+  writable(bcs).atmosphere_heatloss_factor = 1;
   FArray<double, 5> u(vp_layout(g)), eta(Range{1, 1}, Range{1, 1}, Range{1, 1}, Range{1, 1}, Range{1, 1});
   u.fill(0.0);
   FArray<double, 2> enprof(Range{1, 6}, Range{0, grid.nztot});

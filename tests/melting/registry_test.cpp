@@ -76,7 +76,7 @@ TEST(Registries, CompositionFieldsInTheirFixedOrder) {
          writable(contstuff).proterozoic_belts = true;
          writable(contstuff).phanerozoic_sutures = true;
          writable(tracerstuff).basalt_harzburgite = writable(tracerstuff).primordial_layer = writable(tracerstuff).metal = true;
-         bcs.air_layer = true;
+         writable(bcs).air_layer = true;
        },
        {{&c.c_archean, 3}, {&c.c_ccrust, 4}, {&c.c_proterozoic, 5}, {&c.c_phanerozoic, 6}, {&c.c_prim, 7},
         {&c.c_metal, 8}, {&c.c_air, 9}},
@@ -101,14 +101,14 @@ TEST(Registries, CompositionFieldsInTheirFixedOrder) {
   }
   writable(control).cont_tracers = false;
   writable(contstuff).cont_crust = writable(contstuff).proterozoic_belts = writable(contstuff).phanerozoic_sutures = false;
-  bcs.air_layer = false;
+  writable(bcs).air_layer = false;
 }
 
 TEST(Registries, SwitchesForcedOrCleared) {
   // Nothing to carry: every material switch is cleared, nothing numbered.
   std::string out = check([] {
     writable(tracerstuff).basalt_harzburgite = true;
-    bcs.air_layer = true;
+    writable(bcs).air_layer = true;
   });
   EXPECT_NE(out.find(" NO compositional variations (tracers=.false. and composition=.false.)"), std::string::npos);
   EXPECT_EQ(out.find(" Number of composition fields:"), std::string::npos);
@@ -188,7 +188,7 @@ TEST(RegistriesDeathTest, CombinationsThatCannotRun) {
        "ERROR: erupt_fraction\\+intrude_fraction>1"},
       {[] {
          writable(control).composition = true;
-         bcs.air_layer = true;
+         writable(bcs).air_layer = true;
        },
        "ERROR: Need tracers to treat air_layer"},
       {[] {

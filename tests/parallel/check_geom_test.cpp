@@ -100,7 +100,7 @@ TEST(CheckGeom, CylinderAndAnnulus) {
   writable(grid).nxtot = 1;
   writable(grid).nytot = 64;
   writable(grid).theta_position = "pole";
-  bcs.x_bc = "ww";
+  writable(bcs).x_bc = "ww";
   const std::string out = run_check();
   EXPECT_NE(out.find("  Spherical annulus geometry with ANTI-SQUEEZE\n"), std::string::npos);
   EXPECT_EQ(grid.theta_position, "equator_centered");
@@ -125,7 +125,7 @@ TEST(CheckGeom, TwoDimensionalCartesianAndAxisymmetric) {
   gridtest::reset();
   writable(grid).shape = "axisymmetric";
   writable(grid).nytot = 8;
-  bcs.x_bc = "ww";
+  writable(bcs).x_bc = "ww";
   const std::string out = run_check();
   EXPECT_NE(out.find("  Axisymmetric mode - force 2D\n"), std::string::npos);
   EXPECT_EQ(grid.nytot, 1);

@@ -124,8 +124,8 @@ TEST(GlobalGrid, AirLayerRow) {
   gridtest::reset();
   writable(grid).nxtot = writable(grid).nytot = 8;
   writable(grid).nztot = 20;
-  bcs.air_layer = true;
-  bcs.air_thickness = 0.1;
+  writable(bcs).air_layer = true;
+  writable(bcs).air_thickness = 0.1;
   writable(grid).zspacing_mode = "function_tanh";
   writable(grid).dresl_air = 3;
   const std::string out = build();

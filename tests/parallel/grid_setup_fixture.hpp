@@ -52,11 +52,11 @@ inline void build_shape(const std::string& shape, int nx, int ny, int nz, double
   writable(grid).nztot = nz;
   writable(grid).aspect_ratio(1) = ar1;
   writable(grid).aspect_ratio(2) = ar2;
-  bcs.x_bc = x_bc;
-  bcs.y_bc = y_bc;
+  writable(bcs).x_bc = x_bc;
+  writable(bcs).y_bc = y_bc;
   build();
-  bcs.x_periodic = bcs.x_bc == "ww";
-  bcs.y_periodic = bcs.y_bc == "ww";
+  writable(bcs).x_periodic = writable(bcs).x_bc == "ww";
+  writable(bcs).y_periodic = writable(bcs).y_bc == "ww";
 }
 
 }  // namespace orv::gridtest

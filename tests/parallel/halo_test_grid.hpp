@@ -40,15 +40,15 @@ inline void build(const Shape& s) {
   writable(grid).aspect_ratio(1) = static_cast<double>(s.nxtot) / s.nztot;
   writable(grid).aspect_ratio(2) = static_cast<double>(s.nytot) / s.nztot;
   writable(grid).yy_minoverlap = s.minoverlap;
-  bcs.x_bc = s.xper ? "ww" : "nn";
-  bcs.y_bc = s.yper ? "ww" : "nn";
+  writable(bcs).x_bc = s.xper ? "ww" : "nn";
+  writable(bcs).y_bc = s.yper ? "ww" : "nn";
   testing::internal::CaptureStdout();
   check_geom();
   grid_generation();
   testing::internal::GetCapturedStdout();
   // What the boundary check derives from the side letters.
-  bcs.x_periodic = bcs.x_bc == "ww";
-  bcs.y_periodic = bcs.y_bc == "ww";
+  writable(bcs).x_periodic = writable(bcs).x_bc == "ww";
+  writable(bcs).y_periodic = writable(bcs).y_bc == "ww";
 }
 
 // The current grid held whole by this process: a one-process layout of its

@@ -145,7 +145,7 @@ TEST(VerticalGrid, Errors) {
   EXPECT_ENDS_RUN(setup_vertical_levels(), "ERROR: wresl_cmb must be positive for zspacing_mode function_tanh");
   gridtest::reset();
   writable(grid).zspacing_mode = "function_exp";
-  bcs.air_layer = true;
+  writable(bcs).air_layer = true;
   writable(grid).dresl_air = -2;
   EXPECT_ENDS_RUN(setup_vertical_levels(), "ERROR: dresl_air must be positive");
   // A density spike too sharp to resolve: the bisection gives up with an error.

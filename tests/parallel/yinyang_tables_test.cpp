@@ -46,8 +46,8 @@ TEST(YinYangTables, MomentumLimitsAndOwnedRangesOfABox) {
   for (const Case& c : cases) {
     testgrid::Shape s;
     testgrid::build(s);
-    bcs.x_bc = c.xbc;
-    bcs.y_bc = c.ybc;
+    writable(bcs).x_bc = c.xbc;
+    writable(bcs).y_bc = c.ybc;
     geominfo& g = writable(grid).gl;
     yy_edgeposition(g);
     EXPECT_EQ(g.ixmin4xmom, c.ixmin) << c.xbc;

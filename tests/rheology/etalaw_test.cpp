@@ -183,7 +183,7 @@ TEST(EtaLaw, EdgeCasesOfTheSteps) {
   // temperature of a non-dimensional run, whose absolute temperature is 0,
   // and below it (an undershoot of the advection)
   start_up(false, 16, [] {
-    bcs.topt_val = 0.0;
+    writable(bcs).topt_val = 0.0;
     writable(viscostuff).ts_eta = -1.0;
     writable(viscostuff).e_eta.fill(0.0);
     writable(viscostuff).v_eta.fill(0.0);

@@ -37,7 +37,7 @@ TEST(MpiGrainSizeCalibration, EveryProcessHoldsTheCalibratedRheology) {
   box.nz = 16;
   tracertest::start(box, ts, [] {
     writable(control).dimensional_units = true;
-    bcs.topt_val = 300.0;
+    writable(bcs).topt_val = 300.0;
     writable(control).phase_changes = true;
     writable(tracerstuff).ntracers = 64;
     writable(tracerstuff).tracers_temperature = true;

@@ -148,7 +148,7 @@ TEST(InterpVisc, UniformFieldUnderEveryLaw) {
 
 TEST(InterpVisc, ZeroViscosityAir) {
   box(4, 4, 4, "a");
-  bcs.free_surface_duretz = true;
+  writable(bcs).free_surface_duretz = true;
   FArray<double, 5> eta = visc_field(grid.gl, 2.0);
   FArray<double, 4> rho = cell_field(grid.gl);
   const viscostuff_t& s = viscostuff;
@@ -169,7 +169,7 @@ TEST(InterpVisc, ZeroViscosityAir) {
   EXPECT_NE(eta(2, 2, 3, 1, s.ezmom), 0.0);
   EXPECT_EQ(eta(2, 2, 3, 1, s.econt), 0.0);
   EXPECT_LT(eta(2, 2, 2, 1, s.econt), 0.0);
-  bcs.free_surface_duretz = false;
+  writable(bcs).free_surface_duretz = false;
 }
 
 TEST(ViscCellContrast, PrintsTheLargestRatio) {

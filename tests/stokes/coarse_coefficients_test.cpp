@@ -3,6 +3,7 @@
 // planes of the conductivities, and the ghost rule of the coarse density.
 #include <gtest/gtest.h>
 
+#include "state/settings_writer.hpp"
 #include "parallel/geominfo_alloc.hpp"
 #include "stokes/coarse_coefficients.hpp"
 #include "stokes_test_fields.hpp"
@@ -32,7 +33,7 @@ void coarse_level(Levels& l) {
 TEST(CoarseDensity, MeanOfTheFineCellsAndZeroGradientGhosts) {
   for (const stokestest::Shape& s : {stokestest::box3d(8), stokestest::box2d(8)}) {
     stokestest::build(s);
-    bcs.x_bc = "pp";  // a permeable side keeps zero-gradient ghosts here too
+    writable(bcs).x_bc = "pp";  // a permeable side keeps zero-gradient ghosts here too
     Levels l;
     coarse_level(l);
     FArray<double, 4> rf(scalar_layout(l.nxf, l.nyf, l.nzf, 1)), rc(scalar_layout(l.nxc, l.nyc, l.nzc, 1));

@@ -44,11 +44,11 @@ struct Box {
   Stencils a;
   void setup(const char* x_bc, const char* y_bc, bool rigid, int nx, int ny, int nz) {
     leveltest::build_grid("cartesian", nx, ny, nz);
-    bcs.x_bc = x_bc;
-    bcs.y_bc = y_bc;
-    bcs.x_periodic = bcs.x_bc == "ww";
-    bcs.y_periodic = bcs.y_bc == "ww";
-    bcs.top_rigid = bcs.bot_rigid = rigid;
+    writable(bcs).x_bc = x_bc;
+    writable(bcs).y_bc = y_bc;
+    writable(bcs).x_periodic = writable(bcs).x_bc == "ww";
+    writable(bcs).y_periodic = writable(bcs).y_bc == "ww";
+    writable(bcs).top_rigid = writable(bcs).bot_rigid = rigid;
     const geominfo& g = grid.gl;
     u.allocate(vp_layout(g));
     f.allocate(vp_layout(g));
@@ -185,9 +185,9 @@ TEST(DirectSolver, SingularSystemsAndRefusals) {
   for (int k = 1; k <= 6; ++k) b.a(k, 1, 0, 1, 1, 4) = 1e-30 * good(k, 1, 0, 1, 1, 4);
   EXPECT_ENDS_RUN(b.run(), "ERROR: matrix is singular! The direct Stokes system of order 48 has a reciprocal");
   b.a = good;
-  bcs.x_bc = "pr";
+  writable(bcs).x_bc = "pr";
   EXPECT_ENDS_RUN(b.run(), "ERROR: permeable sides not implemented in direct_solver");
-  bcs.x_bc = "rr";
+  writable(bcs).x_bc = "rr";
   writable(control).yinyang = true;
   EXPECT_ENDS_RUN(b.run(), "ERROR: Direct_solver not implemented for yin-yang");
   writable(control).yinyang = false;

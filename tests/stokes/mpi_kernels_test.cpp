@@ -71,8 +71,8 @@ const Case cases[] = {
 FArray<double, 5> solve(const Case& c, const char* kernel, double errmax = 1e-11, double alpha_mom = 0.7,
                         RelaxFactors* tuned = nullptr) {
   leveltest::build_grid("cartesian", c.nx, c.ny, c.nz);
-  bcs.x_bc = bcs.y_bc = "rr";
-  bcs.x_periodic = bcs.y_periodic = false;
+  writable(bcs).x_bc = writable(bcs).y_bc = "rr";
+  writable(bcs).x_periodic = writable(bcs).y_periodic = false;
   writable(grid).anti_squeeze = false;  // on by default in 2-D, refused by the on-the-fly form
   refstat.density_mode = 0;
   writable(control).quiet = true;

@@ -43,10 +43,10 @@ TEST(MeanFlowMpi, BoxDriftAlongPeriodicSidesOnly) {
   // and keeps its value; a rigid top fixes both.
   for (const Row& row : {Row{"ww", false, 0.0, 2.0}, Row{"ww", true, 3.0, 2.0}}) {
     build_grid("cartesian", 16, 8, 4);
-    bcs.x_bc = row.x_bc;
-    bcs.y_bc = "rr";
-    bcs.x_periodic = true;
-    bcs.top_rigid = row.top_rigid;
+    writable(bcs).x_bc = row.x_bc;
+    writable(bcs).y_bc = "rr";
+    writable(bcs).x_periodic = true;
+    writable(bcs).top_rigid = row.top_rigid;
     const geominfo& g = grid.gl;
     FArray<double, 5> u = drifting_flow(g);
     rm_unconstrained_vh(u.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn);
@@ -56,8 +56,8 @@ TEST(MeanFlowMpi, BoxDriftAlongPeriodicSidesOnly) {
           ASSERT_NEAR(u(i, j, k, 1, 1), row.vx_after + std::sin(2 * M_PI * (g.ix0 + i) / grid.nxtot), 1e-12);
           if (g.iy0 + j >= 1) { ASSERT_NEAR(u(i, j, k, 1, 2), row.vy_after, 1e-12); }  // the wall face is 0
         }
-    bcs.top_rigid = false;
-    bcs.x_periodic = false;
+    writable(bcs).top_rigid = false;
+    writable(bcs).x_periodic = false;
   }
 }
 

@@ -27,7 +27,7 @@ TEST(StokesShellSolve, RigidLidAnnulusConvergesAlikeWithRedBlackAndJacobi) {
   FArray<double, 5> first;
   for (bool rb : {true, false}) {
     stokestest::build(stokestest::annulus(64, 16));
-    bcs.top_rigid = true;
+    writable(bcs).top_rigid = true;
     writable(iterpars).redblack = rb;
     writable(iterpars).maxits = 40;
     Shell s(grid.gl, annulus_shape);
@@ -60,7 +60,7 @@ TEST(StokesShellSolve, RigidLidAnnulusConvergesAlikeWithRedBlackAndJacobi) {
     grhigh(d, 2, g);
     EXPECT_LT(d[0], 1e-6 * d[1]);
   }
-  bcs.top_rigid = false;
+  writable(bcs).top_rigid = false;
   writable(iterpars).redblack = false;
 }
 

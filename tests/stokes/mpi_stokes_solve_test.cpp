@@ -71,8 +71,8 @@ struct Problem {
 // with free-slip walls all round.
 void box(int n) {
   leveltest::build_grid("cartesian", n, 1, n);
-  bcs.x_bc = bcs.y_bc = "rr";
-  bcs.x_periodic = bcs.y_periodic = false;
+  writable(bcs).x_bc = writable(bcs).y_bc = "rr";
+  writable(bcs).x_periodic = writable(bcs).y_periodic = false;
 }
 
 // Largest error of vz against the eigenmode of amplitude factor `amp`
@@ -159,11 +159,11 @@ TEST(StokesSolveMpi, PrintsScaleAndOneLinePerCycle) {
 
 TEST(StokesSolveMpi, CouetteFlowWithoutBuoyancy) {
   leveltest::build_grid("cartesian", 16, 1, 8);
-  bcs.x_bc = "ww";
-  bcs.x_periodic = true;
-  bcs.top_rigid = bcs.moving_top = true;
-  bcs.bot_rigid = true;
-  bcs.v_spread = 1.0;
+  writable(bcs).x_bc = "ww";
+  writable(bcs).x_periodic = true;
+  writable(bcs).top_rigid = writable(bcs).moving_top = true;
+  writable(bcs).bot_rigid = true;
+  writable(bcs).v_spread = 1.0;
   writable(control).quiet = true;
   writable(iterpars).maxits = 100;
   Problem p(16, 8, [](double, double) { return 0.0; });
@@ -173,7 +173,7 @@ TEST(StokesSolveMpi, CouetteFlowWithoutBuoyancy) {
   const geominfo& g = grid.gl;
   for (int k = 0; k < g.nzpn; ++k)
     for (int i = 0; i < g.nxpn; ++i) ASSERT_NEAR(p.u(i, 0, k, 1, 1), g.z(1, k), 1e-7) << i << " " << k;
-  bcs.top_rigid = bcs.moving_top = bcs.bot_rigid = bcs.x_periodic = false;
+  writable(bcs).top_rigid = writable(bcs).moving_top = writable(bcs).bot_rigid = writable(bcs).x_periodic = false;
   writable(control).quiet = false;
 }
 
@@ -196,8 +196,8 @@ TEST(StokesSolveMpi, ScaleFallsBackFromLateralToWholeToExact) {
   };
   for (Case& c : cases) {
     box(8);
-    bcs.x_bc = "ww";
-    bcs.x_periodic = true;
+    writable(bcs).x_bc = "ww";
+    writable(bcs).x_periodic = true;
     writable(iterpars).maxits = 50;
     Problem p(8, 8, c.rhs_z);
     const geominfo& g = grid.gl;
@@ -230,7 +230,7 @@ TEST(StokesSolveMpi, ScaleFallsBackFromLateralToWholeToExact) {
     EXPECT_NE(out.find("  Initial rrms :   0"), std::string::npos) << c.name;
     EXPECT_EQ(out.find("  Cycle & rrms :") != std::string::npos, c.cycles) << c.name << "\n" << out;
   }
-  bcs.x_periodic = false;
+  writable(bcs).x_periodic = false;
 }
 
 // Reaching maxits without the target is no error, but it is said.

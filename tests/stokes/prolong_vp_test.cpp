@@ -27,7 +27,7 @@ TEST(ProlongVp, OperatorDependentPressureFollowsTheContinuityDiagonal) {
   } cases[] = {{false, -1.0}, {true, -1.0}, {true, 0.0}};
   for (const Case& c : cases) {
     leveltest::build_grid("cartesian", 8, 8, 8);
-    bcs.x_bc = bcs.y_bc = "rr";
+    writable(bcs).x_bc = writable(bcs).y_bc = "rr";
     set_viscosity_slots();
     writable(multig).matrix_dep_pinterp = true;
     writable(iterpars).store_stencil = c.stencil;

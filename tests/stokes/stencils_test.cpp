@@ -162,7 +162,7 @@ TEST(OperatorStencils, FoldedWallsWeighTheWallEdges) {
   s.x_bc = "rn";
   s.y_bc = "nr";
   stokestest::build(s);
-  bcs.bot_rigid = true;
+  writable(bcs).bot_rigid = true;
   const geominfo& g = grid.gl;
   Fields f(g);
   stokestest::set_viscosity(f, g, [](int, int, int, int) { return 1.0; });
@@ -198,8 +198,8 @@ TEST(OperatorStencils, DensityTerms) {
   }
 
   refstat.density_mode = 0;
-  bcs.air_layer = true;
-  bcs.air_thickness = 0.2;
+  writable(bcs).air_layer = true;
+  writable(bcs).air_thickness = 0.2;
   writable(timestep).density_jump_stabilization = true;
   writable(timestep).density_jump_simplify = true;
   writable(timestep).density_jump_theta = 0.5;
@@ -223,7 +223,7 @@ TEST(OperatorStencils, DensityTerms) {
               want += theta * (f.rho(i, j, k, 1) - f.rho(i, j, k - 1, 1)) / (g.dz(1, k - 1) + g.dz(0, k));
             ASSERT_NEAR(stab(m, i, j, k, 1, eq), want, 1e-10 * (1 + std::abs(want))) << eq << m << " " << i << j << k;
           }
-  bcs.air_layer = false;
+  writable(bcs).air_layer = false;
   writable(timestep).density_jump_stabilization = false;
 }
 
@@ -257,8 +257,8 @@ TEST(OperatorStencilsDeath, FoldedWallsTheStencilsCannotHold) {
   writable(control).quiet = true;
   EXPECT_ENDS_RUN(operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, true, 0.0, a.view()),
                   testsupport::literal("ERROR: in stencil, side boundary condition not implemented"));
-  bcs.x_bc = "rr";
-  bcs.moving_top = true;
+  writable(bcs).x_bc = "rr";
+  writable(bcs).moving_top = true;
   EXPECT_ENDS_RUN(operator_stencils(f.eta.view(), f.rho.view(), g, f.nx, f.ny, f.nz, f.nb, true, 0.0, a.view()),
                   testsupport::literal("ERROR in stencil: include_bcs + top/bot bc not implemented"));
 }

@@ -48,7 +48,7 @@ inline std::string build(bool dimensional, int nz, const std::function<void()>& 
   writable(grid).nytot = 1;
   writable(grid).nztot = nz;
   writable(grid).aspect_ratio(1) = 1;
-  if (!dimensional) bcs.topt_val = 0;
+  if (!dimensional) writable(bcs).topt_val = 0;
   tweak();
   testing::internal::CaptureStdout();
   check_refstate();

@@ -25,8 +25,8 @@ FArray<double, 5> air_box(TracerStore& ts, int records, double type) {
   tracertest::start(tracertest::Box{4, 4, 8, true}, ts, [] {
     writable(tracerstuff).imode_tra = "even";
     writable(tracerstuff).ntracers = 2048;
-    bcs.air_layer = true;
-    bcs.air_thickness = 0.25;
+    writable(bcs).air_layer = true;
+    writable(bcs).air_thickness = 0.25;
   });
   writable(control).quiet = true;
   allocate_tracer_store(ts, records);
@@ -62,13 +62,13 @@ TEST(AirTracers, AirVelocitiesNeedStoredStencils) {
   TracerStore ts;
   air_box(ts, 10, air_tracer_type);
   const geominfo& g = grid.gl;
-  bcs.free_surface_duretz = true;
+  writable(bcs).free_surface_duretz = true;
   writable(iterpars).store_stencil = false;
   FArray<double, 6> a(stencil_layout(g));
   FArray<double, 5> u(vp_layout(g.nxpn, g.nypn, g.nzpn, g.nbpn));
   EXPECT_ENDS_RUN(fill_air_velocities(u.view(), a.view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn),
                   "ERROR in fill_air_velocity: stencil not stored");
-  bcs.free_surface_duretz = false;
+  writable(bcs).free_surface_duretz = false;
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ void air_box(TracerStore& ts, double air) {
   tracertest::start(tracertest::Box{nxt, nyt, nzt, true}, ts, [&] {
     writable(tracerstuff).imode_tra = "even";
     writable(tracerstuff).ntracers = 2048;
-    bcs.air_layer = true;
-    bcs.air_thickness = air;
+    writable(bcs).air_layer = true;
+    writable(bcs).air_thickness = air;
   });
   ts.ntrl.fill(0);
 }
@@ -220,7 +220,7 @@ TEST(MpiAirTracers, AirVelocitiesComeFromTheHighestActivePoint) {
   air_box(ts, 0.25);
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  bcs.free_surface_duretz = true;
+  writable(bcs).free_surface_duretz = true;
   writable(iterpars).store_stencil = true;
   // Highest active global layer of column (gx, gy) and component k: the top
   // interior point (nothing changes), the top layer of a process on 2 and 4
@@ -252,7 +252,7 @@ TEST(MpiAirTracers, AirVelocitiesComeFromTheHighestActivePoint) {
           EXPECT_EQ(u(ix, iy, iz, 1, k), want) << "k " << k << " column " << gx << gy << " layer " << gz;
         }
       }
-  bcs.free_surface_duretz = false;
+  writable(bcs).free_surface_duretz = false;
 }
 
 }  // namespace

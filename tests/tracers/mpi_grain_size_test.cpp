@@ -86,7 +86,7 @@ TEST(MpiGrainSize, TracersGrowWithTheFlowsDamageOrResetAtTransitions) {
   box.nx = box.ny = box.nz = 8;
   tracertest::start(box, ts, [] {
     writable(control).dimensional_units = true;
-    bcs.topt_val = 300.0;
+    writable(bcs).topt_val = 300.0;
     writable(tracerstuff).ntracers = 2000;
     writable(tracerstuff).tracers_temperature = true;
     writable(tracerstuff).track_grainsize = true;
@@ -162,8 +162,8 @@ TEST(MpiGrainSize, TracersSeeTheSameFieldsOnEveryLayoutSplitInY) {
   box.nz = 8;
   tracertest::start(box, ts, [] {
     writable(control).dimensional_units = true;
-    bcs.topt_val = 300.0;
-    bcs.y_bc = "rr";
+    writable(bcs).topt_val = 300.0;
+    writable(bcs).y_bc = "rr";
     writable(tracerstuff).ntracers = 2000;
     writable(tracerstuff).tracers_temperature = true;
     writable(tracerstuff).track_grainsize = true;

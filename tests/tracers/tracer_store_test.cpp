@@ -111,14 +111,14 @@ TEST(TracerStore, BackgroundTypesByRegion) {
   writable(tracerstuff).basalt_harzburgite = true;
   EXPECT_EQ(type_at(0.95), phase_change.basalt_frac_ref);
   // Air comes first: inside the air layer even a primordial point is air.
-  bcs.air_layer = true;
-  bcs.air_thickness = 0.1;
+  writable(bcs).air_layer = true;
+  writable(bcs).air_thickness = 0.1;
   writable(tracerstuff).primordial_layer = true;
   writable(tracerstuff).d_primordial = 1.0;
   EXPECT_EQ(type_at(0.95), 6.0);
   EXPECT_EQ(type_at(0.5), 7.0);
-  bcs.air_layer = false;
-  bcs.air_thickness = 0;
+  writable(bcs).air_layer = false;
+  writable(bcs).air_thickness = 0;
 }
 
 TEST(TracerStore, CompactionSnappingAndEmptyTracers) {

@@ -60,14 +60,14 @@ inline std::string start(const Box& b, TracerStore& ts, const std::function<void
   params::assign_defaults();
   writable(control).dimensional_units = false;
   writable(control).me0 = mynode_global() == 0;
-  bcs.topt_val = 0;
+  writable(bcs).topt_val = 0;
   writable(grid).shape = b.yinyang ? "yinyang" : "cartesian";
   writable(grid).nxtot = b.nx;
   writable(grid).nytot = b.ny;
   writable(grid).nztot = b.nz;
   writable(grid).aspect_ratio(1) = static_cast<double>(b.nx) / b.nz;
   writable(grid).aspect_ratio(2) = static_cast<double>(b.ny) / b.nz;
-  if (b.periodic) bcs.x_bc = bcs.y_bc = "ww";
+  if (b.periodic) writable(bcs).x_bc = writable(bcs).y_bc = "ww";
   writable(control).tracers = true;
   keys();
   const ::testsupport::ScratchDir dir;
