@@ -124,7 +124,7 @@ void build_grid(const Case& c) {
   grid.aspect_ratio(1) = double(c.nx) / c.nz;
   grid.aspect_ratio(2) = double(c.ny) / c.nz;
   writable(bcs).x_bc = writable(bcs).y_bc = "rr";
-  refstat.density_mode = 0;
+  writable(refstat).density_mode = 0;
   if (getenv("ANISO")) viscostuff.aniso_visc_shear = atoi(getenv("ANISO"));
   if (getenv("ANISON")) viscostuff.aniso_visc_normal = atoi(getenv("ANISON"));
   if (getenv("LAW")) viscostuff.visc_interp_law = getenv("LAW");

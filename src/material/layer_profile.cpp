@@ -6,6 +6,7 @@
 #include "material/material_messages.hpp"
 #include "material/property_tables.hpp"
 #include "parallel/utilities.hpp"
+#include "state/settings_writer.hpp"
 #include "state/bcs.hpp"
 #include "state/comppars.hpp"
 #include "state/grid.hpp"
@@ -34,7 +35,7 @@ struct LayerLaw {
 };
 
 LayerLaw law_of(int l, int s) {
-  const refstat_t& r = refstat;
+  const refstat_t& r = writable(refstat);
   LayerLaw w{r.tref_s(l, s),    r.rho_s(l, s),  r.expan_s(l, s), r.cp_s(l, s),       r.tkappa_s(l, s),
              r.gr_s(l, s),      r.q_gamma(l, s), r.k0(l, s),     r.kp(l, s),         r.delt0_expan(l, s),
              r.ak_expan(l, s),  r.ex_tkappa(l, s), r.birch_murnaghan};
@@ -43,7 +44,7 @@ LayerLaw law_of(int l, int s) {
 }
 
 void integrate_parametrised(int l, int s, int a) {
-  refstat_t& r = refstat;
+  refstat_t& r = writable(refstat);
   const LayerLaw w = law_of(l, s);
   r.tref(a, l, s) = w.ts;
   r.rhoref(a, l, s) = w.rho0;
@@ -72,7 +73,7 @@ void integrate_parametrised(int l, int s, int a) {
 
 // Table model: the system stands for the end-member of the same index.
 void integrate_tables(int l, int s, int a) {
-  refstat_t& r = refstat;
+  refstat_t& r = writable(refstat);
   std::vector<double> c(static_cast<std::size_t>(std::max(comppars.ncompfieldsbulk, s)), 0.0);
   c[s - 1] = 1.0;
   auto depth_km = [](double z) { return ((grid.domain_depth - z) * grid.d_dimensional + grid.d_dim_top) / 1000.0; };
@@ -108,7 +109,7 @@ int surface_half_level() {
 }
 
 void integrate_down(int l, int isys) {
-  refstat.idsurf = surface_half_level();
+  writable(refstat).idsurf = surface_half_level();
   if (refstat.perplex_properties)
     integrate_tables(l, isys, refstat.idsurf);
   else
@@ -116,7 +117,7 @@ void integrate_down(int l, int isys) {
 }
 
 void get_correct_jumps(int lu, int ll, int id, double drho, double& rhop, double pbuoyi, int isys) {
-  refstat_t& r = refstat;
+  refstat_t& r = writable(refstat);
   integrate_down(ll, isys);
   for (int pass = 1;; ++pass) {
     const double rho_u = r.rhoref(id, lu, isys), rho_l = r.rhoref(id, ll, isys);

@@ -96,7 +96,7 @@ void setup_phase() {
     }
     if (refstat.phase_assemblage_varies_with_c) {
       say0("   Hence, setting phase_assemblage_varies_with_C=.false.");
-      refstat.phase_assemblage_varies_with_c = false;
+      writable(refstat).phase_assemblage_varies_with_c = false;
     }
     if (meltstuff.melt_phase_systems) {
       say0("   Hence, setting melt_phase_systems=.false.");
@@ -126,7 +126,7 @@ void setup_phase() {
     if (bcs.air_layer) say0(" Air is a phase system");
     hand_buoyancy_to_assemblage = true;
   } else {
-    refstat.phase_assemblage_varies_with_c = false;
+    writable(refstat).phase_assemblage_varies_with_c = false;
     if (meltstuff.melt_phase_systems) ORV_FAIL(collective, free_text("ERROR: melt_phase_systems needs phase_assemblage_varies_with_C"));
     if (refstat.perplex_properties) {
       say0("  Reference basalt fraction......:", p.basalt_frac_ref);

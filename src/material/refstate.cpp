@@ -31,7 +31,7 @@ constexpr int kMaxAdiabatSweeps = 100;
 constexpr double kAdiabatTolerance = 1e-5;  // relative, as the pointwise inversion
 
 void allocate_profiles() {
-  refstat_t& r = refstat;
+  refstat_t& r = writable(refstat);
   const int top = 2 * grid.nztot;
   for (FArray<double, 3>* a : {&r.tref, &r.rhoref, &r.expanref, &r.co, &r.tkapparef, &r.tcondref, &r.cpref}) {
     if (a->allocated()) ORV_FAIL(collective, free_text("ERROR in setup_refstate: reference profiles already built"));
@@ -45,7 +45,7 @@ void allocate_profiles() {
 
 void choose_property_model() {
   auto& phase_change = writable(orv::phase_change);
-  refstat_t& r = refstat;
+  refstat_t& r = writable(refstat);
   control_t& c = writable(control);
   if (r.perplex_properties) {
     say0("---Using PERPLEX-calculated properties");
@@ -80,7 +80,7 @@ void choose_property_model() {
 }
 
 void build_system(int s) {
-  refstat_t& r = refstat;
+  refstat_t& r = writable(refstat);
   phase_change_t& p = writable(phase_change);
   say0();
   if (r.perplex_properties) {
@@ -124,7 +124,7 @@ struct ColumnMeans {
 
 // Mean density and conductive resistance of the reference column (trapezoid rule over the half-levels).
 ColumnMeans column_means(double a, double b) {
-  const refstat_t& r = refstat;
+  const refstat_t& r = writable(refstat);
   const phase_change_t& p = phase_change;
   const int ids = r.idsurf;
   const int n2 = p.nphase_systems > 1 ? 2 : 1;
@@ -188,7 +188,7 @@ double internal_heating() {
 }
 
 void bottom_boundary(double t_top, double t_bot, double h, const ColumnMeans& cm) {
-  refstat_t& r = refstat;
+  refstat_t& r = writable(refstat);
   bcs_t& b = writable(bcs);
   const std::string& mode = b.bott_mode;
   if (mode.starts_with("flux")) {
@@ -223,7 +223,7 @@ std::vector<double> reference_composition() {
 }
 
 void combined_adiabat(double t_top, double t_bot) {
-  refstat_t& r = refstat;
+  refstat_t& r = writable(refstat);
   const int top = 2 * grid.nztot;
   const int iz0 = grid.gl.iz0;
   const std::vector<double> c = reference_composition();
@@ -271,7 +271,7 @@ void combined_adiabat(double t_top, double t_bot) {
 }  // namespace
 
 void setup_refstate(const std::string& filename) {
-  refstat_t& r = refstat;
+  refstat_t& r = writable(refstat);
   control_t& c = writable(control);
   say0();
   say0("************ Adiabatic reference state ***********");
@@ -319,7 +319,7 @@ void setup_refstate(const std::string& filename) {
 }
 
 void clear_refstate() {
-  refstat_t& r = refstat;
+  refstat_t& r = writable(refstat);
   // Every profile goes, so that the reference state can be built again.
   for (FArray<double, 3>* a : {&r.tref, &r.rhoref, &r.expanref, &r.co, &r.tcondref, &r.cpref, &r.tkapparef}) {
     if (!a->allocated()) ORV_FAIL(collective, free_text("ERROR in clear_refstate: the reference state was never built"));

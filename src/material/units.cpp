@@ -5,13 +5,14 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
+#include "state/settings_writer.hpp"
 #include "state/control.hpp"
 #include "state/refstat.hpp"
 
 namespace orv {
 
 void check_refstate() {
-  refstat_t& r = refstat;
+  refstat_t& r = writable(refstat);
 
   if (r.nradiogenic > 6) ORV_FAIL(collective, free_text("ERROR: too many radiogenic isotopes"));
   // The surface temperature of the adiabat and the Grueneisen parameters

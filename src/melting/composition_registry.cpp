@@ -53,7 +53,7 @@ void check_composition_and_tracers() {
     say0("WARNING: switching compositional fields off because tracers enabled");
     c.composition = false;
   }
-  refstat.c_dependent_heating =
+  writable(refstat).c_dependent_heating =
       refstat.c_dependent_heating && (c.tracers || composition_in) && !ts.traceelement_hpe;
 
   cp.ncompfields = 0;

@@ -11,6 +11,7 @@
 namespace orv::params {
 
 ParamGroup group_refstate() {
+  auto& refstat = writable(orv::refstat);
   return {"refstate",
           {
               key("di0", refstat.di0, 1.18),

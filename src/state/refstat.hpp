@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "state/settings_record.hpp"
 
 namespace orv {
 
@@ -93,6 +94,6 @@ struct refstat_t {
   double global_mass = 0;  // total mantle mass
 };
 
-inline refstat_t refstat;
+ORV_SETTINGS_RECORD(refstat_t, refstat);
 
 }  // namespace orv

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
               "     Top boundary: free slip\n  Bottom boundary: free slip\n\n"},
         Combo{"CoreCoolingIsothermalBottom",
               [] {
-                refstat.core_cooling = true;
+                writable(refstat).core_cooling = true;
                 writable(bcs).bott_mode = "isothermal";
               },
               kPer,
@@ -318,13 +318,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "rigid,free-slip,moving,spreading,extension,plates:Vosk,plates:Pannor,plates:grid"},
         Refusal{"CoreCoolingIso0flux",
                 [] {
-                  refstat.core_cooling = true;
+                  writable(refstat).core_cooling = true;
                   writable(bcs).bott_mode = "iso0flux";
                 },
                 "ERROR: core_cooling requires botT_mode='iso'"},
         Refusal{"CoreCoolingFlux",
                 [] {
-                  refstat.core_cooling = true;
+                  writable(refstat).core_cooling = true;
                   writable(bcs).bott_mode = "flux";
                 },
                 "ERROR: core_cooling requires botT_mode='iso'"}),

@@ -264,7 +264,7 @@ const std::vector<Config>& configs() {
        [] {
          sides("rr", "ww");
          writable(bcs).topt_mode = "Mercury";
-         refstat.deltat_dimensional = 2.0;
+         writable(refstat).deltat_dimensional = 2.0;
          writable(bcs).bott_mode = "patch";
          writable(bcs).x_patch = 0.4;
          writable(bcs).y_patch = 0.8;

@@ -39,7 +39,7 @@ class PlateFiles : public ::testing::Test {
     gridtest::build();
     writable(control).dimensional_units = true;
     writable(control).me0 = true;
-    refstat.seconds_in_year = 3.15576e7;
+    writable(refstat).seconds_in_year = 3.15576e7;
     writable(bcs).vbc_file_start_myr = 10;
     writable(bcs).vbc_file_interval_myr = 1;
     writable(bcs).vbc_file_stem = "vel_";

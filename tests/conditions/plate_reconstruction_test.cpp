@@ -261,7 +261,7 @@ TEST_F(Reconstruction, BothBlocksFollowTheRigidRotation) {
 
 TEST_F(Reconstruction, NonDimensionalScaleAndGridChecks) {
   writable(control).dimensional_units = false;
-  refstat.ra0 = 1e8;
+  writable(refstat).ra0 = 1e8;
   write_age("200", 1);
   platesvosk_state st;
   testing::internal::CaptureStdout();

@@ -283,7 +283,7 @@ TEST(TemperatureRuleMercury, SecondYinYangBlockSeesTheFirstBlocksLatitude) {
   writable(control).yinyang = writable(control).spherical = true;
   writable(bcs).x_bc = writable(bcs).y_bc = "yy";
   writable(bcs).topt_mode = "Mercury";
-  refstat.deltat_dimensional = 2.0;
+  writable(refstat).deltat_dimensional = 2.0;
   writable(grid).theta0 = 0.4;
   writable(grid).phi0 = -1.1;
   Shape s;

@@ -63,7 +63,7 @@ inline void reset_state() {
   writable(bcs).topv_mode = writable(bcs).botv_mode = "free-slip";
   writable(bcs).x_bc = writable(bcs).y_bc = "rr";
   writable(init).blthick = 0.1;
-  refstat.deltat_dimensional = 1.0;
+  writable(refstat).deltat_dimensional = 1.0;
 }
 
 // Side letters of x and y, with the periodic flags the boundary check

@@ -72,8 +72,8 @@ TEST(Geoid, OneLayerAnomalyOnEveryLayout) {
   s.nztot = 4;
   testgrid::build(s);
   writable(control).quiet = true;
-  refstat.drho_surf = 0;
-  refstat.drho_cmb = 0;
+  writable(refstat).drho_surf = 0;
+  writable(refstat).drho_cmb = 0;
   const geominfo& g = grid.gl;
 
   FArray<double, 4> rho(scalar_layout(g));
@@ -93,7 +93,7 @@ TEST(Geoid, OneLayerAnomalyOnEveryLayout) {
   for (const bool dimensional : {false, true}) {
     SCOPED_TRACE(dimensional ? "dimensional" : "non-dimensional");
     writable(control).dimensional_units = dimensional;
-    refstat.grav0 = dimensional ? 9.81 : 1.0;
+    writable(refstat).grav0 = dimensional ? 9.81 : 1.0;
     const double beta = gcoeff() / refstat.grav0;
     const double scale = dimensional ? beta : 1.0;
     calc_geoid(rho, cs, lmax, geoid_lm, geoidr, cs_lm, cs_out);

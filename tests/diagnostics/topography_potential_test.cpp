@@ -32,9 +32,9 @@ void build(bool yinyang) {
   testgrid::build(s);
   writable(control).quiet = true;
   writable(viscostuff).ezz = 1;
-  refstat.ra0 = 100;
-  refstat.drho_thermal = 1;
-  refstat.grav0 = 1;
+  writable(refstat).ra0 = 100;
+  writable(refstat).drho_thermal = 1;
+  writable(refstat).grav0 = 1;
 }
 
 // Topography of a flow whose boundary cells hold the pressure p(theta, phi)
@@ -49,8 +49,8 @@ TEST(Topography, StressBalanceOfTheBoundaryCells) {
   for (const Case k : {Case{true, 2.0, 3.0}, Case{false, 2.0, 3.0}, Case{true, 0.0, 3.0}}) {
     SCOPED_TRACE(std::string(k.yinyang ? "yin-yang" : "box") + " drho_surf " + std::to_string(k.drho_surf));
     build(k.yinyang);
-    refstat.drho_surf = k.drho_surf;
-    refstat.drho_cmb = k.drho_cmb;
+    writable(refstat).drho_surf = k.drho_surf;
+    writable(refstat).drho_cmb = k.drho_cmb;
     const geominfo& g = grid.gl;
     const int nz = g.nzpn;
     FArray<double, 5> u(vp_layout(g)), eta(multi_layout(g, 1)), c(multi_layout(g, 1));
@@ -110,8 +110,8 @@ TEST(Topography, StressBalanceOfTheBoundaryCells) {
 TEST(Topography, SurfaceUnderAirIsTheInterfaceHeight) {
   build(false);
   writable(bcs).air_layer = true;
-  refstat.drho_surf = 2.0;
-  refstat.drho_cmb = 3.0;
+  writable(refstat).drho_surf = 2.0;
+  writable(refstat).drho_cmb = 3.0;
   writable(comppars).ncompfields = 1;
   writable(comppars).c_air = 1;
   writable(tracerstuff).ctr_lininterp = false;  // the rock fills the lower part of the interface cell
@@ -161,8 +161,8 @@ TEST(GravityPotential, SheetAndShellLaws) {
   };
   for (const Case k : {Case{true}, Case{false}}) {
     SCOPED_TRACE(k.sheet ? "surface sheet" : "anomalous layer");
-    refstat.drho_surf = 2.0;
-    refstat.drho_cmb = 0.0;
+    writable(refstat).drho_surf = 2.0;
+    writable(refstat).drho_cmb = 0.0;
     FArray<double, 4> rho(scalar_layout(g)), cs(Range{1, 2}, Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{1, g.nbpn});
     FArray<double, 4> geoidr(cs.bounds()), gphi(scalar_layout(g));
     FArray<cplx, 3> geoid_lm(Range{1, 2}, Range{0, lmax}, Range{0, lmax}), cs_lm(geoid_lm.bounds());

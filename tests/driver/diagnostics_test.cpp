@@ -74,7 +74,7 @@ TEST_F(Diagnostics, NusseltNumbersAndHeatFlows) {
     writable(control).cylindrical = c.cylindrical;
     writable(control).cartesian = !c.spherical && !c.cylindrical;
     writable(bcs).bott_mode = c.bott_mode;
-    refstat.fcond = c.fcond;
+    writable(refstat).fcond = c.fcond;
     writable(grid).r_surf = 1;
     writable(grid).r_cmb = 0.5;
     writable(grid).r_mean = 0.75;

@@ -46,12 +46,12 @@ inline void reset_records() {
   writable(bcs).topt_val = writable(bcs).bott_val = 0;
   writable(bcs).bott_mode.clear();
   writable(bcs).air_layer = false;
-  refstat.ra0 = refstat.fcond = refstat.global_mass = 0;
-  refstat.seconds_in_year = refstat.cm_yr = 1;
-  refstat.nradiogenic = 0;
-  refstat.rh.fill(0.0);
-  refstat.core_cooling = refstat.core_stratified = false;
-  refstat.core_nsmax = 0;
+  writable(refstat).ra0 = writable(refstat).fcond = writable(refstat).global_mass = 0;
+  writable(refstat).seconds_in_year = writable(refstat).cm_yr = 1;
+  writable(refstat).nradiogenic = 0;
+  writable(refstat).rh.fill(0.0);
+  writable(refstat).core_cooling = writable(refstat).core_stratified = false;
+  writable(refstat).core_nsmax = 0;
   writable(comppars).ncompfields = 0;
   comppars_t& cp = writable(comppars);
   for (int* c : {&cp.c_sio2, &cp.c_mgo, &cp.c_feo, &cp.c_xo, &cp.c_basalt,

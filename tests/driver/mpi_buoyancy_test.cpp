@@ -43,10 +43,10 @@ class Buoyancy : public ::testing::Test {
     check_geom();
     grid_generation();
     testing::internal::GetCapturedStdout();
-    refstat.ra0 = 2;
-    refstat.grav0 = 1;
-    refstat.drho_thermal = 1;
-    refstat.gravity_3d = false;
+    writable(refstat).ra0 = 2;
+    writable(refstat).grav0 = 1;
+    writable(refstat).drho_thermal = 1;
+    writable(refstat).gravity_3d = false;
     allocate_preset(rho, scalar_layout(grid.gl), 0.0);
     allocate_preset(rhs, vp_layout(grid.gl), 7.0);
     allocate_preset(u, vp_layout(grid.gl), 3.0);

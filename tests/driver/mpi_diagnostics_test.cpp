@@ -49,7 +49,7 @@ class MpiDiagnostics : public ::testing::Test {
     writable(tracerstuff).basalt_harzburgite = true;
     writable(tracerstuff).track_grainsize = true;
     writable(meltstuff).nmeltfields = 2;
-    refstat.fcond = 0.5;
+    writable(refstat).fcond = 0.5;
     enprof.assign(6 * (grid.nztot + 1), 0.0);
     for (int iz = 0; iz <= grid.nztot; ++iz)
       for (int j = 0; j < 6; ++j) enprof[6 * iz + j] = 0.1 * j + iz;

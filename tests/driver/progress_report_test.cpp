@@ -71,7 +71,7 @@ TEST_F(ProgressReport, ScaledCartesianBlock) {
 TEST_F(ProgressReport, SphericalLinesWithHeatFlowAndCoreTemperature) {
   writable(control).spherical = true;
   writable(control).dimensional_units = true;
-  refstat.core_cooling = true;
+  writable(refstat).core_cooling = true;
   tcmb = 4000;
   d.ftop = 0.08;
   d.topnu = 20;
@@ -98,9 +98,9 @@ TEST_F(ProgressReport, InternalHeatingLine) {
   d.ftop = 4;
   d.rh_gsum = 0.5;
   EXPECT_EQ(progress_report(d, melt, true, 0, nullptr, tcmb).find("Int. heat"), std::string::npos);  // no radiogenic sources
-  refstat.nradiogenic = 1;
+  writable(refstat).nradiogenic = 1;
   EXPECT_EQ(progress_report(d, melt, true, 0, nullptr, tcmb).find("Int. heat"), std::string::npos);  // rates summing to 0
-  refstat.rh(1) = 1;
+  writable(refstat).rh(1) = 1;
   EXPECT_NE(
       progress_report(d, melt, true, 0, nullptr, tcmb).find("     Int. heat: prod.=   0.500; surf flux=   2.000; Urey #=  50.0%\n"),
       std::string::npos);
@@ -135,7 +135,7 @@ TEST_F(ProgressReport, CompositionAndMeltLines) {
   allocate_step_diagnostics(d);
   d.fmax(3) = 0.25;
   melt.erupta_total = 1;
-  refstat.global_mass = 10;
+  writable(refstat).global_mass = 10;
 
   const std::string scaled = progress_report(d, melt, true, 0, &budget, tcmb);
   EXPECT_NE(scaled.find("            K40 : min =      0.000 , mean =      0.000, max =      0.000\n"),

@@ -185,7 +185,7 @@ TEST_F(ScalarFiles, ContinentRow) {
 }
 
 TEST_F(ScalarFiles, StratifiedCoreRoundTrip) {
-  refstat.core_nsmax = 3;
+  writable(refstat).core_nsmax = 3;
   CoreState core;
   core.r_ic = 3.48e6;
   core.c_core.allocate(Range{1, 3});
@@ -208,7 +208,7 @@ TEST_F(ScalarFiles, StratifiedCoreRoundTrip) {
   EXPECT_EQ(read_file(names.stratified_name), text);
 
   drvtest::reset_records();
-  refstat.core_nsmax = 3;
+  writable(refstat).core_nsmax = 3;
   CoreState back;
   read_stratified(names.stratified_name, back);
   EXPECT_DOUBLE_EQ(back.r_ic, 3.48e6);

@@ -41,7 +41,7 @@ TEST(Startup, SwitchesAreServedOrStopWithTheirReason) {
   EXPECT_EQ(unavailable_feature(), "");
   // The core model and the atmosphere are served, and so are passive
   // tracers and the tracer benchmark.
-  refstat.core_cooling = true;
+  writable(refstat).core_cooling = true;
   writable(control).atmosphere = true;
   writable(control).tracers = writable(control).wqn_bm = true;
   EXPECT_EQ(unavailable_feature(), "");

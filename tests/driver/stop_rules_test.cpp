@@ -89,7 +89,7 @@ TEST_F(StopRules, RunStartedAfterStoptimeRunsUntilItComesRound) {
 TEST_F(StopRules, ModelTimeAndProcessorTime) {
   stop_clock_state s;
   std::string stime;
-  refstat.seconds_in_year = 3.15576e7;
+  writable(refstat).seconds_in_year = 3.15576e7;
   writable(timestep).finish_at_time = 2.0;
   EXPECT_FALSE(stop_decision(s, {hms(1, 0), 0, 0}, 2.0 * 3.15576e7, stime));  // equal does not stop
   EXPECT_TRUE(stop_decision(s, {hms(1, 0), 0, 1}, 2.0 * 3.15576e7 * (1 + 1e-15), stime));
@@ -163,7 +163,7 @@ TEST_F(StopRules, FramesEveryNwriteSteps) {
 TEST_F(StopRules, FramesOnARegularGridOfModelTime) {
   // dt_write 1e6 years; a first step of 3e6 years, then steps of 0.1e6 years.
   const double yr = 3.15576e7;
-  refstat.seconds_in_year = yr;
+  writable(refstat).seconds_in_year = yr;
   writable(timestep).nwrite = 1000;
   writable(timestep).dt_write = 1e6;
   std::vector<double> t = {0.0};

@@ -46,7 +46,7 @@ TEST_F(TimeSeries, RowFieldsAndNumberForms) {
   d.ftop = -1.5;
   d.fbot = 1e100;
   d.tmean = 0.123456789;
-  refstat.ra0 = 1e7;
+  writable(refstat).ra0 = 1e7;
   d.fmean(1) = 0.25;
   x.melt.erupt_rate = 3;
   x.melt.erupta_total = 4;
@@ -80,7 +80,7 @@ TEST_F(TimeSeries, ColumnCountsWithAtmosphereAndStratifiedCore) {
   };
   for (const Case c : {Case{false, false, 29}, Case{true, false, 39}, Case{false, true, 32}, Case{true, true, 42}}) {
     writable(control).atmosphere = c.atmosphere;
-    refstat.core_stratified = c.stratified;
+    writable(refstat).core_stratified = c.stratified;
     x.ts_core = 9.5;
     x.psurf = 2.5;
     x.melt.erupta_total = 4;

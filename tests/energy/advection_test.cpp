@@ -121,7 +121,7 @@ TEST(LenardicFilter, OnlyCutsWhereTheFieldLeftTheRange) {
 // changes sign cannot weight a transport and stops the run.
 TEST(DensityWeights, NegativeDensityCarriesAsItsMagnitude) {
   refstatetest::build(false, 8);
-  refstat.density_mode = 2;
+  writable(refstat).density_mode = 2;
   Fields f;
   for (int k = -1; k <= f.nz; ++k)
     for (int i = 1; i < f.nx; ++i) f.u(i, 0, k, 1, 1) = 0.3 * (0.5 + energytest::zc(k));
@@ -164,7 +164,7 @@ TEST(DensityWeights, NegativeDensityCarriesAsItsMagnitude) {
                     "ERROR: advection: the density ranges from -.* to .* and must keep one sign")
         << s.name;
   }
-  refstat.density_mode = 0;
+  writable(refstat).density_mode = 0;
 }
 
 TEST(Tvd, LimiterFunctions) {

@@ -53,10 +53,10 @@ inline void build(const Box& b) {
   writable(bcs).topt_val = 0;
   writable(bcs).bott_val = 1;
   ::testsupport::walls_from_settings();
-  refstat.di0 = 0;
-  refstat.density_mode = 0;
-  refstat.deltat_super = 1;
-  refstat.deltat_dimensional = 1;  // implicit change limits of 100 and 200
+  writable(refstat).di0 = 0;
+  writable(refstat).density_mode = 0;
+  writable(refstat).deltat_super = 1;
+  writable(refstat).deltat_dimensional = 1;  // implicit change limits of 100 and 200
   writable(control).quiet = true;
   writable(control).compressible = false;
   writable(control).phase_changes = false;

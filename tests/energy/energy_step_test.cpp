@@ -61,9 +61,9 @@ TEST(ExplicitConduction, ThreeDimensionalCheckerboardDoesNotGrow) {
 // step; without a temperature scale there is no cut (and no zero step).
 TEST(Heating, InternalHeatingDecayAndCut) {
   energytest::build({4, 1, 4});
-  refstat.nradiogenic = 1;
-  refstat.rh(1) = 8.0;
-  refstat.rh_halflife(1) = 1.0;
+  writable(refstat).nradiogenic = 1;
+  writable(refstat).rh(1) = 8.0;
+  writable(refstat).rh_halflife(1) = 1.0;
   Fields f(0.0);
   f.cp.fill(2.0);
   f.temp.fill(1.0);
@@ -83,14 +83,14 @@ TEST(Heating, InternalHeatingDecayAndCut) {
   EXPECT_NE(out.find("**** Reducing time-step due to high internal heating by factor"), std::string::npos);
   EXPECT_DOUBLE_EQ(dt * rq, 0.02);
 
-  refstat.deltat_super = 0;
+  writable(refstat).deltat_super = 0;
   dt = energytest::energy_step(f, 1.0, 2.0);
   EXPECT_DOUBLE_EQ(dt, 1.0);
 }
 
 TEST(Heating, PatternsAndModes) {
   energytest::build({4, 1, 4});
-  refstat_t& r = refstat;
+  refstat_t& r = writable(refstat);
   r.hs_bot = 2;
   r.hs_top = 3;
   r.hs_zbot = 0.25;
@@ -135,14 +135,14 @@ TEST(Constraints, AirAndTopRegion) {
   writable(bcs).air_layer = false;
 
   f.temp.fill(1.0);
-  refstat.topregion_adiabatic = true;
-  refstat.topregion_z = energytest::zc(2);  // layers above the centre of layer 2
-  refstat.topregion_thalf = 0.5;
+  writable(refstat).topregion_adiabatic = true;
+  writable(refstat).topregion_z = energytest::zc(2);  // layers above the centre of layer 2
+  writable(refstat).topregion_thalf = 0.5;
   set_topregion_adiabatic(f.temp, f.nx, f.ny, f.nz, f.nb, 0.5);
   EXPECT_EQ(f.temp(0, 0, 2, 1), 1.0);
   EXPECT_NEAR(f.temp(-1, 0, 3, 1), 0.5, 1e-15);
   EXPECT_EQ(f.temp(0, 0, 4, 1), 1.0);
-  refstat.topregion_adiabatic = false;
+  writable(refstat).topregion_adiabatic = false;
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(ImplicitConduction, RepeatedCutsAreBounded) {
   writable(timestep).diffusion_alpha = 0.6;
   writable(timestep).diffusion_nrelax = 3;
   writable(iterpars).relax_kernel = "classic";
-  refstat.deltat_dimensional = 1;
+  writable(refstat).deltat_dimensional = 1;
   Fields f;
   f.temp.fill(0.5);
   ::testsupport::walls().topt_val = 1000;

@@ -103,12 +103,12 @@ TEST(SetTimestep, Rule) {
   EXPECT_NEAR(rule(100), 30, 1e-12);
   dt_diff = 1e300;
   // dt_write of 1000 years in a dimensional run.
-  refstat.seconds_in_year = 3.15576e7;
+  writable(refstat).seconds_in_year = 3.15576e7;
   writable(timestep).dt_write = 1000;
   for (int k = 0; k <= f.nz; ++k)
     for (int i = -1; i <= f.nx + 1; ++i) f.u(i, 0, k, 1, 3) = -w * 1e-12;
   EXPECT_NEAR(rule(1e20), 3.15576e10, 1e-3);
-  refstat.seconds_in_year = 1;
+  writable(refstat).seconds_in_year = 1;
   writable(timestep).dt_write = 1e300;
   // At rest the limit is infinite and the cap decides.
   f.u.fill(0.0);

@@ -74,8 +74,8 @@ class InitTemp : public ::testing::Test {
   void TearDown() override {
     clear_refstate();
     // Profiles the release leaves behind, so that the next case can build anew.
-    for (auto* a : {&refstat.pref_adiabat, &refstat.rhoref_adiabat}) a->deallocate();
-    refstat.tkapparef.deallocate();
+    for (auto* a : {&writable(refstat).pref_adiabat, &writable(refstat).rhoref_adiabat}) a->deallocate();
+    writable(refstat).tkapparef.deallocate();
   }
   ::testsupport::ScratchDir dir_;
   F4 t;

@@ -185,7 +185,7 @@ const Case cases[] = {
        return std::min(t1, vv);
      }},
     {"linstab", box, nullptr, [](const Q& q) { return q.d + 0.5 * std::sin(pi * q.z) * std::cos(2 * pi * q.xg); }},
-    {"slab", box, [] { writable(init).dip = pi / 2; writable(init).length = 0.6; writable(init).w0_t = 0.2; refstat.deltat_super = 1; },
+    {"slab", box, [] { writable(init).dip = pi / 2; writable(init).length = 0.6; writable(init).w0_t = 0.2; writable(refstat).deltat_super = 1; },
      [](const Q& q) {
        const double a = -(q.z - 0.5);
        const double ds = std::abs(a) < 0.3 ? -(q.x - 0.666) : 1.0;
@@ -198,7 +198,7 @@ const Case cases[] = {
        const double ds = std::abs(a) < 0.5 ? -(s * xi) - co * ze : 1.0;
        return ll / 20 > 0 ? 0.5 * erfnr(0.5 * ds / std::sqrt(ll / 20)) : tbl(q);
      }},
-    {"chem_bm2", box, [] { refstat.ra0 = 1e5; },
+    {"chem_bm2", box, [] { writable(refstat).ra0 = 1e5; },
      [](const Q& q) {
        const double lam = 2, u0 = std::pow(lam, 7.0 / 3) / std::pow(17.0, 2.0 / 3) * std::pow(1e5 / (2 * std::sqrt(pi)), 2.0 / 3);
        const double qq = std::sqrt(lam / (pi * u0));

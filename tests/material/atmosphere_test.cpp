@@ -27,11 +27,11 @@ class Atmosphere : public ::testing::Test {
     params::assign_defaults();
     writable(control).me0 = true;
     // A dimensional Earth-sized shell as the unit and grid checks leave it.
-    refstat.deltat_dimensional = 1;
-    refstat.tcond_dimensional = 1;
-    refstat.tkappa_dimensional = 1;
-    refstat.g_dimensional = 1;
-    refstat.grav0 = 9.81;
+    writable(refstat).deltat_dimensional = 1;
+    writable(refstat).tcond_dimensional = 1;
+    writable(refstat).tkappa_dimensional = 1;
+    writable(refstat).g_dimensional = 1;
+    writable(refstat).grav0 = 9.81;
     writable(grid).d_dimensional = 1;
     writable(grid).r_cmb = 3.48e6;
     writable(grid).domain_depth = 2.89e6;
@@ -88,11 +88,11 @@ TEST_F(Atmosphere, PressureUsesTheRunsGravityAndRadiusInEitherUnitSystem) {
 
   // The same planet in non-dimensional units: radius in depths, gravity in
   // g_dimensional; the model time and flux scale with the run's units.
-  refstat.deltat_dimensional = 2500;
-  refstat.tcond_dimensional = 3;
-  refstat.tkappa_dimensional = 1e-6;
-  refstat.g_dimensional = 9.81;
-  refstat.grav0 = 1;
+  writable(refstat).deltat_dimensional = 2500;
+  writable(refstat).tcond_dimensional = 3;
+  writable(refstat).tkappa_dimensional = 1e-6;
+  writable(refstat).g_dimensional = 9.81;
+  writable(refstat).grav0 = 1;
   writable(grid).d_dimensional = 2.89e6;
   writable(grid).r_cmb = 3.48e6 / 2.89e6;
   writable(grid).domain_depth = 1;

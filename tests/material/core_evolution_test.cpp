@@ -33,17 +33,17 @@ class Core : public ::testing::Test {
     params::assign_defaults();
     writable(control).me0 = true;
     // Dimensional scales as the unit check leaves them.
-    refstat.deltat_dimensional = 1;
-    refstat.tcond_dimensional = 1;
-    refstat.tkappa_dimensional = 1;
+    writable(refstat).deltat_dimensional = 1;
+    writable(refstat).tcond_dimensional = 1;
+    writable(refstat).tkappa_dimensional = 1;
     writable(grid).d_dimensional = 1;
-    refstat.core_cooling = true;
+    writable(refstat).core_cooling = true;
   }
   // A non-dimensional run: 2500 K, 2.89e6 m, conductivity 3, diffusivity 1e-6.
   void nondimensional() {
-    refstat.deltat_dimensional = 2500;
-    refstat.tcond_dimensional = 3;
-    refstat.tkappa_dimensional = 1e-6;
+    writable(refstat).deltat_dimensional = 2500;
+    writable(refstat).tcond_dimensional = 3;
+    writable(refstat).tkappa_dimensional = 1e-6;
     writable(grid).d_dimensional = 2.89e6;
   }
   // The core state the run state would own.
@@ -69,8 +69,8 @@ TEST_F(Core, ModelKeywords) {
 
 TEST_F(Core, SimpleModelStep) {
   nondimensional();
-  refstat.core_model = "simple";
-  refstat.core_heatcap = 0.75;
+  writable(refstat).core_model = "simple";
+  writable(refstat).core_heatcap = 0.75;
   bott_val = 1.25;
   core.r_ic = 7;
   core.entprod = 3;
@@ -102,8 +102,8 @@ TEST_F(Core, SimpleModelStep) {
 }
 
 TEST_F(Core, ForeignChangeOfBottValIsUndone) {
-  refstat.core_model = "simple";
-  refstat.core_heatcap = 1e13;
+  writable(refstat).core_model = "simple";
+  writable(refstat).core_heatcap = 1e13;
   bott_val = 4000;
   captured([&] { initialize_core(core, bott_val, false); });
   bott_val = 4100;  // another routine's change
@@ -115,19 +115,19 @@ TEST_F(Core, ForeignChangeOfBottValIsUndone) {
 
 TEST_F(Core, StartupRefusals) {
   bott_val = 4000;
-  refstat.core_model = "simple";
-  refstat.core_heatcap = 0;
+  writable(refstat).core_model = "simple";
+  writable(refstat).core_heatcap = 0;
   EXPECT_ENDS_RUN(initialize_core(core, bott_val, false), literal("ERROR: core_heatcap must be positive"));
-  refstat.core_heatcap = 1e13;
-  refstat.core_stratified = true;
+  writable(refstat).core_heatcap = 1e13;
+  writable(refstat).core_stratified = true;
   EXPECT_ENDS_RUN(initialize_core(core, bott_val, false),
                   literal("ERROR: core_stratified is only compatible with Buffett and Labrosse core models"));
-  refstat.core_model = "labrosse";
+  writable(refstat).core_model = "labrosse";
   writable(timestep).diffusion_implicit = true;
   EXPECT_ENDS_RUN(initialize_core(core, bott_val, false),
                   literal("ERROR: core_stratified and diffusion_implicit not yet compatible"));
   // Without core_cooling nothing is touched.
-  refstat.core_cooling = false;
+  writable(refstat).core_cooling = false;
   core.r_ic = 5;
   core.bott_previous = 3;
   initialize_core(core, bott_val, false);
@@ -136,7 +136,7 @@ TEST_F(Core, StartupRefusals) {
 }
 
 TEST_F(Core, BuffettModel) {
-  refstat.core_tmelt0 = 5600;
+  writable(refstat).core_tmelt0 = 5600;
   // No inner core: the centre lies above the liquidus.
   double t = 4400, r_ic = 0, phi = 0;
   buffett_core_heat_rev(t, 3.15e13, 0.1, r_ic, 0, phi, core.tc_core);
@@ -164,7 +164,7 @@ TEST_F(Core, BuffettModel) {
 }
 
 TEST_F(Core, LabrosseModel) {
-  refstat.core_tmelt0 = 5600;
+  writable(refstat).core_tmelt0 = 5600;
   double t = 4000, ric = 0, phi = 0;
   evolve_core_labrosse(t, 3.15e13, 0.1, ric, 0, phi);
   EXPECT_NEAR(t, 3999.716668, 5e-7);
@@ -198,8 +198,8 @@ TEST_F(Core, ModelDriverConvertsUnits) {
   // A non-dimensional Labrosse-type step advances the SI model and returns
   // the CMB temperature in model units.
   nondimensional();
-  refstat.core_model = "labrosse";
-  refstat.core_tmelt0 = 5600;
+  writable(refstat).core_model = "labrosse";
+  writable(refstat).core_tmelt0 = 5600;
   bott_val = 1.6;
   captured([&] { initialize_core(core, bott_val, false); });
   const core_units u = core_unit_factors();
@@ -218,16 +218,16 @@ class Stratified : public Core {
  protected:
   void SetUp() override {
     Core::SetUp();
-    refstat.core_tmelt0 = 5600;
-    refstat.core_stratified = true;
-    refstat.core_nsmax = 11;  // 100 km spacing
-    refstat.core_nsub_time = 4;
+    writable(refstat).core_tmelt0 = 5600;
+    writable(refstat).core_stratified = true;
+    writable(refstat).core_nsmax = 11;  // 100 km spacing
+    writable(refstat).core_nsub_time = 4;
     bott_val = 4000;
   }
 };
 
 TEST_F(Stratified, FreshLayerAndThinLabrosseStep) {
-  refstat.core_model = "labrosse";
+  writable(refstat).core_model = "labrosse";
   const std::string out = captured([&] { initialize_core(core, bott_val, false); });
   EXPECT_NE(out.find("Temperature at the center of the Earth="), std::string::npos);
   EXPECT_DOUBLE_EQ(core.tc_core, 4000 / labrosse::cmb_over_centre);
@@ -248,7 +248,7 @@ TEST_F(Stratified, FreshLayerAndThinLabrosseStep) {
 }
 
 TEST_F(Stratified, ResolvedLayerLabrosseGrowsAndStaysFinite) {
-  refstat.core_model = "labrosse";
+  writable(refstat).core_model = "labrosse";
   captured([&] { initialize_core(core, bott_val, false); });
   core.s_core = 250000;  // points 2 and 3 inside the layer
   for (int k = 1; k <= 11; ++k) core.c_core(k) = 0.15 - 0.01 * (k - 1);
@@ -262,9 +262,9 @@ TEST_F(Stratified, ResolvedLayerLabrosseGrowsAndStaysFinite) {
 TEST_F(Stratified, BuffettMixedCoreFollowsTheLayerFlux) {
   // Without an inner core the mixed core below the layer changes by
   // +F'/(10000 rs^3) per second, F' = 3 rs^2 dcdz rhoD.
-  refstat.core_model = "buffett";
-  refstat.core_nsub_time = 1;
-  refstat.core_tmelt0 = 5000;  // centre above the liquidus
+  writable(refstat).core_model = "buffett";
+  writable(refstat).core_nsub_time = 1;
+  writable(refstat).core_tmelt0 = 5000;  // centre above the liquidus
   captured([&] { initialize_core(core, bott_val, false); });
   core.s_core = 250000;
   core.c_core.fill(0.1);
@@ -280,7 +280,7 @@ TEST_F(Stratified, BuffettMixedCoreFollowsTheLayerFlux) {
 }
 
 TEST_F(Stratified, LayerAtTheBottomOfItsProfileStops) {
-  refstat.core_model = "labrosse";
+  writable(refstat).core_model = "labrosse";
   captured([&] { initialize_core(core, bott_val, false); });
   core.s_core = 1.01e6;  // deeper than the last point of the profile
   EXPECT_ENDS_RUN(evolve_core_qmr(core, bott_val, 0.05, 0, 3.15e13),

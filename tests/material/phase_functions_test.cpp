@@ -32,7 +32,7 @@ class PhaseFunctions : public ::testing::Test {
     writable(control).me0 = true;
     writable(control).dimensional_units = false;
     writable(control).phase_changes = true;
-    refstat.grav0 = 1;
+    writable(refstat).grav0 = 1;
     phase_change_t& p = writable(phase_change);
     p.nphase_systems = 1;
     p.nphase(1) = 1;
@@ -157,7 +157,7 @@ TEST_F(PhaseFunctions, StartupCheckRefusals) {
 TEST_F(PhaseFunctions, DepthScalingBeforeTheGrid) {
   writable(phase_change).scale_pcdepths = true;
   writable(phase_change).g0_dimensional_pcdepths = 9.81;
-  refstat.g_dimensional = 3.7;
+  writable(refstat).g_dimensional = 3.7;
   writable(phase_change).d0_dimensional_pcdepths = 2.89e6;
   writable(grid).d_dimensional = 1.445e6;
   shape("function");
@@ -170,7 +170,7 @@ class Fractions : public ::testing::Test {
   void SetUp() override {
     params::assign_defaults();
     writable(control).me0 = true;
-    refstat.nlyr.fill(1);
+    writable(refstat).nlyr.fill(1);
   }
   SystemFractions split(const std::vector<double>& c, const std::vector<double>& f) {
     SystemFractions s;
@@ -180,7 +180,7 @@ class Fractions : public ::testing::Test {
   // A run with basalt (field 1) and harzburgite (field 2) and a varying assemblage.
   void varying() {
     writable(control).tracers = true;
-    refstat.phase_assemblage_varies_with_c = true;
+    writable(refstat).phase_assemblage_varies_with_c = true;
     writable(tracerstuff).basalt_harzburgite = true;
     writable(phase_change).nphase_systems = 2;
     writable(comppars).ncompfields = writable(comppars).ncompfieldsbulk = 2;
@@ -217,14 +217,14 @@ TEST_F(Fractions, VaryingAssemblageRefusals) {
   varying();
   EXPECT_ENDS_RUN(split({0, 0.9995}, {}), literal("ERROR: sysfrac does not sum to 1"));
   EXPECT_ENDS_RUN(split({0, 0.9}, {}), literal("ERROR: C+f does not add to 1."));
-  refstat.perplex_properties = true;
+  writable(refstat).perplex_properties = true;
   EXPECT_ENDS_RUN(split({0, 1}, {}), literal("Cf_to_sysfrac should not be called with perplex_properties"));
 }
 
 TEST_F(Fractions, LayerFractions) {
   writable(phase_change).nphase_systems = 1;
   writable(phase_change).nphase(1) = 3;
-  refstat.nlyr(1) = 4;
+  writable(refstat).nlyr(1) = 4;
   ChangeTable fph;
   fph.fill(1.0);
   LayerTable lf;

@@ -135,7 +135,7 @@ class Tables : public ::testing::Test {
     writable(comppars).c_basalt = 1;
     writable(comppars).c_harz = 2;
     writable(tracerstuff).basalt_harzburgite = true;
-    refstat.perplex_dt = 100;
+    writable(refstat).perplex_dt = 100;
     writable(perplexstuff) = perplexstuff_t();
     // The model's depth nodes in km: top wall, centres from the top down, bottom wall.
     depth = {0.0f};
@@ -148,8 +148,8 @@ class Tables : public ::testing::Test {
     const std::string bs = dir.file("basalt" + suffix), hz = dir.file("harz" + suffix);
     ::testsupport::write_file(bs, make(synthetic(1, depth, temp)));
     ::testsupport::write_file(hz, make(synthetic(2, depth, temp)));
-    refstat.perplex_bs_file = bs;
-    refstat.perplex_hz_file = hz;
+    writable(refstat).perplex_bs_file = bs;
+    writable(refstat).perplex_hz_file = hz;
     if (!capture) {
       load_thermo_data();
       return "";

@@ -125,7 +125,7 @@ TEST(Refstate, CompressibleAdiabatMatchesItsRecurrenceAndConverges) {
     for (int nz : {16, 32, 64}) {
       const std::string out = build(false, nz, [bm] {
         writable(control).compressible = true;
-        refstat.birch_murnaghan = bm;
+        writable(refstat).birch_murnaghan = bm;
       });
       const double expect = independent_mean_di(bm);
       const refstat_t& r = refstat;
@@ -345,7 +345,7 @@ TEST(Refstate, SetUpClearSetUpAgain) {
   build(true, 8);
   const std::vector<double> pref(refstat.pref_adiabat.begin(), refstat.pref_adiabat.end());
   clear_refstate();
-  refstat_t& r = refstat;
+  refstat_t& r = writable(refstat);
   for (const FArray<double, 3>* a : {&r.tref, &r.rhoref, &r.expanref, &r.co, &r.tkapparef, &r.tcondref, &r.cpref})
     EXPECT_FALSE(a->allocated());
   for (const FArray<double, 1>* a : {&r.tref_adiabat, &r.pref_adiabat, &r.rhoref_adiabat}) EXPECT_FALSE(a->allocated());

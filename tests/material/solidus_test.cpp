@@ -29,8 +29,8 @@ class Solidus : public ::testing::Test {
     params::assign_defaults();
     writable(control).me0 = true;
     writable(control).dimensional_units = true;
-    refstat.grav0 = 9.81;
-    refstat.deltat_dimensional = 1;
+    writable(refstat).grav0 = 9.81;
+    writable(refstat).deltat_dimensional = 1;
     writable(grid).d_dim_top = 0;
   }
 };
@@ -78,8 +78,8 @@ TEST_F(Solidus, KeywordsAndUnits) {
   // A non-dimensional run divides the simple law by the temperature scale,
   // the Hirschmann law not.
   writable(control).dimensional_units = false;
-  refstat.deltat_dimensional = 2500;
-  refstat.g_dimensional = 9.81;
+  writable(refstat).deltat_dimensional = 2500;
+  writable(refstat).g_dimensional = 9.81;
   writable(grid).d_dimensional = 2.89e6;
   writable(meltstuff).solidus_function = "simple";
   const double dd = 0.1 * 2890;
@@ -88,9 +88,9 @@ TEST_F(Solidus, KeywordsAndUnits) {
   EXPECT_DOUBLE_EQ(tsolidus(0.01), hirschmann_tsolidus(prem_pressure(28.9, true)));
   // Pressure given and asked for: Pa / 1e9 scaled from the non-dimensional pressure.
   writable(meltstuff).p_dependent_solidus = true;
-  refstat.drho_thermal = 0.125;
-  refstat.ra0 = 1e5;
-  refstat.dens_dimensional = 3300;
+  writable(refstat).drho_thermal = 0.125;
+  writable(refstat).ra0 = 1e5;
+  writable(refstat).dens_dimensional = 3300;
   const double p = 1e5 / 0.125 * 1e9 / (3300 * 9.81 * 2.89e6);
   EXPECT_NEAR(tsolidus(0.0, p), hirschmann_tsolidus(1.0), 1e-9);
 }

@@ -32,10 +32,10 @@ class Units : public ::testing::Test {
 };
 
 TEST_F(Units, DimensionalDefaults) {
-  refstat.ra0 = 1e7;
-  refstat.di0 = 0.5;
-  refstat.drho_thermal = 0.05;
-  refstat.rh_tstart = 2.0;
+  writable(refstat).ra0 = 1e7;
+  writable(refstat).di0 = 0.5;
+  writable(refstat).drho_thermal = 0.05;
+  writable(refstat).rh_tstart = 2.0;
   EXPECT_EQ(run(),
             " ********** DIMENSIONAL units\n"
             "  - Input Ra0, drho_thermal and Di0 are ignored\n"
@@ -69,10 +69,10 @@ TEST_F(Units, DimensionalDefaults) {
 
 TEST_F(Units, NonDimensionalKeepsKeys) {
   writable(control).dimensional_units = false;
-  refstat.ra0 = 1e7;
-  refstat.drho_surf = 1;  // a non-dimensional contrast is fine here
-  refstat.drho_cmb = 1;
-  refstat.rh_halflife(2) = 4.5e9;
+  writable(refstat).ra0 = 1e7;
+  writable(refstat).drho_surf = 1;  // a non-dimensional contrast is fine here
+  writable(refstat).drho_cmb = 1;
+  writable(refstat).rh_halflife(2) = 4.5e9;
   EXPECT_EQ(run(), " ********** NON-dimensional units\n\n");
   const refstat_t& r = refstat;
   EXPECT_EQ(r.ra0, 1e7);
@@ -93,13 +93,13 @@ TEST_F(Units, NonDimensionalKeepsKeys) {
 }
 
 TEST_F(Units, SixRadiogenicSourcesPass) {
-  refstat.nradiogenic = 6;
+  writable(refstat).nradiogenic = 6;
   run();
   EXPECT_EQ(refstat.density0, 3300);
 }
 
 TEST_F(Units, ContrastJustAboveOnePasses) {
-  refstat.drho_surf = 1.0000001;
+  writable(refstat).drho_surf = 1.0000001;
   run();
   EXPECT_EQ(refstat.drho_surf, 1.0000001);
 }
@@ -121,13 +121,13 @@ class UnitsRefusal : public Units, public ::testing::WithParamInterface<Refusal>
 TEST_P(UnitsRefusal, StopsWithMessage) {
   const Refusal& c = GetParam();
   writable(control).dimensional_units = c.dimensional;
-  refstat.nradiogenic = c.nradiogenic;
-  refstat.drho_surf = c.drho_surf;
-  refstat.drho_cmb = c.drho_cmb;
-  refstat.tref_surf = c.tref_surf;
-  refstat.gr_s(1, 2) = c.gr_s_1_2;
-  refstat.ra0 = c.ra0;
-  refstat.drho_thermal = c.drho_thermal;
+  writable(refstat).nradiogenic = c.nradiogenic;
+  writable(refstat).drho_surf = c.drho_surf;
+  writable(refstat).drho_cmb = c.drho_cmb;
+  writable(refstat).tref_surf = c.tref_surf;
+  writable(refstat).gr_s(1, 2) = c.gr_s_1_2;
+  writable(refstat).ra0 = c.ra0;
+  writable(refstat).drho_thermal = c.drho_thermal;
   writable(control).dens_strat = true;
   EXPECT_ENDS_RUN(check_refstate(), literal(std::string(" ") + c.message + "\n"));
 }

@@ -123,7 +123,7 @@ TEST(CompactTfield, UpwindSubSteps) {
     refstatetest::build(false, 4);
     const geominfo& g = grid.gl;
     writable(control).quiet = false;
-    refstat.di0 = 0;
+    writable(refstat).di0 = 0;
     writable(comppars).ncompfields = 1;
     writable(meltstuff).nmeltfields = 1;
     ::testsupport::walls().tsurf.deallocate();

@@ -40,7 +40,7 @@ class WetAdiabat : public ::testing::Test {
   void SetUp() override {
     params::assign_defaults();
     energytest::build({4, 1, 4});
-    refstat.di0 = 0.5;
+    writable(refstat).di0 = 0.5;
     writable(comppars).ncompfields = writable(comppars).ncompfieldsrock = 2;
     writable(comppars).c_basalt = 1;
     writable(comppars).c_harz = 2;
@@ -53,13 +53,13 @@ class WetAdiabat : public ::testing::Test {
     // One material layer: expansivity 1 + half-level / 10, heat capacity 2.
     writable(phase_change).nphase_systems = 1;
     writable(phase_change).effective_cp_alpha = false;
-    refstat.perplex_properties = false;
-    refstat.nlyr(1) = 1;
-    refstat.expanref.allocate(Range{0, 8}, Range{1, 1}, Range{1, 1});
-    refstat.cpref.allocate(Range{0, 8}, Range{1, 1}, Range{1, 1});
+    writable(refstat).perplex_properties = false;
+    writable(refstat).nlyr(1) = 1;
+    writable(refstat).expanref.allocate(Range{0, 8}, Range{1, 1}, Range{1, 1});
+    writable(refstat).cpref.allocate(Range{0, 8}, Range{1, 1}, Range{1, 1});
     for (int k = 0; k <= 8; ++k) {
-      refstat.expanref(k, 1, 1) = 1 + 0.1 * k;
-      refstat.cpref(k, 1, 1) = 2;
+      writable(refstat).expanref(k, 1, 1) = 1 + 0.1 * k;
+      writable(refstat).cpref(k, 1, 1) = 2;
     }
     const geominfo& g = grid.gl;
     t.allocate(scalar_layout(g));
@@ -75,8 +75,8 @@ class WetAdiabat : public ::testing::Test {
         }
   }
   void TearDown() override {
-    refstat.expanref.deallocate();
-    refstat.cpref.deallocate();
+    writable(refstat).expanref.deallocate();
+    writable(refstat).cpref.deallocate();
     writable(phase_change) = phase_change_t();
     params::assign_defaults();
   }
@@ -119,7 +119,7 @@ TEST_F(WetAdiabat, DrySlopeOfMeltingTemperatureAndMix) {
   // unit of melt fraction, as much as the latent heat: weight 1/2.
   writable(meltstuff).c_dependent_solidus = true;
   writable(meltstuff).deltatsol_depletion_dimensional = 1.0;
-  refstat.deltat_dimensional = 1.0;
+  writable(refstat).deltat_dimensional = 1.0;
   writable(phase_change).basalt_frac_ref = 1.0;
   dt_dz_wet_adiabat(t, c, f, dtdz, 4, 1, 4, 1);
   for (int iz = 0; iz <= 4; ++iz) EXPECT_NEAR(dtdz(3, 0, iz, 1), 0.5 * -2.0 + 0.5 * dry(3, iz), 1e-12) << iz;
@@ -229,7 +229,7 @@ TEST_F(MagmaShares, ConductionOfTheWetAdiabat) {
 // 1 + iz on the face below level iz takes 2 / 0.25 = 8 per unit time more
 // out of each cell than it brings in, a sink of -8 that heats by +8.
 TEST_F(MagmaShares, EnergyStepTakesTheAdiabaticSink) {
-  refstat.di0 = 0;
+  writable(refstat).di0 = 0;
   melt_column(-1, 0.2);
   for (int ix = 0; ix <= 4; ++ix) melt_column(ix, 0.2);
   t.fill(1.0);

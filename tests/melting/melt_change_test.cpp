@@ -88,8 +88,8 @@ TEST_F(MeltChange, EnergyBalanceWithFixedSolidus) {
 TEST_F(MeltChange, LatentHeatOfADimensionalRun) {
   writable(control).tracers = writable(control).melting = writable(control).dimensional_units = true;
   writable(tracerstuff).basalt_harzburgite = true;
-  refstat.grav0 = 9.81;
-  refstat.cp_s(1, 1) = 1200;
+  writable(refstat).grav0 = 9.81;
+  writable(refstat).cp_s(1, 1) = 1200;
   writable(meltstuff).latent_heat = 6e5;
   testing::internal::CaptureStdout();
   check_melting();
@@ -107,7 +107,7 @@ TEST_F(MeltChange, DepletionShiftEndsOnTheNewMeltingTemperature) {
   writable(meltstuff).c_dependent_solidus = true;
   writable(tracerstuff).basalt_harzburgite = true;
   writable(meltstuff).deltatsol_depletion_dimensional = 250;
-  refstat.deltat_dimensional = 2500;
+  writable(refstat).deltat_dimensional = 2500;
   writable(phase_change).basalt_frac_ref = 0.4;
   for (double t0 : {1.05, 1.02, 1.3}) {
     const std::vector<double> c0 = {0.4, 0.6}, f0 = {0.0};
@@ -124,7 +124,7 @@ TEST_F(MeltChange, DepletionShiftEndsOnTheNewMeltingTemperature) {
 TEST_F(MeltChange, CompositionDependentMeltingTemperature) {
   writable(meltstuff).cf_dependent_tmelting = true;
   writable(phase_change).basalt_frac_ref = 0.25;
-  refstat.deltat_dimensional = 2500;
+  writable(refstat).deltat_dimensional = 2500;
   harzburgite(true);
   const double d = 0.5;
   writable(meltstuff).tsol0 = 0.5 * tliquidus(d);

@@ -50,8 +50,8 @@ class MeltVelocity : public ::testing::Test {
     writable(meltstuff).melt_phase_systems = false;
     writable(meltstuff).darcy_coeff = 2.943e-10;
     writable(meltstuff).ra_melt = 500;
-    refstat.drho_thermal = 1;
-    refstat.ra0 = 1;
+    writable(refstat).drho_thermal = 1;
+    writable(refstat).ra0 = 1;
     f.allocate(multi_layout(g, 1));
     c.allocate(multi_layout(g, std::max(comppars.ncompfields, 1)));
     t.allocate(scalar_layout(g));
@@ -198,7 +198,7 @@ TEST_F(MeltVelocity, MigrationDissipationHeats) {
   run();
   writable(control).compressible = true;
   writable(control).dimensional_units = true;
-  refstat.di0 = 0;
+  writable(refstat).di0 = 0;
   writable(meltstuff).eta_magma_dimensional = 10;
   writable(meltstuff).k0_dimensional = 4;
   writable(meltstuff).cp_melt = 2;

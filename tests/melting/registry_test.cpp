@@ -153,7 +153,7 @@ TEST(Registries, MeltFieldsAndConstants) {
   check([] {
     writable(control).tracers = writable(control).melting = true;
     writable(control).dimensional_units = true;
-    refstat.grav0 = 9.81;
+    writable(refstat).grav0 = 9.81;
     writable(tracerstuff).basalt_harzburgite = true;
     writable(meltstuff).eruption = writable(meltstuff).intrusion = true;
     writable(meltstuff).erupt_fraction = 1.5;

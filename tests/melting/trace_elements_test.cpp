@@ -102,7 +102,7 @@ TEST(TraceElements, FractionalCrystallisationLeavesEverything) {
 
 TEST(TraceElements, OutgassingOfEruptingTracers) {
   Box b;
-  refstat.global_mass = 4;
+  writable(refstat).global_mass = 4;
   b.tracer(1, 3, 4, 2, 3);    // erupting
   b.tracer(1, 3, 5, 1, 1);    // erupting
   b.tracer(1, 3, 2, 5, 10);   // molten: keeps everything

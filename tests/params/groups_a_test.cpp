@@ -72,7 +72,7 @@ TEST(GroupsA, BuiltInDefaults) {
   // the two keys that have no built-in default of their own.
   writable(viscostuff).rafromrheolpref = true;
   writable(viscostuff).rheopref.fill(7.0);
-  refstat.q_gamma.fill(0.0);
+  writable(refstat).q_gamma.fill(0.0);
   writable(control).dens_strat = false;
   assign_defaults();
 

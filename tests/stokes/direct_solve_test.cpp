@@ -148,7 +148,7 @@ TEST(DirectSolver, AgreesWithTheMultigridSolveInANoSlipBox) {
       b.f(i, 0, k, 1, 3) = std::cos(pi * (i + 0.5) * g.dx) * std::sin(pi * g.z(0, k)) + 0.3 * (i - 7.5) * g.dx;
   b.solve();
 
-  refstat.density_mode = 0;
+  writable(refstat).density_mode = 0;
   set_viscosity_slots();
   FArray<double, 5> u(vp_layout(g)), eta(multi_layout(g, viscostuff.nviscpoints));
   FArray<double, 4> rho(scalar_layout(g));

@@ -74,7 +74,7 @@ FArray<double, 5> solve(const Case& c, const char* kernel, double errmax = 1e-11
   writable(bcs).x_bc = writable(bcs).y_bc = "rr";
   writable(bcs).x_periodic = writable(bcs).y_periodic = false;
   writable(grid).anti_squeeze = false;  // on by default in 2-D, refused by the on-the-fly form
-  refstat.density_mode = 0;
+  writable(refstat).density_mode = 0;
   writable(control).quiet = true;
   writable(iterpars).maxits = 300;
   writable(iterpars).relax_kernel = kernel;

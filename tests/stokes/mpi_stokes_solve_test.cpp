@@ -46,7 +46,7 @@ struct Problem {
 
   Problem(int nx, int nz, const std::function<double(double, double)>& rhs_z) {
     const geominfo& g = grid.gl;
-    refstat.density_mode = 0;
+    writable(refstat).density_mode = 0;
     set_viscosity_slots();
     u.allocate(vp_layout(g));
     rhs.allocate(vp_layout(g));

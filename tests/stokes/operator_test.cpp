@@ -188,11 +188,11 @@ TEST(StokesOperator, UniformDensityScalesTheContinuityResidual) {
                               pc.view(), nx, ny, nz, nb, sq, mx, 2, iterpars.alpha_cont);
   const double rho0 = 3.5;
   f.rho.fill(rho0);
-  refstat.density_mode = 2;
+  writable(refstat).density_mode = 2;
   for (std::size_t q = 0; q < rhs1.size(); ++q) rhs1.flat(q) = rho0 * component(f.rhs.view(), 4).flat(q);
   cont_residue_corr_nostencil(f.u.view(), f.rho.view(), f.eta.view(), rhs1.view(), g, r1.view(), pc.view(), nx, ny,
                               nz, nb, sq, mx, 2, iterpars.alpha_cont);
-  refstat.density_mode = 0;
+  writable(refstat).density_mode = 0;
   double worst = 0;
   for (std::size_t q = 0; q < r0.size(); ++q) worst = std::max(worst, std::abs(r1.flat(q) - rho0 * r0.flat(q)));
   EXPECT_LT(worst, 1e-12);

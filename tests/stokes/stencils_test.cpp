@@ -102,7 +102,7 @@ TEST(OperatorStencils, ResidualsEqualTheClassicOperator) {
     Fields f(g);
     if (c.compressible) {
       writable(control).compressible = true;
-      refstat.density_mode = 2;
+      writable(refstat).density_mode = 2;
       for (int b = 1; b <= f.nb; ++b)
         for (int k = -1; k <= f.nz; ++k)
           for (int j = -1; j <= f.ny; ++j)
@@ -187,7 +187,7 @@ TEST(OperatorStencils, DensityTerms) {
   stokestest::set_viscosity(f, g, visc_field);
   const Stencils base = build_stencils(f, g, false);
 
-  refstat.density_mode = 2;
+  writable(refstat).density_mode = 2;
   f.rho.fill(3.0);
   const Stencils uniform = build_stencils(f, g, false);
   for (std::size_t q = 0; q < base.size(); ++q) {
@@ -197,15 +197,15 @@ TEST(OperatorStencils, DensityTerms) {
     ASSERT_NEAR(uniform.flat(q), cont ? 3 * base.flat(q) : base.flat(q), 1e-12 * std::abs(base.flat(q))) << q;
   }
 
-  refstat.density_mode = 0;
+  writable(refstat).density_mode = 0;
   writable(bcs).air_layer = true;
   writable(bcs).air_thickness = 0.2;
   writable(timestep).density_jump_stabilization = true;
   writable(timestep).density_jump_simplify = true;
   writable(timestep).density_jump_theta = 0.5;
-  refstat.ra0 = 1e5;
-  refstat.drho_thermal = 2;
-  refstat.grav0 = 1;
+  writable(refstat).ra0 = 1e5;
+  writable(refstat).drho_thermal = 2;
+  writable(refstat).grav0 = 1;
   for (int b = 1; b <= f.nb; ++b)
     for (int k = -1; k <= f.nz; ++k)
       for (int j = -1; j <= f.ny; ++j)

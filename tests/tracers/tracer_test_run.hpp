@@ -42,7 +42,7 @@ struct Box {
 
 // Releases the reference profiles of an earlier case.
 inline void drop_profiles() {
-  refstat_t& r = refstat;
+  refstat_t& r = writable(refstat);
   for (FArray<double, 3>* a : {&r.tref, &r.rhoref, &r.expanref, &r.co, &r.tkapparef, &r.tcondref, &r.cpref})
     a->deallocate();
   for (FArray<double, 1>* a : {&r.tref_adiabat, &r.pref_adiabat, &r.rhoref_adiabat}) a->deallocate();
