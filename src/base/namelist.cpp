@@ -772,24 +772,32 @@ NlResult namelist_groups(std::istream& in, std::vector<NlGroupRef>& groups) {
   return {};
 }
 
+std::vector<std::string> namelist_items(const NlVar& v) {
+  std::vector<std::string> items;
+  const std::size_t n = v.count();
+  for (std::size_t k = 0; k < n;) {
+    std::size_t run = 1;
+    while (k + run < n && same_element(v, k, k + run)) ++run;
+    items.push_back((run > 1 ? std::to_string(run) + "*" : std::string()) + format_element(v, k));
+    k += run;
+  }
+  return items;
+}
+
 void namelist_write(std::ostream& out, const std::string& group, const std::vector<NlVar>& vars) {
   constexpr std::size_t kLineWidth = 80;
   out << '&' << upper(group) << '\n';
   for (const NlVar& v : vars) {
     std::string line = " " + upper(v.name) + "=";
     bool first = true;
-    const std::size_t n = v.count();
-    for (std::size_t k = 0; k < n;) {
-      std::size_t run = 1;
-      while (k + run < n && same_element(v, k, k + run)) ++run;
-      const std::string item = (run > 1 ? std::to_string(run) + "*" : std::string()) + format_element(v, k) + ",";
+    for (const std::string& value : namelist_items(v)) {
+      const std::string item = value + ",";
       if (!first && line.size() + item.size() > kLineWidth) {
         out << line << '\n';
         line = " ";
       }
       line += item;
       first = false;
-      k += run;
     }
     out << line << '\n';
   }

@@ -69,6 +69,12 @@ struct NlGroupRef {
 // namelist_read reports those faults in its own form, naming the group.
 NlResult namelist_groups(std::istream& in, std::vector<NlGroupRef>& groups);
 
+// The values of a key as the output form writes them, without the commas:
+// runs of equal elements as "count*value", reals in the shortest form that
+// reads back to the same value, texts in double quotes at their full
+// `text_len`.
+std::vector<std::string> namelist_items(const NlVar& v);
+
 // Writes the group: "&GROUP", one " KEY=value," entry per key, " /". Every
 // value is followed by a comma; runs of equal elements are written as
 // "count*value"; reals in the shortest form that reads back to the same

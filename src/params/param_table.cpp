@@ -98,8 +98,8 @@ T default_as(const DefaultValue& v, const ParamKey& k) {
 }
 
 template <class T>
-void fill_defaults(const ParamKey& k) {
-  T* data = static_cast<T*>(k.var.data);
+void fill_defaults(const ParamKey& k, void* storage) {
+  T* data = static_cast<T*>(storage);
   const std::size_t n = k.var.count();
   if (k.defaults.size() != 1 && k.defaults.size() != n)
     ORV_FAIL(local, "ERROR: key " + k.var.name + " has " + std::to_string(k.defaults.size()) +
@@ -116,17 +116,18 @@ void fill_defaults(const ParamKey& k) {
 
 }  // namespace
 
-void assign_defaults() {
-  for (const ParamGroup& g : all_groups()) {
-    for (const ParamKey& k : g.keys) {
-      switch (k.var.type) {
-        case NlType::Integer: fill_defaults<int>(k); break;
-        case NlType::Real: fill_defaults<double>(k); break;
-        case NlType::Logical: fill_defaults<bool>(k); break;
-        case NlType::Text: fill_defaults<std::string>(k); break;
-      }
-    }
+void assign_default(const ParamKey& k, void* storage) {
+  switch (k.var.type) {
+    case NlType::Integer: fill_defaults<int>(k, storage); break;
+    case NlType::Real: fill_defaults<double>(k, storage); break;
+    case NlType::Logical: fill_defaults<bool>(k, storage); break;
+    case NlType::Text: fill_defaults<std::string>(k, storage); break;
   }
+}
+
+void assign_defaults() {
+  for (const ParamGroup& g : all_groups())
+    for (const ParamKey& k : g.keys) assign_default(k, k.var.data);
 }
 
 }  // namespace orv::params

@@ -105,6 +105,10 @@ const ParamGroup& group_named(const std::string& name);
 // The key descriptors of a group, as the namelist reader and writer take them.
 std::vector<NlVar> group_vars(const ParamGroup& g);
 
+// Writes the built-in default of key k into `storage`, which holds as many
+// elements of the key's type (int, double, bool, std::string) as the key has.
+void assign_default(const ParamKey& k, void* storage);
+
 // Assigns the built-in default of every key of every group.
 void assign_defaults();
 

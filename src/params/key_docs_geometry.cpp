@@ -1,0 +1,96 @@
+// What the keys of group geometry mean, for the parameter reference.
+#include "params/key_docs.hpp"
+
+namespace orv::params {
+
+GroupDoc key_docs_geometry() {
+  return {
+      "The shape of the domain (box, annulus, spherical patch or shell, Yin-Yang grid), its cell counts, "
+      "its extent and depth, and the vertical spacing of the grid. nytot = 1 gives a two-dimensional x-z "
+      "domain and nxtot = 1 a y-z domain. A full spherical annulus is shape 'spherical' with nxtot = 1 "
+      "and aspect_ratio(2) = 6.2832 (cut to 2 pi); with nytot = 1 the 'spherical' shape is an "
+      "axisymmetric slice in colatitude, whose aspect_ratio(1) is cut to pi. A 'cylindrical' shape with "
+      "nytot = 1 and aspect_ratio(1) = 6.2832 is a full cylinder.",
+      {
+          {"shape",
+           "Shape of the domain: 'cartesian', 'cylindrical', 'axisymmetric', 'spherical', "
+           "'yinyang' or 'yin-yang' (or with a capital first letter); a 3-D 'spherical' shape "
+           "covering the whole sphere becomes the Yin-Yang grid",
+           "none", "none", ""},
+          {"nxtot", "Number of cells in x (colatitude in curvilinear shapes); 1 gives a y-z domain", "none", "none",
+           ""},
+          {"nytot",
+           "Number of cells in y (longitude in curvilinear shapes); 1 gives an x-z domain; the "
+           "Yin-Yang grid sets it to 3 nxtot",
+           "none", "none", ""},
+          {"nztot", "Number of cells in z (radius in curvilinear shapes)", "none", "none", ""},
+          {"aspect_ratio",
+           "Extent of the domain in x and y: in mantle depths in a box, in radians in "
+           "curvilinear shapes (cut to pi in colatitude and 2 pi in longitude); set by the "
+           "Yin-Yang grid",
+           "mantle depths (box) or radians (curvilinear)", "mantle depths (box) or radians (curvilinear)", ""},
+          {"theta_position",
+           "Where a spherical patch or annulus lies in colatitude: 'default', 'pole', "
+           "'equator_centered' or 'equator_start'",
+           "none", "none", "shape spherical"},
+          {"zspacing_mode",
+           "Vertical spacing of the cells: 'constant', 'Chebyshev', 'cubic' (finer at both "
+           "walls by dresl_surf), 'function_tanh' or 'function_exp' (refined zones of the "
+           "dresl_ and wresl_ keys)",
+           "none", "none", ""},
+          {"dresl_topbot", "Ratio of the grid density at the top to that at the bottom (1 uniform)", "none", "none",
+           "zspacing_mode function_tanh or function_exp"},
+          {"d_dimensional",
+           "Depth of the mantle (the domain) in a dimensional run; the length scale of "
+           "output and depth-dependent laws in a non-dimensional run",
+           "m", "m", ""},
+          {"d_dim_top",
+           "Depth of the domain's top below the planet's surface, added to every depth used "
+           "for the reference state, property tables, solidus and liquidus",
+           "m", "m", ""},
+          {"anti_squeeze",
+           "Correct the flow of a two-dimensional domain for the missing third dimension; "
+           "cleared where it does not apply",
+           "none", "none", "a 2-D domain"},
+          {"dresl_air", "Refinement of the vertical spacing at the base of the air layer (1 none)", "none", "none",
+           "zspacing_mode function_tanh or function_exp; air_layer"},
+          {"dresl_surf",
+           "Refinement of the vertical spacing at the surface (1 none); with 'cubic' the "
+           "spacing at both walls is 1/dresl_surf of that at mid-depth",
+           "none", "none", "zspacing_mode cubic, function_tanh or function_exp"},
+          {"dresl_cmb", "Refinement of the vertical spacing at the bottom wall (1 none)", "none", "none",
+           "zspacing_mode function_tanh or function_exp"},
+          {"dresl_ppv", "Refinement at the deepest of three phase transitions of phase system 1 (1 none)", "none",
+           "none", "zspacing_mode function_tanh or function_exp; phase_changes"},
+          {"dresl_660",
+           "Refinement at the middle of three phase transitions of phase system 1, the deeper "
+           "of two, or the only one (1 none)",
+           "none", "none", "zspacing_mode function_tanh or function_exp; phase_changes"},
+          {"dresl_400",
+           "Refinement at the shallowest of three phase transitions of phase system 1, or the "
+           "shallower of two (1 none)",
+           "none", "none", "zspacing_mode function_tanh or function_exp; phase_changes"},
+          {"wresl_air", "Width of the refined zone at the base of the air layer", "fraction of the mantle depth",
+           "fraction of the mantle depth", "dresl_air not 1"},
+          {"wresl_surf", "Width of the refined zone at the surface", "fraction of the mantle depth",
+           "fraction of the mantle depth", "dresl_surf not 1"},
+          {"wresl_cmb", "Width of the refined zone at the bottom wall", "fraction of the mantle depth",
+           "fraction of the mantle depth", "dresl_cmb not 1"},
+          {"wresl_ppv", "Width of the refined zone of dresl_ppv", "fraction of the mantle depth",
+           "fraction of the mantle depth", "dresl_ppv not 1"},
+          {"wresl_660", "Width of the refined zone of dresl_660", "fraction of the mantle depth",
+           "fraction of the mantle depth", "dresl_660 not 1"},
+          {"wresl_400", "Width of the refined zone of dresl_400", "fraction of the mantle depth",
+           "fraction of the mantle depth", "dresl_400 not 1"},
+          {"r_cmb",
+           "Radius of the bottom (core-mantle) wall; the surface radius is r_cmb plus the mantle "
+           "depth (Earth: 3480000 m, or 1.2042 mantle depths)",
+           "m", "mantle depths", "shape spherical, cylindrical or yinyang"},
+          {"yy_minoverlap",
+           "Yin-Yang grid with the minimum overlap of its two blocks rather than the full "
+           "overlap",
+           "none", "none", "shape yinyang"},
+      }};
+}
+
+}  // namespace orv::params

@@ -1,0 +1,235 @@
+#include "params/reference.hpp"
+
+#include <map>
+#include <memory>
+
+#include "base/namelist.hpp"
+#include "base/unset.hpp"
+#include "params/key_docs.hpp"
+#include "params/param_table.hpp"
+
+namespace orv::params {
+
+namespace {
+
+const char* const kPreamble =
+    "# Parameter reference\n"
+    "\n"
+    "Every key of the 19 groups of a parameter file, group by group in the\n"
+    "order in which the run reads them. This file is written by the program\n"
+    "`orvane_param_reference` from the key tables of the code and the texts of\n"
+    "`src/params/key_docs_<group>.cpp`; do not edit it by hand. After a change\n"
+    "to a key or its text, write it again from the top of the repository:\n"
+    "\n"
+    "    build/orvane_param_reference docs/parameters.md\n"
+    "\n"
+    "(every build also writes it to `parameters.md` in the build folder, and\n"
+    "the tests fail while the two differ).\n"
+    "\n"
+    "For each key: its type (with its bounds when it is an array), its\n"
+    "built-in default as the parameter echo `<output stem>_parameters.dat`\n"
+    "writes it (`T` and `F` for true and false, `n*value` for n equal\n"
+    "elements), the range the run checks when it reads the file (other\n"
+    "combinations are checked at start-up and named in the error or warning\n"
+    "they cause), its unit in a dimensional and in a non-dimensional run, the\n"
+    "switches without which it is not used, and what it sets. A group left\n"
+    "out of the file, or given empty (`&postprocessing /`), keeps every\n"
+    "default.\n";
+
+const char* const kUnits =
+    "## Units\n"
+    "\n"
+    "Switch `dimensional_units` (group `switches`, on by default) chooses how\n"
+    "the values of the other keys are read.\n"
+    "\n"
+    "- **Dimensional run** (`dimensional_units = .true.`): lengths in metres,\n"
+    "  temperatures in kelvin, viscosities in Pa s, stresses and pressures in\n"
+    "  Pa, velocities in m/s, heat fluxes in W/m^2, internal heating in W/kg.\n"
+    "  The material scales are set in group `refstate` (`tcond_dimensional`,\n"
+    "  `dens_dimensional`, `expan_dimensional`, `cp_dimensional`,\n"
+    "  `eta0`) and the mantle depth in group `geometry` (`d_dimensional`).\n"
+    "  Times that a user gives are in years (`dt_write` and `finish_at_time`\n"
+    "  of group `timein`) while the run's own time, in the time series\n"
+    "  `_time.dat`, in the radial profiles and in the frames, is in seconds.\n"
+    "- **Non-dimensional run** (`dimensional_units = .false.`): lengths are\n"
+    "  fractions of the mantle depth, temperatures fractions of the\n"
+    "  temperature scale, viscosities multiples of the reference viscosity,\n"
+    "  times multiples of the thermal diffusion time (depth squared over\n"
+    "  diffusivity), and the strength of convection is the Rayleigh number\n"
+    "  `ra0` of group `refstate`. The material scales of group `refstate`\n"
+    "  then only turn values into physical ones where a law needs them (the\n"
+    "  solidus, the property tables, the core and atmosphere models).\n"
+    "\n"
+    "The defaults of many length, temperature and viscosity keys are\n"
+    "non-dimensional values: a dimensional run (the default) that keeps them\n"
+    "reads them in metres, kelvin or Pa s. Set every key whose unit below is\n"
+    "physical when you change `dimensional_units`. Counts, switches, ratios\n"
+    "and choices have the unit \"none\" in both kinds of run.\n";
+
+std::string type_text(const NlVar& v) {
+  std::string t;
+  switch (v.type) {
+    case NlType::Integer:
+      t = "integer";
+      break;
+    case NlType::Real:
+      t = "real";
+      break;
+    case NlType::Logical:
+      t = "logical";
+      break;
+    case NlType::Text:
+      t = v.text_len > 0 ? "text(" + std::to_string(v.text_len) + ")" : "text";
+      break;
+  }
+  if (!v.bounds.empty()) {
+    t += "(";
+    for (std::size_t d = 0; d < v.bounds.size(); ++d)
+      t += (d ? "," : "") + std::to_string(v.bounds[d].lo) + ":" + std::to_string(v.bounds[d].hi);
+    t += ")";
+  }
+  return t;
+}
+
+// The key's built-in default in the echo's form, texts without their
+// padding blanks.
+std::string default_text(const ParamKey& k) {
+  const std::size_t n = k.var.count();
+  NlVar v = k.var;
+  std::vector<int> ints;
+  std::vector<double> reals;
+  std::unique_ptr<bool[]> logicals;
+  std::vector<std::string> texts;
+  switch (v.type) {
+    case NlType::Integer:
+      ints.resize(n);
+      v.data = ints.data();
+      break;
+    case NlType::Real:
+      reals.resize(n);
+      v.data = reals.data();
+      break;
+    case NlType::Logical:
+      logicals = std::make_unique<bool[]>(n);
+      v.data = logicals.get();
+      break;
+    case NlType::Text:
+      texts.resize(n);
+      v.data = texts.data();
+      break;
+  }
+  assign_default(k, v.data);
+  v.text_len = 0;
+  std::string out;
+  for (const std::string& item : namelist_items(v)) out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
+// The default cell: the echo's form, and a note where it is the value that
+// stands for "not set".
+std::string default_cell(const ParamKey& k) {
+  const std::string text = default_text(k);
+  double unset_value = unset_real;
+  const std::string unset = namelist_items(NlVar{"", NlType::Real, 0, {}, &unset_value})[0];
+  return "`" + text + "`" + (text.find(unset) != std::string::npos ? " (unset)" : "");
+}
+
+// The name of the logical key whose member is `flag`.
+std::string switch_named_by(const bool* flag) {
+  for (const ParamGroup& g : all_groups())
+    for (const ParamKey& k : g.keys)
+      if (k.var.type == NlType::Logical && k.var.data == flag) return k.var.name;
+  return "";
+}
+
+std::string range_text(const ParamKey& k) {
+  std::string out;
+  for (const KeyRange& r : k.ranges) {
+    std::string rule = r.rule;
+    while (!rule.empty() && (rule.front() == ' ' || rule.front() == ':')) rule.erase(0, 1);
+    if (r.only_if) {
+      const std::string name = switch_named_by(r.only_if);
+      if (!name.empty()) rule += " (when `" + name + "` is on)";
+    }
+    out += (out.empty() ? "" : "; ") + rule;
+  }
+  return out;
+}
+
+// A cell of a Markdown table: no line breaks, bars escaped.
+std::string cell(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '|')
+      out += "\\|";
+    else if (c == '\n')
+      out += ' ';
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string code(const std::string& s) { return s.empty() ? "" : "`" + s + "`"; }
+
+}  // namespace
+
+void write_parameter_reference(std::ostream& out) {
+  out << kPreamble << '\n';
+  out << "Groups:";
+  const auto& groups = all_groups();
+  for (std::size_t i = 0; i < groups.size(); ++i)
+    out << (i ? ", " : " ") << "[" << groups[i].name << "](#" << groups[i].name << ")";
+  out << ".\n\n" << kUnits;
+  for (const ParamGroup& g : groups) {
+    const GroupDoc docs = key_docs(g.name);
+    std::map<std::string, const KeyDoc*> by_name;
+    for (const KeyDoc& d : docs.keys) by_name[d.name] = &d;
+    out << "\n## " << g.name << "\n\n" << docs.intro << "\n\n";
+    out << "| Key | Meaning | Type | Default | Checked range | Unit, dimensional | Unit, non-dimensional | Needs |\n";
+    out << "|---|---|---|---|---|---|---|---|\n";
+    for (const ParamKey& k : g.keys) {
+      const auto it = by_name.find(k.var.name);
+      const KeyDoc* d = it == by_name.end() ? nullptr : it->second;
+      out << "| " << code(k.var.name) << " | " << cell(d ? d->meaning : "") << " | " << type_text(k.var) << " | "
+          << cell(default_cell(k)) << " | " << cell(range_text(k)) << " | " << cell(d ? d->unit_dim : "") << " | "
+          << cell(d ? d->unit_nondim : "") << " | " << cell(d ? d->needs : "") << " |\n";
+    }
+  }
+}
+
+std::vector<std::string> key_docs_faults() {
+  std::vector<std::string> faults;
+  for (const ParamGroup& g : all_groups()) {
+    const GroupDoc docs = key_docs(g.name);
+    if (docs.intro == nullptr || *docs.intro == '\0') faults.push_back(g.name + ": no introduction");
+    std::map<std::string, std::size_t> position;
+    for (std::size_t i = 0; i < g.keys.size(); ++i) position[g.keys[i].var.name] = i;
+    std::map<std::string, bool> documented;
+    std::size_t last = 0;
+    bool any = false;
+    for (const KeyDoc& d : docs.keys) {
+      const std::string name = d.name;
+      const auto it = position.find(name);
+      if (it == position.end()) {
+        faults.push_back(g.name + ": text for " + name + ", which is no key of the group");
+        continue;
+      }
+      if (documented[name])
+        faults.push_back(g.name + ": two texts for " + name);
+      else if (any && it->second < last)
+        faults.push_back(g.name + ": text for " + name + " out of the table's order");
+      documented[name] = true;
+      last = it->second;
+      any = true;
+      for (const auto& [field, text] :
+           {std::pair{"meaning", d.meaning}, {"dimensional unit", d.unit_dim}, {"non-dimensional unit", d.unit_nondim}})
+        if (text == nullptr || *text == '\0') faults.push_back(g.name + ": " + name + " has no " + field);
+    }
+    for (const ParamKey& k : g.keys)
+      if (!documented[k.var.name]) faults.push_back(g.name + ": key " + k.var.name + " has no text");
+  }
+  return faults;
+}
+
+}  // namespace orv::params
