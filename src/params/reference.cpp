@@ -62,9 +62,13 @@ const char* const kUnits =
     "\n"
     "The defaults of many length, temperature and viscosity keys are\n"
     "non-dimensional values: a dimensional run (the default) that keeps them\n"
-    "reads them in metres, kelvin or Pa s. Set every key whose unit below is\n"
-    "physical when you change `dimensional_units`. Counts, switches, ratios\n"
-    "and choices have the unit \"none\" in both kinds of run.\n";
+    "reads them in metres, kelvin or Pa s. Among them: `blthick` (0.1 m),\n"
+    "`t0_init` (0.5 K) and `amp_t` of group `t_init`, `tref_surf` (0.64 K) of\n"
+    "group `refstate`, `eta0` (1 Pa s), `eta_min` and `eta_max` (1e5 Pa s caps\n"
+    "every viscosity) of group `viscosity`, `latent_heat` (1 J/kg) and\n"
+    "`d_erupt_earth` (1 m) of group `melt`. Set every key whose unit below is\n"
+    "physical and that the run uses. Counts, switches, ratios and choices\n"
+    "have the unit \"none\" in both kinds of run.\n";
 
 std::string type_text(const NlVar& v) {
   std::string t;
