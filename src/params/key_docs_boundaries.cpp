@@ -23,8 +23,8 @@ GroupDoc key_docs_boundaries() {
            "set to 0), 'patch' or 'patchg' (a hot patch, sharp or Gaussian)",
            "none", "none", ""},
           {"bott_val",
-           "Temperature of the bottom wall; 0 with bott_mode 'iso': the reference adiabat's "
-           "bottom value plus the temperature scale; core_cooling changes it",
+           "Temperature of the bottom wall; 0 with bott_mode 'iso': topt_val plus the rise along the "
+           "reference adiabat plus the temperature scale; core_cooling changes it",
            "K", "fraction of the temperature scale", "bott_mode iso or patch"},
           {"outt_val", "Temperature of material entering through a permeable wall", "K",
            "fraction of the temperature scale", "a permeable wall"},

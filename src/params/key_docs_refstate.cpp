@@ -19,11 +19,11 @@ GroupDoc key_docs_refstate() {
           {"di0", "Dissipation number; 0 switches compressible off", "none", "none", "dimensional_units off"},
           {"ra0", "Rayleigh number (the strength of convection)", "none", "none", "dimensional_units off"},
           {"nradiogenic", "Number of internal heat sources in use (at most 6)", "none", "none", ""},
-          {"rh", "Internal heating rate of each heat source at time rh_tstart", "W/kg",
+          {"rh", "Internal heating rate of each heat source at time rh_tstart before model time 0", "W/kg",
            "cp times the temperature scale per diffusion time", "nradiogenic"},
           {"rh_tstart",
-           "Age of the heat sources at the start of the run: their decay is counted from "
-           "rh_tstart before model time 0",
+           "Time between the moment at which rh holds and model time 0: the sources have "
+           "decayed over it when the run starts",
            "years", "diffusion times", "rh_halflife"},
           {"drho_thermal", "Thermal density contrast (expansivity times the temperature scale)", "none", "none",
            "dimensional_units off"},
