@@ -152,10 +152,10 @@ void start_frame_cadence(int istep0, double total_time, int& istep_lastwrite, do
   time_lastwrite = total_time;
 }
 
-bool frame_due(int istep, double total_time, bool time_to_stop, int istep_lastwrite, double time_lastwrite) {
+bool frame_due(int istep, double total_time, bool last_pass, int istep_lastwrite, double time_lastwrite) {
   const double next_due = time_lastwrite + timestep.dt_write * refstat.seconds_in_year;
   // In 64 bits: with a large nwrite the first difference exceeds 32 bits.
-  return std::int64_t{istep} - istep_lastwrite >= timestep.nwrite || total_time > next_due || time_to_stop;
+  return std::int64_t{istep} - istep_lastwrite >= timestep.nwrite || total_time > next_due || last_pass;
 }
 
 bool is_restart_frame(int inum, int inum0) { return init.continue_run && inum == inum0; }

@@ -13,7 +13,8 @@
 // time of day runs on until it next comes round.
 //
 // Frames are due every `nwrite` steps, every `dt_write` years of model time,
-// and at every stop.
+// and in the last pass of the run, whether a stop rule or the step count
+// `nsteps` ends it.
 #pragma once
 
 #include <string>
@@ -86,8 +87,9 @@ std::string stop_reason_lines(int istep, double total_time, const stop_clock_sta
 // Start of the frame cadence: the first pass finds a frame due.
 void start_frame_cadence(int istep0, double total_time, int& istep_lastwrite, double& time_lastwrite);
 
-// Whether a frame is due in the pass of step `istep`.
-bool frame_due(int istep, double total_time, bool time_to_stop, int istep_lastwrite, double time_lastwrite);
+// Whether a frame is due in the pass of step `istep`; `last_pass` says that
+// the run ends after this pass.
+bool frame_due(int istep, double total_time, bool last_pass, int istep_lastwrite, double time_lastwrite);
 
 // Whether the frame `inum` about to be output is the frame a continued run
 // was read from (not written again).

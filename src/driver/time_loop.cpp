@@ -290,7 +290,10 @@ void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
     close_step_diagnostics(rs.step_clock);
 
     rs.time_to_stop = stop_test(rs.stop_clock, rs.total_time, rs.stime, gl);
-    if (frame_due(rs.istep, rs.total_time, rs.time_to_stop, rs.istep_lastwrite, rs.time_lastwrite))
+    // The last pass writes a frame whatever ends the run, the step count
+    // included, so that a continued run starts where this one ended.
+    const bool last_pass = rs.time_to_stop || rs.istep == timestep.nsteps;
+    if (frame_due(rs.istep, rs.total_time, last_pass, rs.istep_lastwrite, rs.time_lastwrite))
       frame_output(rs, f, sd, ts);
 
     if (control.me0) {

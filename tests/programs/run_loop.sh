@@ -11,7 +11,8 @@ set -u
 layouts=(0)
 if mpi_available; then layouts+=(1 2 4); else echo "no MPI program: one-process runs only"; fi
 
-# A run of three steps with a frame every second step.
+# A run of three steps with a frame every second step and one in its last
+# step, where it ends.
 for np in "${layouts[@]}"; do
   d="$scratch/loop$np"; mkdir -p "$d"
   write_small_par "$d/par" "timein=nsteps=3, nwrite=2" "switches=dimensional_units=.false." "t_init=imode_t='bmB4'"
@@ -24,20 +25,20 @@ for np in "${layouts[@]}"; do
     "--------Writing frame #" \
     "**********************Time step :     1************************" \
     "**********************Time step :     2************************" "--------Writing frame #" \
-    "**********************Time step :     3************************" \
+    "**********************Time step :     3************************" "--------Writing frame #" \
     "------------------------FINISHED--------------------------" \
     "   because required number of steps has been reached" "TIMING ANALYSIS" ||
     fail "loop, np=$np: console sequence"
   [ "$(grep -c 'Time step :' "$d/log")" = 3 ] || fail "loop, np=$np: step headers are not exactly steps 1-3"
   [ "$(grep -c 'Temp : min' "$d/log")" = 4 ] || fail "loop, np=$np: no progress report on every pass"
-  [ "$(grep -c -- '--------Writing frame #' "$d/log")" = 2 ] || fail "loop, np=$np: frames"
+  [ "$(grep -c -- '--------Writing frame #' "$d/log")" = 3 ] || fail "loop, np=$np: frames"
   grep -Eq -- '--------Writing frame # +1$' "$d/log" || fail "loop, np=$np: second frame is not numbered 1"
   t="$d/run_time.dat"
   head -1 "$t" | grep -q '^istep  time  F_top  F_bot   Tmin' || fail "loop, np=$np: time series header"
   [ "$(tail -n +2 "$t" | awk '{print $1}' | tr '\n' ' ')" = "0 1 2 3 " ] || fail "loop, np=$np: time series rows"
-  [ "$(grep -c '^\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*step:' "$d/run_rprof.dat")" = 2 ] ||
+  [ "$(grep -c '^\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*step:' "$d/run_rprof.dat")" = 3 ] ||
     fail "loop, np=$np: profile blocks"
-  [ "$(wc -l < "$d/run_rprof.dat")" = $((1 + 2 * 17)) ] || fail "loop, np=$np: profile file length"
+  [ "$(wc -l < "$d/run_rprof.dat")" = $((1 + 3 * 17)) ] || fail "loop, np=$np: profile file length"
 done
 # The profiles agree digit for digit, except the smallest horizontal
 # vorticity of a layer (column 24): a magnitude that nearly vanishes

@@ -45,8 +45,8 @@ fi
 
 # Tracers that carry temperature, surface ages, continents and the basalt profile: the
 # temperature is rebuilt from the tracers at the start and every step, the
-# surface ages are reported every step, and every frame appends one record
-# of 2 + 17 columns to the basalt profile.
+# surface ages are reported every step, and every frame (steps 0, 2 and the
+# last, 3) appends one record of 2 + 17 columns to the basalt profile.
 d="$scratch/carry"; mkdir -p "$d"
 write_small_par "$d/par" "switches=tracers=.true., cont_tracers=.true., dimensional_units=.false." \
   "timein=nsteps=3, nwrite=2" "t_init=imode_t='bmB4'" "ioin=morbprof_write=.true." \
@@ -60,7 +60,7 @@ if [ "$status" = 0 ]; then
     fail "carry: lines"
   [ "$(grep -c -- '--- TRACER-BASED SURFACE AGES ---' "$d/log")" = 4 ] || fail "carry: surface ages every step"
   f="$d/run_BasaltDepthTime.dat"
-  [ -f "$f" ] && [ "$(wc -l < "$f")" = 2 ] && [ "$(awk '{ print NF }' "$f" | sort -u)" = 19 ] ||
+  [ -f "$f" ] && [ "$(wc -l < "$f")" = 3 ] && [ "$(awk '{ print NF }' "$f" | sort -u)" = 19 ] ||
     fail "carry: basalt profile records"
 else
   fail "carry: status $status"; cat "$d/log"
