@@ -266,6 +266,17 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& p
   if (control.plates_analyse) plate_analysis_of_frame(rs, f, sd);
   if (contstuff.fourier_coeff) correlation_of_frame(f);
 
+  // The frame's blocks of the appended text files come before its field
+  // files, whose temperature file, written last, completes the frame: a
+  // frame that a continued run finds has every output. (A run stopped
+  // part-way leaves blocks past its last complete frame; the continued run
+  // cuts them.)
+  append_rprof_block(rs.files.rprof_name, rs.istep, rs.total_time, f.prof, f.enprof);
+  if (control.plates_analyse && !control.compressible) append_torpol_line(rs.files.torpol_name, rs.plates);
+  if (contstuff.fourier_coeff)
+    append_correlation_block(rs.files.corr_name, rs.istep, rs.total_time, f.correlation_tc, f.coeff_a_temp,
+                             f.coeff_b_temp, f.coeff_a_comp, f.coeff_b_comp);
+
   // The field files of frame inum are written here (with tracers, the
   // tracer file too), and the felsic-source points with trackttgsource.
   if (io.use_old_output) write_frame(prod, rs.inum, rs.istep, rs.total_time, rs.melt.erupta_total);
@@ -277,11 +288,6 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& p
     std::cout << surface_edot_line(f.prof.eprof.view(), grid.nztot, rs.units)
               << vorticity_divergence_lines(rs.wg.view(), rs.dg.view(), rs.units);
 
-  append_rprof_block(rs.files.rprof_name, rs.istep, rs.total_time, f.prof, f.enprof);
-  if (control.plates_analyse && !control.compressible) append_torpol_line(rs.files.torpol_name, rs.plates);
-  if (contstuff.fourier_coeff)
-    append_correlation_block(rs.files.corr_name, rs.istep, rs.total_time, f.correlation_tc, f.coeff_a_temp,
-                             f.coeff_b_temp, f.coeff_a_comp, f.coeff_b_comp);
   if (refstat.core_cooling && refstat.core_stratified) write_stratified(rs.files.stratified_name, rs.core);
 
   advance_frame(rs.istep, rs.total_time, rs.inum, rs.istep_lastwrite, rs.time_lastwrite);

@@ -1,8 +1,9 @@
 // Output of one frame, run when the frame cadence finds a frame due: the
 // global extremes of the fields and their report, the derived fields and
-// radial profiles, the optional analyses, the field files, and the per-frame
-// blocks of the scalar text files. The frame counter inum names every
-// numbered file of the frame and advances by one at its end.
+// radial profiles, the optional analyses, the per-frame blocks of the scalar
+// text files, and the field files, whose temperature file, written last,
+// completes the frame. The frame counter inum names every numbered file of
+// the frame and advances by one at its end.
 #pragma once
 
 #include <string>

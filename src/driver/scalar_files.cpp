@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "base/text.hpp"
 #include "base/fatal.hpp"
@@ -16,6 +18,7 @@
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
 #include "state/io.hpp"
+#include "tracers/tracer_diagnostics.hpp"
 
 namespace orv {
 
@@ -96,6 +99,44 @@ void drop_cut_row(const std::string& name) {
   if (::close(fd) != 0) failed("closing");
 }
 
+std::optional<long long> leading_integer(std::string_view line) {
+  const std::size_t b = line.find_first_not_of(' ');
+  if (b == std::string_view::npos) return std::nullopt;
+  long long v = 0;
+  const char* end = line.data() + line.size();
+  const auto [p, ec] = std::from_chars(line.data() + b, end, v);
+  if (ec != std::errc() || (p != end && *p != ' ')) return std::nullopt;
+  return v;
+}
+
+dropped_rows cut_after(const std::string& name, long long last, const row_label& label) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) open_failed(name, errno);
+  dropped_rows d;
+  std::string line;
+  long long offset = 0, cut = -1, index = 0;
+  while (std::getline(in, line)) {
+    if (const std::optional<long long> l = label(line, index++)) {
+      if (cut < 0 && *l > last) {
+        cut = offset;
+        d.first = *l;
+      }
+      if (cut >= 0) {
+        ++d.count;
+        d.last = *l;
+      } else {
+        ++d.kept;
+      }
+    }
+    offset += static_cast<long long>(line.size()) + 1;
+  }
+  if (in.bad()) ORV_FAIL(local, "ERROR reading file " + name + ": " + std::strerror(errno));
+  in.close();
+  if (cut >= 0 && ::truncate(name.c_str(), static_cast<off_t>(cut)) != 0)
+    ORV_FAIL(local, "ERROR writing file " + name + ": " + std::strerror(errno));
+  return d;
+}
+
 void start(const std::string& name, std::string_view text) {
   OutFile f(name, OutFile::Mode::create);
   f.write(text);
@@ -127,7 +168,69 @@ void replace(const std::string& name, std::string_view text) {
 
 }  // namespace textfile
 
-void prepare_scalar_files(const scalar_file_names& names, bool continue_run) {
+namespace {
+
+// The step of a block's header line (frame_block_header).
+std::optional<long long> block_step(std::string_view line, long long) {
+  constexpr std::string_view mark = "*******************step:";
+  if (!line.starts_with(mark)) return std::nullopt;
+  return textfile::leading_integer(line.substr(mark.size()));
+}
+
+// A row whose first word is its step or frame; lines beginning with "#"
+// (after blanks) are headers.
+std::optional<long long> numbered_row(std::string_view line, long long) {
+  const std::size_t b = line.find_first_not_of(' ');
+  if (b != std::string_view::npos && line[b] == '#') return std::nullopt;
+  return textfile::leading_integer(line);
+}
+
+// One line on the console for a file that lost rows: the file, how many
+// rows (or blocks) and which.
+void report_cut(const std::string& name, const textfile::dropped_rows& d, const char* row, const char* unit,
+                const restart_frame& r) {
+  if (d.count == 0 || !control.me0) return;
+  const bool one = d.first == d.last;
+  std::string text = name + ": dropped " + std::to_string(d.count) + " " + row + (d.count > 1 ? "s" : "") +
+                     " after restart frame " + std::to_string(r.inum) + " (step " + std::to_string(r.istep) +
+                     "): " + unit + (one ? " " : "s ") + std::to_string(d.first);
+  if (!one) text += " to " + std::to_string(d.last);
+  fprint_text(free_line(text));
+}
+
+}  // namespace
+
+void cut_history(const scalar_file_names& names, const restart_frame& r) {
+  using textfile::cut_after;
+  const long long step = r.istep, frame = r.inum;
+  // The time series: a header line, then one row per step.
+  const textfile::dropped_rows time_cut = cut_after(names.time_name, step, [](std::string_view l, long long i) {
+    return i == 0 ? std::nullopt : textfile::leading_integer(l);
+  });
+  report_cut(names.time_name, time_cut, "row", "step", r);
+  report_cut(names.rprof_name, cut_after(names.rprof_name, step, block_step), "block", "step", r);
+  if (control.plates_analyse) {
+    report_cut(names.plates_name, cut_after(names.plates_name, step, numbered_row), "row", "step", r);
+    // One row per frame, from frame 0.
+    report_cut(names.torpol_name, cut_after(names.torpol_name, frame, [](std::string_view, long long i) {
+                 return std::optional<long long>(i);
+               }), "row", "frame", r);
+  }
+  // A continent row follows each row of the time series: as many are kept
+  // (numbered from 1).
+  if (control.cont_rafts)
+    report_cut(names.cont_name, cut_after(names.cont_name, time_cut.kept, [](std::string_view, long long i) {
+                 return std::optional<long long>(i + 1);
+               }), "row", "row", r);
+  if (contstuff.fourier_coeff)
+    report_cut(names.corr_name, cut_after(names.corr_name, step, block_step), "block", "step", r);
+  // The basalt profile: one row per frame, led by the frame number.
+  const std::string basalt = basalt_profile_name(io.output_file_stem);
+  if (io.morbprof_write && ::access(basalt.c_str(), F_OK) == 0)
+    report_cut(basalt, cut_after(basalt, frame, numbered_row), "row", "frame", r);
+}
+
+void prepare_scalar_files(const scalar_file_names& names, bool continue_run, const restart_frame& restart) {
   if (control.me0) {
     if (continue_run) {
       textfile::require(names.time_name);
@@ -155,6 +258,7 @@ void prepare_scalar_files(const scalar_file_names& names, bool continue_run) {
         textfile::start(names.corr_name, "");
     }
   }
+  if (continue_run && control.me0) cut_history(names, restart);
 }
 
 }  // namespace orv

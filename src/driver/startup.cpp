@@ -262,7 +262,7 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   choose_relax_kernel(out);
   out.flush();
   check_solver_settings(resolve_relax_kernel(iterpars.relax_kernel));
-  prepare_scalar_files(rs.files, init.continue_run);
+  prepare_scalar_files(rs.files, init.continue_run, restart_frame{rs.istep0, rs.inum0});
   // The output switches as the run keeps them: the set-up and the initial
   // fields have turned some features off since the check above.
   check_io();

@@ -185,6 +185,11 @@ void tracers_to_age(TracerStore& ts, bool make_fields, double total_time, const 
   timing_add(timing_t::tra2c, t0);
 }
 
+std::string basalt_profile_name(const std::string& file_stem) {
+  // The name is held in 100 characters: longer names are cut there.
+  return trimmed(padded(trimmed(file_stem) + "_BasaltDepthTime.dat", 100));
+}
+
 void write_basalt_profile(const TracerStore& ts, const std::string& file_stem, int iframe, double time) {
   const tracerstuff_t& t = tracerstuff;
   if (!control.tracers || !t.tracers_everywhere) return;
@@ -211,8 +216,7 @@ void write_basalt_profile(const TracerStore& ts, const std::string& file_stem, i
   for (int n : ncell) items.add(total > 0 ? n / total : 0.0);
   // One line per frame, however many layers.
   const std::string fmt = "(i10," + std::to_string(nzt + 2) + "es14.6)";
-  // The name is held in 100 characters: longer names are cut there.
-  OutFile out(trimmed(padded(trimmed(file_stem) + "_BasaltDepthTime.dat", 100)), OutFile::Mode::append);
+  OutFile out(basalt_profile_name(file_stem), OutFile::Mode::append);
   out.write(fformat_items(fmt, items.items()));
   out.close();
 }

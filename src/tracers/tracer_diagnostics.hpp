@@ -31,6 +31,8 @@ double entrainment(const TracerStore& ts, double d);
 // height bins. Does nothing unless tracers and tracers_everywhere are on.
 // Collective; process 0 writes.
 void write_basalt_profile(const TracerStore& ts, const std::string& file_stem, int iframe, double time);
+// The name of that file for the stem (held in 100 characters).
+std::string basalt_profile_name(const std::string& file_stem);
 
 // Total tracer mass, basalt mass, grid mass (rho times cell volume) and mean
 // trace-element concentrations, compared with the previous call; a gain of

@@ -6,6 +6,7 @@
 
 #include "driver/corr_cont_core_files.hpp"
 #include "driver/plates_files.hpp"
+#include "driver/rprof_file.hpp"
 #include "driver/time_series.hpp"
 #include "driver_test_grid.hpp"
 #include "support/death_test_output.hpp"
@@ -67,20 +68,76 @@ TEST_F(ScalarFiles, ContinuedRunKeepsFilesAndNeedsTimeAndProfiles) {
   writable(contstuff).ncont = 1;
   write_file(names.time_name, "t\n");
   write_file(names.rprof_name, "r\n");
-  write_file(names.cont_name, "c\n");
   write_file(names.plates_name, "p\n");
   prepare_scalar_files(names, true);
   EXPECT_EQ(read_file(names.time_name), "t\n");
   EXPECT_EQ(read_file(names.rprof_name), "r\n");
-  EXPECT_EQ(read_file(names.cont_name), "c\n");
   EXPECT_EQ(read_file(names.plates_name), "p\n");
   // Missing ones are created empty.
-  for (const std::string* f : {&names.torpol_name, &names.corr_name}) {
+  for (const std::string* f : {&names.torpol_name, &names.corr_name, &names.cont_name}) {
     EXPECT_TRUE(std::filesystem::exists(*f)) << *f;
     EXPECT_EQ(read_file(*f), "") << *f;
   }
   std::filesystem::remove(names.rprof_name);
   EXPECT_EXIT(prepare_scalar_files(names, true), ::testing::ExitedWithCode(1), "");
+}
+
+// Every file a run appends to, with the rows of steps 0 to 7 and of frames
+// 0, 1 and 2 (steps 0, 3, 6): a run continued from frame 1 (step 3) keeps
+// the rows up to step 3 and frame 1, and says what it dropped, one line a
+// file.
+TEST_F(ScalarFiles, ContinuedRunCutsItsFilesBackToTheRestartFrame) {
+  writable(control).cont_rafts = true;
+  writable(control).plates_analyse = true;
+  writable(contstuff).fourier_coeff = true;
+  writable(contstuff).ncont = 1;
+  writable(io).morbprof_write = true;
+  writable(io).output_file_stem = dir.file("run");
+  const std::string basalt = dir.file("run_BasaltDepthTime.dat");
+  auto rows = [](const std::string& head, int n, const std::string& row) {
+    std::string t = head;
+    for (int i = 0; i < n; ++i) t += std::to_string(i) + row;
+    return t;
+  };
+  auto blocks = [](const std::string& head) {
+    std::string t = head;
+    for (int step : {0, 3, 6}) t += frame_block_header(step, step / 10.0) + "  1.0\n  2.0\n";
+    return t;
+  };
+  auto frames = [](const std::string& head, int step) {
+    std::string t = head;
+    for (int f = 0; f <= 2; ++f) t += std::to_string(step * f) + " 0.5\n";
+    return t;
+  };
+  const std::string header = time_series_header(false), plates = " #istep   #time\n";
+  write_file(names.time_name, rows(header, 8, "  1.0E+00\n"));
+  write_file(names.rprof_name, blocks("\n"));
+  write_file(names.corr_name, blocks(""));
+  write_file(names.cont_name, rows("", 8, " 0.5\n"));
+  write_file(names.plates_name, frames(plates, 3));
+  write_file(names.torpol_name, "a\nb\nc\n");
+  write_file(basalt, frames("", 1));
+  ::testing::internal::CaptureStdout();
+  prepare_scalar_files(names, true, restart_frame{3, 1});
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(read_file(names.time_name), rows(header, 4, "  1.0E+00\n"));
+  const std::string two_blocks = frame_block_header(0, 0) + "  1.0\n  2.0\n" + frame_block_header(3, 0.3) + "  1.0\n  2.0\n";
+  EXPECT_EQ(read_file(names.rprof_name), "\n" + two_blocks);
+  EXPECT_EQ(read_file(names.corr_name), two_blocks);
+  EXPECT_EQ(read_file(names.cont_name), rows("", 4, " 0.5\n"));
+  EXPECT_EQ(read_file(names.plates_name), plates + "0 0.5\n3 0.5\n");
+  EXPECT_EQ(read_file(names.torpol_name), "a\nb\n");
+  EXPECT_EQ(read_file(basalt), "0 0.5\n1 0.5\n");
+  const auto l = lines_of(said);
+  ASSERT_EQ(l.size(), 7u) << said;
+  EXPECT_EQ(l[0], " " + names.time_name + ": dropped 4 rows after restart frame 1 (step 3): steps 4 to 7");
+  EXPECT_EQ(l[1], " " + names.rprof_name + ": dropped 1 block after restart frame 1 (step 3): step 6");
+
+  // Continued again from the same frame: nothing more to drop, nothing said.
+  ::testing::internal::CaptureStdout();
+  prepare_scalar_files(names, true, restart_frame{3, 1});
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(read_file(names.time_name), rows(header, 4, "  1.0E+00\n"));
 }
 
 TEST_F(ScalarFiles, FreshRunWithExistingTimeSeries) {

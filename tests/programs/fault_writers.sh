@@ -51,7 +51,8 @@ fi
 refused "$out" "full disk" "file run_time.dat: $reason"
 complete_rows "$disk/run_time.dat" || { fail "full disk: the time series ends in a cut row"; tail -c 300 "$disk/run_time.dat"; }
 # A cut row left behind (by an older program, or a power cut): the continued
-# run drops it with a warning and writes whole rows after the last whole one.
+# run drops it with a warning, cuts the series back to the step of its
+# restart frame (frame 0, step 0) and writes whole rows after it.
 [ $mounted = 1 ] && mount -o remount,size=4m "$disk"
 rows=$(wc -l < "$disk/run_time.dat")
 printf '%8d  1.2345' 77 >> "$disk/run_time.dat"
@@ -61,7 +62,8 @@ run_in "$disk" 0
 grep -q "WARNING: run_time.dat ended in a cut row of *16 *bytes, which is dropped" "$disk/log" ||
   fail "continued run: no warning about the cut row"
 complete_rows "$disk/run_time.dat" || fail "continued run: the time series has a torn row"
-[ "$(wc -l < "$disk/run_time.dat")" = $((rows + 3)) ] || fail "continued run: not three rows after the whole ones"
+[ "$(awk 'NR > 1 { printf "%s ", $1 }' "$disk/run_time.dat")" = "0 1 2 3 " ] ||
+  fail "continued run: not the steps 0 to 3 once each after $rows lines"
 
 # ---- Tracer files: one run writes frames 0 to 2; the cases damage copies of
 # its last tracer file and continue from it.
