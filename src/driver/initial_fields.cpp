@@ -1,8 +1,14 @@
 #include "driver/initial_fields.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <optional>
+#include <vector>
 
+#include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "base/text.hpp"
 #include "conditions/continental_rafts.hpp"
 #include "initial/init_composition.hpp"
 #include "initial/init_temp.hpp"
@@ -10,10 +16,15 @@
 #include "conditions/sidesbcs.hpp"
 #include "driver/corr_cont_core_files.hpp"
 #include "driver/stop_rules.hpp"
+#include "driver/time_series.hpp"
 #include "material/core_evolution.hpp"
 #include "material/density.hpp"
 #include "melting/initial_melt.hpp"
+#include "output/field_file.hpp"
+#include "output/field_read.hpp"
 #include "output/io_settings.hpp"
+#include "parallel/fatal_every.hpp"
+#include "parallel/message.hpp"
 #include "state/comppars.hpp"
 #include "state/control.hpp"
 #include "state/contstuff.hpp"
@@ -34,6 +45,65 @@
 namespace orv {
 namespace {
 
+// How the frame stamped `s` departs from the time series `rows` (empty when
+// it matches): the row of its step, the first row at or past that step,
+// must hold its time to the rounding of the frame's single-precision time
+// (and of the row's eight digits).
+std::string frame_mismatch(const field_stamp& s, const std::vector<time_row_stamp>& rows,
+                           const std::string& time_name) {
+  const auto row = std::find_if(rows.begin(), rows.end(), [&](const time_row_stamp& r) { return r.istep >= s.istep; });
+  if (row == rows.end() || row->istep != s.istep) {
+    std::string why = time_name + " has no row of step " + std::to_string(s.istep);
+    return rows.empty() ? why + " (no row at all)" : why + " (its last row is step " + std::to_string(rows.back().istep) + ")";
+  }
+  if (std::fabs(row->time - s.time) > 1e-6 * std::fmax(std::fabs(row->time), std::fabs(s.time)))
+    return time_name + " has time " + real_text(row->time) + " at step " + std::to_string(s.istep) + ", the frame " +
+           real_text(s.time);
+  return "";
+}
+
+// The frame a continued run starts from is its own run's: process 0 checks
+// the frame `found` by the search against the run's time series. A frame
+// whose step has no row there, or whose time differs from that row's, was
+// left in the folder by an earlier run: the run continues from the newest
+// frame that matches the time series, with a line naming both frames, or,
+// when none does, stops with a line naming the frame and what to remove.
+// A time series or a frame header that cannot be read leaves `found` as it
+// is (their readers report what is wrong). Collective.
+int own_frame(int found, const std::string& stem, const std::string& time_name, const geominfo& g) {
+  int chosen = found;
+  std::string refusal;
+  if (g.me == 0) {
+    const std::optional<std::vector<time_row_stamp>> rows = read_time_stamps(time_name);
+    auto stamp = [&](int f) { return read_field_stamp(numbered_file_name(stem, "_t", f)); };
+    const std::optional<field_stamp> top = rows ? stamp(found) : std::nullopt;
+    const std::string why = top ? frame_mismatch(*top, *rows, time_name) : std::string();
+    if (!why.empty()) {
+      chosen = -1;
+      for (int f = found - 1; f >= 0 && chosen < 0; --f) {
+        const std::optional<field_stamp> s = stamp(f);
+        if (s && frame_mismatch(*s, *rows, time_name).empty()) chosen = f;
+      }
+      const std::string frame = "frame " + std::to_string(found) + " (step " + std::to_string(top->istep) + ")";
+      if (chosen >= 0) {
+        const std::string earlier = chosen + 1 == found ? "frame " + std::to_string(found)
+                                                        : "frames " + std::to_string(chosen + 1) + " to " +
+                                                              std::to_string(found);
+        print_free("  WARNING: " + frame + " is not this run's: " + why + "; continuing from frame " +
+                   std::to_string(chosen) + " (step " + std::to_string(stamp(chosen)->istep) +
+                   "), the newest frame of this run. The files of " + earlier + " are an earlier run's");
+      } else {
+        refusal = "ERROR: " + frame + " is not this run's: " + why + ", and no earlier frame of " + trimmed(stem) +
+                  " matches " + time_name + ". Remove the frame files of the earlier run (frames up to " +
+                  std::to_string(found) + ") or switch try_continue off";
+      }
+    }
+  }
+  if (root_refuses(refusal)) ORV_FAIL(collective, refusal);
+  ibroadcast(&chosen, 1, g);
+  return chosen;
+}
+
 // A continued run: the last frame written under the output stem, and the
 // settings that make every initialiser read its field from it.
 void continue_from_last_frame(RunState& rs) {
@@ -48,8 +118,9 @@ void continue_from_last_frame(RunState& rs) {
     if (control.me0) print_free("    not found - starting run from scratch");
     return;
   }
-  rs.inum0 = found;
   if (control.me0) print_free("    found - frame number ", found);
+  const int own = own_frame(found, io.output_file_stem, rs.files.time_name, grid.gl);
+  rs.inum0 = own;
   init.continue_run = true;
   init.imode_t = "read";
   if (control.tracers) {
@@ -60,7 +131,7 @@ void continue_from_last_frame(RunState& rs) {
   }
   if (viscostuff.plasticity) io.imode_vp = "read";
   io.input_file = io.output_file_stem;
-  io.input_frame = found;
+  io.input_frame = own;
 }
 
 }  // namespace

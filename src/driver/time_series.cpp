@@ -1,8 +1,10 @@
 #include "driver/time_series.hpp"
 
+#include <fstream>
 #include <vector>
 
 #include "base/format.hpp"
+#include "base/list_values.hpp"
 #include "driver/scalar_files.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
@@ -106,5 +108,20 @@ void start_time_series(const std::string& time_name, bool continue_run, bool ove
 }
 
 void append_time_row(const std::string& time_name, const std::string& row) { textfile::append(time_name, row); }
+
+std::optional<std::vector<time_row_stamp>> read_time_stamps(const std::string& time_name) {
+  std::ifstream in(time_name);
+  if (!in) return std::nullopt;
+  std::vector<time_row_stamp> rows;
+  std::string line;
+  std::vector<double> v;
+  // A last line without its end is a cut row: passed over.
+  while (std::getline(in, line) && !in.eof()) {
+    v.clear();
+    list_values(line, v);
+    if (v.size() >= 2) rows.push_back({static_cast<long long>(v[0]), v[1]});
+  }
+  return rows;
+}
 
 }  // namespace orv

@@ -3,7 +3,9 @@
 // the model time and the global diagnostics.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/diagnostics.hpp"
 
@@ -26,6 +28,15 @@ void start_time_series(const std::string& time_name, bool continue_run, bool ove
 
 // Appends one row to the existing file (a missing file ends the run).
 void append_time_row(const std::string& time_name, const std::string& row);
+
+// The step and model time of each row of the time series `time_name`, in
+// file order (process 0); nothing when the file cannot be opened. Lines
+// that do not begin with two numbers (the header) are passed over.
+struct time_row_stamp {
+  long long istep = 0;
+  double time = 0;
+};
+std::optional<std::vector<time_row_stamp>> read_time_stamps(const std::string& time_name);
 
 // The outgassed amount of the trace element at tracer-record slot `pos`
 // (entry pos - te1pos + 1 of the budget's outgassed_amount); 0 without a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -402,6 +403,53 @@ void read_vector_field(const std::string& name_stem, const std::string& cen, int
                        int& istep, double& time, double& erupta) {
   double bott = 0;
   read_field(name_stem, cen, inum, a, 1, 4, istep, time, bott, erupta, -1.0, false);
+}
+
+std::optional<field_stamp> read_field_stamp(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  unsigned char head[8];
+  if (!in.read(reinterpret_cast<char*>(head), 8)) return std::nullopt;
+  const std::optional<magic_reading> m = recognise_magic(head, known_magic);
+  if (!m || m->magic % 100 < 3) return std::nullopt;
+  const int v = m->magic % 100, w = m->width;
+  // A word at word offset k, as an integer or a real of the file's width
+  // and byte order.
+  auto word = [&](std::int64_t k, unsigned char* b) {
+    in.seekg(k * w);
+    if (!in.read(reinterpret_cast<char*>(b), w)) return false;
+    if (m->byte_reverse) byte_reversen(1, b, w);
+    return true;
+  };
+  unsigned char b[8];
+  auto int_at = [&](std::int64_t k) -> std::optional<std::int64_t> {
+    if (!word(k, b)) return std::nullopt;
+    if (w == 4) {
+      std::int32_t i;
+      std::memcpy(&i, b, 4);
+      return i;
+    }
+    std::int64_t i;
+    std::memcpy(&i, b, 8);
+    return i;
+  };
+  const std::optional<std::int64_t> nz = int_at(3);
+  if (!nz || *nz < 1 || *nz > max_cells) return std::nullopt;
+  // The words before the step: magic, nxtot, nytot, nztot, nbtot (since
+  // version 7), two aspect ratios, nnx, nny, nnz, nnb (since version 8),
+  // the z table and r_cmb (since version 7).
+  const std::int64_t at = 1 + 3 + (v > 6) + 2 + 3 + (v > 7) + (2 * *nz + 1) + (v > 6);
+  const std::optional<std::int64_t> step = int_at(at);
+  if (!step || !word(at + 1, b)) return std::nullopt;
+  field_stamp s;
+  s.istep = static_cast<int>(*step);
+  if (w == 4) {
+    float r4;
+    std::memcpy(&r4, b, 4);
+    s.time = r4;
+  } else {
+    std::memcpy(&s.time, b, 8);
+  }
+  return s;
 }
 
 }  // namespace orv

@@ -9,6 +9,7 @@
 // every process keeps what falls into its own sub-block.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/farray.hpp"
@@ -57,6 +58,16 @@ void read_scalar_field(const std::string& name_stem, const std::string& cen, int
 
 void read_vector_field(const std::string& name_stem, const std::string& cen, int inum, FView<double, 5> a,
                        int& istep, double& time, double& erupta);
+
+// The step and model time in a field file's header, read by the calling
+// process alone and without a word on the console. Nothing when the file
+// cannot be read, is not a field file or is older than the step word
+// (versions 1 and 2).
+struct field_stamp {
+  int istep = 0;
+  double time = 0;
+};
+std::optional<field_stamp> read_field_stamp(const std::string& name);
 
 // Over the ascending values b[0], b[inc], ..., b[(n-1)*inc]: the largest
 // index i with b[i*inc] < a, or -1 when a <= b[0].

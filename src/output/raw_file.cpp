@@ -176,9 +176,7 @@ std::string trimmed_line(const std::string& line) {
   return s;
 }
 
-int read_magic_word(RawFile& f, bool (*known)(std::int64_t magic), const geominfo& g) {
-  unsigned char head[8];
-  gcread(f, head, 8, g);
+std::optional<magic_reading> recognise_magic(const unsigned char head[8], bool (*known)(std::int64_t magic)) {
   std::int32_t a;
   std::int64_t w;
   std::memcpy(&a, head, 4);
@@ -187,27 +185,27 @@ int read_magic_word(RawFile& f, bool (*known)(std::int64_t magic), const geominf
   byte_reverse4(1, &ra);
   std::int64_t rw = w;
   byte_reverse8(1, &rw);
-  f.byte_reverse = false;
-  f.inputilen = 4;
-  int magic = 0;
-  if (known(a)) {
-    magic = a;
-  } else if (known(w - 8000)) {
-    magic = static_cast<int>(w - 8000);
-    f.inputilen = 8;
-  } else if (known(ra)) {
-    magic = ra;
-    f.byte_reverse = true;
-  } else if (known(rw - 8000)) {
-    magic = static_cast<int>(rw - 8000);
-    f.inputilen = 8;
-    f.byte_reverse = true;
-  } else {
+  if (known(a)) return magic_reading{a, 4, false};
+  if (known(w - 8000)) return magic_reading{static_cast<int>(w - 8000), 8, false};
+  if (known(ra)) return magic_reading{ra, 4, true};
+  if (known(rw - 8000)) return magic_reading{static_cast<int>(rw - 8000), 8, true};
+  return std::nullopt;
+}
+
+int read_magic_word(RawFile& f, bool (*known)(std::int64_t magic), const geominfo& g) {
+  unsigned char head[8];
+  gcread(f, head, 8, g);
+  const std::optional<magic_reading> m = recognise_magic(head, known);
+  if (!m) {
+    std::int32_t a;
+    std::memcpy(&a, head, 4);
     ORV_FAIL(collective, trimmed_line(free_line("Input file type not recognised", a)) + " : " + f.name);
   }
+  f.inputilen = m->width;
+  f.byte_reverse = m->byte_reverse;
   f.inputrlen = f.inputilen;
   seek_file(f, f.inputilen);
-  return magic;
+  return m->magic;
 }
 
 void grread(RawFile& f, double* buffer, std::int64_t nitems, const geominfo& g) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/fileout.hpp"
@@ -88,6 +89,17 @@ void giread1(RawFile& f, int& value, const geominfo& g);
 
 // A printed line without its line end (for messages built from one).
 std::string trimmed_line(const std::string& line);
+
+// The reading of a file's first eight bytes as a magic number that `known`
+// takes: a 4- or 8-byte word (8000 is added to the magic of an 8-byte
+// file, and taken off here), in native or reversed byte order. Nothing when
+// no reading is known.
+struct magic_reading {
+  int magic = 0;
+  int width = 4;
+  bool byte_reverse = false;
+};
+std::optional<magic_reading> recognise_magic(const unsigned char head[8], bool (*known)(std::int64_t magic));
 
 // Reads a file's magic number and recognises from its first eight bytes
 // the word width and byte order (a 4- or 8-byte word, native or reversed;
