@@ -9,7 +9,13 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-par="$(realpath "${1:-$root/examples/convection_2d.par}")"
+given="${1:-$root/examples/convection_2d.par}"
+# The file first: nothing is installed, built or made for a name that is not there.
+if [ ! -f "$given" ] || [ ! -r "$given" ]; then
+  echo "ERROR: parameter file $given is not a readable file: nothing was installed, built or run" >&2
+  exit 1
+fi
+par="$(realpath "$given")"
 
 # SANITIZE=1 builds in build-asan/ with the address and undefined-behaviour
 # sanitizers and runs there.
@@ -36,6 +42,10 @@ echo "Running in $rundir"
 started="$(mktemp)"
 trap 'rm -f "$started"' EXIT
 if [ -n "${NP:-}" ]; then
+  # A process that waits for a message yields its core instead of spinning
+  # on it: on a machine shared with other work a run then takes seconds, not
+  # many minutes.
+  export OMPI_MCA_mpi_yield_when_idle="${OMPI_MCA_mpi_yield_when_idle:-1}"
   mpirun --oversubscribe --allow-run-as-root --bind-to none -np "$NP" "$build/orvane" par
 else
   "$build/orvane_serial" par

@@ -191,6 +191,15 @@ void check_bcs() {
   if (refstat.core_cooling && (!b.bott_mode.starts_with("iso") || b.bott_mode.starts_with("iso0flux")))
     ORV_FAIL(collective, free_text("ERROR: core_cooling requires botT_mode='iso'"));
 
+  // A bottom of mode "flux" lets no heat through: the reference state sets
+  // its temperature to 0 and no key gives it another flux, so a value in
+  // bott_val is not a basal heat flux.
+  if (b.bott_mode.starts_with("flux") && b.bott_val != 0 && control.me0)
+    print_free("WARNING: bott_mode = 'flux' is a zero-flux (insulating) bottom: bott_val = " + real_text(b.bott_val) +
+               " is not a heat flux and is set to 0, and no key sets a basal heat flux; heat the mantle from within "
+               "(rh, group refstate) or give the bottom a temperature with bott_mode = 'iso' and bott_val "
+               "(group boundaries)");
+
   check_side_letters();
 
   if (control.me0) print_summary();

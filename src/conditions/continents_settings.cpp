@@ -5,10 +5,12 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "base/text.hpp"
 #include "parallel/fatal_every.hpp"
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
 #include "state/settings_writer.hpp"
+#include "state/tracerstuff.hpp"
 
 namespace orv {
 namespace {
@@ -53,6 +55,13 @@ void check_continents() {
   } else if (control.cont_tracers) {
     print_free("WARNING: setting tracers to represent continents");
     control.tracers = true;
+    // Only the tracer placement "continents" makes the continents (a tracer
+    // file brings its own); any other placement leaves the run without one.
+    const std::string& mode = tracerstuff.imode_tra;
+    if (!mode.starts_with("continents") && !mode.starts_with("read") && control.me0)
+      print_free("WARNING: cont_tracers is on but imode_tra = '" + trimmed(mode) +
+                 "' places no continent: set imode_tra = 'continents' (group tracersin) to make the ncont "
+                 "continents of group continents");
     if (!((c.proterozoic_sutures || c.phanerozoic_sutures) && c.random_sutures)) c.threed_sutures = false;
   } else {
     clear_belts_and_sutures();

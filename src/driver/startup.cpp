@@ -37,6 +37,7 @@
 #include "parallel/global_grid.hpp"
 #include "parallel/message.hpp"
 #include "parallel/utilities.hpp"
+#include "params/key_units.hpp"
 #include "params/param_table.hpp"
 #include "params/read_parameters.hpp"
 #include "state/bcs.hpp"
@@ -178,6 +179,9 @@ void option_checks() {
   // Then every key against the range its table declares.
   if (const std::string bad = params::range_fault(); !bad.empty()) ORV_FAIL(collective, bad);
   check_geom();
+  // The keys of a physical unit, as read, against the run's unit system:
+  // after the geometry check, which fixes the domain depth.
+  check_key_units();
   check_refstate();
   check_phase_changes();
   check_melting();

@@ -32,7 +32,7 @@ std::string unavailable_feature();
 std::string fresh_run_conflict(const std::string& time_name);
 
 // The option checks of their owners, in this order (both programs): geometry,
-// reference state, phase changes, melting, boundaries, continents,
+// the units of the keys that carry one (warnings only), reference state, phase changes, melting, boundaries, continents,
 // composition and tracers, then the settings grain size cannot run with.
 // Each may switch options or end the run.
 void option_checks();

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <numbers>
 #include <string>
 #include <utility>
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "base/text.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
@@ -26,9 +28,12 @@ void say(const A&... items) {
   if (control.me0) print_free(items...);
 }
 
-// Limits a value to at most `lim`; a value that is not a number becomes the limit.
-void limit(double& v, double lim) {
-  if (!(v <= lim)) v = lim;
+// Limits a value to at most `lim`; a value that is not a number becomes the
+// limit. A key given beyond the limit is named with what it became and why.
+void limit(double& v, double lim, const std::string& key, const std::string& why) {
+  if (v <= lim) return;
+  say("WARNING: " + key + " = " + real_text(v) + " is cut to " + real_text(lim) + " (" + why + ")");
+  v = lim;
 }
 
 
@@ -73,12 +78,10 @@ void check_depth_scale() {
   // A zero radius puts the bottom wall on the axis or centre, where the
   // metric terms of the curvilinear equations divide by zero: the first
   // Stokes residual would not be finite.
+  // A radius in the other unit system's unit is named with the other such
+  // keys after this check (key_units).
   if (!(grid.r_cmb > 0 && std::isfinite(grid.r_cmb)))
     refuse("r_cmb", grid.r_cmb, "must be positive and finite");
-  const double depth = control.dimensional_units ? grid.d_dimensional : 1.0;
-  if (control.dimensional_units && grid.r_cmb < 0.01 * depth)
-    say("WARNING: r_cmb =", grid.r_cmb, "m is below 1 % of the domain depth", depth,
-        "m: in a dimensional run r_cmb is in metres");
 }
 
 void set_minus_letter(std::string& bc, char c) {
@@ -121,7 +124,16 @@ void check_geom() {
   } else if (starts_with(s, "cartesian") || starts_with(s, "Cartesian")) {
     control.cartesian = true;
   } else {
-    ORV_FAIL_EACH("ERROR: Unrecognized shape");
+    // Every process writes the error line; process 0 adds the value and the choices.
+    const std::string error = "ERROR: Unrecognized shape";
+    if (fatal_world_rank() != 0) {
+      std::cout << error << '\n';
+      std::cout.flush();
+    }
+    ORV_FAIL(collective, error + "\nshape = '" + trimmed(s) +
+                             "' is none of 'cartesian', 'cylindrical', 'axisymmetric', 'spherical', 'yinyang' "
+                             "(also 'Cartesian', 'Cylindrical', 'Axisymmetric', 'Spherical', 'YinYang', "
+                             "'yin-yang', 'Yin-Yang')");
   }
 
   grid.xyplus1 = control.yinyang;
@@ -190,8 +202,16 @@ void check_geom() {
 
   if (control.spherical) {
     if (!control.twod_xz && !control.twod_yz) say("****3D Spherical geometry");
-    limit(grid.aspect_ratio(1), pi);
-    limit(grid.aspect_ratio(2), 2 * pi);
+    // The Yin-Yang grid sets both below. A slice with nytot = 1 runs along
+    // the colatitude from pole to pole: the full ring of an annulus runs
+    // along the longitude (nxtot = 1).
+    if (!control.yinyang) {
+      limit(grid.aspect_ratio(1), pi, "aspect_ratio(1)",
+            control.twod_xz ? "the colatitude spans at most pi: with nytot = 1 this slice reaches from pole to "
+                              "pole; a full annulus is nxtot = 1 with aspect_ratio(2) = 6.283185307179586"
+                            : "the colatitude spans at most pi");
+      limit(grid.aspect_ratio(2), 2 * pi, "aspect_ratio(2)", "the longitude spans at most 2 pi");
+    }
     if (control.yinyang) {
       if (control.twod_xz || control.twod_yz) ORV_FAIL_EACH("ERROR: 2D not compatible with yinyang");
       say(grid.yy_minoverlap ? "   - Yin-Yang minimum overlap grid" : "   - Yin-Yang full overlap grid");
@@ -218,7 +238,7 @@ void check_geom() {
     }
   } else if (control.cylindrical) {
     say("  Cylindrical geometry");
-    limit(grid.aspect_ratio(1), 2 * pi);
+    limit(grid.aspect_ratio(1), 2 * pi, "aspect_ratio(1)", "the angle of a cylinder spans at most 2 pi");
   } else {
     say("  Cartesian geometry");
   }

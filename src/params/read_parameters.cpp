@@ -67,6 +67,11 @@ std::string choose_par_name(int argc, const char* const* argv, bool& truncated) 
   return trimmed(name);
 }
 
+std::string empty_group_hint(const std::string& group) {
+  return "A group must stand in the file even when every key keeps its default: an empty group (&" + group +
+         " /) takes every default";
+}
+
 bool probe_defaults_group(std::istream& in, std::string& name) {
   std::string value = "par_defaults";
   const std::vector<NlVar> vars = {NlVar{"par_name_defaultparameters", NlType::Text, par_name_len, {}, &value}};
@@ -110,7 +115,7 @@ std::string read_groups(std::istream& in, const std::string& file_name, bool all
   NlResult r = namelist_read(in, groups[0].name, params::group_vars(groups[0]));
   if (r.status == NlStatus::Error) return fault_message(r, file_name);
   if (r.status == NlStatus::NotFound) {
-    if (all_required) return "ERROR namelist " + groups[0].name + " not found";
+    if (all_required) return "ERROR namelist " + groups[0].name + " not found\n" + empty_group_hint(groups[0].name);
     // Without switches in this file, me_verbose and quiet stay as they were.
   } else {
     control.me_verbose = control.verbose && control.me0;
@@ -139,7 +144,7 @@ std::string read_groups(std::istream& in, const std::string& file_name, bool all
       if (line_open) out << '\n';
       out.flush();
       if (r.status == NlStatus::Error) return fault_message(r, file_name);
-      return "ERROR namelist " + g.name + " not found";
+      return "ERROR namelist " + g.name + " not found\n" + empty_group_hint(g.name);
     }
     if (control.me_verbose) {
       say(out, "  - READ");

@@ -48,6 +48,10 @@ bool probe_defaults_group(std::istream& in, std::string& name);
 // Warns about unknown and repeated groups first (check_group_names).
 std::string read_groups(std::istream& in, const std::string& file_name, bool all_required, std::ostream& out);
 
+// The line that follows "ERROR namelist <group> not found": how to keep
+// every default of a group.
+std::string empty_group_hint(const std::string& group);
+
 // Lists the groups of the file in `in`: a fault of the file itself (an
 // over-long line, a NUL byte) is returned as the message that ends the run;
 // process 0 writes to `out` a WARNING naming the group, the file and the

@@ -1,7 +1,8 @@
 // The post-processor (orvane_postpro over MPI, orvane_postpro_serial on one
 // process): the simulation's start-up on the parameter file "par" of the
 // working directory, then the end; on a continued run it reads the tracers
-// of frame 0. It writes only the reference-state table.
+// of frame 0. It writes only the reference-state table. It takes no
+// argument.
 #include <iostream>
 #include <new>
 #include <string>
@@ -21,7 +22,7 @@
 #include "stokes/petscimple.hpp"
 #include "tracers/tracer_store.hpp"
 
-int main() {
+int main(int argc, char** argv) {
   auto& control = writable(orv::control);
   orv::guard_standard_streams();
   orv::keep_freed_memory();
@@ -31,6 +32,11 @@ int main() {
     orv::initialize();
     orv::gflush();
     control.me0 = (orv::mynode_global() == 0);
+    // A file named on the command line would be ignored: refuse it.
+    if (argc > 1)
+      ORV_FAIL(collective, std::string("ERROR: the post-processor takes no argument (it was given ") + argv[1] +
+                               "): it reads the parameter file par in the current folder; run it in the folder "
+                               "of the run");
     if (orv::control.me0) {
       std::cout << orv::free_line() << orv::free_line("----------------------Trelk is alive-------------------------")
                 << orv::free_line("Starting on ", orv::numnodes_global(), " cores.....")

@@ -43,7 +43,8 @@ std::string read_postpro_groups(std::istream& in, const std::string& file_name, 
     if (r.status == NlStatus::Error) return r.message + " (parameter file " + file_name + ")";
     if (r.status == NlStatus::NotFound) {
       const std::string where = read_on(g.name) ? " after namelist " + previous : "";
-      return "ERROR namelist " + g.name + " not found" + where + " (parameter file " + file_name + ")";
+      return "ERROR namelist " + g.name + " not found" + where + " (parameter file " + file_name + ")\n" +
+             empty_group_hint(g.name);
     }
     if (first) control.me_verbose = control.verbose && control.me0;
     first = false;

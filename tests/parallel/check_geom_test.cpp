@@ -65,12 +65,18 @@ TEST(CheckGeom, SphericalCases) {
     bool yinyang;
     bool warning;
     double ar1_after;
+    std::string cut;  // the line that names a cut key ("" when nothing is cut)
   };
   const Case cases[] = {
-      {"spherical", 32, pi, 2 * pi, true, true, pi / 2},  // whole sphere
-      {"spherical", 1, pi, 2 * pi, false, false, pi},       // 2-D x-z slice stays
-      {"spherical", 32, 4, 1, false, false, pi},            // limited to pi
-      {"sphericalshell", 32, 1, 1, false, false, 1},       // trailing characters ignored
+      {"spherical", 32, pi, 2 * pi, true, true, pi / 2, ""},  // whole sphere
+      {"spherical", 1, pi, 2 * pi, false, false, pi, ""},       // 2-D x-z slice stays
+      {"spherical", 32, 4, 1, false, false, pi,                 // limited to pi
+       "\n WARNING: aspect_ratio(1) = 4 is cut to 3.141592653589793 (the colatitude spans at most pi)\n"},
+      {"spherical", 1, 6.28, 1, false, false, pi,  // a slice through the poles, not an annulus
+       "\n WARNING: aspect_ratio(1) = 6.28 is cut to 3.141592653589793 (the colatitude spans at most pi: with "
+       "nytot = 1 this slice reaches from pole to pole; a full annulus is nxtot = 1 with aspect_ratio(2) = "
+       "6.283185307179586)\n"},
+      {"sphericalshell", 32, 1, 1, false, false, 1, ""},  // trailing characters ignored
   };
   for (const auto& c : cases) {
     gridtest::reset();
@@ -83,6 +89,10 @@ TEST(CheckGeom, SphericalCases) {
     EXPECT_TRUE(control.spherical);
     EXPECT_EQ(out.find("WARNING: whole sphere so using YIN-YANG grid") != std::string::npos, c.warning);
     EXPECT_DOUBLE_EQ(grid.aspect_ratio(1), c.ar1_after) << c.shape << " " << c.ar1;
+    if (c.cut.empty())
+      EXPECT_EQ(out.find("is cut to"), std::string::npos) << out;
+    else
+      EXPECT_NE(out.find(c.cut), std::string::npos) << out;
   }
 }
 
@@ -91,7 +101,11 @@ TEST(CheckGeom, CylinderAndAnnulus) {
   writable(grid).shape = "cylindrical";
   writable(grid).aspect_ratio(1) = 7;
   writable(grid).nytot = 1;
-  EXPECT_NE(run_check().find("   Cylindrical geometry\n"), std::string::npos);
+  const std::string cylinder = run_check();
+  EXPECT_NE(cylinder.find("   Cylindrical geometry\n"), std::string::npos);
+  EXPECT_NE(cylinder.find(" WARNING: aspect_ratio(1) = 7 is cut to 6.283185307179586 (the angle of a cylinder spans "
+                          "at most 2 pi)\n"),
+            std::string::npos);
   EXPECT_DOUBLE_EQ(grid.aspect_ratio(1), 2 * pi);
   EXPECT_FALSE(grid.anti_squeeze);  // 2-D x-z but not Cartesian
 
@@ -148,7 +162,8 @@ TEST(CheckGeom, Errors) {
   EXPECT_ENDS_RUN(check_geom(), "ERROR: nx,ny both 1\n");
   gridtest::reset();
   writable(grid).shape = "sphere";
-  EXPECT_ENDS_RUN(check_geom(), "\nERROR: Unrecognized shape\n");
+  EXPECT_ENDS_RUN(check_geom(), "\nERROR: Unrecognized shape\nshape = 'sphere' is none of 'cartesian', 'cylindrical', "
+                                "'axisymmetric', 'spherical', 'yinyang'");
   gridtest::reset();
   writable(grid).shape = "yinyang";
   writable(grid).nytot = 1;

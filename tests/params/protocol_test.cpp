@@ -138,7 +138,9 @@ TEST_F(Protocol, MissingGroupEndsTheRunOnlyWhenAllAreRequired) {
     params::assign_defaults();
     std::istringstream in(par_text({{"timein", "nsteps=7"}}, {g}));
     std::ostringstream out;
-    EXPECT_EQ(read_groups(in, "f", true, out), "ERROR namelist " + g + " not found");
+    EXPECT_EQ(read_groups(in, "f", true, out),
+              "ERROR namelist " + g + " not found\nA group must stand in the file even when every key keeps its "
+              "default: an empty group (&" + g + " /) takes every default");
   }
   params::assign_defaults();
   std::istringstream in(par_text({{"timein", "nsteps=7"}}, {"switches", "geometry", "plot"}));
