@@ -4,8 +4,8 @@
 # library) reads the time series, the radial profiles, the temperature,
 # velocity-pressure and heat-flux frame files and the tracer files of a
 # short run with tracers, and finds them consistent with each other and with
-# what the run printed; on one process and on four (the frame's process
-# blocks split in x and z).
+# what the run printed, and their columns as the description names them;
+# on one process and on four (the frame's process blocks split in x and z).
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 

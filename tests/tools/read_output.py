@@ -7,7 +7,8 @@ description is enough to read a run's files in another language.
 
 reads the time series, the radial profiles, every frame file "_t", "_vp"
 and "_hf" and every tracer file of the run in FOLDER, and checks them
-against each other and against what the run printed (LOG): the step and
+against the columns that docs/output.md names, against each other and
+against what the run printed (LOG): the step and
 time of each frame, the layer statistics of the temperature and of the
 vertical velocity, the mean top heat flux, and the tracer count. It
 prints one line per file and exits with status 1 on the first mismatch.
@@ -155,12 +156,30 @@ def close(a, b, rel, label):
         raise AssertionError("%s: %r against %r" % (label, a, b))
 
 
+def doc_columns():
+    """The column names of the time-series table and of the profile table
+    of docs/output.md, in order."""
+    doc = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "output.md")).read()
+    time_part = doc[doc.index("## The time series"):doc.index("With `atmosphere`")]
+    rprof_part = doc[doc.index("## The radial profiles"):doc.index("## Frame files")]
+    time_names = re.findall(r"^\| \d+ \| `(\w+)` \|", time_part, re.M)
+    rprof_names = []
+    for row in re.findall(r"^\| [\d, ]+ \| (`[^|]*) \|", rprof_part, re.M):
+        rprof_names += re.findall(r"`(\w+)`", row)
+    return time_names, rprof_names
+
+
 def check(folder, stem, log):
     names, rows = read_time_series(os.path.join(folder, stem + "_time.dat"))
-    if len(names) != 30 or any(len(r) != 30 for r in rows):
-        raise AssertionError("the time series does not have 30 columns")
+    time_names, rprof_names = doc_columns()
+    if names != time_names:
+        raise AssertionError("the time series names %s, the description %s" % (names, time_names))
+    if any(len(r) != len(names) for r in rows):
+        raise AssertionError("a row of the time series does not have %d columns" % len(names))
     by_step = {int(r[0]): r for r in rows}
     blocks = read_rprof(os.path.join(folder, stem + "_rprof.dat"))
+    if any(len(layer) != len(rprof_names) for b in blocks for layer in b["layers"]):
+        raise AssertionError("a profile line does not have the %d values described" % len(rprof_names))
     print("time series: %d rows; profiles: %d blocks" % (len(rows), len(blocks)))
     frames = sorted(n for n in os.listdir(folder) if re.fullmatch(re.escape(stem) + r"_t\d{5}", n))
     if len(frames) != len(blocks):
