@@ -1,5 +1,6 @@
 #include "rheology/visc_to_coarse.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -180,8 +181,14 @@ void refresh_shear_ghosts(FView<double, 5> ef, const geominfo& gf) {
 void visc_to_coarse_nnsame(FView<double, 5> ef, const geominfo& gf, FView<const double, 4> rhoc,
                            FView<double, 5> ec, const geominfo& gc) {
   if (viscostuff.aniso_visc_shear) {
-    refresh_shear_ghosts(ef, gf);
-    visc_to_coarse_tharne(ef, rhoc, ec, gc);
+    // The restriction reads the shear slots one fine cell beyond the walls
+    // and the process sides, which it fills in a copy: the fine field's own
+    // values at the plus walls are edge viscosities of its operator (the
+    // ghost rule would overwrite them with those of the edges inside).
+    FArray<double, 5> e(visc_field_bounds(gf.nxpn, gf.nypn, gf.nzpn, gf.nbpn));
+    std::copy(ef.data(), ef.data() + ef.size(), e.data());
+    refresh_shear_ghosts(e.view(), gf);
+    visc_to_coarse_tharne(e.view(), rhoc, ec, gc);
   } else {
     visc_to_coarse_iso(ef, rhoc, ec, gc);
   }
@@ -194,9 +201,16 @@ void visc_to_coarse(FView<double, 5> ef, const geominfo& gf0, const geominfo& gf
     return;
   }
   check_layout(ef, visc_field_bounds(gf0.nxpn, gf0.nypn, gf0.nzpn, gf0.nbpn), "visc_to_coarse");
-  if (viscostuff.aniso_visc_shear) refresh_shear_ghosts(ef, gf0);
   FArray<double, 5> etmp(visc_field_bounds(gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn));
-  field_to_fewer_cpus(ef, 0, gf0, etmp, gf1);
+  if (viscostuff.aniso_visc_shear) {
+    // As above: the ghosts are filled in a copy, the fine field stays as built.
+    FArray<double, 5> e(visc_field_bounds(gf0.nxpn, gf0.nypn, gf0.nzpn, gf0.nbpn));
+    std::copy(ef.data(), ef.data() + ef.size(), e.data());
+    refresh_shear_ghosts(e.view(), gf0);
+    field_to_fewer_cpus(e.view(), 0, gf0, etmp, gf1);
+  } else {
+    field_to_fewer_cpus(ef, 0, gf0, etmp, gf1);
+  }
   if (viscostuff.aniso_visc_shear)
     visc_to_coarse_tharne(etmp, rhoc, ec, gc);
   else

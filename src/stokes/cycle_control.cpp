@@ -29,9 +29,14 @@ namespace {
 // are rounding, not buoyancy.
 constexpr double lateral_rounding = 1e-12;
 
+// Where to look when a solve stops or stalls.
+constexpr const char* contrast_hint =
+    "  (strong viscosity contrasts: see the README section \"Strong viscosity contrasts\" for the settings that "
+    "carry plastic and stagnant lids)";
+
 // Severe divergence: process 0 reports, and every process is taken down.
 [[noreturn]] void multigrid_failure() {
-  if (control.me0) ORV_FAIL(local, "ERROR : Severe problems with multigrid convergence");
+  if (control.me0) ORV_FAIL(local, std::string("ERROR : Severe problems with multigrid convergence\n") + contrast_hint);
   gsync();  // process 0's abort ends the wait
   ORV_FAIL_PRINTED(local);
 }
@@ -74,6 +79,14 @@ bool lower_simultaneous_damping(RelaxFactors& fac) {
   fac.alpha_mom = fac.alpha_mom - 0.1 < simultaneous_alpha_mom + 1e-9 ? simultaneous_alpha_mom : fac.alpha_mom - 0.1;
   if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_mom to ", fac.alpha_mom);
   return true;
+}
+
+// A rise of the measure beyond its own rounding: the measure is a root of
+// a sum of squares over the cells and processes, whose order of summation
+// alone moves it by many units in the last place; a stall at that level is
+// no divergence.
+bool rises(double r, double reslast) {
+  return r > reslast * (1.0 + 1e3 * std::numeric_limits<double>::epsilon());
 }
 
 }  // namespace
@@ -195,6 +208,12 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
            rrms[2] / rms, contfac * rrms[3]);
   gflush();
 
+  // The measure the solve starts from and the damping it starts with: a
+  // solve whose damping a stall drives down to its limit while the residual
+  // is no larger than at its start has not diverged.
+  const double res_start = reslast;
+  const double alpha_start = sd.cycle.alpha_multi;
+  bool stalled = false;
   const bool cell = sd.form.kernel == RelaxKernel::cell;
   const bool simultaneous = sd.form.kernel == RelaxKernel::xyz && !control.twod_xz && !control.twod_yz;
   CycleTuning& tune = sd.cycle;
@@ -236,7 +255,12 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
           if (me0 && !quiet)
             fprint("(a,2i4)", "  Slow convergence - increasing nrelax1,2 to:", tune.nrelax1, tune.nrelax2);
         }
-        if ((tune.nrelax1 == 40 && r > reslast) || r > 1e5) multigrid_failure();
+        if ((tune.nrelax1 == 40 && rises(r, reslast)) || r > 1e5) {
+          // A cycle that meets the target, or a stall below the solve's
+          // initial residual, is no divergence: the solve ends there.
+          if (r > 1e5 || !(r <= std::max(resmax, res_start))) multigrid_failure();
+          if (r > resmax) stalled = true;
+        }
       } else if (r < resmax) {
         if (r < 0.1 * reslast) {
           tune.nrelax1 = std::max(2, tune.nrelax1 - 1);
@@ -244,7 +268,7 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
         }
         if (me0 && !quiet) print_free("       nrelax = ", tune.nrelax1, tune.nrelax2);
       }
-    } else if ((iter > 1 || r > 5) && r > reslast) {
+    } else if ((iter > 1 || r > 5) && rises(r, reslast)) {
       // A diverging cycle of the simultaneous sweep set above its stable
       // damping: the sweep itself amplifies, which no coarse correction
       // mends (halving alpha_multi down to its limit only ended the run);
@@ -252,7 +276,16 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
       if (!(simultaneous && lower_simultaneous_damping(sd.relax))) {
         if (me0 && !quiet) print_free("  Diverging - reducing multi alpha");
         tune.alpha_multi *= 0.5;
-        if (tune.alpha_multi < 0.02) multigrid_failure();
+        if (tune.alpha_multi < 0.02) {
+          // Halved to the limit by small rises of a residual that the
+          // cycles no longer lower (a stall, often where a lid yields and
+          // the coarse levels cannot follow the narrow weak zone) is no
+          // divergence while the residual is no larger than the solve's
+          // initial one: the solve ends with that residual, and the
+          // halvings the stall caused are undone.
+          if (!(r <= res_start)) multigrid_failure();
+          stalled = true;
+        }
       }
     }
     // The measure the next cycle is judged against: that of the state it
@@ -271,6 +304,14 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
     ++iter;
     gflush();
     reslast = next_base;
+    if (stalled) {
+      tune.alpha_multi = alpha_start;
+      if (me0)
+        std::cout << fformat("(a,1pe10.3,a,1pe10.3,a)", "WARNING: multigrid stalled at relative residual ", reslast,
+                             " (errmax", resmax, ", initial") << fformat("(1pe10.3,a)", res_start, "); the solve ends here")
+                  << '\n' << contrast_hint << '\n';
+      break;
+    }
   }
   if (reslast > resmax && me0) print_free("WARNING: CONVERGENCE CRITERION NOT SATISFIED");
   return iter - 1;

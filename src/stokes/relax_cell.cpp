@@ -1,6 +1,8 @@
 #include "stokes/relax_cell.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -31,6 +33,29 @@ constexpr int kCoef[7][7] = {{3, 5, 12, 10, 16, 14, 2},  {4, 3, 13, 11, 17, 15, 
 constexpr int kEq[7] = {1, 1, 2, 2, 3, 3, 4};
 constexpr int kOff[7][3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}, {0, 0, 0}};
 
+// Reciprocal condition estimate of the 7 x 7 matrix m after scaling each row,
+// then each column, to a largest magnitude of 1 (0 for a zero row or column).
+double equilibrated_rcond(const FArray<double, 2>& m) {
+  FArray<double, 2> e(Range{1, 7}, Range{1, 7});
+  for (int i = 1; i <= 7; ++i) {
+    double big = 0.0;
+    for (int j = 1; j <= 7; ++j) big = std::max(big, std::abs(m(i, j)));
+    if (!(big > 0.0)) return 0.0;
+    for (int j = 1; j <= 7; ++j) e(i, j) = m(i, j) / big;
+  }
+  for (int j = 1; j <= 7; ++j) {
+    double big = 0.0;
+    for (int i = 1; i <= 7; ++i) big = std::max(big, std::abs(e(i, j)));
+    if (!(big > 0.0)) return 0.0;
+    for (int i = 1; i <= 7; ++i) e(i, j) /= big;
+  }
+  FArray<int, 1> ipvt(Range{1, 7});
+  FArray<double, 1> z(Range{1, 7});
+  double rcond = 0.0;
+  dgeco(e.view(), 7, ipvt.view(), rcond, z.view());
+  return rcond;
+}
+
 // Builds the inverse cell matrix of cell (ix, iy, iz, ib) into minv(:, :, c).
 void build_inverse(const CStencil& a, const geominfo& g, int nx, int ny, int nz, int ix, int iy, int iz, int ib,
                    const FView<double, 3>& minv, std::int64_t c) {
@@ -58,8 +83,16 @@ void build_inverse(const CStencil& a, const geominfo& g, int nx, int ny, int nz,
   }
   FArray<int, 1> ipvt(Range{1, 7});
   FArray<double, 1> z(Range{1, 7});
-  double rcond = 0.0;
-  dgeco(m.view(), 7, ipvt.view(), rcond, z.view());
+  // The rows differ in scale by orders of magnitude (momentum rows scale
+  // with the viscosity over the squared spacing, the continuity row with
+  // the inverse spacing, boundary rows are unit rows), and the condition of
+  // such a matrix says more about its scaling than about its singularity:
+  // a strong lid makes a regular matrix look singular. The test takes the
+  // condition of the matrix with its rows and then its columns scaled to a
+  // largest entry of 1; the inverse is that of the matrix as built.
+  const double rcond = equilibrated_rcond(m);
+  double rcond_raw = 0.0;
+  dgeco(m.view(), 7, ipvt.view(), rcond_raw, z.view());
   if (!(rcond >= std::numeric_limits<double>::epsilon()))
     ORV_FAIL(local, "ERROR in relax_cell: the matrix of cell " + std::to_string(ix) + "," + std::to_string(iy) + "," +
                 std::to_string(iz) + " of block " + std::to_string(ib) + " (process " + std::to_string(g.me) +
