@@ -1,6 +1,7 @@
 // Viscosity slots: the layouts, the means, the staggered-point viscosities
 // and operator diagonals, the coarse-level restrictions and the stress
 // tensor of the momentum residuals, on one process.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -254,6 +255,31 @@ TEST(ViscToCoarse, UniformFieldFillsEverySlot) {
           EXPECT_NEAR(ec(i, 1, k, 1, slot), ref(i, 1, k, 1, slot), 1e-9 * std::abs(ref(i, 1, k, 1, slot)));
     deallocate_geominfo(gc);
   }
+  writable(viscostuff).aniso_visc_shear = writable(viscostuff).aniso_visc_normal = false;
+}
+
+// The restriction needs the fine shear slots beyond the walls, but the fine
+// field is its level's operator: its edge viscosities on the plus walls
+// (which the ghost rule of cells would overwrite) stay as built.
+TEST(ViscToCoarse, AnisotropicRestrictionLeavesTheFineFieldAsBuilt) {
+  box(8, 8, 8, "g");
+  writable(viscostuff).aniso_visc_shear = writable(viscostuff).aniso_visc_normal = true;
+  set_viscosity_slots();
+  const geominfo& g = grid.gl;
+  FArray<double, 5> ef = visc_field(g);
+  for (int k = -1; k <= 8; ++k)
+    for (int j = -1; j <= 8; ++j)
+      for (int i = -1; i <= 8; ++i) ef(i, j, k, 1, 1) = smooth((i + 0.5) * g.dx, (j + 0.5) * g.dy, g.z(1, k));
+  FArray<double, 4> rho = cell_field(g);
+  interp_visc(ef, rho, g, true);
+  FArray<double, 5> before = visc_field(g);
+  std::copy(ef.data(), ef.data() + ef.size(), before.data());
+  geominfo gc = coarse_record(4, 4, 4);
+  FArray<double, 5> ec = visc_field(gc);
+  FArray<double, 4> rhoc = cell_field(gc);
+  visc_to_coarse_nnsame(ef, g, rhoc, ec, gc);
+  for (std::size_t n = 0; n < ef.size(); ++n) ASSERT_EQ(ef.data()[n], before.data()[n]) << n;
+  deallocate_geominfo(gc);
   writable(viscostuff).aniso_visc_shear = writable(viscostuff).aniso_visc_normal = false;
 }
 

@@ -3,7 +3,7 @@
 // the discrete eigenmode of a free-slip box; the inverses are built on the
 // first sweep and after a viscosity update only; unflagged cells stay put;
 // inactive points keep a regular cell matrix and a singular one stops the
-// run naming the cell.
+// run naming the cell, while a stiff but regular one does not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +89,22 @@ TEST_F(CellSmootherTest, ReachesTheEigenmodeAndKeepsItsInverses) {
 TEST_F(CellSmootherTest, UnflaggedCellsStayPut) {
   sweep(false);
   for (double v : f->u) EXPECT_EQ(v, 0.0);
+}
+
+// A stiff lid: a viscosity of 1e8 makes the unscaled condition estimate of
+// every cell matrix fall far below the rounding level, yet each is regular,
+// and the sweeps converge as with viscosity 1.
+TEST_F(CellSmootherTest, StiffRowsAreNoSingularMatrix) {
+  const double v = 1e8;
+  stokestest::set_viscosity(*f, grid.gl, [v](int, int, int, int) { return v; });
+  for (int e = 1; e <= 3; ++e)
+    for (int k = a.lbound(4); k <= a.ubound(4); ++k)
+      for (int j = a.lbound(3); j <= a.ubound(3); ++j)
+        for (int i = a.lbound(2); i <= a.ubound(2); ++i)
+          for (int n = 3; n <= 17; ++n) a(n, i, j, k, 1, e) *= v;  // the viscous terms, not the pressure
+  const double r0 = residual();
+  for (int n = 0; n < 50; ++n) sweep();
+  EXPECT_LT(residual(), 1e-2 * r0);
 }
 
 TEST_F(CellSmootherTest, InactivePointsAndSingularCells) {
