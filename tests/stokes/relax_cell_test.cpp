@@ -103,8 +103,8 @@ TEST_F(CellSmootherTest, StiffRowsAreNoSingularMatrix) {
         for (int i = a.lbound(2); i <= a.ubound(2); ++i)
           for (int n = 3; n <= 17; ++n) a(n, i, j, k, 1, e) *= v;  // the viscous terms, not the pressure
   const double r0 = residual();
-  for (int n = 0; n < 50; ++n) sweep();
-  EXPECT_LT(residual(), 1e-2 * r0);
+  for (int n = 0; n < 100; ++n) sweep();
+  EXPECT_LT(residual(), 1e-3 * r0);
 }
 
 TEST_F(CellSmootherTest, InactivePointsAndSingularCells) {
