@@ -137,6 +137,11 @@ field_header fread_bin_header(const std::string& name, int nval, RawFile& f, con
       h.has_erupta = true;
     }
     h.bott = v >= 6 ? read_real(f, g) : 1.0;
+    // A continued run starts at this time and bottom temperature: a value
+    // that is not finite would stop a solver later without naming the file.
+    if (!std::isfinite(h.time)) refuse(f, "header holds the time " + real_text(h.time) + ", not a finite number");
+    if (!std::isfinite(h.bott))
+      refuse(f, "header holds the bottom temperature " + real_text(h.bott) + ", not a finite number");
     if (v > 3) {
       std::vector<double> coords(static_cast<std::size_t>(nx + ny + nz));
       grread(f, coords.data(), nx + ny + nz, g);
@@ -301,11 +306,14 @@ void read_field(const std::string& name_stem, const std::string& cen, int inum, 
     for (int zc = 0; zc < h.nnz; ++zc)
       for (int yc = 0; yc < h.nny; ++yc)
         for (int xc = 0; xc < h.nnx; ++xc) {
+          const std::int64_t block_start = f.pos;
           grread(f, buf.data(), block, g);
           // A damaged frame is refused by name here, before its values
           // reach a solver that would stop without naming the file.
-          for (const double x : buf)
-            if (std::isnan(x)) refuse(f, "holds a value that is not a number");
+          for (std::size_t k = 0; k < buf.size(); ++k)
+            if (!std::isfinite(buf[k]))
+              refuse(f, std::string(std::isnan(buf[k]) ? "holds a value that is not a number" : "holds an infinite value") +
+                            " at byte " + std::to_string(block_start + static_cast<std::int64_t>(k) * f.inputrlen));
           const int gx0 = xc * nxp, gy0 = yc * nyp, gz0 = zc * nzp;
           for (int ib = 1; ib <= nb; ++ib) {
             const int bf = g.ib0 + ib - 1 - bc * nbp;  // local block within the file block, from 0

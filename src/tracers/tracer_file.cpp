@@ -205,10 +205,26 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
     }
     total_read = total;
     if (total > max_tracers) refuse("claims too many tracers", name);
+    // The file must be long enough for the records its counts announce
+    // before the store is sized from them: the rest of the header takes at
+    // least the ideal mass, the geometry word, the slot names and the
+    // trace-element count.
+    const std::int64_t header_rest =
+        f.inputrlen + (version >= 1 ? f.inputilen + 16 * std::int64_t{nv_in} : 0) + (version >= 2 ? f.inputilen : 0);
+    if (const std::int64_t least = f.pos + header_rest + total * nv_in * f.inputrlen; f.size < least)
+      refuse("is truncated: it holds " + std::to_string(f.size) + " bytes, its header announces at least " +
+                 std::to_string(least),
+             name);
+    if (!std::isfinite(fr.time))
+      refuse("header holds the time " + real_text(fr.time) + ", not a finite number", name);
     double mass_in = 0;
     grread1(f, mass_in, g);
-    if (!(fr.asp_in[0] > 0 && fr.asp_in[1] > 0) || !std::isfinite(mass_in))
-      refuse("has bad aspect ratios or tracer mass", name);
+    if (!(fr.asp_in[0] > 0 && fr.asp_in[1] > 0 && std::isfinite(fr.asp_in[0]) && std::isfinite(fr.asp_in[1])))
+      refuse("header holds the aspect ratios " + real_text(fr.asp_in[0]) + ", " + real_text(fr.asp_in[1]) +
+                 ", not positive and finite",
+             name);
+    if (!(mass_in > 0 && std::isfinite(mass_in)))
+      refuse("header holds the tracer ideal mass " + real_text(mass_in) + ", not positive and finite", name);
     fr.ideal_mass = mass_in * (asp_ratio[0] / fr.asp_in[0]) * (asp_ratio[1] / fr.asp_in[1]);
     if (me0) {
       print_counts("Number of input tracers : ", counts);
@@ -296,12 +312,13 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
             for (int i = 0; i < nv; ++i) rec[i] = source[i] >= 0 ? in[source[i]] : t.tra_default(i + 1);
           }
           ++record;
-          // A value that is not a number would reach the composition fields
-          // and stop a solver later without naming the file.
+          // A value that is not a number or infinite would reach the
+          // composition fields and stop a solver later without naming the
+          // file.
           for (int i = 0; i < nv; ++i)
-            if (std::isnan(rec[i]))
-              refuse("holds a value that is not a number in record " + std::to_string(record) + " (slot " +
-                         trimmed(t.tracervarname[i]) + ")",
+            if (!std::isfinite(rec[i]))
+              refuse(std::string(std::isnan(rec[i]) ? "holds a value that is not a number" : "holds an infinite value") +
+                         " in record " + std::to_string(record) + " (slot " + trimmed(t.tracervarname[i]) + ")",
                      name);
           if (t.masspos > 0 && rec[t.masspos - 1] < 0) ++negative_mass;
           rec[0] = onto_side(rec[0], 0, w1);
