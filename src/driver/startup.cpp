@@ -179,6 +179,9 @@ void option_checks() {
   // Then every key against the range its table declares.
   if (const std::string bad = params::range_fault(); !bad.empty()) ORV_FAIL(collective, bad);
   check_geom();
+  // Infinities after the geometry check, which names the extents it
+  // refuses with their own rule.
+  if (const std::string bad = params::infinite_parameter_fault(); !bad.empty()) ORV_FAIL(collective, bad);
   // The keys of a physical unit, as read, against the run's unit system:
   // after the geometry check, which fixes the domain depth.
   check_key_units();

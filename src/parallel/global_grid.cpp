@@ -215,12 +215,6 @@ void print_summary() {
   fprint_text(out);
 }
 
-// Largest ratio of the widths of a cell: beyond it the square of the
-// ratio exceeds 2^53, and the operator's terms of the shorter direction
-// vanish beside those of the longer one in double precision, leaving the
-// discrete operator singular.
-constexpr double max_cell_ratio = 67108864.0;  // 2^26
-
 // A cell width whose inverse square the operator cannot form (it
 // underflows or overflows) or that is not a number.
 bool unusable_width(double h) {
@@ -264,6 +258,15 @@ void check_cell_sizes() {
     if (wmax / hmin > max_cell_ratio || hmax / wmin > max_cell_ratio)
       ORV_FAIL(collective, "ERROR: " + key + " and nztot = " + std::to_string(nz) + " give cells whose width and height " +
                  "differ by more than a factor " + real_text(max_cell_ratio) + ": the operator would be singular");
+    // The metric terms of the curvilinear shapes divide by the radius of
+    // the bottom wall, where the cells are r_cmb times the angle wide.
+    if (control.spherical || control.cylindrical) {
+      const double w = grid.r_cmb * spacing[d];
+      if (unusable_width(w) || hmax / w > max_cell_ratio)
+        ORV_FAIL(collective, "ERROR: r_cmb = " + real_text(grid.r_cmb) + " gives cells " + real_text(w) +
+                                 " wide at the bottom wall, " + real_text(hmax / w) + " times narrower than high (" +
+                                 "at most a factor " + real_text(max_cell_ratio) + " is usable)");
+    }
   }
 }
 

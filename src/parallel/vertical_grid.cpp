@@ -228,6 +228,12 @@ void setup_vertical_levels() {
     }
   } else if (mode.starts_with("cubic")) {
     require_positive(grid.dresl_surf, "dresl_surf");
+    // The spacing at mid-depth is dresl_surf times that at both walls.
+    if (grid.dresl_surf > max_cell_ratio || grid.dresl_surf < 1 / max_cell_ratio)
+      ORV_FAIL(collective, "ERROR: dresl_surf = " + real_text(grid.dresl_surf) + " (zspacing_mode " + mode +
+                               ") asks for a spacing at mid-depth " + real_text(grid.dresl_surf) +
+                               " times that at the walls; at most a factor " + real_text(max_cell_ratio) +
+                               " either way is usable");
     const double f = 3.0 / (1.0 / grid.dresl_surf + 2.0);
     for (int m = 0; m <= m2; ++m) {
       const double x = static_cast<double>(m) / m2;

@@ -10,6 +10,13 @@
 
 namespace orv {
 
+// Largest ratio of two spacings of the grid that meet in the operator (the
+// width and height of a cell, the spacings a refined mode asks for): beyond
+// it the square of the ratio exceeds 2^53, and the operator's terms of the
+// longer spacing vanish beside those of the shorter one in double
+// precision, leaving the discrete operator singular.
+constexpr double max_cell_ratio = 67108864.0;  // 2^26
+
 // exp(x) for x < 0, else 2 - exp(-x): a smooth step whose derivative is exp(-|x|).
 double expint(double x);
 

@@ -3,6 +3,7 @@
 // zones, radial profiles, staggered-point averaging and the outer iteration.
 #include "base/unset.hpp"
 #include "params/param_table.hpp"
+#include "state/control.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv::params {
@@ -17,7 +18,10 @@ ParamGroup group_viscosity() {
               key("pdecay_v", viscostuff.pdecay_v, {unset_real}),
               key("ts_eta", viscostuff.ts_eta, -1.0),
               key("n_eta", viscostuff.n_eta, {3.5}),
-              key("eta0", viscostuff.eta0, 1.0),
+              // A dimensional run takes eta0 as its reference viscosity in Pa s;
+              // a non-dimensional one sets it to 1.
+              ranged(key("eta0", viscostuff.eta0, 1.0), positive_finite, " must be positive and finite",
+                     &control.dimensional_units),
               key("t0_eta", viscostuff.t0_eta, 0.5),
               key("d0_eta", viscostuff.d0_eta, 0.5),
               key("stress0_eta", viscostuff.stress0_eta, {1.0}),
@@ -25,8 +29,10 @@ ParamGroup group_viscosity() {
               key("deta_p_correct_jumps", viscostuff.deta_p_correct_jumps, false),
               key("diffusion_creep", viscostuff.diffusion_creep, true),
               key("dislocation_creep", viscostuff.dislocation_creep, false),
-              key("eta_max", viscostuff.eta_max, 100000.0),
-              key("eta_min", viscostuff.eta_min, 0.00001),
+              // The cut-offs of every viscosity law (setup_viscosity refuses
+              // eta_min above eta_max).
+              ranged(key("eta_max", viscostuff.eta_max, 100000.0), positive, " must be positive"),
+              ranged(key("eta_min", viscostuff.eta_min, 0.00001), positive, " must be positive"),
               key("eta_minmax_depthmax", viscostuff.eta_minmax_depthmax, unset_real),
               key("deta_basalt", viscostuff.deta_basalt, 1.0),
               key("deta_ccrust", viscostuff.deta_ccrust, 1.0),

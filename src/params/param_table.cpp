@@ -40,29 +40,45 @@ const ParamGroup& group_named(const std::string& name) {
   ORV_FAIL(local, "ERROR: no parameter group " + name);
 }
 
-std::string nan_parameter_fault() {
+namespace {
+
+// "key" or "key(i,j)": the name of storage element e of a key, the first
+// index fastest.
+std::string element_name(const NlVar& var, std::size_t e) {
+  std::string name = var.name;
+  std::int64_t rest = static_cast<std::int64_t>(e);
+  for (std::size_t d = 0; d < var.bounds.size(); ++d) {
+    const Range& r = var.bounds[d];
+    name += (d == 0 ? "(" : ",") + std::to_string(r.lo + rest % r.extent());
+    rest /= r.extent();
+  }
+  if (!var.bounds.empty()) name += ")";
+  return name;
+}
+
+// The first real element of any key but aspect_ratio (whose check has its
+// own rule) for which bad(value) holds, as "ERROR: key = value" + why.
+std::string real_key_fault(bool (*bad)(double), const char* why) {
   for (const ParamGroup& g : all_groups())
     for (const ParamKey& k : g.keys) {
-      // aspect_ratio has its own rule: a shape that limits it takes the
-      // limit for a value that is not a number (check_geom).
       if (k.var.type != NlType::Real || k.var.name == "aspect_ratio") continue;
       const double* v = static_cast<const double*>(k.var.data);
       const std::size_t n = k.var.count();
-      for (std::size_t e = 0; e < n; ++e) {
-        if (!std::isnan(v[e])) continue;
-        std::string name = k.var.name;
-        // Indices of storage position e, the first index fastest.
-        std::int64_t rest = static_cast<std::int64_t>(e);
-        for (std::size_t d = 0; d < k.var.bounds.size(); ++d) {
-          const Range& r = k.var.bounds[d];
-          name += (d == 0 ? "(" : ",") + std::to_string(r.lo + rest % r.extent());
-          rest /= r.extent();
-        }
-        if (!k.var.bounds.empty()) name += ")";
-        return "ERROR: " + name + " = NaN is not a number";
-      }
+      for (std::size_t e = 0; e < n; ++e)
+        if (bad(v[e]))
+          return "ERROR: " + element_name(k.var, e) + " = " + (std::isnan(v[e]) ? "NaN" : real_text(v[e])) + why;
     }
   return "";
+}
+
+}  // namespace
+
+std::string nan_parameter_fault() {
+  return real_key_fault([](double v) { return std::isnan(v); }, " is not a number");
+}
+
+std::string infinite_parameter_fault() {
+  return real_key_fault([](double v) { return std::isinf(v); }, " is not finite");
 }
 
 std::string range_fault() {

@@ -119,6 +119,10 @@ void assign_defaults();
 // aspect_ratio, whose check has its own rule for it.
 std::string nan_parameter_fault();
 
+// The same for a real key that holds an infinity ("ERROR: key = inf is not
+// finite"): no key takes one as a setting.
+std::string infinite_parameter_fault();
+
 // The message that ends the run when a key holds a value outside its
 // declared range (the first such key in group order); empty when every
 // value lies in its range.

@@ -486,6 +486,11 @@ void setup_viscosity() {
     if (!v.pressuredeprheology)
       ORV_FAIL_EACH("ERROR: must use PressureDepRheology=.true. when PressureDepVact=.true.");
   }
+  // Inverted cut-offs would clip every viscosity to eta_min, silently
+  // making any law a constant one.
+  if (!(v.eta_min <= v.eta_max))
+    ORV_FAIL(collective, "ERROR: eta_min = " + real_text(v.eta_min) + " is above eta_max = " + real_text(v.eta_max) +
+                             ": the viscosity cut-offs are inverted");
   if (control.dimensional_units) {
     v.rconst = 8.3144598;
   } else {
