@@ -135,6 +135,11 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
                 (grid.gl.garea * rs.dt);
   }
 
+  // A step below the rounding of the model time would leave the clock where
+  // it is, and every later step would repeat the same time.
+  if (!(rs.total_time + rs.dt > rs.total_time))
+    ORV_FAIL(collective, "ERROR: the model time no longer advances: the time step " + real_text(rs.dt) +
+                             " is below the rounding of the time " + real_text(rs.total_time));
   rs.total_time += rs.dt;
 
   if (control.me0 && !control.quiet) progress_lines(rs);

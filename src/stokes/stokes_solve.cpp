@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
@@ -100,6 +101,27 @@ double visc_stencil_change(const ViscosityRefresh& v, FView<const double, 5> u, 
 
 namespace {
 
+// A solve whose residual norms looked fine may still leave values that are
+// not finite (a viscosity of the wrong sign, say, hides them from the
+// norms): they would reach every field and file of the run. Counted over
+// the cells of every process; the run stops on every process alike.
+void check_solution_finite(FView<const double, 5> u, const geominfo& g, const char* routine) {
+  int bad[2] = {0, 0};  // velocity, pressure
+  for (int ib = 1; ib <= g.nbpn; ++ib)
+    for (int k = 0; k < g.nzpn; ++k)
+      for (int j = 0; j < g.nypn; ++j)
+        for (int i = 0; i < g.nxpn; ++i) {
+          for (int c = 1; c <= 3; ++c)
+            if (!std::isfinite(u(i, j, k, ib, c))) ++bad[0];
+          if (!std::isfinite(u(i, j, k, ib, 4))) ++bad[1];
+        }
+  gisum(bad, 2, g);
+  if (bad[0] > 0 || bad[1] > 0)
+    ORV_FAIL(collective, "ERROR in " + std::string(routine) + ": the solution is not finite (pressure at " +
+                             std::to_string(bad[1]) + " points, velocity components at " + std::to_string(bad[0]) +
+                             ")");
+}
+
 // The outer viscosity iteration stopped at its limit with the viscosity
 // still changing: the run goes on with the last solution, but says so.
 void report_visc_limit(int passes, double change, double deta_max) {
@@ -139,6 +161,7 @@ void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<cons
   const geominfo& g0 = sd.levels.gm(0, 0);
   const int nx = g0.nxpn, ny = g0.nypn, nz = g0.nzpn, nb = g0.nbpn;
   if (nvee > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb);
+  check_solution_finite(u, g0, "multigrid_solve");
 }
 
 void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<const double, 5> fmelt,
@@ -217,6 +240,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
   }
   if (iterpars.outer_eta_iter && iter_eta > 0 && change > deta_max) report_visc_limit(iter_eta, change, deta_max);
   if (steps > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb);
+  check_solution_finite(u, g, "iter_solve");
 }
 
 }  // namespace orv
