@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <filesystem>
 #include <span>
 #include <iostream>
 #include <string>
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "base/text.hpp"
 #include "conditions/check_bcs.hpp"
 #include "conditions/continents_settings.hpp"
 #include "initial/init_composition.hpp"
@@ -49,6 +51,7 @@
 #include "state/iterpars.hpp"
 #include "state/io.hpp"
 #include "state/meltstuff.hpp"
+#include "state/plotpars.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
@@ -139,12 +142,48 @@ std::string unavailable_feature() {
   return "";
 }
 
+namespace {
+
+std::string exists_message(const std::string& name) {
+  return "ERROR opening file " + name +
+         ": File exists (a fresh run does not overwrite the files of an earlier run unless overwrite_old_files is on)";
+}
+
+// An image name of the stem's folder: prefix, a quantity's suffix, five
+// digits of the frame number and ext.
+bool image_name_of(const std::string& n, const std::string& prefix, const std::string& ext) {
+  if (!n.starts_with(prefix) || !n.ends_with(ext) || n.size() < prefix.size() + 1 + 5 + ext.size()) return false;
+  const std::size_t end = n.size() - ext.size();
+  for (std::size_t i = end - 5; i < end; ++i)
+    if (n[i] < '0' || n[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
 std::string fresh_run_conflict(const std::string& time_name) {
   if (control.try_continue || io.overwrite_old_files) return "";
   struct stat st;
   if (::stat(time_name.c_str(), &st) != 0) return "";
-  return "ERROR opening file " + time_name +
-         ": File exists (a fresh run does not overwrite the files of an earlier run unless overwrite_old_files is on)";
+  return exists_message(time_name);
+}
+
+std::string existing_images_conflict() {
+  if (control.try_continue || io.overwrite_old_files || !image_switch_on()) return "";
+  // The images of every frame are named "<plot_file_stem><suffix><frame>.<imgtype>",
+  // each suffix beginning with "_"; which suffixes a run draws depends on
+  // many switches, so any image of the stem and type counts.
+  const std::filesystem::path stem(trimmed(plotpars.plot_file_stem));
+  const std::filesystem::path dir = stem.parent_path().empty() ? std::filesystem::path(".") : stem.parent_path();
+  const std::string prefix = stem.filename().string() + "_", ext = "." + trimmed(plotpars.imgtype);
+  std::string first;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (image_name_of(n, prefix, ext) && (first.empty() || n < first)) first = n;
+  }
+  if (first.empty()) return "";
+  return exists_message(stem.parent_path().empty() ? first : (stem.parent_path() / first).string());
 }
 
 namespace {
@@ -153,7 +192,11 @@ namespace {
 // new run is written; its verdict is shared with every process, which then
 // stop together.
 void guard_fresh_run(const std::string& time_name) {
-  const std::string conflict = control.me0 ? fresh_run_conflict(time_name) : std::string();
+  std::string conflict;
+  if (control.me0) {
+    conflict = fresh_run_conflict(time_name);
+    if (conflict.empty()) conflict = existing_images_conflict();
+  }
   if (root_refuses(conflict)) ORV_FAIL(collective, conflict);
 }
 

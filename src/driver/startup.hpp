@@ -31,6 +31,12 @@ std::string unavailable_feature();
 // Looks at the file system of the calling process.
 std::string fresh_run_conflict(const std::string& time_name);
 
+// The same for the images: a fresh run that draws images stops when an image
+// of its image stem and type exists already (the first by name is named),
+// unless overwrite_old_files is on. Looks at the file system of the calling
+// process.
+std::string existing_images_conflict();
+
 // The option checks of their owners, in this order (both programs): geometry,
 // the units of the keys that carry one (warnings only), reference state, phase changes, melting, boundaries, continents,
 // composition and tracers, then the settings grain size cannot run with.

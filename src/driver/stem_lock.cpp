@@ -32,8 +32,8 @@ struct HeldLock {
 };
 std::vector<HeldLock> g_locks;
 
-// Some logical key of group plot that ends in "_plot" is on: the run draws
-// images under plot_file_stem.
+}  // namespace
+
 bool image_switch_on() {
   for (const params::ParamKey& k : params::group_named("plot").keys) {
     const std::string& n = k.var.name;
@@ -42,8 +42,6 @@ bool image_switch_on() {
   }
   return false;
 }
-
-}  // namespace
 
 std::string stem_lock_name(const std::string& stem) { return trimmed(stem) + ".lock"; }
 

@@ -8,6 +8,10 @@
 
 namespace orv {
 
+// Some logical key of group plot that ends in "_plot" is on: the simulation
+// draws images under plot_file_stem.
+bool image_switch_on();
+
 // Name of the lock file of a stem: "<stem>.lock".
 std::string stem_lock_name(const std::string& stem);
 
