@@ -137,3 +137,33 @@ refused() {
     fail "$label: no line with '$text'"; cat "$dir/log"
   fi
 }
+
+# write_tracer_par FILE [GROUP=TEXT]... : as write_small_par, for 3000
+# tracers in a flow too weak to move them (ra0 1e-9), non-dimensional,
+# continuing from the last frame and writing tracer files under "run".
+write_tracer_par() {
+  write_small_par "$1" "switches=tracers=.true., dimensional_units=.false., try_continue=.true." \
+    "refstate=ra0=1.0e-9" "t_init=imode_t='bmB4'" "ioin=output_file_stem='run', tra_write=.true." \
+    "tracersin=ntracers=3000, imode_tra='even+ran'" "${@:2}"
+}
+
+# refused_settings NP NAME CASE... : each CASE "SETTINGS|TEXT" (SETTINGS:
+# GROUP=TEXT items separated by ';') is a run of two steps of a small box
+# on NP processes, in $scratch/NAME<NP>.<i>, that must be refused before any
+# time series with exactly one line holding TEXT. On several processes only
+# the first two cases run: every process holds the same values.
+refused_settings() {
+  local np="$1" name="$2"; shift 2
+  local i=0 c setting text d
+  local -a settings
+  for c in "$@"; do
+    [ "$np" != 0 ] && [ "$i" -ge 2 ] && break
+    IFS='|' read -r setting text <<< "$c"
+    IFS=';' read -r -a settings <<< "$setting"
+    d="$scratch/$name$np.$i"; mkdir -p "$d"; i=$((i + 1))
+    write_small_par "$d/par" "timein=nsteps=2" "${settings[@]}"
+    run_in "$d" "$np" < /dev/null
+    refused "$d" "$setting, np=$np" "$text" 1
+    [ -e "$d/run_time.dat" ] && fail "$setting, np=$np: a time series was started"
+  done
+}

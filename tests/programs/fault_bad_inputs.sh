@@ -31,20 +31,7 @@ cases=(
   "geometry=shape='spherical', nxtot=1, nytot=16, aspect_ratio=1.0,6.283185307179586, r_cmb=1e-300|ERROR: r_cmb = 1e-300 gives cells"
   "geometry=zspacing_mode='cubic', dresl_surf=1e-300|ERROR: dresl_surf = 1e-300 (zspacing_mode cubic) asks for a spacing at mid-depth 1e-300 times that at the walls"
 )
-for np in "${layouts[@]}"; do
-  i=0
-  for c in "${cases[@]}"; do
-    # Every process holds the same values: the first cases suffice on four.
-    [ "$np" != 0 ] && [ "$i" -ge 2 ] && break
-    IFS='|' read -r setting text <<< "$c"
-    IFS=';' read -r -a settings <<< "$setting"
-    d="$scratch/key$np.$i"; mkdir -p "$d"; i=$((i + 1))
-    write_small_par "$d/par" "timein=nsteps=2" "${settings[@]}"
-    run_in "$d" "$np" < /dev/null
-    refused "$d" "$setting, np=$np" "$text" 1
-    [ -e "$d/run_time.dat" ] && fail "$setting, np=$np: a time series was started"
-  done
-done
+for np in "${layouts[@]}"; do refused_settings "$np" key "${cases[@]}"; done
 
 # put FILE OFFSET WORD : a 4-byte little-endian word (hexadecimal escapes)
 # at byte OFFSET of FILE.
@@ -93,11 +80,6 @@ done
 # file without trace elements: magic, aspect ratios, step, time, record
 # length, the count (bytes 24-27), the ideal mass (bytes 28-31), geometry,
 # the 16-byte slot names and the trace-element count; slot 5 is the mass.
-write_tracer_par() {
-  write_small_par "$1" "switches=tracers=.true., dimensional_units=.false., try_continue=.true." \
-    "refstate=ra0=1.0e-9" "t_init=imode_t='bmB4'" "ioin=output_file_stem='run', tra_write=.true." \
-    "tracersin=ntracers=3000, imode_tra='even+ran'" "${@:2}"
-}
 tra="$scratch/tracers"; mkdir -p "$tra"
 write_tracer_par "$tra/par" "timein=nsteps=2"
 run_in "$tra" 0

@@ -34,20 +34,7 @@ cases=(
   "refstate=dens_dimensional=-1.0|ERROR: dens_dimensional = -1 must be positive and finite"
   "refstate=tcond_dimensional=-1.0|ERROR: tcond_dimensional = -1 must be zero or positive and finite"
 )
-for np in "${layouts[@]}"; do
-  i=0
-  for c in "${cases[@]}"; do
-    # Every process holds the same values: the first cases suffice on four.
-    [ "$np" != 0 ] && [ "$i" -ge 2 ] && break
-    IFS='|' read -r setting text <<< "$c"
-    IFS=';' read -r -a settings <<< "$setting"
-    d="$scratch/case$np.$i"; mkdir -p "$d"; i=$((i + 1))
-    write_small_par "$d/par" "timein=nsteps=2" "${settings[@]}"
-    run_in "$d" "$np" < /dev/null
-    refused "$d" "$setting, np=$np" "$text" 1
-    [ -e "$d/run_time.dat" ] && fail "$setting, np=$np: a time series was started"
-  done
-done
+for np in "${layouts[@]}"; do refused_settings "$np" case "${cases[@]}"; done
 
 # A dimensional curved run with r_cmb left at its non-dimensional default
 # (1.19 m) goes on, with one warning naming the key and its unit (its four

@@ -67,11 +67,6 @@ complete_rows "$disk/run_time.dat" || fail "continued run: the time series has a
 
 # ---- Tracer files: one run writes frames 0 to 2; the cases damage copies of
 # its last tracer file and continue from it.
-write_tracer_par() {
-  write_small_par "$1" "switches=tracers=.true., dimensional_units=.false., try_continue=.true." \
-    "refstate=ra0=1.0e-9" "t_init=imode_t='bmB4'" "ioin=output_file_stem='run', tra_write=.true." \
-    "tracersin=ntracers=3000, imode_tra='even+ran'" "${@:2}"
-}
 src="$scratch/tracers"; mkdir -p "$src"
 write_tracer_par "$src/par" "timein=nsteps=2"
 run_in "$src" 0
