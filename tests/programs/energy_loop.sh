@@ -66,7 +66,10 @@ for c in "0|explicit" "${layouts[-1]}|explicit" "0|direct"; do
   IFS='|' read -r np kind <<< "$c"
   d="$scratch/radiative$np$kind"; mkdir -p "$d"
   extra=("timein=nsteps=3, nwrite=10")
-  [ "$kind" = direct ] && extra=("timein=nsteps=3, nwrite=10, diffusion_implicit=.true." "iteration=relax_kernel='direct'")
+  # The implicit first step is long (45 Myr); the flow of this box's unit
+  # viscosity then allows a time step below the rounding of that time, which
+  # ends the run as a clock that no longer advances: one step only.
+  [ "$kind" = direct ] && extra=("timein=nsteps=1, nwrite=10, diffusion_implicit=.true." "iteration=relax_kernel='direct'")
   write_small_par "$d/par" "${extra[@]}" "${rad_keys[@]}"
   run_in "$d" "$np"
   [ "$status" = 0 ] || { fail "radiative $kind, np=$np: status $status"; tail -20 "$d/log"; continue; }
