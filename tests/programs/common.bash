@@ -44,6 +44,16 @@ write_small_par() {
     "ioin=output_file_stem='run'" "$@"
 }
 
+# write_perturbed_par FILE [GROUP=TEXT]... : as write_small_par, for
+# non-dimensional convection from a perturbed start (Ra 1e4, constant
+# viscosity): its flow is set by the perturbation, not by rounding, so a
+# continued run can reproduce it.
+write_perturbed_par() {
+  local file="$1"; shift
+  write_small_par "$file" "switches=dimensional_units=.false." "t_init=imode_t='bmB4'" \
+    "refstate=ra0=1.0e4" "viscosity=ietalaw=0" "$@"
+}
+
 # run_in DIR NP [ARGS...] : runs the program in DIR on NP processes (0 = the
 # single-process program), by default on the file "par"; output in DIR/log,
 # status in $status.

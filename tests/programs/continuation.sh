@@ -11,27 +11,18 @@
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
-# A non-dimensional start with a perturbation: its flow is set by the
-# perturbation, not by rounding, so a continued run can reproduce it.
-write_small_par() {
-  local file="$1"; shift
-  write_par "$file" "geometry=shape='cartesian', nxtot=16, nytot=1, nztot=16, aspect_ratio=1.0,1.0" \
-    "ioin=output_file_stem='run'" "switches=dimensional_units=.false." "t_init=imode_t='bmB4'" \
-    "refstate=ra0=1.0e4" "viscosity=ietalaw=0" "$@"
-}
-
 np_first=0
 np_second=0
 if mpi_available; then np_second=4; else echo "no MPI program: one-process runs only"; fi
 
 # The uninterrupted run of six steps, and a run of four steps continued to six.
 d="$scratch/whole"; mkdir -p "$d"
-write_small_par "$d/par" "timein=nsteps=6, nwrite=2"
+write_perturbed_par "$d/par" "timein=nsteps=6, nwrite=2"
 run_in "$d" "$np_first"
 [ "$status" = 0 ] || { fail "uninterrupted run: status $status"; cat "$d/log"; }
 
 c="$scratch/cont"; mkdir -p "$c"
-write_small_par "$c/par" "timein=nsteps=4, nwrite=2"
+write_perturbed_par "$c/par" "timein=nsteps=4, nwrite=2"
 run_in "$c" "$np_first"
 [ "$status" = 0 ] || { fail "first part: status $status"; cat "$c/log"; }
 for f in run_t00000 run_t00001 run_t00002; do [ -f "$c/$f" ] || fail "first part: $f missing"; done
@@ -44,7 +35,7 @@ step_of() { od -An -t d4 -j $(( (13 + 2 * 16) * 4 )) -N 4 "$1" | tr -d ' '; }
 head -c 100 "$c/run_t00002" > "$c/run_t00003.tmp"
 cp -r "$c" "$scratch/damaged"
 
-write_small_par "$c/par" "timein=nsteps=6, nwrite=2" "switches=try_continue=.true."
+write_perturbed_par "$c/par" "timein=nsteps=6, nwrite=2" "switches=try_continue=.true."
 run_in "$c" "$np_second"
 [ "$status" = 0 ] || { fail "continued run: status $status"; cat "$c/log"; }
 in_order "$c/log" "  Searching for continuation file (old format)" "    found - frame number            2" \
@@ -99,7 +90,7 @@ for np in 0 "$np_second"; do
     how="${m%%=*}" text="${m#*=}"
     e="$scratch/bad$np$how"; cp -r "$scratch/damaged" "$e"
     damage "$e/run_t00002" "$how"
-    write_small_par "$e/par" "timein=nsteps=6" "switches=try_continue=.true."
+    write_perturbed_par "$e/par" "timein=nsteps=6" "switches=try_continue=.true."
     run_in "$e" "$np"
     [ "$status" != 0 ] && [ "$status" != 124 ] || fail "$how frame, np=$np: status $status"
     grep -q "$text.*run_t00002" "$e/log" || { fail "$how frame, np=$np: message"; tail -5 "$e/log"; }

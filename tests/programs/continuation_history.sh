@@ -15,13 +15,11 @@
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
-# Convection from a perturbed start in non-dimensional units, walls at 0
-# and 1: the single-precision frame rounds the temperatures to 6e-8.
-write_small_par() {
+# Convection from a perturbed start with walls at 0 and 1: the
+# single-precision frame rounds the temperatures to 6e-8.
+write_history_par() {
   local file="$1"; shift
-  write_par "$file" "geometry=shape='cartesian', nxtot=16, nytot=1, nztot=16, aspect_ratio=1.0,1.0" \
-    "ioin=output_file_stem='run'" "switches=dimensional_units=.false." "t_init=imode_t='bmB4'" \
-    "boundaries=topt_val=0.0, bott_val=1.0" "refstate=ra0=1.0e4" "viscosity=ietalaw=0" "$@"
+  write_perturbed_par "$file" "boundaries=topt_val=0.0, bott_val=1.0" "$@"
 }
 
 np_mpi=0
@@ -73,7 +71,7 @@ same_values() {
 
 # The uninterrupted run: frames at steps 0, 3, 6, 9, 12.
 whole="$scratch/whole"; mkdir -p "$whole"
-write_small_par "$whole/par" "timein=nsteps=12, nwrite=3"
+write_history_par "$whole/par" "timein=nsteps=12, nwrite=3"
 run_in "$whole" 0
 [ "$status" = 0 ] || { fail "uninterrupted run: status $status"; cat "$whole/log"; }
 history_holds "$whole" "uninterrupted run" 12
@@ -90,11 +88,11 @@ for s in "kill 0 30" "kill $np_mpi 45" "full 0 20" "full $np_mpi 30" "full 0 45"
   d="$scratch/$how$np$kb"; mkdir -p "$d"
   last=12 nwrite=3
   if [ "$how" = series ]; then how=full last=60 nwrite=100; fi
-  write_small_par "$d/par" "timein=nsteps=$last, nwrite=$nwrite"
+  write_history_par "$d/par" "timein=nsteps=$last, nwrite=$nwrite"
   run_limited "$d" "$np" "$kb" "$how"
   [ "$status" != 0 ] || { fail "$label: the run was not stopped"; continue; }
   [ "$how" = full ] && { grep -qE "ERROR (writing|closing) file run_" "$d/log" || { fail "$label: no write error"; tail -3 "$d/log"; }; }
-  write_small_par "$d/par" "timein=nsteps=$last, nwrite=$nwrite" "switches=try_continue=.true."
+  write_history_par "$d/par" "timein=nsteps=$last, nwrite=$nwrite" "switches=try_continue=.true."
   run_in "$d" "$np"
   [ "$status" = 0 ] || { fail "$label, continued: status $status"; tail -20 "$d/log"; continue; }
   grep -q "run_time.dat: dropped .* after restart frame" "$d/log" || fail "$label: no line on the rows dropped"
@@ -115,14 +113,14 @@ for c in "nsteps 6 12" "time 12 24" "none 6 9"; do
   why="no row of step 12 (its last row is step 6)"
   [ "$kind" = time ] && why="time "
   d="$scratch/stale$kind"; mkdir -p "$d"
-  write_small_par "$d/par" "timein=nsteps=12, nwrite=3"
+  write_history_par "$d/par" "timein=nsteps=12, nwrite=3"
   run_in "$d" 0
   second="nwrite=3"
   [ "$kind" = time ] && second="nwrite=6, alpha_diff=0.5"
-  write_small_par "$d/par" "timein=nsteps=$step, $second" "ioin=output_file_stem='run', overwrite_old_files=.true."
+  write_history_par "$d/par" "timein=nsteps=$step, $second" "ioin=output_file_stem='run', overwrite_old_files=.true."
   run_in "$d" 0
   [ "$kind" = none ] && head -1 "$d/run_time.dat" > "$d/header" && mv "$d/header" "$d/run_time.dat"
-  write_small_par "$d/par" "timein=nsteps=$last, $second" "switches=try_continue=.true."
+  write_history_par "$d/par" "timein=nsteps=$last, $second" "switches=try_continue=.true."
   run_in "$d" "$np_mpi"
   if [ "$kind" = none ]; then
     refused "$d" "no frame of this run" "ERROR: frame 4 (step 12) is not this run's"
@@ -142,11 +140,11 @@ done
 # A run that ends on its step count writes a frame in its last step, and a
 # continuation to a later step starts there.
 d="$scratch/nsteps"; mkdir -p "$d"
-write_small_par "$d/par" "timein=nsteps=7, nwrite=3"
+write_history_par "$d/par" "timein=nsteps=7, nwrite=3"
 run_in "$d" 0
 grep -q "because required number of steps has been reached" "$d/log" || fail "nsteps: reason line"
 [ -f "$d/run_t00003" ] && [ "$(step_of "$d/run_t00003")" = 7 ] || fail "nsteps: no frame at step 7"
-write_small_par "$d/par" "timein=nsteps=10, nwrite=3" "switches=try_continue=.true."
+write_history_par "$d/par" "timein=nsteps=10, nwrite=3" "switches=try_continue=.true."
 run_in "$d" "$np_mpi"
 [ "$status" = 0 ] || { fail "nsteps, continued: status $status"; tail -20 "$d/log"; }
 in_order "$d/log" "    found - frame number            3" "Starting step, time, botT :            7" ||
