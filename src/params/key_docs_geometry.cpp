@@ -8,9 +8,10 @@ GroupDoc key_docs_geometry() {
       "The shape of the domain (box, annulus, spherical patch or shell, Yin-Yang grid), its cell counts, "
       "its extent and depth, and the vertical spacing of the grid. nytot = 1 gives a two-dimensional x-z "
       "domain and nxtot = 1 a y-z domain. A full spherical annulus is shape 'spherical' with nxtot = 1 "
-      "and aspect_ratio(2) = 6.2832 (cut to 2 pi); with nytot = 1 the 'spherical' shape is an "
-      "axisymmetric slice in colatitude, whose aspect_ratio(1) is cut to pi. A 'cylindrical' shape with "
-      "nytot = 1 and aspect_ratio(1) = 6.2832 is a full cylinder.",
+      "and aspect_ratio(2) = 6.283185307179586 (2 pi; a larger value is cut to 2 pi with a warning); with "
+      "nytot = 1 the 'spherical' shape is an axisymmetric slice in colatitude, whose aspect_ratio(1) is cut "
+      "to pi. A 'cylindrical' shape with nytot = 1 and aspect_ratio(1) = 6.283185307179586 is a full "
+      "cylinder.",
       {
           {"shape",
            "Shape of the domain: 'cartesian', 'cylindrical', 'axisymmetric', 'spherical', "
