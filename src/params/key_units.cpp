@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "base/format.hpp"
+#include "base/text.hpp"
 #include "state/bcs.hpp"
+#include "state/contstuff.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/init.hpp"
+#include "state/meltstuff.hpp"
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
+#include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv {
@@ -28,11 +32,17 @@ struct Element {
 using Elements = std::vector<Element>;
 
 // A key of the table: its group, its unit, and the elements that the run
-// uses (none when the run does not use the key).
+// uses (none when the run does not use the key). A length of a dimensional
+// run below `min_of_depth` times the domain depth is taken for a
+// non-dimensional value: the non-dimensional defaults of the lengths are
+// 0.1 to 1 (fractions of the depth), 1e-4 of the Earth's mantle depth is
+// 289 m, and a thin boundary layer, crust or eruption depth in metres lies
+// well above that. The core radius keeps its older, stricter rule.
 struct UnitKey {
   const char* group;
   Unit unit;
   Elements (*used)();
+  double min_of_depth = 1e-4;
 };
 
 Elements one(const char* name, double v, bool used = true) {
@@ -49,6 +59,37 @@ Elements phase_elements(const char* name, const FArray<double, 2>& a) {
     for (int j = 1; j <= p.nphase(s) && j <= 4; ++j)
       e.push_back({std::string(name) + "(" + std::to_string(j) + "," + std::to_string(s) + ")", a(j, s)});
   return e;
+}
+
+// The elements of continents 1 to ncont of a continent array: one value per
+// continent, or the two horizontal coordinates of each.
+Elements continent_elements(const char* name, const FArray<double, 1>& a) {
+  Elements e;
+  for (int i = 1; i <= contstuff.ncont && i <= 16; ++i)
+    e.push_back({std::string(name) + "(" + std::to_string(i) + ")", a(i)});
+  return e;
+}
+Elements continent_elements(const char* name, const FArray<double, 2>& a) {
+  Elements e;
+  for (int i = 1; i <= contstuff.ncont && i <= 16; ++i)
+    for (int k = 1; k <= 2; ++k)
+      e.push_back({std::string(name) + "(" + std::to_string(k) + "," + std::to_string(i) + ")", a(k, i)});
+  return e;
+}
+
+// Continents on tracers: cont_tracers with the tracer placement that makes
+// them (the polygons of 'Earth' continents bring their own outlines).
+bool tracer_continents() { return control.cont_tracers && tracerstuff.imode_tra.starts_with("continents"); }
+bool earth_continents() { return contstuff.imode_cont.starts_with("Earth"); }
+// The continent outlines are lengths only in a box (angles otherwise).
+bool box_continents_sized() {
+  return control.cartesian &&
+         (control.cont_rafts || (tracer_continents() && !earth_continents()) || tracerstuff.continental_crust);
+}
+bool box_continents_placed() {
+  const bool manual = trimmed(contstuff.distribution_mode) == "manual";
+  return control.cartesian &&
+         (control.cont_rafts || (tracer_continents() && !earth_continents() && manual) || tracerstuff.continental_crust);
 }
 
 // The reference temperature and depth of the viscosity laws: laws 1 to 5
@@ -73,7 +114,7 @@ bool uses_d0_eta() { return viscostuff.ietalaw == 7 || activated_law(); }
 const std::vector<UnitKey>& unit_keys() {
   static const std::vector<UnitKey> table = {
       {"geometry", Unit::length,
-       [] { return one("r_cmb", grid.r_cmb, control.spherical || control.cylindrical); }},
+       [] { return one("r_cmb", grid.r_cmb, control.spherical || control.cylindrical); }, 0.01},
       {"refstate", Unit::temperature, [] { return one("tref_surf", refstat.tref_surf); }},
       {"boundaries", Unit::temperature, [] { return one("topt_val", bcs.topt_val); }},
       // 0 at an isothermal bottom asks the reference state for the bottom
@@ -99,21 +140,45 @@ const std::vector<UnitKey>& unit_keys() {
        [] { return one("eta_air", viscostuff.eta_air, bcs.air_layer && !bcs.free_surface_duretz); }},
       {"refstate", Unit::length,
        [] { return one("topregion_z", refstat.topregion_z, refstat.topregion_adiabatic); }},
+      {"melt", Unit::length,
+       [] {
+         return one("d_erupt_earth", meltstuff.d_erupt_earth,
+                    control.melting && (meltstuff.eruption || meltstuff.intrusion));
+       }},
       {"phase", Unit::length, [] { return phase_elements("dp0", phase_change.dp0); }},
       {"phase", Unit::temperature, [] { return phase_elements("tp0", phase_change.tp0); }},
+      {"continents", Unit::length,
+       [] { return box_continents_sized() ? continent_elements("cont_radius", contstuff.cont_radius) : Elements{}; }},
+      {"continents", Unit::length,
+       [] {
+         return box_continents_placed() ? continent_elements("cont_startpos", contstuff.cont_startpos) : Elements{};
+       }},
+      {"tracersin", Unit::length,
+       [] { return one("d_primordial", tracerstuff.d_primordial, control.tracers && tracerstuff.primordial_layer); }},
+      {"tracersin", Unit::length, [] { return one("d_archean", tracerstuff.d_archean, tracer_continents()); }},
+      {"tracersin", Unit::length,
+       [] {
+         return one("d_proterozoic", tracerstuff.d_proterozoic,
+                    tracer_continents() && (contstuff.proterozoic_belts || contstuff.proterozoic_sutures));
+       }},
+      {"tracersin", Unit::length,
+       [] {
+         return one("d_phanerozoic", tracerstuff.d_phanerozoic,
+                    tracer_continents() && (contstuff.phanerozoic_belts || contstuff.phanerozoic_sutures));
+       }},
   };
   return table;
 }
 
-// Plausible values. A dimensional length below 1 % of the domain depth, a
-// temperature below 10 K and a viscosity below 1e10 Pa.s are the
+// Plausible values. A dimensional length below its share of the domain
+// depth (see UnitKey), a temperature below 10 K and a viscosity below
+// 1e10 Pa.s are the
 // non-dimensional values (fractions of the depth, of the temperature scale,
 // of the reference viscosity) left in a dimensional run; a non-dimensional
 // length above 100 domain depths or a temperature above 10 temperature
 // scales is a value in metres or kelvin. A non-dimensional run sets its
 // reference viscosity to 1 and takes any cut-off as a multiple of it: no
 // viscosity is refused there.
-constexpr double kMinLengthOfDepth = 0.01;
 constexpr double kMinKelvin = 10;
 constexpr double kMinPascalSeconds = 1e10;
 constexpr double kMaxDepths = 100;
@@ -124,8 +189,8 @@ std::string dimensional_warning(const UnitKey& k, const Element& e) {
   std::string below, unit, words;
   switch (k.unit) {
     case Unit::length:
-      if (!(std::abs(e.value) > 0 && std::abs(e.value) < kMinLengthOfDepth * grid.domain_depth)) return {};
-      below = "1 % of the domain depth " + real_text(grid.domain_depth) + " m";
+      if (!(std::abs(e.value) > 0 && std::abs(e.value) < k.min_of_depth * grid.domain_depth)) return {};
+      below = real_text(100 * k.min_of_depth) + " % of the domain depth " + real_text(grid.domain_depth) + " m";
       unit = "m";
       words = "metres";
       break;

@@ -66,9 +66,19 @@ const char* const kUnits =
     "`t0_init` (0.5 K) and `amp_t` of group `t_init`, `tref_surf` (0.64 K) of\n"
     "group `refstate`, `eta0` (1 Pa s), `eta_min` and `eta_max` (1e5 Pa s caps\n"
     "every viscosity) of group `viscosity`, `latent_heat` (1 J/kg) and\n"
-    "`d_erupt_earth` (1 m) of group `melt`. Set every key whose unit below is\n"
-    "physical and that the run uses. Counts, switches, ratios and choices\n"
-    "have the unit \"none\" in both kinds of run.\n";
+    "`d_erupt_earth` (1 m) of group `melt`, `d_crust`, `d_primordial` and\n"
+    "`d_archean` (0.1 m) of group `tracersin`, `cont_radius` (0.1 m) and\n"
+    "`cont_startpos` (0.5 m) of group `continents` in a box. Set every key\n"
+    "whose unit below is physical and that the run uses. Counts, switches,\n"
+    "ratios and choices have the unit \"none\" in both kinds of run.\n"
+    "\n"
+    "At start-up a dimensional run prints a WARNING line for each length,\n"
+    "temperature and viscosity key it uses that holds such a value: a length\n"
+    "below 0.01 % of the mantle depth (289 m of the default depth; `r_cmb`\n"
+    "below 1 %), a temperature below 10 K, a viscosity below 1e10 Pa s. A\n"
+    "non-dimensional run prints one for a length above 100 depths and a\n"
+    "temperature above 10 temperature scales (`topt_val` 300 left in). Keys\n"
+    "of other units (`latent_heat`) and `d_crust` are not checked.\n";
 
 std::string type_text(const NlVar& v) {
   std::string t;
