@@ -10,7 +10,9 @@
 # skipped with a one-line note.
 set -euo pipefail
 
-required=(cmake g++ make libgtest-dev libopenmpi-dev openmpi-bin libpng-dev liblapack-dev libblas-dev)
+# python3 runs the reader of the output files in the program tests
+# (tests/tools/read_output.py); a fresh Debian system has none.
+required=(cmake g++ make libgtest-dev libopenmpi-dev openmpi-bin libpng-dev liblapack-dev libblas-dev python3)
 # ccache only speeds up rebuilds; the build works without it.
 optional=(ccache)
 
