@@ -1,6 +1,7 @@
-// Length of the time step: the diffusive limit fixed at start-up, the
-// advective and diffusive Courant limits of the current fields, and the rule
-// that combines them with the frame interval and the doubling cap.
+// Length of the time step: the advective and diffusive Courant limits of the
+// current fields, and the rule that combines them with the diffusive limit
+// of start-up (energy/diffusive_limit.hpp), the frame interval and the
+// doubling cap.
 //
 // Fields are views of the finest grid (grid.gl): u velocity-pressure, vmelt
 // melt and segregation velocity (two components, read only with melting and
@@ -12,14 +13,6 @@
 #include "base/farray.hpp"
 
 namespace orv {
-
-// Normalises the implicit-conduction switches (diffusion_implicit,
-// diffusion_beta of record timestep) and returns the diffusive limit from
-// the reference diffusivity at the walls. In three dimensions the limit is
-// held to the explicit stability bound of a three-dimensional grid (2/3 of
-// the two-dimensional one). Stops the run when diffusion_beta is outside
-// [0, 1] with implicit conduction.
-double setup_dt_diff(double alpha_diff);
 
 // Time in which the fastest flow (and, with melt segregation, the fastest
 // melt) crosses one cell; infinity when everything is at rest. Collective.

@@ -1,12 +1,15 @@
-// Solid-solid phase changes: the start-up check and set-up of the phase
-// systems, and the phase functions that say, at one point, which fraction of
-// each system has passed each of its changes into the deeper phase.
+// Solid-solid phase changes: the phase functions that say, at one point,
+// which fraction of each system has passed each of its changes into the
+// deeper phase (material/phase_setup.hpp checks and sets up the systems at
+// start-up).
 //
 // Changes are numbered from the deepest (j = 1..nphase(s)); a change sits at
 // reference depth dp0 and temperature tp0 and moves with temperature by its
 // Clapeyron slope. A temperature of -99 means "no local temperature": every
 // change is then placed at its reference depth.
 #pragma once
+
+#include <string>
 
 #include "material/phase_tables.hpp"
 
@@ -15,18 +18,10 @@ namespace orv {
 // The temperature value that stands for "no local temperature given".
 inline constexpr double kNoTemperature = -99.0;
 
-// Start-up check of group phase, right after check_refstate and before the
-// grid: counts of systems and changes, and for every change that will be
-// used a positive width and a known shape keyword. Rescales the transition
-// depths by gravity and domain depth when scale_pcdepths is on, so that the
-// grid is refined at the depths the run uses. A bad value ends the run.
-void check_phase_changes();
-
-// Set-up after the grid: reconciles the phase-change options with the
-// property model, composition and melting, names the systems, checks the
-// system indices, and for every change its buoyancy strength pbuoy and the
-// local cell izph closest to it; prints the table on process 0.
-void setup_phase();
+// The shape of a change, by the leading characters of its keyword
+// phase_mode (case-sensitive, the first match in this order wins).
+enum class PhaseShape { Function, Deflection, EffAlpha, Discont, Unknown };
+PhaseShape phase_shape(const std::string& mode);
 
 // Phase functions at one point. t is the temperature there, tpi and tmi at
 // the same kind of point one cell above and below, d the depth (domain_depth

@@ -9,6 +9,7 @@
 #include "material/material_messages.hpp"
 #include "material/phase_functions.hpp"
 #include "material/property_lookups.hpp"
+#include "material/property_table_files.hpp"
 #include "material/property_tables.hpp"
 #include "material/refstate_report.hpp"
 #include "material/temperature_entropy.hpp"

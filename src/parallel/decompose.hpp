@@ -1,16 +1,10 @@
-// Power-of-two domain decomposition and the process layout of a grid level.
+// Power-of-two domain decomposition and the process layout of a grid level
+// (parallel/virtual_grid.hpp applies them to the finest grid at start-up).
 #pragma once
 
 #include "state/geominfo.hpp"
 
 namespace orv {
-
-// Builds the process layout of the finest grid in grid.gl (counts per
-// direction, cells per process, node table, own coordinates, offsets, side
-// flags) and the finest per-process counts nppnf, nppn2f, nvppnf of grid
-// (the sizes themselves live in grid.gl).
-// Process 0 prints the decomposition report.
-void setup_virtual_grid();
 
 // Splits a global grid of nx*ny*nz cells and nb blocks over ncpus processes
 // by repeated halving; returns the process counts per direction and over

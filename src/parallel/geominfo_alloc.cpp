@@ -80,7 +80,6 @@ void deallocate_geominfo(geominfo& g) {
   g.wtv_y.deallocate();
   g.wts_y.deallocate();
   g.iyghost.deallocate();
-  g.halo = HaloBuffers{};
   g.allocated = false;
 }
 

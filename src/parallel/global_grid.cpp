@@ -13,6 +13,8 @@
 #include "parallel/level_records.hpp"
 #include "parallel/utilities.hpp"
 #include "parallel/vertical_grid.hpp"
+#include "parallel/vertical_levels.hpp"
+#include "parallel/virtual_grid.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"

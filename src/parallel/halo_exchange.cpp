@@ -9,6 +9,7 @@
 #include "base/farray.hpp"
 #include "base/fatal.hpp"
 #include "parallel/field_layout.hpp"
+#include "parallel/halo_buffers.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "parallel/yinyang_fill.hpp"
@@ -27,10 +28,9 @@ void check_length(const char* routine, int got, int expected) {
             "received " + std::to_string(got) + " bytes, expected " + std::to_string(expected));
 }
 
-// Message buffers live in the level record (geominfo::halo): the exchange
-// runs inside every multigrid sweep, so once the largest plane has been seen
-// it allocates nothing. room() hands out the first n values of a buffer
-// without clearing them, since every value is written before it is read.
+// room() hands out the first n values of one of the exchange's buffers
+// (parallel/halo_buffers.hpp) without clearing them, since every value is
+// written before it is read.
 double* room(std::vector<double>& buf, std::size_t n) {
   if (buf.size() < n) buf.resize(n);
   return buf.data();
@@ -123,10 +123,10 @@ void exchange_direction(const geominfo& g, const Plane& pl, int n, int nproc, in
     const bool explus = !pside || wraps;
     const std::size_t nval = pl.size();
     const int nbytes = nbytes_of(nval);
-    double* const sendm = exminus ? room(g.halo.sendm, nval) : nullptr;
-    double* const recvm = exminus ? room(g.halo.recvm, nval) : nullptr;
-    double* const sendp = explus ? room(g.halo.sendp, nval) : nullptr;
-    double* const recvp = explus ? room(g.halo.recvp, nval) : nullptr;
+    double* const sendm = exminus ? room(halo_buffers().sendm, nval) : nullptr;
+    double* const recvm = exminus ? room(halo_buffers().recvm, nval) : nullptr;
+    double* const sendp = explus ? room(halo_buffers().sendp, nval) : nullptr;
+    double* const recvp = explus ? room(halo_buffers().recvp, nval) : nullptr;
     int nnm = -1, nnp = -1, reqm = -1, reqp = -1;
     if (exminus) {
       pl.pack(0, sendm);
@@ -205,8 +205,8 @@ void exchange_horizontal(const FView<double, 5>& a, const geominfo& g, int xygho
         total += len;
       }
   if (nparts == 0) return;
-  double* const sendbuf = room(g.halo.sendm, total);
-  double* const recvbuf = room(g.halo.recvm, total);
+  double* const sendbuf = room(halo_buffers().sendm, total);
+  double* const recvbuf = room(halo_buffers().recvm, total);
   auto index_of = [](const int o[3]) { return (o[0] + 1) + 3 * (o[1] + 1) + 9 * (o[2] + 1); };
   std::array<int, 27> part_of;
   part_of.fill(-1);
@@ -380,10 +380,10 @@ void add_ghost_direction(const geominfo& g, const Plane& pl, int n, int nproc, i
   if (nproc <= 1) return;
   const std::size_t nval = pl.size();
   const int nbytes = nbytes_of(nval);
-  double* const sendm = !mside ? room(g.halo.sendm, nval) : nullptr;
-  double* const recvm = !mside ? room(g.halo.recvm, nval) : nullptr;
-  double* const sendp = !pside ? room(g.halo.sendp, nval) : nullptr;
-  double* const recvp = !pside ? room(g.halo.recvp, nval) : nullptr;
+  double* const sendm = !mside ? room(halo_buffers().sendm, nval) : nullptr;
+  double* const recvm = !mside ? room(halo_buffers().recvm, nval) : nullptr;
+  double* const sendp = !pside ? room(halo_buffers().sendp, nval) : nullptr;
+  double* const recvp = !pside ? room(halo_buffers().recvp, nval) : nullptr;
   int nnm = -1, nnp = -1, reqm = -1, reqp = -1;
   if (!mside) {
     pl.pack(-1, sendm);
@@ -450,11 +450,11 @@ void exchange_plus_plane(const char* routine, int base, const geominfo& g, const
     const int nbytes = nbytes_of(nval);
     const bool sends = !mside || wraps;
     const bool receives = !pside || wraps;
-    double* const recv = receives ? room(g.halo.recvp, nval) : nullptr;
+    double* const recv = receives ? room(halo_buffers().recvp, nval) : nullptr;
     int req = -1;
     if (receives) req = irecv(neighbour((myc + 1) % nproc) + base, recv, nbytes, g);
     if (sends) {
-      double* const send = room(g.halo.sendm, nval);
+      double* const send = room(halo_buffers().sendm, nval);
       pl.pack(0, send);
       csend(g.me + base, send, nbytes, neighbour((myc - 1 + nproc) % nproc), g);
     }
@@ -481,12 +481,12 @@ void exchange_z_plane(const char* routine, int base, const FView<double, 5>& a, 
   const std::size_t nval = pl.size();
   const int nbytes = nbytes_of(nval);
   auto send_to = [&](int layer, int dest) {
-    double* const send = room(g.halo.sendm, nval);
+    double* const send = room(halo_buffers().sendm, nval);
     pl.pack(layer, send);
     csend(g.me + base, send, nbytes, dest, g);
   };
   auto receive_from = [&](int source, int layer) {
-    double* const recv = room(g.halo.recvm, nval);
+    double* const recv = room(halo_buffers().recvm, nval);
     check_length(routine, crecv(source + base, recv, nbytes, g), nbytes);
     pl.unpack(layer, recv);
   };

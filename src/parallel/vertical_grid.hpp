@@ -6,6 +6,8 @@
 // centre; flattened, index 2k is the wall and 2k+1 the centre.
 #pragma once
 
+#include <vector>
+
 #include "base/farray.hpp"
 
 namespace orv {
@@ -16,6 +18,24 @@ namespace orv {
 // longer spacing vanish beside those of the shorter one in double
 // precision, leaving the discrete operator singular.
 constexpr double max_cell_ratio = 67108864.0;  // 2^26
+
+// True when the kernel named after "function_" in zspacing_mode is known
+// (tanh or exp).
+bool known_spacing_kernel();
+
+// A refined zone of the "function_" modes: its refinement factor and width,
+// with the keys that set them.
+struct RefinedZone {
+  const char* dresl_key;
+  double dresl;
+  const char* wresl_key;
+  double wresl;
+};
+
+// The refined zones of the grid density at the phase transitions of the
+// first phase system (post-perovskite, 660, 400, as many as it has) and at
+// the base of the air layer, in that order.
+std::vector<RefinedZone> refined_zones();
 
 // exp(x) for x < 0, else 2 - exp(-x): a smooth step whose derivative is exp(-|x|).
 double expint(double x);
@@ -36,11 +56,5 @@ void calc_dz(int n, const FView<double, 2>& z, const FView<double, 2>& dz);
 // Ghost entries of the level array z(0:1, -1:n): mirrored about the bottom
 // wall and about the top wall, which is put at domain_depth exactly.
 void zg_ghostpoints(const FView<double, 2>& z, int n);
-
-// Builds the global levels zg2, dzg2, zg, dzg of grid by the spacing mode
-// zspacing_mode and sets variable_zspacing. Ends the run on an unknown mode
-// or on a refinement factor or width that the mode uses and that is not
-// positive.
-void setup_vertical_levels();
 
 }  // namespace orv

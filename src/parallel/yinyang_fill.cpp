@@ -8,6 +8,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
+#include "parallel/halo_buffers.hpp"
 #include "parallel/halo_exchange.hpp"
 #include "parallel/message.hpp"
 #include "parallel/yinyang_tables.hpp"
@@ -28,11 +29,11 @@ void fill_side_group(bool phi, const FView<double, 5>& a, const geominfo& g, int
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn, nc = a.extent(5);
   if (nc != 1 && nc != 3 && nc != 4) ORV_FAIL(collective, "ERROR: yinyang in exchange_sides nc must be 1,3 or 4");
   const int nl = phi ? nx : ny;
-  // The overlap buffer lives in the level record (the fill runs in every
-  // halo exchange) and is cleared each time: entries that no interpolation
+  // The overlap buffer is the exchange's (the fill runs in every halo
+  // exchange) and is cleared each time: entries that no interpolation
   // writes (sides this process does not own, source rows outside its cells)
   // travel and are placed as zeros, never as values of an earlier call.
-  std::vector<double>& store = g.halo.overlap;
+  std::vector<double>& store = halo_buffers().overlap;
   const std::size_t nvalues = static_cast<std::size_t>(nc) * 2 * (nl + 2) * (nz + 2) * 2;
   if (store.size() < nvalues) store.resize(nvalues);
   const FView<double, 5> ai(store.data(), Range{1, nc}, Range{1, 2}, Range{-1, nl}, Range{-1, nz}, Range{1, 2});

@@ -1,26 +1,13 @@
 // Grid record of one multigrid level in one process layout: the cells this
 // process owns and where they lie globally, the process arrangement and its
 // communicators, the local metric and, on the Yin-Yang shell, the tables that
-// fill ghost cells from the other block. Plain data apart from the message
-// buffers of the halo exchange; allocate_geominfo and deallocate_geominfo
-// (src/parallel/) manage its arrays.
+// fill ghost cells from the other block. Plain data; allocate_geominfo and
+// deallocate_geominfo (src/parallel/) manage its arrays.
 #pragma once
-
-#include <vector>
 
 #include "base/farray.hpp"
 
 namespace orv {
-
-// Message buffers of the halo exchange and of the Yin-Yang overlap fill on
-// one level: scratch that lives with the level's record, so that the
-// exchange (which runs in every multigrid sweep) allocates nothing once it
-// has seen the level's largest plane, and nothing of it is global. A buffer
-// only grows; every value is written before it is read.
-struct HaloBuffers {
-  std::vector<double> sendm, recvm, sendp, recvp;  // planes to and from the minus and plus neighbours
-  std::vector<double> overlap;                     // interpolated Yin-Yang overlap values of both slots
-};
 
 struct geominfo {
   bool allocated = false;
@@ -61,9 +48,6 @@ struct geominfo {
   FArray<int, 1> yy_iygmin, yy_iygmax;  // (-1:nxpn*nnx) owned y range per global column
   FArray<int, 3> ixghost;               // (3,2,-1:nypn)
   FArray<int, 3> iyghost;               // (3,2,-1:nxpn)
-  // Scratch of the exchange routines, which receive the record read-only;
-  // not part of the level's description.
-  mutable HaloBuffers halo;
 };
 
 }  // namespace orv

@@ -16,11 +16,4 @@ T& writable(const T& record) {
   return const_cast<T&>(record);
 }
 
-// A record that the run still writes while it runs
-// is not yet read-only; its start-up writers are marked all the same.
-template <class T>
-T& writable(T& record) {
-  return record;
-}
-
 }  // namespace orv

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "conditions/sidesbcs.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/geominfo.hpp"

@@ -17,6 +17,7 @@
 #include "conditions/sidesbcs.hpp"
 #include "parallel/check_geom.hpp"
 #include "parallel/decompose.hpp"
+#include "parallel/virtual_grid.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/geominfo_alloc.hpp"
 #include "parallel/global_grid.hpp"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "energy/diffusive_limit.hpp"
 #include "energy/time_step.hpp"
 #include "material/property_lookups.hpp"
 #include "energy_fixture.hpp"

@@ -12,6 +12,7 @@
 #include "initial/init_temp.hpp"
 #include "initial/init_vp.hpp"
 #include "material/phase_functions.hpp"
+#include "material/phase_setup.hpp"
 #include "material/refstate.hpp"
 #include "material/units.hpp"
 #include "material/solidus.hpp"

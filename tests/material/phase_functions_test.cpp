@@ -8,6 +8,7 @@
 
 #include "material/phase_fractions.hpp"
 #include "material/phase_functions.hpp"
+#include "material/phase_setup.hpp"
 #include "params/param_table.hpp"
 #include "state/comppars.hpp"
 #include "state/control.hpp"

@@ -13,6 +13,7 @@
 
 #include "base/format.hpp"
 #include "material/bicubic.hpp"
+#include "material/property_table_files.hpp"
 #include "material/property_tables.hpp"
 #include "material/table_dump.hpp"
 #include "parallel/grid_setup_fixture.hpp"

@@ -7,6 +7,7 @@
 
 #include "grid_setup_fixture.hpp"
 #include "parallel/decompose.hpp"
+#include "parallel/virtual_grid.hpp"
 #include "parallel/field_sizes.hpp"
 #include "parallel/geominfo_alloc.hpp"
 #include "state/control.hpp"

@@ -7,6 +7,7 @@
 
 #include "grid_setup_fixture.hpp"
 #include "parallel/vertical_grid.hpp"
+#include "parallel/vertical_levels.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"

@@ -9,6 +9,7 @@
 
 #include "conditions/check_bcs.hpp"
 #include "material/phase_functions.hpp"
+#include "material/phase_setup.hpp"
 #include "material/refstate.hpp"
 #include "material/units.hpp"
 #include "parallel/grid_setup_fixture.hpp"

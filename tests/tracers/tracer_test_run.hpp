@@ -14,6 +14,7 @@
 #include "parallel/grid_setup_fixture.hpp"
 #include "conditions/check_bcs.hpp"
 #include "material/phase_functions.hpp"
+#include "material/phase_setup.hpp"
 #include "material/refstate.hpp"
 #include "material/units.hpp"
 #include "melting/composition_registry.hpp"
