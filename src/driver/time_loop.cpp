@@ -28,7 +28,6 @@
 #include "material/rayleigh_gravity.hpp"
 #include "melting/melt_velocity.hpp"
 #include "melting/melting_step.hpp"
-#include "parallel/cell_random.hpp"
 #include "melting/segregation_step.hpp"
 #include "melting/ttg_source.hpp"
 #include "output/tomography.hpp"
@@ -163,14 +162,14 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
     if (tracerstuff.tracers_strain) shear_tracers(ts, rs.dt, f.u, nx, ny, nz, nb, grid.gl);
     if (bcs.free_surface_duretz) {
       free_surface_unmix(ts, f.comp);
-      air_ntracers_equalise(ts, f.comp);
+      air_ntracers_equalise(ts, f.comp, rs.istep);
     }
     if (tracerstuff.tracers_weakfault && bcs.plates_pannor) reinsert_pannorweakfault(ts, rs.total_time, rs.plate_files);
     if (control.melting) {
       if (meltstuff.melt_segregation)
         trameltseg(ts, f.fmelt, f.temp, f.comp, f.rho, vm, vs, nx, ny, nz, nb, rs.dt, f.cont_nrc);
       tramelterupt(ts, f.fmelt, f.temp, f.comp, f.rho, f.u, nx, ny, nz, nb, rs.dt, rs.total_time, f.cont_nrc,
-                   rs.melt);
+                   rs.melt, rs.istep);
     }
   } else if (control.composition) {
     const FView<double, 4> c1(f.comp.data(), f.temp.bounds());
@@ -274,10 +273,6 @@ void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
   for (rs.istep = rs.istep0; rs.istep <= timestep.nsteps; ++rs.istep) {
     rs.first = (rs.istep == rs.istep0);
     rs.step_clock = dclock();
-    // Random draws of the tracers during this step are keyed by it, so a
-    // continued run draws what the uninterrupted run drew.
-    set_draw_step(rs.istep);
-
     step_to_velocity_solve(rs, f, sd, ts);
 
     calc_step_diagnostics(rs.diag, rs.ftop, rs.fbot, rs.melt, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver,

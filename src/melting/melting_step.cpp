@@ -68,7 +68,7 @@ FArray<double, 3> with_ghost_columns(const FArray<double, 3>& a, const geominfo&
 
 void tramelterupt(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView<double, 5> c,
                   FView<const double, 4> rho, FView<const double, 5> u, int nx, int ny, int nz, int nb, double dt,
-                  double total_time, FView<double, 4> cont_nrc, MeltBudget& budget) {
+                  double total_time, FView<double, 4> cont_nrc, MeltBudget& budget, std::int64_t draw_step) {
   const geominfo& g = grid.gl;
   const meltstuff_t& m = meltstuff;
   const tracerstuff_t& tr = tracerstuff;
@@ -130,7 +130,7 @@ void tramelterupt(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView
   const FArray<double, 4> uz1 = displacement_component(uz, 1, g), uz2 = displacement_component(uz, 2, g);
   compact_tracers(ts, uz1, t, c, f, nx, ny, nz, nb);
   const FArray<double, 3> zlo = with_ghost_columns(layer.zlint, g), zhi = with_ghost_columns(layer.zhint, g);
-  erupt_intrude_tracers(ts, layer.edmin, layer.edmax, crthick, zlo, zhi, uz2, nx, ny, nz, nb);
+  erupt_intrude_tracers(ts, layer.edmin, layer.edmax, crthick, zlo, zhi, uz2, nx, ny, nz, nb, draw_step);
   if (!tr.tracers_temperature) {
     compact_tfield(t, c, f, uz, g);
     intrude_tfield(t, layer.zlint, layer.zhint, tintrude, g);

@@ -28,8 +28,6 @@ std::uint64_t fold(std::uint64_t h, std::int64_t key) {
 
 double unit(std::uint64_t h) { return static_cast<double>(h >> 11) * 0x1.0p-53; }  // top 53 bits, in [0, 1)
 
-std::int64_t g_draw_step = -1;  // start-up draws, before the first step
-
 }  // namespace
 
 double cell_uniform(noise_stream s, int ixg, int iyg, int izg, int ibg) {
@@ -55,9 +53,5 @@ std::int64_t position_key(double v) {
   std::memcpy(&k, &v, sizeof k);
   return k;
 }
-
-void set_draw_step(std::int64_t istep) { g_draw_step = istep; }
-
-std::int64_t draw_step() { return g_draw_step; }
 
 }  // namespace orv

@@ -40,10 +40,4 @@ double keyed_randrange(double low, double high, noise_stream s, std::initializer
 // The 64 bits of a position coordinate, as a key.
 std::int64_t position_key(double v);
 
-// The time step that draws made during a step are keyed by; the run loop
-// sets it at the start of each step (a continued run from its stored step);
-// draws made before the first step (start-up) are keyed by -1.
-void set_draw_step(std::int64_t istep);
-std::int64_t draw_step();
-
 }  // namespace orv

@@ -97,7 +97,7 @@ void free_surface_unmix(TracerStore& ts, FView<const double, 5> c) {
     print_free(" #Air tracers below surface: ", n[0], "; #Rock tracers above surface: ", n[1]);
 }
 
-void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c) {
+void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c, std::int64_t draw_step) {
   if (!air_tracers_on()) return;
   const geominfo& g = grid.gl;
   link_tracers_to_cells(ts, false);
@@ -145,7 +145,7 @@ void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c) {
               ORV_CHECK(++draws <= limit,
                         "no air tracer found to delete after " + std::to_string(limit) + " draws");
               const double u = keyed_randrange(1.0, cell.n, noise_stream::air,
-                                               {draw_step(), b + g.ib0, iz + g.iz0, iy + g.iy0, ix + g.ix0, draws, 0});
+                                               {draw_step, b + g.ib0, iz + g.iz0, iy + g.iy0, ix + g.ix0, draws, 0});
               const int k = static_cast<int>(std::lround(u));
               double& type = ts.tra(tp, order[static_cast<std::size_t>(k - 1)], b);
               if (type == air_tracer_type) {
@@ -161,7 +161,7 @@ void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c) {
             for (int a = 0; a < add; ++a) {
               auto draw = [&](double lo, double hi, int c) {
                 return keyed_randrange(lo, hi, noise_stream::air,
-                                       {draw_step(), b + g.ib0, iz + g.iz0, iy + g.iy0, ix + g.ix0, a, c});
+                                       {draw_step, b + g.ib0, iz + g.iz0, iy + g.iy0, ix + g.ix0, a, c});
               };
               if (!control.twod_yz) rec[0] = (ix + g.ix0 + draw(0.0, 1.0, 1)) * g.dx;
               if (!control.twod_xz) rec[1] = (iy + g.iy0 + draw(0.0, 1.0, 2)) * g.dy;

@@ -5,6 +5,8 @@
 // tracers of every cell at or above the surface near its target.
 #pragma once
 
+#include <cstdint>
+
 #include "base/farray.hpp"
 #include "tracers/tracer_store.hpp"
 
@@ -27,7 +29,10 @@ void free_surface_unmix(TracerStore& ts, FView<const double, 5> c);
 // loses random air tracers down to the target, a cell holding fewer than
 // half of it gets copies of an air tracer at random positions in its air
 // part up to the target. No effect unless tracers and air_layer are on.
-// A process without any air tracer to copy ends the run. Collective.
-void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c);
+// A process without any air tracer to copy ends the run. The draws are
+// keyed by draw_step, the time step of this call (-1 before the first
+// step), so a continued run draws what the uninterrupted run drew.
+// Collective.
+void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c, std::int64_t draw_step);
 
 }  // namespace orv

@@ -114,7 +114,7 @@ void gather_erupting_tracers(TracerStore& ts) {
 }
 
 void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FView<const double, 3>& dmax,
-                   const FView<const double, 3>& dcrust, int nx, int ny, int nz, int nb) {
+                   const FView<const double, 3>& dcrust, int nx, int ny, int nz, int nb, std::int64_t draw_step) {
   if (!meltstuff.eruption) return;
   const geominfo& g = grid.gl;
   const tracerstuff_t& tr = tracerstuff;
@@ -254,7 +254,7 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
           const double mass = std::isnan(G) ? ideal : std::min(G, ideal);
           auto draw = [&](double lo, double hi, int c) {
             return keyed_randrange(lo, hi, noise_stream::eruption,
-                                   {draw_step(), g.ib0 + ib, g.iy0 + iy, g.ix0 + ix, count, c});
+                                   {draw_step, g.ib0 + ib, g.iy0 + iy, g.ix0 + ix, count, c});
           };
           rec[tr.masspos - 1] = mass;
           rec[0] = (g.ix0 + ix + draw(0, 1, 0)) * grid.dx;
@@ -288,9 +288,9 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
 void erupt_intrude_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FView<const double, 3>& dmax,
                            const FView<const double, 3>& dcrust, const FView<const double, 3>& zlo,
                            const FView<const double, 3>& zhi, const FView<const double, 4>& uz, int nx, int ny,
-                           int nz, int nb) {
-  if (meltstuff.intrusion) intrude_tracers(ts, zlo, zhi, uz, nx, ny, nz, nb);
-  if (meltstuff.eruption) erupt_tracers(ts, dmin, dmax, dcrust, nx, ny, nz, nb);
+                           int nz, int nb, std::int64_t draw_step) {
+  if (meltstuff.intrusion) intrude_tracers(ts, zlo, zhi, uz, nx, ny, nz, nb, draw_step);
+  if (meltstuff.eruption) erupt_tracers(ts, dmin, dmax, dcrust, nx, ny, nz, nb, draw_step);
   check_int_tracers(ts);
   check_tracers(ts);
 }

@@ -40,7 +40,7 @@ double thickness(int k) { return grid.dzl(0, k) + grid.dzl(1, k); }
 }  // namespace
 
 void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const FView<const double, 3>& zhi,
-                     const FView<const double, 4>& uz, int nx, int ny, int nz, int nb) {
+                     const FView<const double, 4>& uz, int nx, int ny, int nz, int nb, std::int64_t draw_step) {
   if (!meltstuff.intrusion) return;
   const geominfo& g = grid.gl;
   const tracerstuff_t& tr = tracerstuff;
@@ -81,7 +81,7 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
         const std::int64_t who = tracer_record_key(r);
         auto draw = [&](double a, double b, int n, int c) {
           return keyed_randrange(a, b, noise_stream::intrusion,
-                                 {draw_step(), g.ib0 + ib, g.iy0 + iy, g.ix0 + ix, who, n, c});
+                                 {draw_step, g.ib0 + ib, g.iy0 + iy, g.ix0 + ix, who, n, c});
         };
         const double kd = std::ceil(m / ideal);
         ORV_CHECK(kd < 1e9, "intruding tracer mass out of range");

@@ -44,14 +44,14 @@ FArray<double, 5> air_box(TracerStore& ts, int records, double type) {
 TEST(AirTracers, NoAirTracerToCopyEndsTheRun) {
   TracerStore ts;
   FArray<double, 5> c = air_box(ts, 1000, 0.5);
-  EXPECT_ENDS_RUN(air_ntracers_equalise(ts, c.view()), "ERROR: no air tracer in cell");
+  EXPECT_ENDS_RUN(air_ntracers_equalise(ts, c.view(), /*draw_step=*/-1), "ERROR: no air tracer in cell");
 }
 
 TEST(AirTracers, AStoreWithoutRoomForTheCopiesGrows) {
   TracerStore ts;
   FArray<double, 5> c = air_box(ts, 40, air_tracer_type);
   testing::internal::CaptureStdout();
-  air_ntracers_equalise(ts, c.view());
+  air_ntracers_equalise(ts, c.view(), /*draw_step=*/-1);
   testing::internal::GetCapturedStdout();
   EXPECT_GT(ts.ntrl(1), 40);
   EXPECT_LE(ts.ntrl(1), ts.ntrpn_max);

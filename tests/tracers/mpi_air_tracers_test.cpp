@@ -196,7 +196,7 @@ TEST(MpiAirTracers, EqualiseKeepsAirTracersPerCellNearTheTarget) {
         }
     }
     testing::internal::CaptureStdout();
-    air_ntracers_equalise(ts, c.view());
+    air_ntracers_equalise(ts, c.view(), /*draw_step=*/-1);
     const std::string out = testing::internal::GetCapturedStdout();
     if (grid.gl.me == 0) {
       EXPECT_NE(out.find(free_line(" Air #tracers/cell: deleted tracers in", cs.deleted_cells,

@@ -72,7 +72,7 @@ TEST(MpiTracerMeltMoves, IntrusionDeliversSplitTracersAndCompactionHandsThemBack
   zhi.fill(0.9);
   uz.fill(0.0);
   testing::internal::CaptureStdout();
-  intrude_tracers(ts, zlo, zhi, uz, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  intrude_tracers(ts, zlo, zhi, uz, g.nxpn, g.nypn, g.nzpn, g.nbpn, /*draw_step=*/-1);
   const std::string out = testing::internal::GetCapturedStdout();
   if (g.me == 0) { EXPECT_NE(out.find("   Intruded     16 tracers, creating    48 new tracers"), std::string::npos) << out; }
   Totals s = totals(ts);
@@ -114,7 +114,7 @@ TEST(MpiTracerMeltMoves, EruptingTracersOfAColumnBecomeCrustOnTheRightProcesses)
   dmax.fill(0.7);
   dcrust.fill(0.7);
   testing::internal::CaptureStdout();
-  erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn, /*draw_step=*/-1);
   const std::string out = testing::internal::GetCapturedStdout();
   if (g.me == 0) {
     EXPECT_NE(out.find("   Erupted     16 tracers, merging with      0 existing tracers and creating    48 new"),
@@ -152,7 +152,7 @@ TEST(MpiTracerMeltMoves, EruptedMassTopsUpLightCrustBelowTheTopProcess) {
   dmax.fill(0.05);
   dcrust.fill(0.7);
   testing::internal::CaptureStdout();
-  erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn, /*draw_step=*/-1);
   const std::string out = testing::internal::GetCapturedStdout();
   if (g.me == 0) {
     EXPECT_NE(out.find("   Erupted     16 tracers, merging with     96 existing tracers and creating     0 new"),

@@ -229,7 +229,7 @@ struct IntrusionFields {
   std::string run(TracerStore& ts) {
     const geominfo& g = grid.gl;
     testing::internal::CaptureStdout();
-    intrude_tracers(ts, zlo, zhi, uz, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+    intrude_tracers(ts, zlo, zhi, uz, g.nxpn, g.nypn, g.nzpn, g.nbpn, /*draw_step=*/-1);
     return testing::internal::GetCapturedStdout();
   }
 };
@@ -381,7 +381,7 @@ struct EruptionFields {
   std::string run(TracerStore& ts) {
     const geominfo& g = grid.gl;
     testing::internal::CaptureStdout();
-    erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+    erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn, /*draw_step=*/-1);
     return testing::internal::GetCapturedStdout();
   }
 };
