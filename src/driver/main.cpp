@@ -1,12 +1,9 @@
 // The main program of the simulation (orvane over MPI, orvane_serial on one
 // process): start-up, the time loop, the end of the run.
-#include <new>
-#include <string>
-
 #include "base/console.hpp"
 #include "base/farray.hpp"
-#include "base/fatal.hpp"
 #include "base/heap.hpp"
+#include "base/program_guard.hpp"
 #include "driver/end_of_run.hpp"
 #include "driver/fields.hpp"
 #include "driver/geoid_kernel_mode.hpp"
@@ -22,7 +19,7 @@
 int main(int argc, char** argv) {
   orv::guard_standard_streams();
   orv::keep_freed_memory();
-  try {
+  orv::run_guarded([&] {
     // The run's bulk data: owned here, passed by reference.
     orv::RunState rs;
     orv::FieldArrays f;
@@ -38,9 +35,6 @@ int main(int argc, char** argv) {
       orv::time_loop(rs, f, sd, ts);
       orv::end_of_run(rs, f, ts);
     }
-  } catch (const std::bad_alloc&) {
-    // Arrays name what they hold; this catches every other allocation.
-    ORV_FAIL(local, std::string("ERROR: cannot allocate memory for ") + orv::AllocScope::current());
-  }
+  });
   return orv::console_exit_status();
 }

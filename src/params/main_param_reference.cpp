@@ -3,9 +3,12 @@
 #include <fstream>
 #include <iostream>
 
+#include "base/program_guard.hpp"
 #include "params/reference.hpp"
 
-int main(int argc, char** argv) {
+namespace {
+
+int write_reference(int argc, char** argv) {
   if (argc > 2) {
     std::cerr << "usage: orvane_param_reference [FILE]\n";
     return 1;
@@ -22,4 +25,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = 1;
+  orv::run_guarded([&] { status = write_reference(argc, argv); });
+  return status;
 }

@@ -4,7 +4,6 @@
 // of frame 0. It writes only the reference-state table. It takes no
 // argument.
 #include <iostream>
-#include <new>
 #include <string>
 
 #include "base/console.hpp"
@@ -12,6 +11,7 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/heap.hpp"
+#include "base/program_guard.hpp"
 #include "params/param_table.hpp"
 #include "parallel/message.hpp"
 #include "postpro/postpro_parameters.hpp"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   auto& control = writable(orv::control);
   orv::guard_standard_streams();
   orv::keep_freed_memory();
-  try {
+  orv::run_guarded([&] {
     orv::params::assign_defaults();
 
     orv::initialize();
@@ -52,8 +52,6 @@ int main(int argc, char** argv) {
     orv::postpro_setup(grav, ts, walls);
     orv::postpro_shutdown();
     orv::bind_wall_values(nullptr);
-  } catch (const std::bad_alloc&) {
-    ORV_FAIL(local, std::string("ERROR: cannot allocate memory for ") + orv::AllocScope::current());
-  }
+  });
   return orv::console_exit_status();
 }

@@ -148,9 +148,9 @@ double dclock() {
 }
 
 void layer_gabort(const std::string& callersub, const std::string& errmsg) {
+  // The local failure's path, as under MPI: no exit handlers run.
   std::cout << gabort_text(callersub, errmsg);
-  flush_stdout();
-  std::exit(134);
+  hook_abort_all(134);
 }
 
 void coarse_communicators(const geominfo&, geominfo&) {}

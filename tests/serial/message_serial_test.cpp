@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
+#include "base/fatal.hpp"
 #include "parallel/message.hpp"
 #include "support/death_test_output.hpp"
 
@@ -123,6 +125,28 @@ TEST(SerialMessageDeathTest, StopAndAbort) {
         ORV_GABORT("sub", "message");
       },
       testing::ExitedWithCode(134), "ERROR in sub: \n   message");
+}
+
+// The message layer's abort takes the path of every local failure: the
+// process ends at once, and exit handlers (which under MPI could wait in a
+// shutdown that the other processes never join) do not run. A handler that
+// would change the status to 99 shows whether they ran.
+TEST(SerialMessageDeathTest, LocalFailuresRunNoExitHandlers) {
+  const auto exit_handler_changes_status = [] { std::atexit([] { std::_Exit(99); }); };
+  EXPECT_EXIT(
+      {
+        testsupport::stdout_to_stderr();
+        exit_handler_changes_status();
+        ORV_GABORT("sub", "message");
+      },
+      testing::ExitedWithCode(134), "ERROR in sub: \n   message");
+  EXPECT_EXIT(
+      {
+        testsupport::stdout_to_stderr();
+        exit_handler_changes_status();
+        ORV_FAIL(local, "ERROR: a local failure");
+      },
+      testing::ExitedWithCode(1), "ERROR: a local failure");
 }
 
 }  // namespace
