@@ -307,9 +307,10 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
     if (stalled) {
       tune.alpha_multi = alpha_start;
       if (me0)
-        std::cout << fformat("(a,1pe10.3,a,1pe10.3,a)", "WARNING: multigrid stalled at relative residual ", reslast,
-                             " (errmax", resmax, ", initial") << fformat("(1pe10.3,a)", res_start, "); the solve ends here")
-                  << '\n' << contrast_hint << '\n';
+        // One line (each fformat record ends its own line), then the hint.
+        std::cout << fformat("(a,1pe10.3,a,1pe10.3,a,1pe10.3,a)", "WARNING: multigrid stalled at relative residual ",
+                             reslast, " (errmax", resmax, ", initial", res_start, "); the solve ends here")
+                  << contrast_hint << '\n';
       break;
     }
   }
