@@ -7,7 +7,7 @@
 
 #include "base/farray.hpp"
 #include "conditions/wall_values.hpp"
-#include "stokes/level_hierarchy.hpp"
+#include "multigrid/level_hierarchy.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {

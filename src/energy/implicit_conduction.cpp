@@ -11,6 +11,10 @@
 #include "conditions/radiative_surface.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "energy/conduction.hpp"
+#include "multigrid/coarse_coefficients.hpp"
+#include "multigrid/dense_lu.hpp"
+#include "multigrid/level_hierarchy.hpp"
+#include "multigrid/scalar_transfer.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/fatal_every.hpp"
 #include "parallel/field_stats.hpp"
@@ -22,10 +26,6 @@
 #include "state/multig.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
-#include "stokes/coarse_coefficients.hpp"
-#include "stokes/dense_lu.hpp"
-#include "stokes/level_hierarchy.hpp"
-#include "stokes/scalar_transfer.hpp"
 
 namespace orv {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "conditions/wall_values.hpp"
 #include "base/farray.hpp"
+#include "multigrid/level_hierarchy.hpp"
 #include "parallel/level_records.hpp"
-#include "stokes/level_hierarchy.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {

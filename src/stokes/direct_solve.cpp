@@ -9,13 +9,13 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "multigrid/dense_lu.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/utilities.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "stokes/air_velocities.hpp"
 #include "stokes/cycle_control.hpp"
-#include "stokes/dense_lu.hpp"
 #include "stokes/stencils.hpp"
 
 namespace orv {

@@ -10,14 +10,14 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "multigrid/level_hierarchy.hpp"
+#include "multigrid/scalar_transfer.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/iterpars.hpp"
 #include "state/multig.hpp"
-#include "stokes/level_hierarchy.hpp"
-#include "stokes/scalar_transfer.hpp"
 
 namespace orv {
 

@@ -17,8 +17,8 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "multigrid/level_hierarchy.hpp"
 #include "parallel/level_records.hpp"
-#include "stokes/level_hierarchy.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {

@@ -10,13 +10,13 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "multigrid/dense_lu.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/iterpars.hpp"
-#include "stokes/dense_lu.hpp"
 
 namespace orv {
 

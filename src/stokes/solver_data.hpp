@@ -11,8 +11,8 @@
 #include <array>
 
 #include "base/farray.hpp"
+#include "multigrid/level_hierarchy.hpp"
 #include "parallel/level_records.hpp"
-#include "stokes/level_hierarchy.hpp"
 #include "stokes/relax_cell.hpp"
 #include "stokes/relax_form.hpp"
 #include "stokes/stokes_fields.hpp"

@@ -6,6 +6,8 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "multigrid/coarse_coefficients.hpp"
+#include "multigrid/level_hierarchy.hpp"
 #include "parallel/fatal_every.hpp"
 #include "conditions/scalar_bcs.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -17,9 +19,7 @@
 #include "state/iterpars.hpp"
 #include "state/multig.hpp"
 #include "state/viscostuff.hpp"
-#include "stokes/coarse_coefficients.hpp"
 #include "stokes/cycle_control.hpp"
-#include "stokes/level_hierarchy.hpp"
 #include "conditions/mean_flow.hpp"
 #include "stokes/relax_all.hpp"
 #include "stokes/residuals.hpp"

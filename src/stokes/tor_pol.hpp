@@ -12,8 +12,8 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "multigrid/level_hierarchy.hpp"
 #include "state/geominfo.hpp"
-#include "stokes/level_hierarchy.hpp"
 #include "stokes/poisson.hpp"
 
 namespace orv {

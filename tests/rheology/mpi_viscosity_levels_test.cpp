@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conditions/sidesbcs.hpp"
+#include "multigrid/level_hierarchy.hpp"
 #include "parallel/geominfo_alloc.hpp"
 #include "parallel/level_records.hpp"
 #include "parallel/message.hpp"
@@ -20,7 +21,6 @@
 #include "state/multig.hpp"
 #include "state/viscostuff.hpp"
 #include "state/settings_writer.hpp"
-#include "stokes/level_hierarchy.hpp"
 
 namespace orv {
 namespace {

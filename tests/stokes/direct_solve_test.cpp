@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/farray.hpp"
-#include "level_grid_fixture.hpp"
+#include "multigrid/level_grid_fixture.hpp"
 #include "uniform_stencils.hpp"
 #include "parallel/field_layout.hpp"
 #include "state/bcs.hpp"

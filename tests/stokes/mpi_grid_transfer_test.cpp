@@ -11,14 +11,14 @@
 #include <string>
 
 #include "base/farray.hpp"
-#include "level_grid_fixture.hpp"
+#include "multigrid/level_grid_fixture.hpp"
+#include "multigrid/level_hierarchy.hpp"
 #include "parallel/level_records.hpp"
 #include "state/control.hpp"
 #include "state/multig.hpp"
 #include "rheology/viscosity_slots.hpp"
 #include "state/viscostuff.hpp"
 #include "state/settings_writer.hpp"
-#include "stokes/level_hierarchy.hpp"
 #include "stokes/mean_residual.hpp"
 #include "stokes/prolong_vp.hpp"
 #include "stokes/restrict_residual.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/farray.hpp"
-#include "level_grid_fixture.hpp"
+#include "multigrid/level_grid_fixture.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"

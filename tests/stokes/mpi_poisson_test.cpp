@@ -12,7 +12,7 @@
 
 #include "base/farray.hpp"
 #include "conditions/sidesbcs.hpp"
-#include "level_grid_fixture.hpp"
+#include "multigrid/level_grid_fixture.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"

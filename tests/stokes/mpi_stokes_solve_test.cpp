@@ -16,7 +16,7 @@
 
 #include "base/farray.hpp"
 #include "conditions/sidesbcs.hpp"
-#include "level_grid_fixture.hpp"
+#include "multigrid/level_grid_fixture.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "rheology/interp_visc.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/farray.hpp"
-#include "level_grid_fixture.hpp"
+#include "multigrid/level_grid_fixture.hpp"
 #include "parallel/field_layout.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"

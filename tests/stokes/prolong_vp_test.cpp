@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "base/farray.hpp"
-#include "level_grid_fixture.hpp"
+#include "multigrid/level_grid_fixture.hpp"
+#include "multigrid/level_hierarchy.hpp"
 #include "parallel/field_layout.hpp"
 #include "rheology/viscosity_slots.hpp"
 #include "state/bcs.hpp"
@@ -14,7 +15,6 @@
 #include "state/multig.hpp"
 #include "state/viscostuff.hpp"
 #include "state/settings_writer.hpp"
-#include "stokes/level_hierarchy.hpp"
 #include "stokes/prolong_vp.hpp"
 
 namespace orv {

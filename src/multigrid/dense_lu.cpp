@@ -1,4 +1,4 @@
-#include "stokes/dense_lu.hpp"
+#include "multigrid/dense_lu.hpp"
 
 #include <unistd.h>
 

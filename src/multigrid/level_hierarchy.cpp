@@ -1,4 +1,4 @@
-#include "stokes/level_hierarchy.hpp"
+#include "multigrid/level_hierarchy.hpp"
 
 #include <algorithm>
 #include <string>

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "level_grid_fixture.hpp"
+#include "multigrid/level_hierarchy.hpp"
 #include "parallel/level_records.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/multig.hpp"
 #include "state/settings_writer.hpp"
-#include "stokes/level_hierarchy.hpp"
 #include "support/death_test_output.hpp"
 
 namespace orv {

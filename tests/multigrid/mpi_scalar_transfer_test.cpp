@@ -11,14 +11,14 @@
 
 #include "base/farray.hpp"
 #include "level_grid_fixture.hpp"
+#include "multigrid/level_hierarchy.hpp"
+#include "multigrid/scalar_transfer.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/level_records.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/multig.hpp"
-#include "stokes/level_hierarchy.hpp"
-#include "stokes/scalar_transfer.hpp"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "stokes/coarse_coefficients.hpp"
+#include "multigrid/coarse_coefficients.hpp"
 
 #include <algorithm>
 
@@ -10,8 +10,8 @@
 
 namespace orv {
 
-void rho_to_coarse_ncpusame(const CView4& rf, int nxf, int nyf, int nzf, int nb, const View4& rc, int nxc, int nyc,
-                            int nzc, const geominfo& gc) {
+void rho_to_coarse_ncpusame(const FView<const double, 4>& rf, int nxf, int nyf, int nzf, int nb,
+                            const FView<double, 4>& rc, int nxc, int nyc, int nzc, const geominfo& gc) {
   check_layout(rf, scalar_layout(nxf, nyf, nzf, nb), "rho_to_coarse");
   check_layout(rc, scalar_layout(nxc, nyc, nzc, nb), "rho_to_coarse");
   const int xfac = nxf / nxc, yfac = nyf / nyc, zfac = nzf / nzc;
@@ -31,8 +31,9 @@ void rho_to_coarse_ncpusame(const CView4& rf, int nxf, int nyf, int nzf, int nb,
   scalar_sidesbcs(rc, gc, -1.0);
 }
 
-void rho_to_coarse(const CView4& rf, int nxf, int nyf, int nzf, int nbf, const geominfo& gf0, const geominfo& gf1,
-                   const View4& rc, int nxc, int nyc, int nzc, int nbc, const geominfo& gc) {
+void rho_to_coarse(const FView<const double, 4>& rf, int nxf, int nyf, int nzf, int nbf, const geominfo& gf0,
+                   const geominfo& gf1, const FView<double, 4>& rc, int nxc, int nyc, int nzc, int nbc,
+                   const geominfo& gc) {
   if (gc.nnodes == gf0.nnodes) {
     rho_to_coarse_ncpusame(rf, nxf, nyf, nzf, nbf, rc, nxc, nyc, nzc, gc);
     return;
@@ -43,8 +44,8 @@ void rho_to_coarse(const CView4& rf, int nxf, int nyf, int nzf, int nbf, const g
   rho_to_coarse_ncpusame(rtmp.view(), gf1.nxpn, gf1.nypn, gf1.nzpn, gf1.nbpn, rc, nxc, nyc, nzc, gc);
 }
 
-void tcond_to_coarse_ncpusame(const CView5& kf, int nxf, int nyf, int nzf, int nb, const View5& kc, int nxc, int nyc,
-                              int nzc) {
+void tcond_to_coarse_ncpusame(const FView<const double, 5>& kf, int nxf, int nyf, int nzf, int nb,
+                              const FView<double, 5>& kc, int nxc, int nyc, int nzc) {
   const double t0 = dclock();
   check_layout(kf, halo_layout(nxf, nyf, nzf, nb, 0, 3), "tcond_to_coarse");
   check_layout(kc, halo_layout(nxc, nyc, nzc, nb, 0, 3), "tcond_to_coarse");
@@ -80,8 +81,9 @@ void tcond_to_coarse_ncpusame(const CView5& kf, int nxf, int nyf, int nzf, int n
   timing_add(timing_t::tocoarse, t0);
 }
 
-void tcond_to_coarse(const CView5& kf, const geominfo& gf0, const geominfo& gf1, int nxf, int nyf, int nzf, int nbf,
-                     const View5& kc, const geominfo& gc, int nxc, int nyc, int nzc, int nbc) {
+void tcond_to_coarse(const FView<const double, 5>& kf, const geominfo& gf0, const geominfo& gf1, int nxf, int nyf,
+                     int nzf, int nbf, const FView<double, 5>& kc, const geominfo& gc, int nxc, int nyc, int nzc,
+                     int nbc) {
   if (gc.nnodes == gf0.nnodes) {
     tcond_to_coarse_ncpusame(kf, nxf, nyf, nzf, nbf, kc, nxc, nyc, nzc);
     return;

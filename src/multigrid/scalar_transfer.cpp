@@ -1,4 +1,4 @@
-#include "stokes/scalar_transfer.hpp"
+#include "multigrid/scalar_transfer.hpp"
 
 #include <array>
 

@@ -3,10 +3,10 @@
 // planes of the conductivities, and the ghost rule of the coarse density.
 #include <gtest/gtest.h>
 
+#include "multigrid/coarse_coefficients.hpp"
 #include "state/settings_writer.hpp"
 #include "parallel/geominfo_alloc.hpp"
-#include "stokes/coarse_coefficients.hpp"
-#include "stokes_test_fields.hpp"
+#include "stokes/stokes_test_fields.hpp"
 
 namespace orv {
 namespace {

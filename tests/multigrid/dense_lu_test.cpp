@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/farray.hpp"
-#include "stokes/dense_lu.hpp"
+#include "multigrid/dense_lu.hpp"
 #include "support/death_test_output.hpp"
 
 extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b,
