@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "base/format.hpp"
-#include "diagnostics/geoid_kernels.hpp"
+#include "driver/geoid_kernels.hpp"
 #include "material/density.hpp"
 #include "output/tomography.hpp"
 #include "parallel/field_layout.hpp"

@@ -1,4 +1,4 @@
-#include "diagnostics/geoid_kernels.hpp"
+#include "driver/geoid_kernels.hpp"
 
 #include <algorithm>
 #include <cmath>
