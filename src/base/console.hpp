@@ -6,7 +6,8 @@
 namespace orv {
 
 // At the very start: a closed standard input, output or error descriptor is
-// taken by /dev/null; a closed standard output counts as failed.
+// taken by /dev/null; a closed standard output counts as failed. Standard
+// output is then written a line at a time.
 void guard_standard_streams();
 
 // At the very end: flushes standard output. If it has failed at any point

@@ -66,7 +66,8 @@ run_in "$d" 0
 run_postpro_in "$d" "$np"
 [ "$status" = 0 ] || { fail "continue: status $status"; cat "$d/log"; }
 in_order "$d/log" "**********Initialising fields***********" "Searching for continuation file" \
-  "Initializing tracers : read" "Reading from filerun_tra00000" "Initialized" || fail "continue: lines"
+  "Initializing tracers : read" "Reading from filerun_tra00000" "Initialized" ||
+  { fail "continue: lines"; cat "$d/log"; }
 [ "$(awk '/Initialized/ { print $2 }' "$d/log")" = "$(od -An -t d4 -j 24 -N 4 "$d/run_tra00000" | tr -d ' ')" ] ||
   fail "continue: not every tracer of frame 0 was read"
 # Without the tracer file of frame 0 it stops naming the file.
@@ -90,7 +91,7 @@ for np in "${layouts[@]}"; do
   [ "$status" = 0 ] || { fail "continents, np=$np: status $status"; tail -20 "$d/log"; continue; }
   in_order "$d/log" "WARNING: setting tracers to represent continents" "**********Initialising fields***********" \
     "Initializing tracers : continents" "  Using Earth-like continent polygons!" "Initialized" ||
-    fail "continents, np=$np: lines"
+    { fail "continents, np=$np: lines"; cat "$d/log"; }
   [ "$(awk '/Initialized/ { print $NF }' "$d/log")" = 17164 ] || fail "continents, np=$np: tracers placed"
   [ "$(ls "$d" | tr '\n' ' ')" = "continents.xy log par run.lock run_refstat.dat " ] || fail "continents, np=$np: files: $(ls "$d")"
 done
