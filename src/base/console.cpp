@@ -24,12 +24,6 @@ void guard_standard_streams() {
       ::close(null);
     }
   }
-  // Standard output is written a line at a time, also into a pipe or a file.
-  // The launcher of a multi-process run forwards each process's output in
-  // the pieces it reads: a full buffer flushed in the middle of a line let
-  // another process's lines land inside it. Each write now ends at a line's
-  // end, and a log shows the run's progress as it goes.
-  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 }
 
 int console_exit_status() {

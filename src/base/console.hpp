@@ -6,8 +6,7 @@
 namespace orv {
 
 // At the very start: a closed standard input, output or error descriptor is
-// taken by /dev/null; a closed standard output counts as failed. Standard
-// output is then written a line at a time.
+// taken by /dev/null; a closed standard output counts as failed.
 void guard_standard_streams();
 
 // At the very end: flushes standard output. If it has failed at any point

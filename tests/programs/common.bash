@@ -78,13 +78,26 @@ run_program_in() {
     (cd "$dir" && timeout "$run_limit" "$serial" "$@") > "$dir/log" 2>&1
     status=$?
   else
-    (cd "$dir" && timeout "$mpi_run_limit" $MPIRUN -np "$np" "$mpi" "$@") > "$dir/log" 2>&1 &
+    # The launcher forwards each process's output in pieces of a few
+    # kilobytes, so another process's lines can land inside a line: the log
+    # is each process's own output (standard error merged into standard
+    # output where it was written), process 0 first, with the launcher's
+    # view beside the folder in case no process wrote anything.
+    local ranks="$dir.ranks"
+    rm -rf "$ranks"
+    (cd "$dir" && timeout "$mpi_run_limit" $MPIRUN --merge-stderr-to-stdout --output-filename "$ranks" \
+      -np "$np" "$mpi" "$@") > "$dir.launcher" 2>&1 &
     local run=$!
     stacks_before_limit "$run" "$dir" "$mpi" > /dev/null 2>&1 &
     local watcher=$!
     wait "$run"
     status=$?
     { kill "$watcher"; wait "$watcher"; } 2> /dev/null
+    local r outputs=()
+    for ((r = 0; r < np; r++)); do
+      [ -f "$ranks/1/rank.$r/stdout" ] && outputs+=("$ranks/1/rank.$r/stdout")
+    done
+    if [ ${#outputs[@]} -gt 0 ]; then cat "${outputs[@]}" > "$dir/log"; else cp "$dir.launcher" "$dir/log"; fi
     if [ "$status" = 124 ] && [ -s "$dir/stacks" ]; then
       echo "a run on $np processes in $dir reached the limit of $mpi_run_limit s; its stacks:"
       cat "$dir/stacks"
