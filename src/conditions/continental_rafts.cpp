@@ -18,6 +18,7 @@
 #include "state/grid.hpp"
 #include "state/init.hpp"
 #include "conditions/mean_flow.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -84,13 +85,13 @@ void collision_pass(RaftState& c, double dx) {
     double gap = std::abs(right - left);
     gap = std::min(gap, w - gap);
     if (gap < dx && c.cont_v(1, ic) > c.cont_v(1, next)) {
-      if (!control.quiet) print_free("CONTINENTS", ic, " AND", next, " COLLIDING");
+      console::line(console::each, "CONTINENTS", ic, " AND", next, " COLLIDING");
       if (action.starts_with("lock")) {
         c.cont_locked(ic) = true;
-        if (!control.quiet) print_free("...LOCKED");
+        console::line(console::each, "...LOCKED");
       } else if (action.starts_with("merge")) {
         merge_continents(c, ic, next, w);
-        if (!control.quiet) print_free("...MERGED");
+        console::line(console::each, "...MERGED");
       }
     }
   }
@@ -210,8 +211,8 @@ void v_cont(RaftState& c, FView<const double, 5> u, int nx, int ny, int nz, int 
     c.cont_v(1, 1) = -vh[0];
     c.cont_v(2, 1) = -vh[1];
   }
-  if (!control.quiet)
-    for (int i = 1; i <= c.ncont; ++i) print_free("  Continent & velocity: ", i, c.cont_v(1, i), c.cont_v(2, i));
+  for (int i = 1; i <= c.ncont; ++i)
+    console::line(console::each, "  Continent & velocity: ", i, c.cont_v(1, i), c.cont_v(2, i));
 }
 
 void adv_cont(RaftState& c, double dt) {

@@ -15,6 +15,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -80,14 +81,12 @@ void free_surface_topography(FView<const double, 5> c, const geominfo& g, FView<
   grsum(&zsum, 1, g);
   const double mean = zsum / g.garea;
   const double nominal = grid.domain_depth - bcs.air_thickness;
-  if (control.me0 && !control.quiet) {
-    if (control.dimensional_units)
-      fprint("(a,f8.2,a,f7.2,a)", " Free surface: Mean z = ", mean / 1000, " km ; Correction for mass conservation = ",
-             (nominal - mean) / 1000, " km");
-    else
-      fprint("(a,f7.4,a,f7.4)", " Free surface: Mean z = ", mean, "; Correction for mass conservation = ",
-             nominal - mean);
-  }
+  if (control.dimensional_units)
+    console::form("(a,f8.2,a,f7.2,a)", " Free surface: Mean z = ", mean / 1000,
+                  " km ; Correction for mass conservation = ", (nominal - mean) / 1000, " km");
+  else
+    console::form("(a,f7.4,a,f7.4)", " Free surface: Mean z = ", mean, "; Correction for mass conservation = ",
+                  nominal - mean);
   for (std::size_t i = 0; i < zfs.size(); ++i) zfs.flat(i) -= mean - nominal;
 }
 

@@ -11,6 +11,7 @@
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -40,7 +41,7 @@ void global_rm_vhmean(FView<double, 5> u, int nx, int ny, int nz, int nb, const 
   if (control.spherical) {
     double omega[3];
     calc_netrotation(u, nx, ny, nz, nb, g, surface_only, omega);
-    if (control.me0 && !control.quiet) print_free("                                ------subtracting-----");
+    console::line("                                ------subtracting-----");
     // Reflecting colatitude sides fix the rotation about the two
     // equatorial axes.
     if (both(bcs.x_bc, 'r')) omega[0] = omega[1] = 0.0;
@@ -120,9 +121,8 @@ void calc_netrotation(FView<const double, 5> u, int nx, int ny, int nz, int nb, 
     omega[1] = rsum[1];
     omega[2] = rsum[2];
   }
-  if (control.me0 && !control.quiet)
-    fprint("(a,3(1pe10.2),a)", surface ? "  Surface net rotation vector: (" : "   Volume net rotation vector: (",
-           omega[0], omega[1], omega[2], ")");
+  console::form("(a,3(1pe10.2),a)", surface ? "  Surface net rotation vector: (" : "   Volume net rotation vector: (",
+                omega[0], omega[1], omega[2], ")");
 }
 
 void subtract_netrotation(FView<double, 5> u, int nx, int ny, int nz, int nb, const geominfo& g,

@@ -11,6 +11,7 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/meltstuff.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -74,7 +75,7 @@ void set_tsurf_radiative(const FView<const double, 4>& t, const FView<const doub
   grsum(sum, 6, g);
   grhigh(hi, 2, g);
   grlow(lo, 2, g);
-  if (!control.me0 || control.quiet) return;
+  if (!console::reports()) return;
   const double area = g.garea, mean_ts = sum[1] / area;
   auto cube = [&](double x) { return b * x * x * x; };
   const char* f3 = "(a,f7.2,a,f7.2,a,f7.2)";

@@ -14,6 +14,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/phase_change.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -142,10 +143,9 @@ void crustal_thickness(FView<const double, 4> comp, const geominfo& g, bool lini
   grlow(&thmin, 1, g);
   grsum(&thsum, 1, g);
   const double thmean = thsum / g.garea;
-  if (control.me0 && !control.quiet)
-    fprint("(a,es9.2,a,es9.2,a,es9.2)",
-           control.dimensional_units ? "  Crustal thickness (m) : min =" : "   Crustal thickness : min =", thmin,
-           "; mean=", thmean, "; max=", thmax);
+  console::form("(a,es9.2,a,es9.2,a,es9.2)",
+                control.dimensional_units ? "  Crustal thickness (m) : min =" : "   Crustal thickness : min =", thmin,
+                "; mean=", thmean, "; max=", thmax);
 }
 
 }  // namespace orv

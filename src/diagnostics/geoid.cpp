@@ -10,6 +10,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -19,7 +20,6 @@ void calc_geoid(FView<const double, 4> rho, FView<const double, 4> cs_in, int lm
   if (!control.spherical) ORV_FAIL(collective, "ERROR: Geoid only compatible with spherical geometry");
   check_layout(geoid_lm, {Range{1, 2}, Range{0, lmax}, Range{0, lmax}}, "calc_geoid");
   check_layout(cs_new_lm, {Range{1, 2}, Range{0, lmax}, Range{0, lmax}}, "calc_geoid");
-  const bool say = control.me0 && !control.quiet;
   if (bcs.air_layer && control.me0) std::cout << free_line("WARNING: GEOID NOT CORRECT WHEN AIR LAYER");
 
   FArray<cplx, 3> cs_in_lm, drho_lm;
@@ -42,10 +42,8 @@ void calc_geoid(FView<const double, 4> rho, FView<const double, 4> cs_in, int lm
 
   geoid_lm.fill(cplx(0, 0));
   cs_new_lm.fill(cplx(0, 0));
-  if (say) {
-    std::cout << free_line("  l   m      CMB topography        Surface topography           Geoid");
-    std::cout << free_line("             cos        sin         cos         sin         cos         sin");
-  }
+  console::line("  l   m      CMB topography        Surface topography           Geoid");
+  console::line("             cos        sin         cos         sin         cos         sin");
   const refstat_t& r = refstat;
   const double q = rc / rs;
   for (int l = 2; l <= lmax; ++l) {
@@ -71,7 +69,7 @@ void calc_geoid(FView<const double, 4> rho, FView<const double, 4> cs_in, int lm
       const double gscale = control.dimensional_units ? beta : 1.0;
       geoid_lm(1, l, m) = gscale * x1;
       geoid_lm(2, l, m) = gscale * x2;
-      if (say)
+      if (console::reports())
         std::cout << degree_table_line(l, m, cs_new_lm(1, l, m), cs_new_lm(2, l, m), geoid_lm(2, l, m));
     }
   }

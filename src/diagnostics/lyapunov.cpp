@@ -12,6 +12,7 @@
 #include "parallel/message.hpp"
 #include "rheology/strain_rate.hpp"
 #include "state/control.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -70,7 +71,7 @@ void lyapunov(FView<const double, 5> u, int nx, int ny, int nz, int nb, const ge
   grsum(&lsum, 1, g);
   grhigh(&lmax, 1, g);
   const double lmean = lsum / g.gvolume;
-  if (control.me0 && !control.quiet) std::cout << free_line("  Lyapunov exponents, mean and maximum: ", lmean, lmax);
+  console::line("  Lyapunov exponents, mean and maximum: ", lmean, lmax);
 }
 
 }  // namespace orv

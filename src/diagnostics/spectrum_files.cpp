@@ -9,6 +9,7 @@
 #include "parallel/field_layout.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -40,11 +41,9 @@ void write_sphharm_ascii(FView<const cplx, 3> c, int lmax, const std::string& na
   check_layout(c, {Range{1, nval}, Range{0, lmax}, Range{0, lmax}}, "write_sphharm_ascii");
   if (!control.me0) return;
   const std::string name = spectrum_file_name(name_stem, cen, inum);
-  if (!control.quiet) {
-    std::string padded = name;
-    padded.resize(100, ' ');
-    std::cout << free_line("opening file", padded);
-  }
+  std::string padded = name;
+  padded.resize(100, ' ');
+  console::line("opening file", padded);
   OutFile f(name, OutFile::Mode::replace);
   for (int l = 0; l <= lmax; ++l)
     for (int m = 0; m <= l; ++m) {

@@ -15,6 +15,7 @@
 #include "state/control.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -26,7 +27,7 @@ void topography(FView<const double, 5> u, FView<const double, 5> eta, FView<cons
   check_layout(rho, scalar_layout(g), "topography");
   ORV_CHECK(eta.lbound(1) == -1 && eta.ubound(1) == nx && eta.ubound(5) >= viscostuff.ezz && viscostuff.ezz >= 1, "viscosity field without the ezz slot");
   check_layout(topo, {Range{1, 2}, Range{-1, nx}, Range{-1, ny}, Range{1, nb}}, "topography");
-  if (control.me0 && !control.quiet) std::cout << free_line("  Calculating surface and CMB topography");
+  console::line("  Calculating surface and CMB topography");
 
   const refstat_t& r = refstat;
   const bool sph = control.spherical;
@@ -123,14 +124,12 @@ void topography(FView<const double, 5> u, FView<const double, 5> eta, FView<cons
           if (!owned) topo(1, ix, iy, ib) = topo(2, ix, iy, ib) = 0.0;
         }
 
-  if (control.me0 && !control.quiet) {
-    if (control.dimensional_units) {
-      std::cout << fformat("(a,es12.5,a)", "      Surface topography peak-peak :", tmax[1] - tmin[1], " m");
-      std::cout << fformat("(a,es12.5,a)", "          CMB topography peak-peak :", tmax[0] - tmin[0], " m");
-    } else {
-      std::cout << fformat("(a,es12.5)", "      Surface topography peak-peak :", tmax[1] - tmin[1]);
-      std::cout << fformat("(a,es12.5)", "          CMB topography peak-peak :", tmax[0] - tmin[0]);
-    }
+  if (control.dimensional_units) {
+    console::form("(a,es12.5,a)", "      Surface topography peak-peak :", tmax[1] - tmin[1], " m");
+    console::form("(a,es12.5,a)", "          CMB topography peak-peak :", tmax[0] - tmin[0], " m");
+  } else {
+    console::form("(a,es12.5)", "      Surface topography peak-peak :", tmax[1] - tmin[1]);
+    console::form("(a,es12.5)", "          CMB topography peak-peak :", tmax[0] - tmin[0]);
   }
 }
 

@@ -12,16 +12,15 @@
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
 void vorticity_divergence(FView<const double, 5> u, int nx, int ny, int nz, int nb, const geominfo& g,
                           FView<double, 3> vor, FView<double, 2> div, FView<double, 2> vorg, FView<double, 1> divg) {
   const int nztot = grid.nztot;
-  if (control.me0 && !control.quiet) {
-    if (control.cylindrical) std::cout << free_line("WARNING:cylindrical vort_div profiles not correct");
-    if (control.spherical) std::cout << free_line("WARNING:spherical vort_div profiles not correct");
-  }
+  if (control.cylindrical) console::line("WARNING:cylindrical vort_div profiles not correct");
+  if (control.spherical) console::line("WARNING:spherical vort_div profiles not correct");
   if (nx != grid.gl.nxpn) ORV_FAIL(collective, "vorticity_divergence: not finest level");
   check_layout(u, vp_layout(nx, ny, nz, nb), "vorticity_divergence");
   check_layout(vor, {Range{1, 3}, Range{0, nztot}, Range{1, 2}}, "vorticity_divergence");

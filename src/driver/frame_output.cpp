@@ -27,6 +27,7 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "stokes/tor_pol.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -234,7 +235,7 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& p
   const bool me0 = control.me0;
 
   const std::vector<extremes_row> rows = field_extremes(rs, f);
-  if (me0 && !control.quiet) std::cout << extremes_report(rows);
+  if (console::reports()) std::cout << extremes_report(rows);
 
   // The frame a continued run was read from is not written again.
   if (is_restart_frame(rs.inum, rs.inum0)) {
@@ -284,7 +285,7 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& p
 
   // Process 0 reports the strain rate of the top layer, the vorticity and
   // the divergence (unless quiet).
-  if (me0 && !control.quiet)
+  if (console::reports())
     std::cout << surface_edot_line(f.prof.eprof.view(), grid.nztot, rs.units)
               << vorticity_divergence_lines(rs.wg.view(), rs.dg.view(), rs.units);
 

@@ -18,6 +18,7 @@
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/stokes_solve.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -52,7 +53,6 @@ void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FVie
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn, nztot = grid.nztot;
   check_layout(rho_in, scalar_layout(g), "calc_geoid_kernels");
   const refstat_t& r = refstat;
-  const bool say0 = control.me0 && !control.quiet;
   const bool say = !control.quiet;
 
   const double gc = gcoeff();
@@ -60,7 +60,7 @@ void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FVie
   const int l = lmax, m = l / 2;
   const double normalisation = l <= 1 ? -1.0 : -2.0;
   FArray<double, 2> geoid_kernel(Range{1, lmax}, Range{0, nztot}), dsurf_kernel(Range{1, lmax}, Range{0, nztot});
-  if (say0) std::cout << free_line(" -------------------------------------Spherical harmonic (l,m):", l, m);
+  console::line(" -------------------------------------Spherical harmonic (l,m):", l, m);
 
   FArray<double, 4> rho_l(scalar_layout(g)), gphi(scalar_layout(g));
   FArray<double, 5> rhs(vp_layout(g)), rdg(vp_layout(g)), rhs_total(vp_layout(g));
@@ -71,7 +71,7 @@ void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FVie
   constexpr double sqrt_2pi = 2.5066282746310002;
 
   for (int irg = 0; irg < nztot; ++irg) {
-    if (say0) std::cout << free_line("    xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx Radial level: ", irg);
+    console::line("    xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx Radial level: ", irg);
     const int irl = irg - g.iz0;
     rho_l.fill(1.0);
     rhs.fill(0.0);
@@ -135,7 +135,7 @@ void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FVie
         write_scalar_field(name_stem, "_gphi ", 0, gphi, 0, 0.0, erupta);
         write_vector_field(name_stem, "_rdg  ", 0, rdg, 1.0, 0, 0.0, erupta);
         write_vector_field(name_stem, "_rhs  ", 0, rhs, 1.0, 0, 0.0, erupta);
-        if (say) std::cout << free_line("XXXXXXXXXXwritten files for ir=", irg, ", and l=", l);
+        console::line(console::each, "XXXXXXXXXXwritten files for ir=", irg, ", and l=", l);
       }
     }
     geoid_kernel(l, irg) = normalisation * geoid_lm(2, l, m).real();
@@ -145,7 +145,7 @@ void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FVie
   if (control.me0) {
     write_kernel_file(name_stem + "_kernelGeoid.dat", geoid_kernel, lmax);
     write_kernel_file(name_stem + "_kernelTopo.dat", dsurf_kernel, lmax);
-    if (!control.quiet) std::cout << free_line("FINISHED!!!");
+    console::line("FINISHED!!!");
   }
 }
 

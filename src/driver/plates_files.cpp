@@ -7,6 +7,7 @@
 #include "parallel/field_stats.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -64,7 +65,7 @@ std::string plates_row(int istep, double total_time, const plate_analysis& pa) {
 
 void report_plate_analysis(plate_analysis& pa, int istep, double total_time, double vrms, double vh_top,
                            const std::string& plates_name) {
-  if (!control.me0 || control.quiet) return;
+  if (!console::reports()) return;
   pa.mobility = vh_top / vrms;
   fprint_text(plates_console_block(pa, vrms, vh_top));
   textfile::append(plates_name, plates_row(istep, total_time, pa));

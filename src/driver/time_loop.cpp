@@ -55,6 +55,7 @@
 #include "tracers/tracers_to_fields.hpp"
 #include "tracers/water_exchange.hpp"
 #include "tracers/tracer_temperature.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -141,7 +142,7 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
                              " is below the rounding of the time " + real_text(rs.total_time));
   rs.total_time += rs.dt;
 
-  if (control.me0 && !control.quiet) progress_lines(rs);
+  if (console::reports()) progress_lines(rs);
 
   // The core cools by the bottom flux of the conduction step; the surface
   // temperature follows the atmosphere model.
@@ -193,19 +194,16 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
                rs.dmh2o, rs.dmh2o_total);
 
   // Imposed surface velocities for the new time.
-  const bool say = control.me0 && !control.quiet;
   if (bcs.top_rigid && bcs.plates_pannor) {
-    if (say) std::cout << free_line("Using plate velocity reconstructions as vbcs: Pannor's interface");
+    console::line("Using plate velocity reconstructions as vbcs: Pannor's interface");
     readpannorvelocityfile_age(rs.total_time, rs.plate_files, rs.walls);
-    if (say) std::cout << std::string(13, ' ') << '\n';
+    console::text(std::string(13, ' ') + "\n");
   } else if (bcs.top_rigid && bcs.plates_vosk) {
     const double t0 = dclock();
-    if (say) std::cout << free_line("Using plate velocity reconstructions as vbcs: Vosk's interface");
+    console::line("Using plate velocity reconstructions as vbcs: Vosk's interface");
     get_platesid(grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, rs.total_time, rs.platesvosk, rs.walls);
-    if (say) {
-      std::cout << free_line("Time used for Vosk's routines: ", dclock() - t0, " seconds");
-      std::cout << std::string(13, ' ') << '\n';
-    }
+    console::line("Time used for Vosk's routines: ", dclock() - t0, " seconds");
+    console::text(std::string(13, ' ') + "\n");
   }
 
   // The continent map of Earth-like continents was computed once at
@@ -213,7 +211,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
   if (control.cont_tracers && contstuff.imode_cont.starts_with("Earth") && control.me0)
     std::cout << free_line("Using Earth-like continent polygons");
 
-  if (control.me0 && !control.quiet) std::cout << fformat("(a,$)", "for RHS - ");
+  console::form("(a,$)", "for RHS - ");
 
   // Composition and melt come from the tracers, and with tracer
   // temperatures the temperature, except in the tracer benchmark, whose one

@@ -11,6 +11,7 @@
 #include "state/grid.hpp"
 #include "state/settings_writer.hpp"
 #include "state/timestep.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -70,7 +71,7 @@ double setup_dt_diff(double alpha_diff) {
   // instead of four, so its bound is 2/3 of that.
   if (three_d) dt_diff *= 2.0 / 3.0;
   if (control.chem_bm1) dt_diff = huge_real;
-  if (control.me0 && !control.quiet) std::cout << fformat("(a,1pe9.3)", "Diffusive timestep = ", dt_diff);
+  console::form("(a,1pe9.3)", "Diffusive timestep = ", dt_diff);
   return dt_diff;
 }
 

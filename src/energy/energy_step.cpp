@@ -32,6 +32,7 @@
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_temperature.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -127,8 +128,7 @@ void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, con
       if (control.me0) std::cout << free_line("**** Reducing time-step due to negative T", tmin);
       dt = 0.5 * dt;
     } else {
-      if (control.me0 && !control.quiet)
-        std::cout << fformat("(a,3f10.3)", "  After diffusion: Tmin,Tmax,dTmax =", tmin, tmax, intt_change);
+      console::form("(a,3f10.3)", "  After diffusion: Tmin,Tmax,dTmax =", tmin, tmax, intt_change);
       return;
     }
     std::copy(tstart.begin(), tstart.end(), a.begin());
@@ -166,7 +166,7 @@ void report_magma_tcond_change(const FView<const double, 4>& a, const FView<cons
           }
   grhigh(&dmax, 1, gl);
   grlow(&dmin, 1, gl);
-  if (control.me0 && !control.quiet) std::cout << free_line("TCOND CHANGE:", 1 / dmin, dmax);
+  console::line("TCOND CHANGE:", 1 / dmin, dmax);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "state/multig.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -167,8 +168,7 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
                   gc.nzpn, gc.nbpn, gc);
   }
   const double rhsrms = gfield_rms(r, g, false);
-  const bool say = control.me0 && !control.quiet;
-  if (say) print_free("   Diffusion: rms. RHS = ", rhsrms);
+  console::line("   Diffusion: rms. RHS = ", rhsrms);
   FArray<double, 4> tmp(scalar_layout(g));
   double rrms, rmax;
   res_corr_diffusion(t, tcond, c, r, nx, ny, nz, nb, g, 0, tmp, rrms, rmax);
@@ -228,7 +228,7 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
       }
       res_corr_diffusion(t, tcond, c, r, nx, ny, nz, nb, g, 0, tmp, rrms, rmax);
       const double rel = rrms / rhsrms;
-      if (say) print_free("   Diffusion V-cycle:", cycle, rel);
+      console::line("   Diffusion V-cycle:", cycle, rel);
       if (!(rel > ts.diffusion_errmax)) break;
       if (cycle + 1 > ts.diffusion_maxits) ORV_FAIL(collective, "ERROR: convergence failure in diffusion_multi");
     }
@@ -238,8 +238,7 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
 void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond,
                             const FView<const double, 4>& c, const FView<const double, 4>& r, double e_core, int nx,
                             int ny, int nz, int /*nb*/, const geominfo& g, WallValues& walls) {
-  const bool say = control.me0 && !control.quiet;
-  if (say) print_free("  Direct solver for implicit diffusion");
+  console::line("  Direct solver for implicit diffusion");
   if (control.yinyang) ORV_FAIL(collective, "ERROR: diffusion_direct_solve + yin-yang not implemented");
   if (g.nnodes > 1) ORV_FAIL(collective, "ERROR: diffusion_direct_solve only implemented on one core");
   auto p_side = [](const std::string& s) { return s.find('p') != std::string::npos; };
@@ -249,10 +248,8 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
   FArray<double, 4> none(scalar_layout(g));
   double rrms, rmax;
   res_corr_diffusion(t, tcond, c, r, nx, ny, nz, 1, g, 0, none, rrms, rmax);
-  if (say) {
-    print_free("  Initial residue rms & max=", rrms, rmax);
-    print_free("    Assembling full matrix for LINPACK");
-  }
+  console::line("  Initial residue rms & max=", rrms, rmax);
+  console::line("    Assembling full matrix for LINPACK");
   const bool extra = bcs.bott_mode.rfind("iso0flux", 0) == 0 || refstat.core_cooling;
   const std::int64_t n = static_cast<std::int64_t>(nx) * ny * nz;
   const std::int64_t nn = n + (extra ? 1 : 0);
@@ -346,21 +343,21 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
         for (int ix = 0; ix < nx; ++ix) m(last, p(ix, iy, 0)) = -g.darea(ix, iy) / g.garea * tcond(ix, iy, 0, 1, 3) / kcmb;
     }
   }
-  if (!control.quiet) print_free("    Calling LINPACK solver");
+  console::line(console::each, "    Calling LINPACK solver");
   double rcond = 0;
   dgeco(m, static_cast<int>(nn), ipvt, rcond, z);
-  if (!control.quiet) print_free("    -condition of matrix = ", rcond);
+  console::line(console::each, "    -condition of matrix = ", rcond);
   dgesl(m, static_cast<int>(nn), ipvt, rhs, 0);
   for (int iz = 0; iz < nz; ++iz)
     for (int iy = 0; iy < ny; ++iy)
       for (int ix = 0; ix < nx; ++ix) t(ix, iy, iz, 1) = rhs(p(ix, iy, iz));
   if (extra) {
     walls.bott_val = rhs(static_cast<int>(nn));
-    if (say) print_free("    new botT_val = ", walls.bott_val);
+    console::line("    new botT_val = ", walls.bott_val);
   }
   t_sidesbcs(t, g);
   res_corr_diffusion(t, tcond, c, r, nx, ny, nz, 1, g, 0, none, rrms, rmax);
-  if (say) print_free("    Final residue rms & max=", rrms, rmax);
+  console::line("    Final residue rms & max=", rrms, rmax);
 }
 
 void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond, const FView<const double, 4>& c,
@@ -381,7 +378,7 @@ void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tc
     double tcmb = g.bot ? (t(0, 0, -1, 1) + t(0, 0, 0, 1)) / 2 : -std::numeric_limits<double>::max();
     grhigh(&tcmb, 1, g);
     w.bott_val = tcmb;
-    if (control.me0 && !control.quiet) print_free("  Implicit CMB cooling- changing Tcmb to:", w.bott_val);
+    console::line("  Implicit CMB cooling- changing Tcmb to:", w.bott_val);
   }
   check_t_out_of_range(t, nx, ny, nz, nb, "final  ", w.topt_val);
 }

@@ -18,6 +18,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -117,11 +118,9 @@ void calc_fluxbased_tcond_magma(const FView<const double, 4>& t, const FView<con
     }
   grlow(lo, 3, gl);
   grhigh(hi, 3, gl);
-  if (control.me0 && !control.quiet) {
-    std::cout << free_line("tcond_magma_X: min & max = ", lo[0], hi[0]);
-    std::cout << free_line("tcond_magma_Y: min & max = ", lo[1], hi[1]);
-    std::cout << free_line("tcond_magma_Z: min & max = ", lo[2], hi[2]);
-  }
+  console::line("tcond_magma_X: min & max = ", lo[0], hi[0]);
+  console::line("tcond_magma_Y: min & max = ", lo[1], hi[1]);
+  console::line("tcond_magma_Z: min & max = ", lo[2], hi[2]);
 }
 
 void calc_dtadz_divkdtadz(const FView<const double, 4>& t, const FView<const double, 5>& c, const FView<const double, 5>& f,

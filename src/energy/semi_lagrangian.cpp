@@ -13,6 +13,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "tracers/velocity_interp.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -187,8 +188,7 @@ void advect_field(const FView<double, 4>& a, const FView<const double, 5>& u, in
         for (int ix = 0; ix < nx; ++ix) a(ix, iy, iz, ib) = work(ix, iy, iz);
   }
   grsum(&sumchange, 1, g);
-  if (control.me0 && !control.quiet)
-    std::cout << free_line("Advection error dTmean/dt = ", sumchange / g.gvolume / dt);
+  console::line("Advection error dTmean/dt = ", sumchange / g.gvolume / dt);
 }
 
 }  // namespace orv

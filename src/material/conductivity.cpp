@@ -10,6 +10,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -130,8 +131,7 @@ void calc_tcond(const FView<const double, 4>& t, const FView<const double, 5>& c
         for (int iz = -1; iz <= nz; ++iz)
           for (int iy = -1; iy <= ny; ++iy)
             for (int ix = -1; ix <= nx; ++ix) tcond(ix, iy, iz, ib, d) += tcond(ix, iy, iz, ib, d + 3);
-    if (control.me0 && !control.quiet)
-      fprint("(a,es10.2,a,es10.2)", "   Eff. thermal cond.: min = ", fe.mag_min, ", max = ", fe.mag_max);
+    console::form("(a,es10.2,a,es10.2)", "   Eff. thermal cond.: min = ", fe.mag_min, ", max = ", fe.mag_max);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -68,7 +69,7 @@ void calc_dtdot_df_core(CoreState& core, double bott_val) {
   const core_kind kind = core_model_kind(refstat.core_model);
   const core_units u = core_unit_factors();
   const double tdim = refstat.deltat_dimensional;
-  if (control.me0 && !control.quiet) std::cout << fformat("(a,$)", "   Core cooling - calculating dTdot_df:");
+  console::form("(a,$)", "   Core cooling - calculating dTdot_df:");
   const double fbot = 1 / u.flux_to_dimensional;
   const double fc = fbot * u.flux_to_dimensional;
   double tcmb = bott_val * tdim;
@@ -125,16 +126,15 @@ void initialize_core(CoreState& core, double bott_val, bool continue_run) {
 }
 
 void evolve_core_qmr(CoreState& core, double& bott_val, double fbot, double total_time, double dt) {
-  const bool say = control.me0 && !control.quiet;
   const core_kind kind = core_model_kind(refstat.core_model);
   const core_units u = core_unit_factors();
   const double tdim = refstat.deltat_dimensional;
 
   // The CMB temperature belongs to the core model: a value changed by
   // another routine since the last core step is replaced.
-  if (say) std::cout << free_line("  Core cooling:");
+  console::line("  Core cooling:");
   if (bott_val != core.bott_previous || std::isnan(bott_val) || std::isnan(core.bott_previous)) {
-    if (say) std::cout << free_line("    Using previous botT_val", core.bott_previous, " instead of", bott_val);
+    console::line("    Using previous botT_val", core.bott_previous, " instead of", bott_val);
     bott_val = core.bott_previous;
   }
   double& r_ic = core.r_ic;
@@ -184,7 +184,7 @@ void evolve_core_qmr(CoreState& core, double& bott_val, double fbot, double tota
   core.bott_previous = bott_val;
   store_dtdot_df(core, dtcmdt, fbot);
 
-  if (say) {
+  if (console::reports()) {
     const double shown = stratified_model(kind) ? tcmb : tcmb_before;
     std::cout << core_evo_line(kind, time, fc, shown, dtcmdt, r_ic, entprod);
   }

@@ -13,6 +13,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -113,7 +114,7 @@ void s_to_t(const FView<const double, 4>& s, const FView<double, 4>& t, const FV
     if (!std::isfinite(change)) ORV_FAIL(collective, free_text("ERROR in s_to_t: change of the temperature field is not finite"));
     ++sweeps;
   } while (change > kSweepTolerance && sweeps <= kMaxSweeps);
-  if (control.me0 && !control.quiet) fprint("(a,i2,1pe11.3)", "   S_to_T:final #its & change:", sweeps, change);
+  console::form("(a,i2,1pe11.3)", "   S_to_T:final #its & change:", sweeps, change);
 }
 
 }  // namespace orv

@@ -21,6 +21,7 @@
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -205,7 +206,7 @@ void compact_tfield(FView<double, 4> t, FView<const double, 5> c, FView<const do
   const double stepfraction = 1.0 / nadvsteps;
   if (control.me0) {
     if (courant_max > 1) print_free("WARNING: Compaction due to eruption > 1 grid cell in", ngt1, " cells");
-    if (nadvsteps > 1 && !control.quiet) print_free("  - taking", nadvsteps, " advection steps");
+    if (nadvsteps > 1) console::line(console::each, "  - taking", nadvsteps, " advection steps");
   }
 
   // The surface temperature of the run's wall values holds the top ghosts.

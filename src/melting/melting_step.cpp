@@ -25,6 +25,7 @@
 #include "tracers/tracer_checks.hpp"
 #include "tracers/tracer_temperature.hpp"
 #include "tracers/tracers_to_fields.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -72,8 +73,7 @@ void tramelterupt(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView
   const geominfo& g = grid.gl;
   const meltstuff_t& m = meltstuff;
   const tracerstuff_t& tr = tracerstuff;
-  const bool say = control.me0 && !control.quiet;
-  if (say) std::cout << fformat("(a)", "TraMeltErupt - cell-averaging");
+  console::form("(a)", "TraMeltErupt - cell-averaging");
 
   tracers_to_cf(ts, c, f, rho, nx, ny, nz, nb, false, false, cont_nrc);
   if (tr.tracers_temperature) tracers_to_t(ts, t, nx, ny, nz, nb, false);
@@ -145,7 +145,7 @@ void tramelterupt(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView
   if (control.cylindrical) a /= grid.r_surf;
   if (control.spherical) a /= grid.r_surf * grid.r_surf;
   budget.erupt_heatflux = (m.latent_heat * totals.erupta + totals.erupttheat) * a;
-  if (say) {
+  if (console::reports()) {
     const double latent = totals.erupta * m.latent_heat * a, cooling = totals.erupttheat * a;
     if (control.dimensional_units)
       std::cout << fformat("(a,es10.3,a,es10.3,a,es10.3)", " Eruption ht flux (W/m^2): LatHt=", latent, "; cooling=",

@@ -23,6 +23,7 @@
 #include "tracers/tracer_temperature.hpp"
 #include "tracers/tracers_to_fields.hpp"
 #include "tracers/velocity_interp.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -111,7 +112,7 @@ void trameltseg(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView<d
                 FView<double, 4> cont_nrc) {
   if (!meltstuff.melt_segregation) return;
   const tracerstuff_t& tr = tracerstuff;
-  if (control.me0 && !control.quiet) std::cout << fformat("(a)", "TraMeltSeg - cell-averaging");
+  console::form("(a)", "TraMeltSeg - cell-averaging");
   tracers_to_cf(ts, c, f, rho, nx, ny, nz, nb, false, false, cont_nrc);
   std::optional<SegregationHeating> heating;
   if (tr.tracers_temperature) {

@@ -22,6 +22,7 @@
 #include "tracers/erupt_tracers.hpp"
 #include "tracers/tracer_strain.hpp"
 #include "tracers/tracers_to_fields.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -572,8 +573,7 @@ void melt_freeze_continuous_tracers(TracerStore& ts, double total_time, FView<do
   // Step 3.
   gisum(counts, 4, g);
   if (counts[0] + counts[1] > 0) {
-    if (control.me0 && !control.quiet)
-      fprint("(a,i8,a,i8,a)", "   Added: ", counts[0], " molten and", counts[1], " solid tracers");
+    console::form("(a,i8,a,i8,a)", "   Added: ", counts[0], " molten and", counts[1], " solid tracers");
     link_tracers_to_cells(ts, false);
   }
   if (control.me0) {
@@ -588,7 +588,7 @@ void melt_freeze_continuous_tracers(TracerStore& ts, double total_time, FView<do
   // Steps 5 and 6.
   apply_change(c, f, df);
   tracers_to_cf(ts, c, f, rho, nx, ny, nz, nb, false, false, cont_nrc);
-  if (control.me0 && !control.quiet) print_free("  ********end of melt_freeze_continuous_tracers");
+  console::line("  ********end of melt_freeze_continuous_tracers");
   cf_check(c, f, nx, ny, nz, nb);
   delete_0mass_tracers(ts);
 
@@ -597,12 +597,10 @@ void melt_freeze_continuous_tracers(TracerStore& ts, double total_time, FView<do
   grhigh(st.v + 4, 2, g);
   if (st.v[0] > 0) st.v[1] /= st.v[0];
   if (st.v[2] > 0) st.v[3] /= st.v[2];
-  if (control.me0 && !control.quiet) {
-    fprint("(a,1pg8.2,a,1pg8.2,a)", "   Melting  fraction (in cells w/melting) : mean = ", 100 * st.v[1],
-           "%; max = ", 100 * st.v[4], "%");
-    fprint("(a,1pg8.2,a,1pg8.2,a)", "   Freezing fraction (in cells w/freezing): mean = ", 100 * st.v[3],
-           "%; max = ", 100 * st.v[5], "%");
-  }
+  console::form("(a,1pg8.2,a,1pg8.2,a)", "   Melting  fraction (in cells w/melting) : mean = ", 100 * st.v[1],
+                "%; max = ", 100 * st.v[4], "%");
+  console::form("(a,1pg8.2,a,1pg8.2,a)", "   Freezing fraction (in cells w/freezing): mean = ", 100 * st.v[3],
+                "%; max = ", 100 * st.v[5], "%");
 }
 
 void molten_tracer_counts(const TracerStore& ts, FView<int, 4> nmolten) {

@@ -13,6 +13,7 @@
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/cell_lists.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -104,7 +105,7 @@ void remove_erupta_intruda_continuoustra(TracerStore& ts, FView<const double, 4>
   grsum(stats, 2, g);
   grlow(stats + 2, 1, g);
   grhigh(stats + 3, 1, g);
-  if (control.me0 && stats[0] > 0 && !control.quiet) {
+  if (stats[0] > 0 && console::reports()) {
     const double ideal = tr.tracer_ideal_mass;
     fprint("(a,i6,a,es8.2,a,es8.2,a,es8.2)", "   Generated", static_cast<int>(std::lround(stats[0])),
            " erupting/intruding transport tracers; mass/ideal=", stats[2] / ideal, " to ", stats[3] / ideal,

@@ -11,6 +11,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/multig.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -175,7 +176,7 @@ void setup_multi(bool horizontal, LevelHierarchy& h) {
   h.built_from = hierarchy_source(horizontal);
   ++h.builds;
 
-  if (control.me0 && !control.quiet) {
+  if (console::reports()) {
     std::string out = free_line("   Multigrid coarse levels and #cpus:");
     for (int l = 0; l <= m.ngrid; ++l)
       out += fformat("(a,3(i4,a1),i4,a,3(i4,a1),i4,a,i4,a,4(i3,a1))", "global:", m.nxm(l) * m.nnxm(l), "x",

@@ -27,6 +27,7 @@
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
 #include "state/viscostuff.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -124,8 +125,7 @@ void layer_means_only(FView<double, 5> eta, const geominfo& g) {
   std::vector<double> rprof(3 * static_cast<std::size_t>(grid.nztot + 1));
   gfield_zprof(component(eta, 1), g, rprof, "mean");
   const bool vert = v.vertonly_eta;
-  if (control.me0 && !control.quiet)
-    fprint("(a)", vert ? "Vertical viscosity variations only" : "Horizontal viscosity variations only");
+  console::form("(a)", vert ? "Vertical viscosity variations only" : "Horizontal viscosity variations only");
   for (int ib = 1; ib <= nb; ++ib)
     for (int k = 0; k < nz; ++k) {
       const double mean = rprof[3 * static_cast<std::size_t>(g.iz0 + k)];
@@ -248,7 +248,7 @@ void calc_visc_change(FView<const double, 4> temp, FView<const double, 5> comp, 
   oldeta.deallocate();
   scalar_sidesbcs(component(eta, 1), g, -1.0);
   interp_visc(eta, rho, g, true);
-  if (control.me0 && !control.quiet) fprint("(a)", "..and after relaxation");
+  console::form("(a)", "..and after relaxation");
   visc_cell_contrast(eta, g);
 }
 

@@ -17,6 +17,7 @@
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -434,7 +435,7 @@ CalibrationResult find_v_eta0_compatible_with_gs_evolution() {
       (diffusion ? run.vdifrescale : run.vdisrescale) = rescale;
       gsep(run, streams);
       if (run.modelfailed || run.effective_eta_jump < 1.0) break;
-      if (control.me0 && !control.quiet) print_free(label, run.effective_eta_jump);
+      console::line(label, run.effective_eta_jump);
       ORV_CHECK(static_cast<int>(table.size()) < kMaxScanEntries, "find_v_eta0_compatible_with_gs_evolution",
                 "the scan of activation-volume factors exceeds " + std::to_string(kMaxScanEntries) + " entries");
       table.push_back({rescale, run.effective_eta_jump, diffusion ? run.rheoprefdiff : run.rheoprefdisl,

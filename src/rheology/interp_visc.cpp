@@ -15,6 +15,7 @@
 #include "state/control.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -301,8 +302,7 @@ void visc_cell_contrast(FView<const double, 5> eta, const geominfo& g, double rm
         }
   for (int d = 0; d < 3; ++d) rmax[d] = marked[d] ? run[d] : 0.5;
   grhigh(rmax, 3, g);
-  if (control.me0 && !control.quiet)
-    fprint("(a30,1p,3e10.2)", "Inter-cell visc jump in x,y,z:", rmax[0], rmax[1], rmax[2]);
+  console::form("(a30,1p,3e10.2)", "Inter-cell visc jump in x,y,z:", rmax[0], rmax[1], rmax[2]);
 }
 
 void visc_cell_contrast(FView<const double, 5> eta, const geominfo& g) {

@@ -12,6 +12,7 @@
 #include "rheology/viscosity_slots.hpp"
 #include "state/control.hpp"
 #include "state/viscostuff.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -193,8 +194,7 @@ void print_field_stats(const char* label, FView<const double, 4> a, const geomin
   double amin, amax;
   const double m = gfield_volmean(a, g, amin, amax);
   if (mean) *mean = m;
-  if (control.me0 && !control.quiet)
-    fprint("(a,1p,e9.2,a,e9.2,a,e9.2)", label, amin, " ; mean = ", m, " ; max = ", amax);
+  console::form("(a,1p,e9.2,a,e9.2,a,e9.2)", label, amin, " ; mean = ", m, " ; max = ", amax);
 }
 
 void calc_stress_edot(FView<const double, 5> u, FView<const double, 5> eta, FView<double, 4> stress,
@@ -214,7 +214,7 @@ void calc_edot(FView<const double, 5> u, FView<double, 4> edot, double& edotmean
   tensor_2nd_invariant(t, edot, g);
   double amin, amax;
   edotmean = gfield_volmean(edot, g, amin, amax);
-  if (writestats && control.me0 && !control.quiet)
+  if (writestats && console::reports())
     fprint("(a,1p,e9.2,a,e9.2,a,e9.2)", "   Strain rate: min = ", amin, " ; mean = ", edotmean, " ; max = ", amax);
 }
 

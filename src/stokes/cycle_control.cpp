@@ -21,6 +21,7 @@
 #include "stokes/stokes_solve.hpp"
 #include "parallel/field_layout.hpp"
 #include "conditions/sidesbcs.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -47,12 +48,12 @@ constexpr const char* contrast_hint =
 bool lower_cell_damping(RelaxFactors& fac) {
   if (fac.alpha_cont >= 2 * fac.alpha_mom && fac.alpha_cont > 0.3) {
     fac.alpha_cont -= 0.1;
-    if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_cont to ", fac.alpha_cont);
+    console::line("  ***Adjusting alpha_cont to ", fac.alpha_cont);
     return true;
   }
   if (fac.alpha_mom > 0.3) {
     fac.alpha_mom -= 0.1;
-    if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_mom to ", fac.alpha_mom);
+    console::line("  ***Adjusting alpha_mom to ", fac.alpha_mom);
     return true;
   }
   return false;
@@ -77,7 +78,7 @@ constexpr double simultaneous_alpha_mom = 0.7;
 bool lower_simultaneous_damping(RelaxFactors& fac) {
   if (fac.alpha_mom <= simultaneous_alpha_mom) return false;
   fac.alpha_mom = fac.alpha_mom - 0.1 < simultaneous_alpha_mom + 1e-9 ? simultaneous_alpha_mom : fac.alpha_mom - 0.1;
-  if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_mom to ", fac.alpha_mom);
+  console::line("  ***Adjusting alpha_mom to ", fac.alpha_mom);
   return true;
 }
 
@@ -139,11 +140,11 @@ double initial_residual_scale(const std::array<double, 4>& rrms, bool momentum_o
 }
 
 void report_visc_iteration(int pass, double change) {
-  if (control.me0 && !control.quiet) fprint("(a,i5,a,1pe12.4)", "Viscosity Iteration ", pass, ": rms change = ", change);
+  console::form("(a,i5,a,1pe12.4)", "Viscosity Iteration ", pass, ": rms change = ", change);
 }
 
 int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const ViscosityRefresh* refresh) {
-  const bool me0 = control.me0, quiet = control.quiet;
+  const bool me0 = control.me0;
   const geominfo& g0 = sd.levels.gm(0, 0);
   const int nx = g0.nxpn, ny = g0.nypn, nz = g0.nzpn, nb = g0.nbpn;
   CycleWork& w = sd.work;
@@ -194,18 +195,16 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
   // No buoyancy to compare with (a zero right-hand side, flow driven by the
   // walls): the initial residual is the scale.
   if (rms == 0.0) rms = initial_residual_scale(rrms);
-  if (me0 && !quiet) fprint("(a,1pe10.2)", iterpars.normalize_res_by_eta ? "rms (rhs/eta) :" : "rms rhs :", rms);
+  console::form("(a,1pe10.2)", iterpars.normalize_res_by_eta ? "rms (rhs/eta) :" : "rms rhs :", rms);
   if (rms == 0.0) {
     // Right-hand side and residual are both zero: the field is exact.
-    if (me0 && !quiet)
-      fprint("(a,i4,f10.5,4(1pe11.4))", "  Initial rrms :", 0, sd.cycle.alpha_multi, 0.0, 0.0, 0.0, 0.0);
+    console::form("(a,i4,f10.5,4(1pe11.4))", "  Initial rrms :", 0, sd.cycle.alpha_multi, 0.0, 0.0, 0.0, 0.0);
     return 0;
   }
   const double contfac = continuity_factor(rms);
   double reslast = residual_measure(rrms, rms, contfac);
-  if (me0 && !quiet)
-    fprint("(a,i4,f10.5,4(1pe11.4))", "  Initial rrms :", 0, sd.cycle.alpha_multi, rrms[0] / rms, rrms[1] / rms,
-           rrms[2] / rms, contfac * rrms[3]);
+  console::form("(a,i4,f10.5,4(1pe11.4))", "  Initial rrms :", 0, sd.cycle.alpha_multi, rrms[0] / rms, rrms[1] / rms,
+                rrms[2] / rms, contfac * rrms[3]);
   gflush();
 
   // The measure the solve starts from and the damping it starts with: a
@@ -236,9 +235,8 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
     const double r = residual_measure(rrms, rms, contfac);
     if (!std::isfinite(r))
       ORV_FAIL(collective, without_newline(free_line("ERROR in vee_cycles: residual measure not finite after cycle", iter)));
-    if (me0 && !quiet)
-      fprint("(a,i4,f10.5,4(1pe11.4))", "  Cycle & rrms :", iter, alpha_used, rrms[0] / rms, rrms[1] / rms,
-             rrms[2] / rms, contfac * rrms[3]);
+    console::form("(a,i4,f10.5,4(1pe11.4))", "  Cycle & rrms :", iter, alpha_used, rrms[0] / rms, rrms[1] / rms,
+                  rrms[2] / rms, contfac * rrms[3]);
     gflush();
     if (cell) {
       if (r > reslast && r <= 1e5 && lower_cell_damping(sd.relax)) {
@@ -252,8 +250,7 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
         if (tune.nrelax1 <= 39 && tune.nrelax2 <= 39) {
           tune.nrelax1 = std::min(40, std::max(tune.nrelax1 + 2, (4 * tune.nrelax1) / 3));
           tune.nrelax2 = std::min(40, std::max(tune.nrelax2 + 2, (4 * tune.nrelax2) / 3));
-          if (me0 && !quiet)
-            fprint("(a,2i4)", "  Slow convergence - increasing nrelax1,2 to:", tune.nrelax1, tune.nrelax2);
+          console::form("(a,2i4)", "  Slow convergence - increasing nrelax1,2 to:", tune.nrelax1, tune.nrelax2);
         }
         if ((tune.nrelax1 == 40 && rises(r, reslast)) || r > 1e5) {
           // A cycle that meets the target, or a stall below the solve's
@@ -266,7 +263,7 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
           tune.nrelax1 = std::max(2, tune.nrelax1 - 1);
           tune.nrelax2 = std::max(2, tune.nrelax2 - 1);
         }
-        if (me0 && !quiet) print_free("       nrelax = ", tune.nrelax1, tune.nrelax2);
+        console::line("       nrelax = ", tune.nrelax1, tune.nrelax2);
       }
     } else if ((iter > 1 || r > 5) && rises(r, reslast)) {
       // A diverging cycle of the simultaneous sweep set above its stable
@@ -274,7 +271,7 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
       // mends (halving alpha_multi down to its limit only ended the run);
       // its damping is lowered instead.
       if (!(simultaneous && lower_simultaneous_damping(sd.relax))) {
-        if (me0 && !quiet) print_free("  Diverging - reducing multi alpha");
+        console::line("  Diverging - reducing multi alpha");
         tune.alpha_multi *= 0.5;
         if (tune.alpha_multi < 0.02) {
           // Halved to the limit by small rises of a residual that the
@@ -292,7 +289,7 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
     // starts from.
     double next_base = r;
     if (r > reslast && r > 100) {
-      if (me0 && !quiet) print_free("             - Zeroing solution");
+      console::line("             - Zeroing solution");
       f.u.fill(0.0);
       // Compared with the blown-up measure, a restart that diverges again
       // would pass for converging (no damping, no wipe) until it grew past

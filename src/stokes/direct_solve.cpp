@@ -17,6 +17,7 @@
 #include "stokes/air_velocities.hpp"
 #include "stokes/cycle_control.hpp"
 #include "stokes/stencils.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -124,7 +125,7 @@ void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const dou
   check_layout(f, vp, "direct_solver");
   check_layout(a, {Range{1, 17}, Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 4}},
                "direct_solver");
-  if (control.me0 && !control.quiet) print_free(" Assembling full matrix for LINPACK");
+  console::line(" Assembling full matrix for LINPACK");
 
   const Numbering num(nx, ny, nz);
   const std::int64_t n64 = num.order();
@@ -193,13 +194,13 @@ void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const dou
         mr(row) = f(ix, iy, iz, 1, 4);
       }
 
-  if (!control.quiet) print_free(" Calling LINPACK solver");
+  console::line(console::each, " Calling LINPACK solver");
   if (control.twod_xz) check_matrix(m.view(), n);
   FArray<int, 1> ipvt(Range{1, n});
   FArray<double, 1> wk(Range{1, n});
   double rcond = 0.0;
   dgeco(m.view(), n, ipvt.view(), rcond, wk.view());
-  if (!control.quiet) print_free(control.twod_xz ? " -condition of matrix = " : "Condition of Matrix = ", rcond);
+  console::line(console::each, control.twod_xz ? " -condition of matrix = " : "Condition of Matrix = ", rcond);
   if (rcond == 0.0) ORV_FAIL(collective, "ERROR: matrix is singular!");
   // An estimate below the rounding level means a matrix singular in all
   // but rounding (a free uniform flow, an unconstrained pressure level):
@@ -224,8 +225,7 @@ void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const dou
 void direct_solution(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                      double dt, const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
                      const RelaxForm& form, StokesScratch& scratch) {
-  const bool say = control.me0 && !control.quiet;
-  if (say) print_free("Direct solution:");
+  console::line("Direct solution:");
   {
     // The walls enter the dense system only through folded coefficients.
     FArray<double, 6> folded(stencil_layout(nx, ny, nz, nb));
@@ -237,9 +237,8 @@ void direct_solution(const View5& u, const CView4& rho, const CView5& eta, const
   // The scale of the single-grid iteration's convergence measure.
   const double rms = rhs_scale(rhs, eta, g);
   const double scale = rms > 0.0 ? rms : 1.0;
-  if (say)
-    fprint("(a,4(1pe10.3))", " After direct solve, res_rms/rhs_rms :", rrms[0] / scale, rrms[1] / scale,
-           rrms[2] / scale, rrms[3] * continuity_factor(scale));
+  console::form("(a,4(1pe10.3))", " After direct solve, res_rms/rhs_rms :", rrms[0] / scale, rrms[1] / scale,
+                rrms[2] / scale, rrms[3] * continuity_factor(scale));
 }
 
 }  // namespace orv

@@ -13,6 +13,7 @@
 #include "state/iterpars.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/stencil_build.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -161,11 +162,10 @@ void operator_stencils(const CView5& eta, const CView4& rho_in, const geominfo& 
   check_layout(rho_in, scalar_layout(nx, ny, nz, nb), name);
   check_visc_view(eta, nx, ny, nz, nb, name);
   ORV_CHECK(g.nxpn == nx && g.nypn == ny && g.nzpn == nz && g.nbpn == nb, name, "sizes are not those of the grid");
-  if (control.me0 && !control.quiet)
-    fprint("(a,4i5)",
-           include_bcs ? "  Calculating operator stencils (incl. bcs), grid:"
-                       : "  Calculating operator stencils (excl. bcs), grid:",
-           nx, ny, nz, nb);
+  console::form("(a,4i5)",
+                include_bcs ? "  Calculating operator stencils (incl. bcs), grid:"
+                            : "  Calculating operator stencils (excl. bcs), grid:",
+                nx, ny, nz, nb);
   a.fill(0.0);
   FArray<double, 4> rho(scalar_layout(nx, ny, nz, nb));
   {

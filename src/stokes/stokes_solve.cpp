@@ -25,6 +25,7 @@
 #include "stokes/residuals.hpp"
 #include "stokes/stencils.hpp"
 #include "parallel/field_layout.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -167,7 +168,7 @@ void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<cons
 void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<const double, 5> fmelt,
                 FView<const double, 4> rho, FView<double, 5> eta, FView<double, 5> u, FView<const double, 5> rhs,
                 const geominfo& g, double resmax, double deta_max, SolverData& sd) {
-  const bool me0 = control.me0, quiet = control.quiet;
+  const bool me0 = control.me0;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   // The stencils of the finest grid, for this solve only.
   FArray<double, 6> stencils;
@@ -194,10 +195,10 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
     rms = initial_residual_scale(rrms, true);
   }
   if (!std::isfinite(rms)) ORV_FAIL(collective, without_newline(free_line("ERROR in iter_solve: right-hand side scale", rms)));
-  if (me0 && !quiet)
-    fprint("(a,1pe10.2)",
-           iterpars.normalize_res_by_eta ? "Iter_solve: rms rhs (normalized by viscosity) =" : "Iter_solve: rms rhs =",
-           rms);
+  console::form("(a,1pe10.2)",
+                iterpars.normalize_res_by_eta ? "Iter_solve: rms rhs (normalized by viscosity) ="
+                                              : "Iter_solve: rms rhs =",
+                rms);
   // A zero scale means a zero right-hand side and residual: nothing to solve.
   const double scale = rms == 0.0 ? 1.0 : rms;
   const double contfac = continuity_factor(scale);
@@ -206,9 +207,8 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
   int iter_eta = 0, steps = 0;
   while (change > deta_max && iter_eta <= viscostuff.maxits_eta) {
     calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, sd.form, sd.scratch);
-    if (me0 && !quiet)
-      fprint("(a,4(1pe10.3))", " Initial rrms :", rrms[0] / scale, rrms[1] / scale, rrms[2] / scale,
-             contfac * rrms[3]);
+    console::form("(a,4(1pe10.3))", " Initial rrms :", rrms[0] / scale, rrms[1] / scale, rrms[2] / scale,
+                  contfac * rrms[3]);
     double measure = rms == 0.0 ? 0.0 : residual_measure(rrms, scale, contfac, true);
     int iter = 1;
     if (iterpars.maxits > 0 && measure > resmax) {
@@ -219,16 +219,16 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
         measure = residual_measure(rrms, scale, contfac, true);
         if (!std::isfinite(measure))
           ORV_FAIL(collective, without_newline(free_line("ERROR in iter_solve: residual measure not finite at step", iter)));
-        if ((iter == 1 || iter % 10 == 0 || control.verbose) && me0 && !quiet)
-          fprint("(a,i6,4(1pe10.3))", "iter,rrms :", iter, rrms[0] / scale, rrms[1] / scale, rrms[2] / scale,
-                 contfac * rrms[3]);
+        if (iter == 1 || iter % 10 == 0 || control.verbose)
+          console::form("(a,i6,4(1pe10.3))", "iter,rrms :", iter, rrms[0] / scale, rrms[1] / scale, rrms[2] / scale,
+                        contfac * rrms[3]);
         gflush();
         ++iter;
       } while (iter <= iterpars.maxits && measure > resmax);
     }
     steps = iter - 1;
     gflush();
-    if (me0 && !quiet) print_free("Final #Iterations :", steps);
+    console::line("Final #Iterations :", steps);
     if (me0 && measure > resmax) print_free("WARNING: CONVERGENCE CRITERION NOT SATISFIED");
     if (iterpars.outer_eta_iter) {
       change = visc_change();

@@ -20,6 +20,7 @@
 #include "stokes/restrict_residual.hpp"
 #include "stokes/rotation_mode.hpp"
 #include "parallel/field_layout.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -109,17 +110,17 @@ double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const do
     if (adjust_alpha && rnew > 10 * rfirst) {
       if (factors.alpha_cont >= 2 * factors.alpha_mom && factors.alpha_cont > 0.3) {
         factors.alpha_cont -= 0.1;
-        if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_cont to ", factors.alpha_cont);
+        console::line("  ***Adjusting alpha_cont to ", factors.alpha_cont);
       } else if (factors.alpha_mom > 0.3) {
         factors.alpha_mom -= 0.1;
-        if (control.me0 && !control.quiet) print_free("  ***Adjusting alpha_mom to ", factors.alpha_mom);
+        console::line("  ***Adjusting alpha_mom to ", factors.alpha_mom);
       }
       u.fill(0.0);
     }
   }
   const int nsweeps = it - 1;
   rfac = rnew / rfirst;
-  if (nsweeps > nrelax && control.me0 && !control.quiet)
+  if (nsweeps > nrelax && console::reports())
     fprint("(a,2i5,2f6.3)", "    extra its: nz, #, res. red.:", nz, nsweeps, rfac, rnew / res_target);
   return rnew;
 }
@@ -168,7 +169,7 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       if (rotation_free) remove_rotation_part(w.rc[igc].view(), g);
       if (multig.direct_coarse_soln) ORV_FAIL(local, "direct_coarse_soln needs updating");
       res0[igc] = smooth(level(f, sd, w, igc), multig.maxcoarseits, adjust_alpha, rfac, big, sd);
-      if (rfac > 0.05 && control.me0 && !control.quiet)
+      if (rfac > 0.05 && console::reports())
         print_free("    WARNING coarse grid residue reduction only", rfac);
       if (control.me_verbose) print_free("---------------");
       timing_add_level(igc, t0);

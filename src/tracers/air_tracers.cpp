@@ -19,6 +19,7 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/cell_lists.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -93,8 +94,7 @@ void free_surface_unmix(TracerStore& ts, FView<const double, 5> c) {
       }
     }
   gisum(n, 2, g);
-  if (control.me0 && !control.quiet)
-    print_free(" #Air tracers below surface: ", n[0], "; #Rock tracers above surface: ", n[1]);
+  console::line(" #Air tracers below surface: ", n[0], "; #Rock tracers above surface: ", n[1]);
 }
 
 void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c, std::int64_t draw_step) {
@@ -175,7 +175,7 @@ void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c, std::int64
     }
 
   gisum(counts, 2, g);
-  if (control.me0 && !control.quiet && counts[0] + counts[1] > 0)
+  if (console::reports() && counts[0] + counts[1] > 0)
     print_free(" Air #tracers/cell: deleted tracers in", counts[0], " cells; added tracers in", counts[1], " cells");
   if (counts[0] > 0) consolidate_tracers(ts);
 }

@@ -15,6 +15,7 @@
 #include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_cells.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -266,10 +267,9 @@ void link_tracers_to_cells(TracerStore& ts, bool supercells) {
   build_cells(ts, lo, hi);
   gilow(lo.data(), 4, grid.gl);
   gihigh(hi.data(), 4, grid.gl);
-  if (control.me0 && !control.quiet)
-    std::cout << fformat("(a,i7,a,i7,a,i7,a,i7,a,i7,a,i7,a,i7,a,i7)", "   Tracers/cell (int,cell): solid=", lo[0], "-",
-                         hi[0], "; molten=", lo[1], "-", hi[1], "; other=", lo[2], "-", hi[2], "; total=", lo[3], "-",
-                         hi[3]);
+  console::form("(a,i7,a,i7,a,i7,a,i7,a,i7,a,i7,a,i7,a,i7)", "   Tracers/cell (int,cell): solid=", lo[0], "-",
+                hi[0], "; molten=", lo[1], "-", hi[1], "; other=", lo[2], "-", hi[2], "; total=", lo[3], "-",
+                hi[3]);
   if (supercells) {
     allocate_lists(ts.supercelltra);
     build_supercells(ts);

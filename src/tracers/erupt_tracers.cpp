@@ -21,6 +21,7 @@
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_checks.hpp"
 #include "tracers/tracer_exchange.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -280,9 +281,8 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
       for (int k = 1; k < g.nnz; ++k) vertical_exchange_tracers(ts);
   }
   deliver_vertical_strays(ts);
-  if (control.me0 && !control.quiet)
-    fprint("(a,i6,a,i6,a,i6,a)", "   Erupted ", stats[0], " tracers, merging with ", stats[2],
-           " existing tracers and creating", stats[1], " new crustal tracers");
+  console::form("(a,i6,a,i6,a,i6,a)", "   Erupted ", stats[0], " tracers, merging with ", stats[2],
+                " existing tracers and creating", stats[1], " new crustal tracers");
 }
 
 void erupt_intrude_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FView<const double, 3>& dmax,

@@ -19,6 +19,7 @@
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "tracers/velocity_interp.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -85,7 +86,7 @@ void gsevolution(TracerStore& ts, double dt, FView<double, 5> u, FView<const dou
   }
   scalar_sidesbcs(diss, g, -1.0);
   scalar_sidesbcs(stresswk, g, -1.0);
-  if (control.me0 && !control.quiet) print_free("Grain Size Evolution");
+  console::line("Grain Size Evolution");
   for (int ib = 1; ib <= nb; ++ib)
     for (int iz = -1; iz <= nz; ++iz)
       for (int iy = -1; iy <= ny; ++iy)

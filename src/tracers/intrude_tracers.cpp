@@ -25,6 +25,7 @@
 #include "tracers/compact_tracers.hpp"
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_exchange.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -146,8 +147,7 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
   consolidate_tracers(ts);
   deliver_vertical_strays(ts);
   gisum(stats, 2, g);
-  if (control.me0 && !control.quiet)
-    fprint("(a,i6,a,i6,a,i6,a)", "   Intruded ", stats[0], " tracers, creating", stats[1], " new tracers");
+  console::form("(a,i6,a,i6,a,i6,a)", "   Intruded ", stats[0], " tracers, creating", stats[1], " new tracers");
 }
 
 }  // namespace orv

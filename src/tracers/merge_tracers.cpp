@@ -12,6 +12,7 @@
 #include "state/grid.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/cell_lists.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -101,8 +102,7 @@ int merge_group(TracerStore& ts, int ib, const Group& grp, double target, const 
 void merge_lowmass_tracers(TracerStore& ts) {
   const tracerstuff_t& tr = tracerstuff;
   const geominfo& g = grid.gl;
-  const bool say = control.me0 && !control.quiet;
-  if (say) std::cout << free_line("  Checking for low mass tracers to merge");
+  console::line("  Checking for low mass tracers to merge");
   const bool super = tr.tracers_merge_supercells;
   link_tracers_to_cells(ts, super);
   // cells with too many solid / molten tracers, their tracers at the start,
@@ -151,14 +151,12 @@ void merge_lowmass_tracers(TracerStore& ts) {
           }
         }
   gisum(stats, 6, g);
-  if (say) {
-    if (stats[0] > 0)
-      std::cout << free_line("  Found", stats[0], " cells with too many solid tracers;  merged", stats[4],
-                             "tracers of", stats[2]);
-    if (stats[1] > 0)
-      std::cout << free_line("  Found", stats[1], " cells with too many molten tracers; merged", stats[5],
-                             "tracers of", stats[3]);
-  }
+  if (stats[0] > 0)
+    console::line("  Found", stats[0], " cells with too many solid tracers;  merged", stats[4],
+                  "tracers of", stats[2]);
+  if (stats[1] > 0)
+    console::line("  Found", stats[1], " cells with too many molten tracers; merged", stats[5],
+                  "tracers of", stats[3]);
   delete_0mass_tracers(ts);
 }
 

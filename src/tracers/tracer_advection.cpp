@@ -19,6 +19,7 @@
 #include "tracers/tracer_checks.hpp"
 #include "tracers/tracer_exchange.hpp"
 #include "tracers/velocity_interp.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -119,7 +120,7 @@ void advect_tracers(TracerStore& ts, const FView<const double, 5>& v, int /*nx*/
   const int cells = far ? static_cast<int>(std::ceil(timestep.alpha_adv)) + 3 : velocity_window_cells;
   const VelocityWindow w = velocity_window(v, std::max(cells, velocity_window_cells));
   advect_tracers_single(ts, w, dt, order, far);
-  if (control.me0 && !control.quiet) {
+  if (console::reports()) {
     int total = 0;
     for (int ib = 1; ib <= grid.nbtot; ++ib) total += ts.ntrg(ib);
     std::cout << free_line("  Tracer advection: total #tracers =", total);
@@ -131,7 +132,7 @@ void reinsert_pannorweakfault(TracerStore& ts, double time, plate_file_state& st
   const tracerstuff_t& t = tracerstuff;
   if (!t.tracers_weakfault || !bcs.plates_pannor) return;
   if (grid.nbtot == 2) ORV_FAIL(collective, "ERROR: tracers_weakfault not compatible with two blocks");
-  if (control.me0 && !control.quiet) std::cout << free_line(" Re-inserting weak fault according to Pannor plates");
+  console::line(" Re-inserting weak fault according to Pannor plates");
   FArray<double, 1> yfault(Range{-1, grid.nxtot});
   pannorfindfault2d(yfault, time, st);
   const double dx = grid.gl.dx, air = bcs.air_layer ? bcs.air_thickness : 0.0;

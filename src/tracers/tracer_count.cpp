@@ -15,6 +15,7 @@
 #include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_cells.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -38,9 +39,8 @@ void tracers_per_cell(const TracerStore& ts, FView<double, 4> n, int nx, int ny,
           lo = std::min(lo, n(ix, iy, iz, ib));
           hi = std::max(hi, n(ix, iy, iz, ib));
         }
-  if (control.me0 && !control.quiet)
-    std::cout << fformat("(a,i7,a,i7)", "Tracers: #/cell(raw)=", static_cast<long>(std::lround(lo)), " -",
-                         static_cast<long>(std::lround(hi)));
+  console::form("(a,i7,a,i7)", "Tracers: #/cell(raw)=", static_cast<long>(std::lround(lo)), " -",
+                static_cast<long>(std::lround(hi)));
   scalar_sidesbcs(n, g, -1.0);
   timing_add(timing_t::tra2c, start);
 }

@@ -20,6 +20,7 @@
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_checks.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -84,7 +85,7 @@ void melting_statistics(const TracerStore& ts, bool make_fields, double total_ti
     scalar_sidesbcs(age, g, 0.0);
     scalar_sidesbcs(nmelt, g, 0.0);
   }
-  if (!control.me0 || control.quiet) return;
+  if (!console::reports()) return;
   // Without any basalt-harzburgite tracer every share and mean is 0.
   const double bw = sums[0];
   auto per = [bw](double v) { return bw > 0 ? v / bw : 0.0; };
@@ -237,9 +238,8 @@ double entrainment(const TracerStore& ts, double d) {
     e = t.d_crust != 0 && total > 0 ? n / (total * t.d_crust) : 0.0;
   else
     e = total > 0 ? n / total : 0.0;
-  if (control.me0 && !control.quiet)
-    fprint("(a,f5.3,a,2f6.3)", "Entrainment above fractional depth ", d / grid.domain_depth, " = ", e,
-           e / (grid.domain_depth - d + 1e-10));
+  console::form("(a,f5.3,a,2f6.3)", "Entrainment above fractional depth ", d / grid.domain_depth, " = ", e,
+                e / (grid.domain_depth - d + 1e-10));
   return e;
 }
 
@@ -294,8 +294,7 @@ void check_traceelement_conservation(TracerStore& ts, const FView<const double, 
   // Without tracer mass (air only) the mean concentrations are 0.
   for (int k = 0; k < nte; ++k) conc[k] = mt != 0 ? s[3 + k] / mt : 0.0;
 
-  const bool say = control.me0 && !control.quiet;
-  if (say) {
+  if (console::reports()) {
     std::cout << free_line("CHECKING MASS & TRACE ELEMENT CONSERVATION:");
     std::cout << free_line("      total tracer mass / total cell mass  :", mg != 0 ? mt / mg : 0.0);
     std::cout << free_line(" basalt (sol+melt) mass / total tracer mass:", mt != 0 ? mb / mt : 0.0);
@@ -307,7 +306,7 @@ void check_traceelement_conservation(TracerStore& ts, const FView<const double, 
     }
   }
   if (!c.first_time) {
-    if (say) {
+    if (console::reports()) {
       std::cout << free_line(" ----%CHANGE since last time");
       std::cout << free_line("  total tracer mass : ", percent_change(mt, c.mass_old[0]));
       if (t.basalt_harzburgite) std::cout << free_line("  basalt mass       : ", percent_change(mb, c.mass_old[1]));

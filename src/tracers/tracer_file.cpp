@@ -22,6 +22,7 @@
 #include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_checks.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -95,8 +96,7 @@ void write_tracers(const TracerStore& ts, const std::string& name_stem, int inum
   const double t0 = dclock();
   const geominfo& g = grid.gl;
   const int nv = tracerstuff.ntracervar;
-  const bool say = control.me0 && !control.quiet;
-  if (say) std::cout << free_line("Writing tracers :");
+  console::line("Writing tracers :");
   // The header counts the records as they are now: the store's global
   // counts lag behind tracers added since its last compaction (the copies
   // of melting, the transport tracers), and a reader takes only as many
@@ -140,7 +140,7 @@ void write_tracers(const TracerStore& ts, const std::string& name_stem, int inum
               written += n;
             }
     f.close();
-    if (say) std::cout << free_line("Written ", written, " tracers");
+    console::line("Written ", written, " tracers");
   } else {
     for (int b = 1; b <= g.nbpn; ++b) {
       int go = 0;

@@ -16,6 +16,7 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_cells.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -216,8 +217,7 @@ void delete_0mass_tracers(TracerStore& ts) {
   gisum(counts, 2, grid.gl);
   if (counts[0] + counts[1] >= 1) {
     consolidate_tracers(ts);
-    if (control.me0 && !control.quiet)
-      fprint("(a,i8,a,i8,a)", "   Deleted ", counts[0], " empty and ", counts[1], " ultra-low mass tracers");
+    console::form("(a,i8,a,i8,a)", "   Deleted ", counts[0], " empty and ", counts[1], " ultra-low mass tracers");
   }
 }
 

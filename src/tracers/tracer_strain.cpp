@@ -13,6 +13,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -167,10 +168,9 @@ void shear_tracers3d(TracerStore& ts, double dt, FView<const double, 5> v, int n
     double ntotal = 0;
     for (int ib = ts.ntrg.lbound(1); ib <= ts.ntrg.ubound(1); ++ib) ntotal += ts.ntrg(ib);
     const double fmean = ntotal > 0 ? fsum / ntotal : 0.0;
-    if (control.me0 && !control.quiet)
-      std::cout << fformat("(a,2(1pe12.4))", " Tracer stretching f_mean, f_max =", fmean, std::log10(emax));
-  } else if (control.me0 && !control.quiet) {
-    std::cout << " Tracer stretching diagnostics switched off\n";
+    console::form("(a,2(1pe12.4))", " Tracer stretching f_mean, f_max =", fmean, std::log10(emax));
+  } else {
+    console::text(" Tracer stretching diagnostics switched off\n");
   }
 }
 

@@ -21,6 +21,7 @@
 #include "state/tracerstuff.hpp"
 #include "tracers/empty_cells.hpp"
 #include "tracers/tracer_cells.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -124,8 +125,7 @@ void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int 
   t_sidesbcs(t, g);
 
   gisum(n0cell.data(), 4, g);
-  const bool say = control.me0 && !control.quiet;
-  if (say) {
+  if (console::reports()) {
     const struct {
       int kind;
       const char* label;
@@ -137,7 +137,7 @@ void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int 
   double lows[3] = {pmin, tmin, trtmin}, highs[3] = {pmax, tmax, trtmax};
   grlow(lows, 3, g);
   grhigh(highs, 3, g);
-  if (say) {
+  if (console::reports()) {
     std::cout << fformat("(a,$)", linear_interpolation ? "  Tracers: #masses/cell(raw,lin)="
                                                        : "  Tracers: #masses/cell(raw,cell)=");
     std::cout << fformat("(f6.1,a,f7.1,a,f8.2,a,f8.2,a,f8.2,a,f8.2)", lows[0], " -", highs[0], "; Tcell=", lows[1],

@@ -25,6 +25,7 @@
 #include "material/oxide_mapping.hpp"
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_checks.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -201,7 +202,7 @@ double percent(int count, double total) { return 100.0 * count / total; }
 
 void report_empty_cells(std::array<int, 4> n0) {
   gisum(n0.data(), 4, grid.gl);
-  if (!control.me0 || control.quiet) return;
+  if (!console::reports()) return;
   const double nxt = grid.nxtot, nyt = grid.nytot, nzt = grid.nztot, nbt = grid.nbtot;
   double xy_total, int_total;
   if (control.twod_xz) {
@@ -404,7 +405,7 @@ void tracers_to_cf(TracerStore& ts, FView<double, 5> c, FView<double, 5> f, FVie
   TracerBudget& budget = ts.budget;
   budget.cmass_error = 0;
   if (t.c_mass != 0) budget.cmass_error = 100 * (carried - t.c_mass) / t.c_mass;
-  if (control.me0 && !control.quiet) report(st, linear_interpolation);
+  if (console::reports()) report(st, linear_interpolation);
 
   for (int k = 1; k <= nc; ++k) scalar_sidesbcs(component(c, k), g, cp.outc_val);
   if (control.melting)

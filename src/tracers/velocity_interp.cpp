@@ -13,6 +13,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/tracerstuff.hpp"
+#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -164,8 +165,8 @@ double bilinear(const Source& src, int c, int dir, int face, const Indices& p) {
 void rule1(const Source& s, double xs, double ys, double zs, std::array<double, 3>& vi) {
   const geominfo& g = grid.gl;
   const Indices p = indices(s, xs, ys, zs);
-  if (zs < 0 && !control.quiet)
-    std::cout << free_line("v_i, z<0 :", p.ixm0, p.ixm1, p.iym0, p.iym1, p.izm0, p.izm1);
+  if (zs < 0)
+    console::line(console::each, "v_i, z<0 :", p.ixm0, p.ixm1, p.iym0, p.iym1, p.izm0, p.izm1);
   const double xf = (g.ix0 + p.ixm0) * grid.dx, xc = (g.ix0 + p.ixm1 + 0.5) * grid.dx;
   const double yf = (g.iy0 + p.iym0) * grid.dy, yc = (g.iy0 + p.iym1 + 0.5) * grid.dy;
   const double zc0 = zpos(1, p.izm1), zc1 = zpos(1, p.izm1 + 1), zw0 = zpos(0, p.izm0), zw1 = zpos(0, p.izm0 + 1);
@@ -410,7 +411,7 @@ double v_i_zonly(double x, double y, double z, const FView<const double, 4>& vz,
   } else {
     ORV_FAIL(local, "ERROR in v_i_zonly: invalid ipos");
   }
-  if (z < 0 && !control.quiet) std::cout << free_line("v_i_zonly, z<0 :", ix, iy, iz);
+  if (z < 0) console::line(console::each, "v_i_zonly, z<0 :", ix, iy, iz);
   if (!(di >= -0.0001 && di <= 1.0001)) {
     const int ic = std::clamp(iz, -1, nz - 1);
     std::cout << free_line("v_i_z interpolation error", di)
