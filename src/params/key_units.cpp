@@ -81,15 +81,13 @@ Elements continent_elements(const char* name, const FArray<double, 2>& a) {
 // them (the polygons of 'Earth' continents bring their own outlines).
 bool tracer_continents() { return control.cont_tracers && tracerstuff.imode_tra.starts_with("continents"); }
 bool earth_continents() { return contstuff.imode_cont.starts_with("Earth"); }
-// The continent outlines are lengths only in a box (angles otherwise).
-bool box_continents_sized() {
-  return control.cartesian &&
-         (control.cont_rafts || (tracer_continents() && !earth_continents()) || tracerstuff.continental_crust);
-}
-bool box_continents_placed() {
-  const bool manual = trimmed(contstuff.distribution_mode) == "manual";
-  return control.cartesian &&
-         (control.cont_rafts || (tracer_continents() && !earth_continents() && manual) || tracerstuff.continental_crust);
+// The continent outlines are lengths only in a box (angles otherwise). Their
+// sizes are used by every box continent not drawn from polygons, their start
+// positions only where tracer continents are placed by hand.
+bool box_continents_used(bool placed) {
+  const bool tracer_sized = tracer_continents() && !earth_continents() &&
+                            (!placed || trimmed(contstuff.distribution_mode) == "manual");
+  return control.cartesian && (control.cont_rafts || tracer_sized || tracerstuff.continental_crust);
 }
 
 // The reference temperature and depth of the viscosity laws: laws 1 to 5
@@ -148,10 +146,10 @@ const std::vector<UnitKey>& unit_keys() {
       {"phase", Unit::length, [] { return phase_elements("dp0", phase_change.dp0); }},
       {"phase", Unit::temperature, [] { return phase_elements("tp0", phase_change.tp0); }},
       {"continents", Unit::length,
-       [] { return box_continents_sized() ? continent_elements("cont_radius", contstuff.cont_radius) : Elements{}; }},
+       [] { return box_continents_used(false) ? continent_elements("cont_radius", contstuff.cont_radius) : Elements{}; }},
       {"continents", Unit::length,
        [] {
-         return box_continents_placed() ? continent_elements("cont_startpos", contstuff.cont_startpos) : Elements{};
+         return box_continents_used(true) ? continent_elements("cont_startpos", contstuff.cont_startpos) : Elements{};
        }},
       {"tracersin", Unit::length,
        [] { return one("d_primordial", tracerstuff.d_primordial, control.tracers && tracerstuff.primordial_layer); }},
