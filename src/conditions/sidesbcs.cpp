@@ -3,6 +3,7 @@
 #include "conditions/scalar_bcs.hpp"
 #include "conditions/temperature_bcs.hpp"
 #include "conditions/velocity_bcs.hpp"
+#include "conditions/wall_values.hpp"
 #include "parallel/halo_exchange.hpp"
 #include "state/control.hpp"
 
@@ -11,15 +12,15 @@ namespace orv {
 // The halo exchange and the wall rules check the bounds against the level g:
 // a field of other bounds ends the run naming the routine that saw it.
 
-void v_sidesbcs(FView<double, 5> u, const geominfo& g, int which, Walls walls) {
+void v_sidesbcs(FView<double, 5> u, const geominfo& g, const WallValues& w, int which, Walls walls) {
   exchange_sides(u, g, 1, which);
   const bool own = walls == Walls::exchanged && !control.yinyang && !control.cont_rafts;
-  enforce_vbcs(u, g, own ? which : 0);
+  enforce_vbcs(u, g, w, own ? which : 0);
 }
 
-void vp_sidesbcs(FView<double, 5> u, const geominfo& g) {
+void vp_sidesbcs(FView<double, 5> u, const geominfo& g, const WallValues& w) {
   exchange_sides(u, g, 1, 5);
-  enforce_vbcs(u, g);
+  enforce_vbcs(u, g, w);
   enforce_pbcs(u, g, 4);
 }
 
@@ -28,9 +29,9 @@ void p_sidesbcs(FView<double, 5> p, const geominfo& g, int nc) {
   enforce_pbcs(p, g, nc);
 }
 
-void t_sidesbcs(FView<double, 4> t, const geominfo& g) {
+void t_sidesbcs(FView<double, 4> t, const geominfo& g, const WallValues& w) {
   exchange_sides_scalar(t, g);
-  enforce_tbcs(t, g);
+  enforce_tbcs(t, g, w);
 }
 
 void scalar_sidesbcs(FView<double, 4> a, const geominfo& g, double outside_val) {
@@ -47,5 +48,13 @@ void g_sidesbcs(FView<double, 4> f, const geominfo& gg) {
   exchange_sides_scalar(f, gg);
   enforce_gbcs(f, gg);
 }
+
+// Transitional: the same through the bound wall values, while callers move
+// to passing theirs.
+void v_sidesbcs(FView<double, 5> u, const geominfo& g, int which, Walls walls) {
+  v_sidesbcs(u, g, bound_or_empty_wall_values(), which, walls);
+}
+void vp_sidesbcs(FView<double, 5> u, const geominfo& g) { vp_sidesbcs(u, g, bound_or_empty_wall_values()); }
+void t_sidesbcs(FView<double, 4> t, const geominfo& g) { t_sidesbcs(t, g, bound_or_empty_wall_values()); }
 
 }  // namespace orv

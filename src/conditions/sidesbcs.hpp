@@ -13,6 +13,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -32,17 +33,19 @@ enum class Walls {
 // that component since the walls of the others were last set: their wall
 // values would come out the same, bit for bit, since each component's
 // rules read that component alone.
-void v_sidesbcs(FView<double, 5> u, const geominfo& g, int which, Walls walls = Walls::all);
+// w: the wall values in force (imposed plate velocities, rafts, side inflow).
+void v_sidesbcs(FView<double, 5> u, const geominfo& g, const WallValues& w, int which, Walls walls = Walls::all);
 
 // The whole velocity-pressure array (also residuals and right-hand sides):
 // exchange of all four components, the velocity rule, then the pressure rule.
-void vp_sidesbcs(FView<double, 5> u, const geominfo& g);
+void vp_sidesbcs(FView<double, 5> u, const geominfo& g, const WallValues& w);
 
 // Component nc (the pressure) of a velocity-pressure shaped array.
 void p_sidesbcs(FView<double, 5> p, const geominfo& g, int nc);
 
-// Temperature.
-void t_sidesbcs(FView<double, 4> t, const geominfo& g);
+// Temperature; w: the wall values in force (wall temperatures, surface
+// maps, rafts).
+void t_sidesbcs(FView<double, 4> t, const geominfo& g, const WallValues& w);
 
 // Any other advected or derived scalar; outside_val is imposed on inflow
 // (permeable) walls, -1 asks for a zero-gradient ghost there as well.
@@ -53,5 +56,11 @@ void w_sidesbcs(FView<double, 4> w, const geominfo& g);
 
 // A gravity-potential field f on the level gg.
 void g_sidesbcs(FView<double, 4> f, const geominfo& gg);
+
+// Transitional forms that read the bound wall values (wall_values()); they
+// go once every caller passes its wall values.
+void v_sidesbcs(FView<double, 5> u, const geominfo& g, int which, Walls walls = Walls::all);
+void vp_sidesbcs(FView<double, 5> u, const geominfo& g);
+void t_sidesbcs(FView<double, 4> t, const geominfo& g);
 
 }  // namespace orv

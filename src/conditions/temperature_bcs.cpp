@@ -81,7 +81,7 @@ double mercury_sin_colat(const geominfo& g, int ix, int iy, int ib) {
   return g.sinth(1, ix);
 }
 
-void top_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb) {
+void top_wall(const TView& t, const geominfo& g, const WallValues& walls, int nx, int ny, int nz, int nb) {
   const std::string& mode = bcs.topt_mode;
   enum class Kind { mercury, locked, iso, radiative, permeable, zero_flux } kind;
   if (mode.starts_with("Mercury"))
@@ -98,7 +98,7 @@ void top_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb)
     kind = Kind::zero_flux;
 
   // The top temperature in force, from the run's wall values.
-  const double topt = kind == Kind::zero_flux || kind == Kind::iso ? wall_values().topt_val : 0.0;
+  const double topt = kind == Kind::zero_flux || kind == Kind::iso ? walls.topt_val : 0.0;
   if (kind == Kind::zero_flux && topt != 0.0)
     ORV_FAIL(local, "ERROR in top heat flux boundary condition for T: must be 0");
   // The latitude law needs the colatitude of every column.
@@ -109,9 +109,8 @@ void top_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb)
   const FArray<double, 3>* tsurf = nullptr;
   const FArray<double, 3>* tsurfm = nullptr;
   if (kind == Kind::locked || kind == Kind::radiative) {
-    const WallValues& w = wall_values();
-    tsurf = &w.tsurf;
-    tsurfm = &w.tsurfm;
+    tsurf = &walls.tsurf;
+    tsurfm = &walls.tsurfm;
   }
 
   for (int ib = 1; ib <= nb; ++ib)
@@ -148,13 +147,13 @@ void top_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb)
 // Continental rafts on the top: the top temperature under each raft's
 // square of columns follows a Biot-type condition between the top
 // temperature (large cont_biot) and no flux (small cont_biot). The rafts
-// as they stand come from the bound wall values.
-void raft_tops(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb) {
+// as they stand come from the wall values passed in.
+void raft_tops(const TView& t, const geominfo& g, const WallValues& walls, int nx, int ny, int nz, int nb) {
   if (nb > 1) ORV_FAIL(local, "ERROR: cont_rafts tbcs not implemented for nb>1");
-  const RaftState& rafts = wall_values().rafts;
+  const RaftState& rafts = walls.rafts;
   const double h = g.dz(1, nz - 1);  // top cell centre to the top wall
   const double a = 1.0 / (h * (contstuff.cont_biot + 1e-15));
-  const double topt = wall_values().topt_val;
+  const double topt = walls.topt_val;
   const int nxl = nx * g.nnx, nyl = ny * g.nny;  // global cell counts of the level
   for (int i = 1; i <= rafts.ncont; ++i) {
     const double cx = rafts.cont_xy(1, i), cy = rafts.cont_xy(2, i), r = rafts.cont_radius(i);
@@ -170,7 +169,7 @@ void raft_tops(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb
   }
 }
 
-void bottom_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int nb) {
+void bottom_wall(const TView& t, const geominfo& g, const WallValues& walls, int nx, int ny, int nz, int nb) {
   const std::string& mode = bcs.bott_mode;
   if (mode.starts_with("iso0flux")) {
     // Hold the wall at the current area mean of the lowest cell level: no
@@ -192,19 +191,19 @@ void bottom_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int 
 
   if (mode.starts_with("iso")) {
     // The bottom temperature in force, from the run's wall values.
-    const double bott = wall_values().bott_val;
+    const double bott = walls.bott_val;
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) t(ix, iy, -1, ib) = 2.0 * bott - t(ix, iy, 0, ib);
   } else if (mode.starts_with("flux")) {
-    if (wall_values().bott_val != 0.0) ORV_FAIL(local, "abcs");
+    if (walls.bott_val != 0.0) ORV_FAIL(local, "abcs");
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = -1; iy <= ny; ++iy)
         for (int ix = -1; ix <= nx; ++ix) t(ix, iy, -1, ib) = t(ix, iy, 0, ib);
   } else if (mode.starts_with("patch")) {
     const bool gaussian = mode.size() > 5 && mode[5] == 'g';
     const double r2 = bcs.r_patch * bcs.r_patch;
-    const double bott = wall_values().bott_val;
+    const double bott = walls.bott_val;
     for (int iy = -1; iy <= ny; ++iy)
       for (int ix = -1; ix <= nx; ++ix) {
         const double dxp = control.twod_yz ? 0.0 : (ix + g.ix0 + 0.5) * g.dx - bcs.x_patch;
@@ -243,16 +242,16 @@ void bottom_wall(const TView& t, const geominfo& g, int nx, int ny, int nz, int 
 
 double a_outside(double /*x*/, double /*y*/, double z) { return erfnr((grid.domain_depth - z) / init.blthick); }
 
-void enforce_tbcs(FView<double, 4> t, const geominfo& g) {
+void enforce_tbcs(FView<double, 4> t, const geominfo& g, const WallValues& walls) {
   check_layout(t, scalar_layout(g), "enforce_tbcs");
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   x_walls(t, g, nx, ny, nz, nb);
   y_walls(t, g, nx, ny, nz, nb);
   if (g.top) {
-    top_wall(t, g, nx, ny, nz, nb);
-    if (control.cont_rafts) raft_tops(t, g, nx, ny, nz, nb);
+    top_wall(t, g, walls, nx, ny, nz, nb);
+    if (control.cont_rafts) raft_tops(t, g, walls, nx, ny, nz, nb);
   }
-  bottom_wall(t, g, nx, ny, nz, nb);
+  bottom_wall(t, g, walls, nx, ny, nz, nb);
 }
 
 void clb_topbot(double time, double& top, double& bot) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -18,7 +19,7 @@ namespace orv {
 // and Yin-Yang sides are left to the halo exchange, which must have run
 // before. Collective over g's mesh when the bottom mode is "iso0flux" (the
 // mean of the lowest cell level is a global sum); local otherwise.
-void enforce_tbcs(FView<double, 4> t, const geominfo& g);
+void enforce_tbcs(FView<double, 4> t, const geominfo& g, const WallValues& walls);
 
 // Temperature outside an inflow wall for the cooled-lithosphere code:
 // erf((domain_depth - z) / blthick); x and y are not used.

@@ -117,9 +117,9 @@ int plate_sign(int ig, int npp, int nplates) {
   return 2 * (((p + 1) % 2 + 2) % 2) - 1;
 }
 
-void raft_tops(const Components& v, const geominfo& g, int nx, int ny, int nz, int nb);
+void raft_tops(const Components& v, const geominfo& g, const WallValues& walls, int nx, int ny, int nz, int nb);
 
-void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, int nb) {
+void top_wall(const Components& v, const geominfo& g, const WallValues& walls, int nx, int ny, int nz, int nb) {
   const VView &vx = v.vx, &vy = v.vy, &vz = v.vz;
   const bool finest = g.finest_grid;
   const int ig = nz, in = nz - 1;
@@ -150,7 +150,7 @@ void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, in
         }
       }
   } else if (bcs.top_rigid && finest && (bcs.plates_vosk || bcs.plates_pannor)) {
-    const auto& vp = wall_values().vplates;
+    const auto& vp = walls.vplates;
     if (!vp.allocated())
       ORV_FAIL(local, "ERROR in enforce_vbcs: imposed plate velocities (vplates) are not allocated");
     for (int ib = 1; ib <= nb; ++ib)
@@ -189,7 +189,7 @@ void top_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, in
       if (v.oy) row::scale(xrow(vy, iy, ig, ib, nx), xrow(vy, iy, in, ib, nx), ry, n);
       if (v.oz) row::fill(xrow(vz, iy, ig, ib, nx), 0.0, n);
     });
-    if (control.cont_rafts) raft_tops(v, g, nx, ny, nz, nb);
+    if (control.cont_rafts) raft_tops(v, g, walls, nx, ny, nz, nb);
   }
 }
 
@@ -219,11 +219,11 @@ void for_window(const Window& w, const geominfo& g, int nx, int ny, bool owned_o
 // Rigid continental rafts on a free-slip top: the surface under a fixed raft
 // is at rest; a group of welded moving rafts moves rigidly with the mean
 // velocity of the top cell row under it. The rafts as they stand come from
-// the bound wall values.
-void raft_tops(const Components& v, const geominfo& g, int nx, int ny, int nz, int nb) {
+// the wall values passed in.
+void raft_tops(const Components& v, const geominfo& g, const WallValues& walls, int nx, int ny, int nz, int nb) {
   const VView &vx = v.vx, &vy = v.vy, &vz = v.vz;
   const auto& cs = contstuff;
-  const RaftState& rafts = wall_values().rafts;
+  const RaftState& rafts = walls.rafts;
   if (nb > 1) print_free("cont_rafts not compatible with nb>1");
   const int nxl = nx * g.nnx, nyl = ny * g.nny;
 
@@ -279,7 +279,7 @@ void raft_tops(const Components& v, const geominfo& g, int nx, int ny, int nz, i
   }
 }
 
-void bottom_wall(const Components& v, const geominfo& g, int nx, int ny, int nz, int nb) {
+void bottom_wall(const Components& v, const geominfo& g, const WallValues& walls, int nx, int ny, int nz, int nb) {
   const VView &vx = v.vx, &vy = v.vy, &vz = v.vz;
   const double fac = g.finest_grid ? 1.0 : 0.0;
   const double vm = g.finest_grid && bcs.moving_mantle ? bcs.v_mantle : 0.0;
@@ -298,7 +298,7 @@ void bottom_wall(const Components& v, const geominfo& g, int nx, int ny, int nz,
                     : bcs.bot_permeable                            ? Rule::permeable
                                                                    : Rule::free_slip;
   // The balancing bottom velocity of a side inflow, read only by the rules that impose it.
-  const double vb = rule == Rule::extension || rule == Rule::spreading ? fac * wall_values().botvz : 0.0;
+  const double vb = rule == Rule::extension || rule == Rule::spreading ? fac * walls.botvz : 0.0;
   const int n = nx + 3;
   for_z_wall_rows(ny, nb, [&](int iy, int ib) {
     if (v.ox) {
@@ -355,7 +355,7 @@ double side_inflow(const FArray<double, 2>& p, int side, int iz) {
   return p.allocated() ? p(side, iz) : 0.0;
 }
 
-void x_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int nb) {
+void x_walls(const Components& v, const geominfo& g, const WallValues& walls, int nx, int ny, int nz, int nb) {
   if (bcs.x_periodic) return;
   const VView &vx = v.vx, &vy = v.vy, &vz = v.vz;
   const double fac = g.finest_grid ? 1.0 : 0.0;
@@ -391,7 +391,7 @@ void x_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int
         break;
       case 's':
       case 'l':
-        points([&, &p = wall_values().vx_bc](int iy, int iz, int ib) {
+        points([&, &p = walls.vx_bc](int iy, int iz, int ib) {
           if (v.ox) vx(0, iy, iz, ib) = fac * sgn * side_inflow(p, 1, iz);
           if (v.ox) vx(-1, iy, iz, ib) = vx(0, iy, iz, ib);
           if (v.oy) vy(-1, iy, iz, ib) = -vy(0, iy, iz, ib);
@@ -429,7 +429,7 @@ void x_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int
         break;
       case 's':
       case 'l':
-        points([&, &p = wall_values().vx_bc](int iy, int iz, int ib) {
+        points([&, &p = walls.vx_bc](int iy, int iz, int ib) {
           if (v.ox) vx(nx, iy, iz, ib) = fac * side_inflow(p, 2, iz);
           if (v.oy) vy(nx, iy, iz, ib) = -vy(nx - 1, iy, iz, ib);
           if (v.oz) vz(nx, iy, iz, ib) = -vz(nx - 1, iy, iz, ib);
@@ -513,14 +513,14 @@ void y_walls(const Components& v, const geominfo& g, int nx, int ny, int nz, int
 
 }  // namespace
 
-void enforce_vbcs(FView<double, 5> u, const geominfo& g, int which) {
+void enforce_vbcs(FView<double, 5> u, const geominfo& g, const WallValues& walls, int which) {
   check_layout(u, vp_layout(g), "enforce_vbcs");
   const double t0 = dclock();
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   const Components v = velocity_components(u, which);
-  if (g.top) top_wall(v, g, nx, ny, nz, nb);
-  if (g.bot) bottom_wall(v, g, nx, ny, nz, nb);
-  x_walls(v, g, nx, ny, nz, nb);
+  if (g.top) top_wall(v, g, walls, nx, ny, nz, nb);
+  if (g.bot) bottom_wall(v, g, walls, nx, ny, nz, nb);
+  x_walls(v, g, walls, nx, ny, nz, nb);
   y_walls(v, g, nx, ny, nz, nb);
   timing_add(timing_t::vbc, t0);
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -24,6 +25,6 @@ namespace orv {
 // time spent is added to the "enforce vbc" timing slot. `which` 1, 2 or 3
 // sets only that component's walls (each component's rules read that
 // component alone), any other value all three.
-void enforce_vbcs(FView<double, 5> u, const geominfo& g, int which = 0);
+void enforce_vbcs(FView<double, 5> u, const geominfo& g, const WallValues& walls, int which = 0);
 
 }  // namespace orv

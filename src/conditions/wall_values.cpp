@@ -16,4 +16,9 @@ const WallValues& wall_values() {
   return *bound;
 }
 
+const WallValues& bound_or_empty_wall_values() {
+  static const WallValues none;
+  return bound != nullptr ? *bound : none;
+}
+
 }  // namespace orv

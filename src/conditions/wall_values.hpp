@@ -58,4 +58,9 @@ void bind_wall_values(const WallValues* w);
 // The bound wall values; none bound ends the run.
 const WallValues& wall_values();
 
+// Transitional, for the wall-rule wrappers without a wall-values argument:
+// the bound values, or an empty set when none are bound (a wall rule that
+// reads none of them then runs as before).
+const WallValues& bound_or_empty_wall_values();
+
 }  // namespace orv

@@ -68,7 +68,7 @@ TEST_P(TemperatureRule, GhostValues) {
   geominfo g = make_record(s);
   T4 t = scalar_field(s);
   const T4 in = t;
-  enforce_tbcs(t, g);
+  enforce_tbcs(t, g, ::testsupport::walls());
   for (int iz = 0; iz < s.nz; ++iz)
     for (int iy = 0; iy < s.ny; ++iy)
       for (int ix = 0; ix < s.nx; ++ix) ASSERT_EQ(t(ix, iy, iz, 1), in(ix, iy, iz, 1)) << "interior changed";
@@ -273,7 +273,7 @@ TEST(TemperatureRuleIso0flux, UniformLowestLevelKeepsGhostsEqualToInner) {
   T4 t = scalar_field(s);
   for (int iy = 0; iy < s.ny; ++iy)
     for (int ix = 0; ix < s.nx; ++ix) t(ix, iy, 0, 1) = 3.5;
-  enforce_tbcs(t, g);
+  enforce_tbcs(t, g, ::testsupport::walls());
   for (int iy = -1; iy <= s.ny; ++iy)
     for (int ix = -1; ix <= s.nx; ++ix) EXPECT_DOUBLE_EQ(t(ix, iy, -1, 1), t(ix, iy, 0, 1));
 }
@@ -292,7 +292,7 @@ TEST(TemperatureRuleMercury, SecondYinYangBlockSeesTheFirstBlocksLatitude) {
   s.dy = 0.45;
   geominfo g = make_record(s);
   T4 t = scalar_field(s);
-  enforce_tbcs(t, g);
+  enforce_tbcs(t, g, ::testsupport::walls());
   for (int iy = 0; iy < s.ny; ++iy)
     for (int ix = 0; ix < s.nx; ++ix) {
       const double theta = grid.theta0 + (ix + 0.5) * s.dx, phi = grid.phi0 + (iy + 0.5) * s.dy;
@@ -320,7 +320,7 @@ TEST(TemperatureRuleRafts, BiotConditionUnderTheSquareWrapsAroundTheDomain) {
   Shape s;
   geominfo g = make_record(s);
   T4 t = scalar_field(s);
-  enforce_tbcs(t, g);
+  enforce_tbcs(t, g, ::testsupport::walls());
   const double a = 1.0 / (g.dz(1, s.nz - 1) * (2.0 + 1e-15));
   for (int iy = 0; iy < s.ny; ++iy)
     for (int ix = 0; ix < s.nx; ++ix) {
@@ -350,7 +350,7 @@ TEST_P(TemperatureStop, StopsWithMessage) {
   s.nb = c.nb;
   geominfo g = make_record(s);
   T4 t = scalar_field(s);
-  EXPECT_ENDS_RUN(enforce_tbcs(t, g), literal(c.message + "\n"));
+  EXPECT_ENDS_RUN(enforce_tbcs(t, g, ::testsupport::walls()), literal(c.message + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

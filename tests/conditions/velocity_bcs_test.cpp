@@ -44,7 +44,7 @@ TEST_P(VelocityRule, WallValues) {
   geominfo g = make_record(s);
   V5 u = vp_field(s);
   const V5 in = u;
-  enforce_vbcs(u, g);
+  enforce_vbcs(u, g, ::testsupport::walls());
   for (int iz = 0; iz < s.nz; ++iz)
     for (int iy = 0; iy < s.ny; ++iy)
       for (int ix = 0; ix < s.nx; ++ix) ASSERT_EQ(u(ix, iy, iz, 1, 4), in(ix, iy, iz, 1, 4)) << "pressure changed";
@@ -64,7 +64,7 @@ TEST_P(VelocityRule, OneComponentAloneSetsWhatAllThreeWould) {
   c.set();
   geominfo g = make_record(s);
   V5 u = vp_field(s);
-  enforce_vbcs(u, g);
+  enforce_vbcs(u, g, ::testsupport::walls());
   for (int comp = 1; comp <= 3; ++comp) {
     SCOPED_TRACE(comp);
     V5 one = u;
@@ -72,8 +72,8 @@ TEST_P(VelocityRule, OneComponentAloneSetsWhatAllThreeWould) {
       for (int iy = 0; iy < s.ny; ++iy)
         for (int ix = 0; ix < s.nx; ++ix) one(ix, iy, iz, 1, comp) += 0.37 * (ix + 2 * iy + 3 * iz + 1);
     V5 all = one;
-    enforce_vbcs(one, g, comp);
-    enforce_vbcs(all, g);
+    enforce_vbcs(one, g, ::testsupport::walls(), comp);
+    enforce_vbcs(all, g, ::testsupport::walls());
     ASSERT_EQ(one.size(), all.size());
     EXPECT_EQ(std::memcmp(one.data(), all.data(), one.size() * sizeof(double)), 0);
   }
@@ -619,7 +619,7 @@ TEST(VelocityRuleCoarse, EveryPrescribedMotionIsZero) {
     geominfo g = make_record(s);
     V5 u = vp_field(s);
     const V5 in = u;
-    enforce_vbcs(u, g);
+    enforce_vbcs(u, g, ::testsupport::walls());
     expect_top_at_rest(u, in, s);
     if (bcs.spreading_centre || bcs.extension) expect_bottom(u, s, 3, 0, kZeroFn);
   }
@@ -631,8 +631,8 @@ TEST(VelocityRuleTiming, EachCallCountsInItsSlot) {
   geominfo g = make_record(s);
   V5 u = vp_field(s);
   const int before = timing_totals().nt(timing_t::vbc);
-  enforce_vbcs(u, g);
-  enforce_vbcs(u, g);
+  enforce_vbcs(u, g, ::testsupport::walls());
+  enforce_vbcs(u, g, ::testsupport::walls());
   EXPECT_EQ(timing_totals().nt(timing_t::vbc), before + 2);
   EXPECT_GE(timing_totals().ti(timing_t::vbc), 0.0);
 }
@@ -646,7 +646,7 @@ TEST(VelocityRuleRafts, TwoBlocksWarnAndCarryOn) {
   geominfo g = make_record(s);
   V5 u = vp_field(s);
   ::testing::internal::CaptureStdout();
-  enforce_vbcs(u, g);
+  enforce_vbcs(u, g, ::testsupport::walls());
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), " cont_rafts not compatible with nb>1\n");
 }
 
@@ -665,7 +665,7 @@ TEST_P(VelocityStop, StopsWithMessage) {
   Shape s;
   geominfo g = make_record(s);
   V5 u = vp_field(s);
-  EXPECT_ENDS_RUN(enforce_vbcs(u, g), literal(c.message + "\n"));
+  EXPECT_ENDS_RUN(enforce_vbcs(u, g, ::testsupport::walls()), literal(c.message + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
