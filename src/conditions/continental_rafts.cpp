@@ -245,13 +245,14 @@ void merge_continents(RaftState& c, int i, int j, double width) {
 void get_sutureid(FArray<double, 3>& sid, int nx, int ny, int nb) {
   const contstuff_t& c = contstuff;
   const geominfo& g = grid.gl;
+  RankRandom draws;
   for (int ib = 1; ib <= nb; ++ib)
     for (int ix = -1; ix <= nx; ++ix)
       for (int iy = -1; iy <= ny; ++iy) {
         const int ixg = ix + g.ix0, iyg = iy + g.iy0, ibg = ib + g.ib0;
         double code = 0;
         if (bcs.cid(ixg, iyg, ibg) > 0) {
-          const double r = randrange(0, 1);
+          const double r = draws.range(0, 1);
           code = r <= c.suture_fraction(2) ? 15 : r <= c.suture_fraction(1) ? 14 : 13;
         }
         sid(ixg, iyg, ibg) = code;

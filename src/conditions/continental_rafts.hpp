@@ -52,7 +52,8 @@ void merge_continents(RaftState& r, int i, int j, double width);
 // Sets the suture codes sid (global columns -1:nxtot, -1:nytot, 1:nbtot) of
 // every column -1..nx, -1..ny of each local block: 15, 14 or 13 by a random
 // draw against suture_fraction where the column is continental
-// (bcs.cid > 0), else 0.
+// (bcs.cid > 0), else 0. The draws come from a fresh stream of this process
+// (RankRandom), so the codes depend on the process layout.
 void get_sutureid(FArray<double, 3>& sid, int nx, int ny, int nb);
 
 // A group of locked rafts: `count` rafts from `first` on, cyclically, every

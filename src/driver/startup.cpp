@@ -282,7 +282,6 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   if (const std::string bad = io_option_error(); !bad.empty()) ORV_FAIL(collective, bad);
   check_io();
 
-  random_init();
   setup_precision();
 
   grid_generation();

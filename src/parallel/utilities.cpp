@@ -25,8 +25,6 @@ std::string zero_padded(int n, int width) {
   return std::string(static_cast<std::size_t>(width - field), '0') + digits;
 }
 
-std::mt19937_64 g_generator;
-
 void flush_stdout() {
   std::cout.flush();
   std::fflush(stdout);
@@ -62,9 +60,7 @@ int justbelow(double a, int n, const double* b, int inc) {
   return result;
 }
 
-std::mt19937_64& random_generator() { return g_generator; }
-
-void random_init() {
+RankRandom::RankRandom() {
   // Seed words 31768 + 2r + (k - 1), k = 1..s, with r the world rank: every
   // process draws its own reproducible sequence.
   constexpr int seed_words = 8;
@@ -72,15 +68,15 @@ void random_init() {
   std::vector<std::uint32_t> seed(seed_words);
   for (int k = 1; k <= seed_words; ++k) seed[k - 1] = static_cast<std::uint32_t>(31768 + 2 * r + (k - 1));
   std::seed_seq seq(seed.begin(), seed.end());
-  g_generator.seed(seq);
+  generator_.seed(seq);
 }
 
-double random_uniform() {
+double RankRandom::uniform() {
   // 53 random bits: exactly representable, always below 1.
-  return static_cast<double>(g_generator() >> 11) * 0x1.0p-53;
+  return static_cast<double>(generator_() >> 11) * 0x1.0p-53;
 }
 
-double randrange(double low, double high) { return low + (high - low) * random_uniform(); }
+double RankRandom::range(double low, double high) { return low + (high - low) * uniform(); }
 
 double erfnr(double x) {
   const double z = std::fabs(x);

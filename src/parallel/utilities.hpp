@@ -1,6 +1,6 @@
 // Small stateless numeric and string helpers shared by every subsystem:
 // zero-padded frame numbers for file names, searches in tabulated profiles,
-// the run's random generator, an error-function approximation, guarded
+// a rank-seeded random stream, an error-function approximation, guarded
 // exponentials and a check of a dense matrix for empty rows and columns.
 #pragma once
 
@@ -27,14 +27,21 @@ int iclosest(double a, int n, const double* b, int inc);
 // i <= n-1 with a > b[k*inc] for every k = 1..i.
 int justbelow(double a, int n, const double* b, int inc);
 
-// Seeds this process's random generator reproducibly from its world rank.
-void random_init();
-// The run's one random generator (64-bit Mersenne twister).
-std::mt19937_64& random_generator();
-// Uniform draw in [0, 1).
-double random_uniform();
-// low + (high - low) * u with u uniform in [0, 1).
-double randrange(double low, double high);
+// A random stream of this process, seeded reproducibly from its world rank
+// (64-bit Mersenne twister): two streams made on one process draw the same
+// sequence. Its draws depend on the process layout; draws that must not
+// come from the keyed streams of cell_random.hpp.
+class RankRandom {
+ public:
+  RankRandom();
+  // Uniform draw in [0, 1).
+  double uniform();
+  // low + (high - low) * u with u uniform in [0, 1).
+  double range(double low, double high);
+
+ private:
+  std::mt19937_64 generator_;
+};
 
 // The error function, rational approximation (fractional error < 1.2e-7).
 double erfnr(double x);

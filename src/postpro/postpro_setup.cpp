@@ -72,7 +72,6 @@ void postpro_setup(FArray<double, 5>& grav, TracerStore& ts, WallValues& walls) 
   // The simulation's checks; check_io comes after the tracers.
   option_checks();
 
-  random_init();
   setup_precision();
 
   grid_generation();

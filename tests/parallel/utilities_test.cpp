@@ -78,11 +78,11 @@ TEST(Utilities, GuardedExponentials) {
 }
 
 TEST(Utilities, RandomSeedingIsReproducibleAndDrawsStayInRange) {
-  random_init();
+  RankRandom a;
   std::vector<double> first;
-  for (int k = 0; k < 100; ++k) first.push_back(randrange(-2.0, 3.0));
-  random_init();
-  for (int k = 0; k < 100; ++k) EXPECT_EQ(randrange(-2.0, 3.0), first[k]);
+  for (int k = 0; k < 100; ++k) first.push_back(a.range(-2.0, 3.0));
+  RankRandom b;
+  for (int k = 0; k < 100; ++k) EXPECT_EQ(b.range(-2.0, 3.0), first[k]);
   double lo = 1e9, hi = -1e9;
   for (double v : first) {
     lo = std::min(lo, v);
@@ -92,7 +92,7 @@ TEST(Utilities, RandomSeedingIsReproducibleAndDrawsStayInRange) {
   EXPECT_LT(hi, 3.0);
   EXPECT_GT(hi - lo, 4.0);  // spreads over the range
   for (int k = 0; k < 1000; ++k) {
-    const double u = random_uniform();
+    const double u = a.uniform();
     ASSERT_GE(u, 0.0);
     ASSERT_LT(u, 1.0);
   }
