@@ -3,6 +3,7 @@
 #include <array>
 #include <iostream>
 
+#include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "diagnostics/correlation.hpp"
 #include "diagnostics/plateness.hpp"
@@ -14,6 +15,7 @@
 #include "driver/plates_files.hpp"
 #include "driver/rprof_file.hpp"
 #include "driver/stop_rules.hpp"
+#include "images/frame_outputs.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"
@@ -251,14 +253,16 @@ void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& p
   // The images of the frame are rendered here ("    ...plotting"; not on
   // the Yin-Yang shell).
   if (!control.yinyang) frame_images(f.images, prod, rs.inum, rs.walls.rafts);
-  // The profiles take the stress and strain-rate invariants and the
-  // viscous dissipation of the frame's products (computed here unless an
-  // image asked for them first).
-  using Q = FrameQuantity;
-  const FView<const double, 4> stress = prod.field(Q::stress);
-  const FView<const double, 4> edot = prod.field(Q::strain_rate);
-  const FView<const double, 4> viscdiss = prod.field(Q::dissipation);
-  calc_radial_profiles(f.prof, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver, stress, edot, viscdiss, gl);
+  // The profiles take the quantities of the profile rows of the table of
+  // frame outputs (the stress and strain-rate invariants and the viscous
+  // dissipation), from the frame's products (computed here unless an image
+  // asked for them first).
+  std::vector<FView<const double, 4>> pq;
+  FrameWork work;
+  for (const FrameOutputRow& row : frame_output_table())
+    if (row.kind == FrameOutputKind::profile) pq.push_back(row.data(prod, work).s);
+  ORV_CHECK(pq.size() == 3, "frame_output", "the radial profiles take three quantities");
+  calc_radial_profiles(f.prof, f.temp, f.u, f.eta, f.comp, f.fmelt, f.rho4solver, pq[0], pq[1], pq[2], gl);
   // The vorticity and divergence profiles and their values over the domain.
   vorticity_divergence(f.u, nx, ny, nz, nb, gl, f.prof.wprof.view(), f.prof.dprof.view(), rs.wg.view(), rs.dg.view());
 

@@ -1,11 +1,10 @@
 // One frame of output: every field file that group ioin switches on, each
-// named by the output stem, its suffix and the frame number. The
-// derived quantities of the frame's table (strain rate, stress,
-// dissipation, Lyapunov exponents, residuals, phase index, tracers per
-// cell, advected temperature, composition composite) come from the frame's
-// products, which the images and the profiles share. The temperature file
-// "_t" is written last, so a frame whose "_t" file exists is complete; that
-// is what the continuation search looks for.
+// named by the output stem, its suffix and the frame number: the file rows
+// of the table of frame outputs (images/frame_outputs.hpp), in its order.
+// The derived quantities come from the frame's products, which the images
+// and the profiles share. The temperature file "_t" is written last, so a
+// frame whose "_t" file exists is complete; that is what the continuation
+// search looks for.
 #pragma once
 
 #include "base/farray.hpp"

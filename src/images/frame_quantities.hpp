@@ -1,23 +1,24 @@
-// The derived quantities of a frame: one table row per quantity with its
-// field file (suffix and ioin switch), its image (suffix, plot switch,
-// palette and scale) and the routine that computes it. A FrameProducts
-// object holds the fields of one frame and runs each routine at the first
-// request of one of its quantities only, so the field files, the images and
-// the radial profiles of a frame share one computation (and its statistics
-// lines are printed once).
+// The derived quantities of a frame: one table row per quantity with the
+// routine that computes it. A FrameProducts object
+// holds the fields of one frame and runs each routine at the first request
+// of one of its quantities only, so the field files, the images and the
+// radial profiles of a frame share one computation (and its statistics
+// lines are printed once). Every routine counts its runs in a per-process
+// counter (frame_computations), so that a test sees a quantity computed
+// twice however the second computation came about.
 //
 // The table sits beside the image driver: the image driver draws these
 // quantities on its own when it is called without the frame's products, and
 // this is the lowest folder that reaches every computing routine (rheology,
-// diagnostics, stokes, material, tracers). The frame output of the driver
-// owns the products of each frame.
+// diagnostics, stokes, material, conditions, tracers). The outputs that
+// show the quantities are the rows of frame_outputs.hpp. The frame output
+// of the driver owns the products of each frame.
 #pragma once
 
 #include <array>
+#include <complex>
 
 #include "base/farray.hpp"
-#include "state/io.hpp"
-#include "state/plotpars.hpp"
 #include "stokes/relax_form.hpp"
 #include "tracers/tracer_store.hpp"
 
@@ -34,11 +35,31 @@ enum class FrameQuantity : int {
   tracers_per_cell,      // number of tracers in each cell
   advected_temperature,  // the temperature variable that is advected (t_to_s)
   composite,             // bulk composition fields weighted by their field number
+  temperature_spectrum,  // power spectrum of the temperature in every layer (complex, 1 value)
+  normalised_density,    // density divided by the reference density of its level
+  topography,            // dynamic topography: surface maps, 1 bottom, 2 top
+  geoid,                 // geoid maps (1 bottom, 2 top)
+  geoid_topography,      // the topography maps the geoid is computed with
+  geoid_coefficients,    // spherical-harmonic coefficients of the geoid (complex)
+  topography_coefficients,  // those of the topography maps (complex)
+  heat_flux,             // wall heat flux maps (1 bottom, 2 top)
+  heat_flux_coefficients,   // spherical-harmonic coefficients of the heat flux maps (complex)
+  heat_flux_truncated,   // the heat flux maps truncated at degree lmax
+  free_surface,          // height of the free surface in each column (layer layout)
+  crustal_thickness,     // thickness of the basaltic crust in each column (layer layout)
+  divergence,            // horizontal divergence of the flow
+  vorticity,             // vertical vorticity of the flow
+  principal_stresses,    // principal stresses (velocity-pressure layout)
+  shear_velocity,        // seismic velocities from the thermodynamic tables
+  compressional_velocity,
+  bulk_velocity,
+  dynamic_pressure,      // the pressure less its horizontal mean
+  vacuum,                // 1 in the cells above the free surface
+  melt_flow,             // the flow with the vertical melt velocity added (velocity-pressure layout)
 };
-inline constexpr int n_frame_quantities = 10;
+inline constexpr int n_frame_quantities = 31;
 
-// How an image shows its quantity: as it is, or as log10check of it.
-enum class ImageScale { as_is, log10 };
+using cplx = std::complex<double>;
 
 class FrameProducts;
 
@@ -72,21 +93,21 @@ struct FrameFields {
 
 struct FrameQuantityRow {
   FrameQuantity id;
-  const char* name;        // what it is, for messages
-  const char* file;        // field-file suffix; "" when no file of its own
-  bool io_t::*write;       // its ioin switch; nullptr when no file
-  const char* image;       // 5-character image suffix; "" when no image of its own
-  bool plotpars_t::*plot;  // its plot switch; nullptr when no image
-  int palette;             // palette of the image, 1 to 3
-  ImageScale scale;        // how the image shows it
+  const char* name;  // what it is, for messages
   // The routine: fills every quantity it produces into `p` (a routine that
-  // produces two quantities appears in both rows).
+  // produces several quantities appears in each of their rows) and counts
+  // each of them in frame_computations.
   void (*compute)(const FrameFields& in, FrameProducts& p);
 };
 
 // The table, in the order of the quantities.
 const std::array<FrameQuantityRow, n_frame_quantities>& frame_quantity_table();
 const FrameQuantityRow& frame_quantity(FrameQuantity q);
+
+// How many times this process has computed quantity q since the last
+// reset, counted inside the routine that computes it.
+int frame_computations(FrameQuantity q);
+void reset_frame_computations();
 
 // One frame's derived quantities, each computed on first request. The
 // fields of `in` must stay as they are while the object lives. Every
@@ -99,24 +120,47 @@ class FrameProducts {
   FrameProducts& operator=(const FrameProducts&) = delete;
 
   const FrameFields& inputs() const { return in_; }
-  // A quantity of the scalar layout (every quantity but residuals).
+  // A quantity of four indices: the scalar layout, or surface maps
+  // (1:n, x, y, block).
   FView<const double, 4> field(FrameQuantity q);
+  // A quantity of the velocity-pressure layout.
+  FView<const double, 5> vector(FrameQuantity q);
+  // A quantity of the layer layout (x, y, block).
+  FView<const double, 3> layer(FrameQuantity q);
+  // Complex coefficients: of one layer (values, l, m) or of several
+  // (values, l, m, layer).
+  FView<const cplx, 3> coefficients(FrameQuantity q);
+  FView<const cplx, 4> spectrum(FrameQuantity q);
   // The residuals (velocity-pressure layout, the four equations).
-  FView<const double, 5> residuals();
-  // How many times the routine of q has run for this frame (0 or 1).
+  FView<const double, 5> residuals() { return vector(FrameQuantity::residuals); }
+  // How many times this object has run the routine of q (0 or 1).
   int runs(FrameQuantity q) const { return runs_[index(q)]; }
 
-  // For the routines: the storage of a quantity, allocated in its layout.
+  // For the routines: the storage of a quantity, allocated with the given
+  // bounds (zero) at the first call.
   FView<double, 4> scalar_storage(FrameQuantity q);
+  FView<double, 4> storage(FrameQuantity q, const std::array<Range, 4>& b);
+  FView<double, 5> storage(FrameQuantity q, const std::array<Range, 5>& b);
+  FView<double, 3> storage(FrameQuantity q, const std::array<Range, 3>& b);
+  FView<cplx, 3> storage(FrameQuantity q, const std::array<Range, 3>& b, cplx);
+  FView<cplx, 4> storage(FrameQuantity q, const std::array<Range, 4>& b, cplx);
   FView<double, 5> residual_storage();
 
  private:
   static int index(FrameQuantity q) { return static_cast<int>(q); }
   void produce(FrameQuantity q);
 
+  // One quantity's storage in the layout it has.
+  struct Slot {
+    FArray<double, 3> r3;
+    FArray<double, 4> r4;
+    FArray<double, 5> r5;
+    FArray<cplx, 3> c3;
+    FArray<cplx, 4> c4;
+  };
+
   FrameFields in_;
-  std::array<FArray<double, 4>, n_frame_quantities> scalars_;
-  FArray<double, 5> residuals_;
+  std::array<Slot, n_frame_quantities> slots_;
   std::array<bool, n_frame_quantities> done_{};
   std::array<int, n_frame_quantities> runs_{};
 };

@@ -1,7 +1,8 @@
-// The image driver: at each frame one image per field switched on in
-// parameter group plot, each derived from the run's fields, coloured with
-// one of the three palettes and rendered as a slice (slices.hpp) into a
-// file named by the plot stem, a 5-character suffix and the frame number.
+// The image driver: at each frame one image per image row of the table of
+// frame outputs (frame_outputs.hpp) that group plot switches on, in the
+// table's order, coloured with the row's palette and rendered as a slice
+// (slices.hpp) into a file named by the plot stem, the row's 5-character
+// suffix and the frame number.
 #pragma once
 
 #include <string>

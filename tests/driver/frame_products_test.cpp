@@ -1,6 +1,7 @@
 // The derived quantities of a frame are computed once: a frame that writes
-// the field file and the image of every derived quantity of the table (and
-// its radial profiles) runs each routine once, and prints each routine's
+// every output of the table of frame outputs that its fields allow (field
+// files, images, radial profiles) runs each routine of a derived quantity
+// at most once, counted inside the routine, and prints each routine's
 // statistics line once.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "driver/frame_output.hpp"
 #include "driver/relax_kernel.hpp"
+#include "images/frame_outputs.hpp"
 #include "output/io_settings.hpp"
 #include "parallel/field_layout.hpp"
 #include "rheology/viscosity_slots.hpp"
@@ -60,6 +62,8 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
   f.rho4solver = scalar_field(1.0);
   f.heatcap = scalar_field(1.0);
   f.expan = scalar_field(1.0);
+  f.conductivity.allocate(multi_layout(g, 3));
+  f.conductivity.fill(1.0);
   f.comp.allocate(multi_layout(g, 1));
   f.comp.fill(0.5);
   f.fmelt.allocate(multi_layout(g, 1));
@@ -86,40 +90,60 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
   writable(plotpars).npix = 20000;
   writable(plotpars).dots = false;
   writable(plotpars).t_plot = writable(plotpars).t_superadiabatic = true;
-  for (const FrameQuantityRow& row : frame_quantity_table()) {
+  const io_t io_before = io;
+  const plotpars_t plot_before = plotpars;
+  for (const FrameOutputRow& row : frame_output_table()) {
     if (row.write != nullptr) writable(io).*row.write = true;
     if (row.plot != nullptr) writable(plotpars).*row.plot = true;
   }
+  // The spherical-harmonic files need a spherical shell.
+  writable(io).g_write = writable(io).t_spectrum_write = writable(io).heatflux_spectrum_write = false;
   // The switches as start-up leaves them.
   check_io();
 
   SolverData sd(resolve_relax_kernel(iterpars.relax_kernel));
   FrameProducts prod(frame_fields_of(f, ts, sd.form, rs.dt));
+  reset_frame_computations();
   testing::internal::CaptureStdout();
   frame_output(rs, f, sd, prod);
   const std::string out = testing::internal::GetCapturedStdout();
 
+  // Each routine ran at most once, and only through the frame's products.
   for (const FrameQuantityRow& row : frame_quantity_table()) {
-    EXPECT_EQ(prod.runs(row.id), 1) << row.name;
-    if (*row.file != '\0') {
-      EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("run") + row.file + "00000"))) << row.file;
-    }
-    std::string image = row.image;
-    image.erase(image.find_last_not_of(' ') + 1);
-    if (!image.empty()) {
-      EXPECT_TRUE(std::filesystem::exists(dir.file("img" + image + "00000.ppm"))) << image;
+    EXPECT_LE(frame_computations(row.id), 1) << row.name;
+    EXPECT_EQ(frame_computations(row.id), prod.runs(row.id)) << row.name;
+  }
+  using Q = FrameQuantity;
+  for (Q q : {Q::strain_rate, Q::stress, Q::dissipation, Q::deformation_work, Q::lyapunov, Q::residuals,
+              Q::phase_index, Q::tracers_per_cell, Q::advected_temperature, Q::composite, Q::normalised_density,
+              Q::topography, Q::heat_flux, Q::divergence, Q::vorticity, Q::principal_stresses})
+    EXPECT_EQ(frame_computations(q), 1) << frame_quantity(q).name;
+  // Every output that is on was written.
+  const FrameFields& fr = prod.inputs();
+  int files = 0, images = 0;
+  for (const FrameOutputRow& row : frame_output_table()) {
+    if (!frame_output_on(row, fr) || *row.suffix == '\0' || row.kind == FrameOutputKind::tracer_file) continue;
+    std::string suffix = row.suffix;
+    suffix.erase(suffix.find_last_not_of(' ') + 1);
+    if (row.kind == FrameOutputKind::image) {
+      ++images;
+      EXPECT_TRUE(std::filesystem::exists(dir.file("img" + suffix + "00000.ppm"))) << suffix;
+    } else if (row.write != nullptr) {
+      ++files;
+      const bool ascii = row.kind == FrameOutputKind::spectrum_file || row.kind == FrameOutputKind::harmonics_file;
+      EXPECT_TRUE(std::filesystem::exists(dir.file("run" + suffix + "00000" + (ascii ? ".dat" : "")))) << suffix;
     }
   }
+  EXPECT_GE(files, 10);
+  EXPECT_GE(images, 10);
   EXPECT_TRUE(std::filesystem::exists(dir.file("img_T00000.ppm")));
   // The routines that report their statistics report them once.
   for (const char* line : {"  Strain rate : min = ", "       Stress : min = ", "   Viscous diss: min = ",
                            "  Lyapunov exponents, mean and maximum: ", "Tracers: #/cell(raw)="})
     EXPECT_EQ(count_of(out, line), 1) << line << "\n" << out;
 
-  for (const FrameQuantityRow& row : frame_quantity_table()) {
-    if (row.write != nullptr) writable(io).*row.write = false;
-    if (row.plot != nullptr) writable(plotpars).*row.plot = false;
-  }
+  writable(io) = io_before;
+  writable(plotpars) = plot_before;
   writable(plotpars).t_plot = writable(plotpars).t_superadiabatic = false;
   writable(control).tracers = writable(control).compressible = writable(control).phase_changes = false;
   writable(tracerstuff) = tracerstuff_t();
