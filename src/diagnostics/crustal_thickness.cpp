@@ -14,7 +14,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/phase_change.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

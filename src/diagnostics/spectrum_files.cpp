@@ -9,7 +9,7 @@
 #include "parallel/field_layout.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 

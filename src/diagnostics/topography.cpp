@@ -15,7 +15,7 @@
 #include "state/control.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 

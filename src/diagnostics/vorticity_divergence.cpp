@@ -12,7 +12,7 @@
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 

@@ -18,7 +18,7 @@
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/stokes_solve.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

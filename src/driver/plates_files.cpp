@@ -7,7 +7,7 @@
 #include "parallel/field_stats.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 

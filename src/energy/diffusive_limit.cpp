@@ -11,7 +11,7 @@
 #include "state/grid.hpp"
 #include "state/settings_writer.hpp"
 #include "state/timestep.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 

@@ -32,7 +32,7 @@
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_temperature.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

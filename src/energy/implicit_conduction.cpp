@@ -26,7 +26,7 @@
 #include "state/multig.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -18,7 +18,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

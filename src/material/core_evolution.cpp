@@ -13,7 +13,7 @@
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

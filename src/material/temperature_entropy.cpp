@@ -13,7 +13,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -21,7 +21,7 @@
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

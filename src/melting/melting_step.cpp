@@ -25,7 +25,7 @@
 #include "tracers/tracer_checks.hpp"
 #include "tracers/tracer_temperature.hpp"
 #include "tracers/tracers_to_fields.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -23,7 +23,7 @@
 #include "tracers/tracer_temperature.hpp"
 #include "tracers/tracers_to_fields.hpp"
 #include "tracers/velocity_interp.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 

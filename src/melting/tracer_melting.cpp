@@ -22,7 +22,7 @@
 #include "tracers/erupt_tracers.hpp"
 #include "tracers/tracer_strain.hpp"
 #include "tracers/tracers_to_fields.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

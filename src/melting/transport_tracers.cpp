@@ -13,7 +13,7 @@
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/cell_lists.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -27,7 +27,7 @@
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
 #include "state/viscostuff.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

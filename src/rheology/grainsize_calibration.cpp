@@ -17,7 +17,7 @@
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

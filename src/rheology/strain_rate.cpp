@@ -12,7 +12,7 @@
 #include "rheology/viscosity_slots.hpp"
 #include "state/control.hpp"
 #include "state/viscostuff.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

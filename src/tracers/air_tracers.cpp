@@ -19,7 +19,7 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/cell_lists.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 

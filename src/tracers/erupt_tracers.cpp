@@ -21,7 +21,7 @@
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_checks.hpp"
 #include "tracers/tracer_exchange.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

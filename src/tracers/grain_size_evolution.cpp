@@ -19,7 +19,7 @@
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "tracers/velocity_interp.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -25,7 +25,7 @@
 #include "tracers/compact_tracers.hpp"
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_exchange.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

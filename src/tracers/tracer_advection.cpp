@@ -19,7 +19,7 @@
 #include "tracers/tracer_checks.hpp"
 #include "tracers/tracer_exchange.hpp"
 #include "tracers/velocity_interp.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

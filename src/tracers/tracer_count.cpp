@@ -15,7 +15,7 @@
 #include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_cells.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 

@@ -20,7 +20,7 @@
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_checks.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -16,7 +16,7 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_cells.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 

@@ -21,7 +21,7 @@
 #include "state/tracerstuff.hpp"
 #include "tracers/empty_cells.hpp"
 #include "tracers/tracer_cells.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {
