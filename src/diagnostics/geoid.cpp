@@ -69,8 +69,7 @@ void calc_geoid(FView<const double, 4> rho, FView<const double, 4> cs_in, int lm
       const double gscale = control.dimensional_units ? beta : 1.0;
       geoid_lm(1, l, m) = gscale * x1;
       geoid_lm(2, l, m) = gscale * x2;
-      if (console::reports())
-        std::cout << degree_table_line(l, m, cs_new_lm(1, l, m), cs_new_lm(2, l, m), geoid_lm(2, l, m));
+      console::text(degree_table_line(l, m, cs_new_lm(1, l, m), cs_new_lm(2, l, m), geoid_lm(2, l, m)));
     }
   }
 

@@ -100,8 +100,7 @@ void calc_gravpotl3d(FView<const double, 4> rho, FView<const double, 4> cs, int 
       geoid_lm(1, l, m) *= f;
       geoid_lm(2, l, m) *= f;
       for (int ir = 0; ir < nztot; ++ir) uint(l, m, ir) *= f;
-      if (console::reports())
-        std::cout << degree_table_line(l, m, cs_lm(1, l, m), cs_lm(2, l, m), geoid_lm(2, l, m));
+      console::text(degree_table_line(l, m, cs_lm(1, l, m), cs_lm(2, l, m), geoid_lm(2, l, m)));
     }
 
   spec_to_real3d(uint, lmax, gphi);

@@ -184,10 +184,8 @@ void evolve_core_qmr(CoreState& core, double& bott_val, double fbot, double tota
   core.bott_previous = bott_val;
   store_dtdot_df(core, dtcmdt, fbot);
 
-  if (console::reports()) {
-    const double shown = stratified_model(kind) ? tcmb : tcmb_before;
-    std::cout << core_evo_line(kind, time, fc, shown, dtcmdt, r_ic, entprod);
-  }
+  const double shown = stratified_model(kind) ? tcmb : tcmb_before;
+  console::text(core_evo_line(kind, time, fc, shown, dtcmdt, r_ic, entprod));
 }
 
 }  // namespace orv

@@ -175,8 +175,8 @@ void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c, std::int64
     }
 
   gisum(counts, 2, g);
-  if (console::reports() && counts[0] + counts[1] > 0)
-    print_free(" Air #tracers/cell: deleted tracers in", counts[0], " cells; added tracers in", counts[1], " cells");
+  if (counts[0] + counts[1] > 0)
+    console::line(" Air #tracers/cell: deleted tracers in", counts[0], " cells; added tracers in", counts[1], " cells");
   if (counts[0] > 0) consolidate_tracers(ts);
 }
 

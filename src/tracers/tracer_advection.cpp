@@ -120,11 +120,9 @@ void advect_tracers(TracerStore& ts, const FView<const double, 5>& v, int /*nx*/
   const int cells = far ? static_cast<int>(std::ceil(timestep.alpha_adv)) + 3 : velocity_window_cells;
   const VelocityWindow w = velocity_window(v, std::max(cells, velocity_window_cells));
   advect_tracers_single(ts, w, dt, order, far);
-  if (console::reports()) {
-    int total = 0;
-    for (int ib = 1; ib <= grid.nbtot; ++ib) total += ts.ntrg(ib);
-    std::cout << free_line("  Tracer advection: total #tracers =", total);
-  }
+  int total = 0;
+  for (int ib = 1; ib <= grid.nbtot; ++ib) total += ts.ntrg(ib);
+  console::line("  Tracer advection: total #tracers =", total);
   timing_add(timing_t::traadv, start);
 }
 
