@@ -15,8 +15,10 @@
 //   console::always   process 0 writes even when the run is quiet, for
 //                     warnings and the lines of start-up that every run
 //                     prints.
-// console::reports() tells whether this process writes process-0 reports,
-// for a report whose text costs work to compose.
+// console::flush(...) flushes standard output on the processes that the
+// calls with the same first argument write on, for a line that must be out
+// before a long step. console::reports() tells whether this process writes
+// process-0 reports, for a report whose text costs work to compose.
 //
 // Which process is process 0 and whether the run is quiet are the two
 // flags of the record `control`. The printer keeps no copy of them: the
@@ -27,6 +29,7 @@
 // process, as any function argument is: pass values, not calls that do work.
 #pragma once
 
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -93,6 +96,16 @@ inline void text(Each, const std::string& t) {
 }
 inline void text(Always, const std::string& t) {
   if (*detail::me0_flag) fprint_text(t);
+}
+
+inline void flush() {
+  if (reports()) std::cout.flush();
+}
+inline void flush(Each) {
+  if (!*detail::quiet_flag) std::cout.flush();
+}
+inline void flush(Always) {
+  if (*detail::me0_flag) std::cout.flush();
 }
 
 }  // namespace orv::console

@@ -96,7 +96,7 @@ void calc_dtdot_df_core(CoreState& core, double bott_val) {
       break;
   }
   store_dtdot_df(core, dtcmdt, fbot);
-  if (control.me0) std::cout << free_line(core.dtdot_df_core);
+  console::line(console::always, core.dtdot_df_core);
 }
 
 void initialize_core(CoreState& core, double bott_val, bool continue_run) {

@@ -4,6 +4,7 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
+#include "base/console_lines.hpp"
 #include "material/material_messages.hpp"
 #include "state/settings_writer.hpp"
 #include "state/control.hpp"
@@ -73,7 +74,7 @@ void check_refstate() {
     r.cm_yr = 1;
   }
 
-  if (control.me0) print_free();
+  console::line(console::always);
 }
 
 }  // namespace orv
