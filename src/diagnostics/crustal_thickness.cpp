@@ -39,7 +39,8 @@ void crustal_thickness(FView<const double, 4> comp, const geominfo& g, bool lini
   if (surface) check_layout(zsurface, layer_layout(g), "crustal_thickness");
   const double depth = grid.domain_depth;
   constexpr double none = std::numeric_limits<double>::lowest();
-  if (control.me0) std::cout << free_line("  Calculating crustal thickness....") << std::flush;
+  console::line(console::always, "  Calculating crustal thickness....");
+  console::flush(console::always);
 
   // Height of the crust base per column from this process (`none` where it
   // holds none), and whether it found one.

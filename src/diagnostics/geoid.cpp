@@ -20,7 +20,7 @@ void calc_geoid(FView<const double, 4> rho, FView<const double, 4> cs_in, int lm
   if (!control.spherical) ORV_FAIL(collective, "ERROR: Geoid only compatible with spherical geometry");
   check_layout(geoid_lm, {Range{1, 2}, Range{0, lmax}, Range{0, lmax}}, "calc_geoid");
   check_layout(cs_new_lm, {Range{1, 2}, Range{0, lmax}, Range{0, lmax}}, "calc_geoid");
-  if (bcs.air_layer && control.me0) std::cout << free_line("WARNING: GEOID NOT CORRECT WHEN AIR LAYER");
+  if (bcs.air_layer) console::line(console::always, "WARNING: GEOID NOT CORRECT WHEN AIR LAYER");
 
   FArray<cplx, 3> cs_in_lm, drho_lm;
   boundary_and_anomaly_spectra(rho, cs_in, lmax, cs_in_lm, drho_lm);

@@ -65,7 +65,7 @@ void calc_gravpotl3d(FView<const double, 4> rho, FView<const double, 4> cs, int 
   check_layout(gphi, scalar_layout(g), "calc_gravpotl3d");
   check_layout(geoid_lm, {Range{1, 2}, Range{0, lmax}, Range{0, lmax}}, "calc_gravpotl3d");
   check_layout(cs_lm, {Range{1, 2}, Range{0, lmax}, Range{0, lmax}}, "calc_gravpotl3d");
-  if (bcs.air_layer && control.me0) std::cout << free_line("WARNING: GRAV POTENTIAL NOT CORRECT WHEN AIR LAYER");
+  if (bcs.air_layer) console::line(console::always, "WARNING: GRAV POTENTIAL NOT CORRECT WHEN AIR LAYER");
 
   FArray<cplx, 3> cs_coef, drho_lm;
   boundary_and_anomaly_spectra(rho, cs, lmax, cs_coef, drho_lm);

@@ -159,18 +159,20 @@ void surface_ages(TracerStore& ts, bool make_fields, double total_time, const FV
     grzmax(ages.data(), static_cast<int>(ages.size()), g);
     gisum(&empty, 1, g);
   }
-  if (!control.me0) return;
   const double yr = refstat.seconds_in_year;
-  std::cout << "     \n" << free_line("--- TRACER-BASED SURFACE AGES ---");
+  console::text(console::always, "     \n");
+  console::line(console::always, "--- TRACER-BASED SURFACE AGES ---");
   if (control.dimensional_units)
-    fprint("(a20,1pe10.3,a,1pe10.3,a6)", "   (abs) Ages range:", amin / yr * 1e-6, "-", amax / yr * 1e-6, " [Myr]");
+    console::form(console::always, "(a20,1pe10.3,a,1pe10.3,a6)", "   (abs) Ages range:", amin / yr * 1e-6, "-",
+                  amax / yr * 1e-6, " [Myr]");
   else
-    fprint("(a20,1pe10.3,a,1pe10.3,a6)", "   (abs) Ages range:", amin, "-", amax, " [---]");
+    console::form(console::always, "(a20,1pe10.3,a,1pe10.3,a6)", "   (abs) Ages range:", amin, "-", amax, " [---]");
   // At time 0 every age is 0: 0 per cent, not 0/0.
   const double rel = total_time != 0 ? 100 / total_time : 0.0;
-  fprint("(a20,f5.1,a,f5.1,a1)", "   (rel) to total t:", amin * rel, "-", amax * rel, "%");
-  std::cout << free_line("   #Tracers: (sur),(new),(old)", counts[0], counts[1], counts[2])
-            << free_line("   #Empty cells at surface:", empty) << "     \n";
+  console::form(console::always, "(a20,f5.1,a,f5.1,a1)", "   (rel) to total t:", amin * rel, "-", amax * rel, "%");
+  console::line(console::always, "   #Tracers: (sur),(new),(old)", counts[0], counts[1], counts[2]);
+  console::line(console::always, "   #Empty cells at surface:", empty);
+  console::text(console::always, "     \n");
 }
 
 }  // namespace
