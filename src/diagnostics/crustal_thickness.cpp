@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
@@ -14,7 +15,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/phase_change.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "diagnostics/gravity_potential.hpp"
@@ -10,7 +11,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 

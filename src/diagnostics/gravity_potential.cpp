@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
@@ -12,7 +13,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 double ipow(double x, int n) {

@@ -4,9 +4,9 @@
 #include <iostream>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "base/console_lines.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"

@@ -6,12 +6,12 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "driver/corr_cont_core_files.hpp"
 #include "driver/progress_report.hpp"
 #include "driver/time_series.hpp"
 #include "base/fatal.hpp"
-#include "base/console_lines.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"

@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "base/format.hpp"
 #include "base/console_lines.hpp"
+#include "base/format.hpp"
 #include "driver/stop_rules.hpp"
 #include "material/refstate.hpp"
 #include "parallel/level_records.hpp"

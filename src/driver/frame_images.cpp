@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "base/format.hpp"
 #include "base/console_lines.hpp"
+#include "base/format.hpp"
 #include "images/plot_frame.hpp"
 #include "state/contstuff.hpp"
 #include "state/control.hpp"

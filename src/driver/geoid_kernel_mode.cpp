@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "base/format.hpp"
 #include "base/console_lines.hpp"
+#include "base/format.hpp"
 #include "driver/geoid_kernels.hpp"
 #include "material/density.hpp"
 #include "output/tomography.hpp"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fileout.hpp"
 #include "base/format.hpp"
 #include "diagnostics/gravity_potential.hpp"
@@ -18,7 +19,6 @@
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/stokes_solve.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

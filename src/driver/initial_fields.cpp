@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
-#include "base/console_lines.hpp"
 #include "conditions/continental_rafts.hpp"
 #include "initial/init_composition.hpp"
 #include "initial/init_temp.hpp"

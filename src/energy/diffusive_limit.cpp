@@ -4,6 +4,7 @@
 #include <iostream>
 #include <limits>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/property_lookups.hpp"
@@ -11,7 +12,6 @@
 #include "state/grid.hpp"
 #include "state/settings_writer.hpp"
 #include "state/timestep.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/radiative_surface.hpp"
@@ -32,7 +33,6 @@
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_temperature.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

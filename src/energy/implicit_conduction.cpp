@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/radiative_surface.hpp"
@@ -26,7 +27,6 @@
 #include "state/multig.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

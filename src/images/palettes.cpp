@@ -6,9 +6,9 @@
 #include <iostream>
 #include <utility>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
-#include "base/console_lines.hpp"
 #include "images/palette_tables.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"

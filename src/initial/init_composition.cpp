@@ -4,9 +4,9 @@
 #include <iostream>
 #include <numbers>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "base/console_lines.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "material/solidus.hpp"
 #include "output/field_read.hpp"

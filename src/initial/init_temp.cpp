@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "conditions/plate_data_files.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -14,7 +15,6 @@
 #include "material/property_lookups.hpp"
 #include "material/temperature_entropy.hpp"
 #include "base/fatal.hpp"
-#include "base/console_lines.hpp"
 #include "output/field_read.hpp"
 #include "output/tomography.hpp"
 #include "parallel/cell_random.hpp"

@@ -1,7 +1,7 @@
 #include "initial/init_vp.hpp"
 
-#include "base/format.hpp"
 #include "base/console_lines.hpp"
+#include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "output/field_read.hpp"
 #include "state/control.hpp"

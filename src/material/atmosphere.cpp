@@ -3,9 +3,9 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "base/console_lines.hpp"
 #include "state/atmospherestuff.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"

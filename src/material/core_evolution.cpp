@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/core_buffett.hpp"
@@ -13,7 +14,6 @@
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "base/console_lines.hpp"
 #include "state/control.hpp"
 
 namespace orv {

@@ -11,8 +11,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "base/text.hpp"
 #include "base/console_lines.hpp"
+#include "base/text.hpp"
 #include "material/property_tables.hpp"
 #include "material/material_messages.hpp"
 #include "parallel/message.hpp"

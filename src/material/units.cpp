@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "base/console_lines.hpp"
 #include "material/material_messages.hpp"
 #include "state/settings_writer.hpp"
 #include "state/control.hpp"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <iostream>
 
-#include "base/format.hpp"
 #include "base/console_lines.hpp"
+#include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "material/phase_fractions.hpp"
 #include "melting/melt_change.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "melting/column_displacement.hpp"
@@ -25,7 +26,6 @@
 #include "tracers/tracer_checks.hpp"
 #include "tracers/tracer_temperature.hpp"
 #include "tracers/tracers_to_fields.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

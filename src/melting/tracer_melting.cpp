@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/phase_fractions.hpp"
@@ -22,7 +23,6 @@
 #include "tracers/erupt_tracers.hpp"
 #include "tracers/tracer_strain.hpp"
 #include "tracers/tracers_to_fields.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
@@ -13,7 +14,6 @@
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/cell_lists.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/decompose.hpp"
@@ -11,7 +12,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/multig.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
-#include "base/console_lines.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"

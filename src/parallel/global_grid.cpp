@@ -5,10 +5,10 @@
 #include <numbers>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/farray.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "base/console_lines.hpp"
 #include "parallel/decompose.hpp"
 #include "parallel/fatal_every.hpp"
 #include "parallel/level_records.hpp"

@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "base/console_lines.hpp"
 #include "parallel/decompose.hpp"
 #include "parallel/fatal_every.hpp"
 #include "parallel/field_sizes.hpp"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
-#include "base/console_lines.hpp"
 #include "state/bcs.hpp"
 #include "state/contstuff.hpp"
 #include "state/control.hpp"

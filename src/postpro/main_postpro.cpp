@@ -7,12 +7,12 @@
 #include <string>
 
 #include "base/console.hpp"
+#include "base/console_lines.hpp"
 #include "base/farray.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/heap.hpp"
 #include "base/program_guard.hpp"
-#include "base/console_lines.hpp"
 #include "params/param_table.hpp"
 #include "parallel/message.hpp"
 #include "postpro/postpro_parameters.hpp"

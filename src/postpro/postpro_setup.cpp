@@ -2,9 +2,9 @@
 
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "base/console_lines.hpp"
 #include "conditions/check_bcs.hpp"
 #include "driver/fields.hpp"
 #include "driver/initial_fields.hpp"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "base/console_lines.hpp"
 #include "material/material_messages.hpp"
 #include "material/phase_functions.hpp"
 #include "material/property_lookups.hpp"

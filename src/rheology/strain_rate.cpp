@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -12,7 +13,6 @@
 #include "rheology/viscosity_slots.hpp"
 #include "state/control.hpp"
 #include "state/viscostuff.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

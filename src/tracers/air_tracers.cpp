@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/free_surface.hpp"
@@ -19,7 +20,6 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/cell_lists.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/text.hpp"
-#include "base/console_lines.hpp"
 #include "material/density.hpp"
 #include "tracers/tracer_file.hpp"
 #include "material/material_messages.hpp"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/message.hpp"
@@ -19,7 +20,6 @@
 #include "tracers/tracer_checks.hpp"
 #include "tracers/tracer_exchange.hpp"
 #include "tracers/velocity_interp.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

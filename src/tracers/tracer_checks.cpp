@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "base/console_lines.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"

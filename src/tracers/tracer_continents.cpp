@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
-#include "base/console_lines.hpp"
 #include "material/material_messages.hpp"
 #include "parallel/cell_random.hpp"
 #include "parallel/utilities.hpp"

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/fileout.hpp"
 #include "base/format.hpp"
@@ -20,7 +21,6 @@
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_checks.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/text.hpp"
 #include "base/fileout.hpp"
@@ -22,7 +23,6 @@
 #include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_checks.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

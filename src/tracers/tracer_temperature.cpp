@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -21,7 +22,6 @@
 #include "state/tracerstuff.hpp"
 #include "tracers/empty_cells.hpp"
 #include "tracers/tracer_cells.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

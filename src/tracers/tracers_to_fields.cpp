@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -25,7 +26,6 @@
 #include "material/oxide_mapping.hpp"
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_checks.hpp"
-#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

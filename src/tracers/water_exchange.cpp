@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
-#include "base/format.hpp"
 #include "base/console_lines.hpp"
+#include "base/format.hpp"
 #include "diagnostics/crustal_thickness.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
