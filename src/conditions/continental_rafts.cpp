@@ -18,7 +18,7 @@
 #include "state/grid.hpp"
 #include "state/init.hpp"
 #include "conditions/mean_flow.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -15,7 +15,7 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/tracerstuff.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 

@@ -11,7 +11,7 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/meltstuff.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

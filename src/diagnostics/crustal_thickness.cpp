@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
@@ -14,7 +15,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/phase_change.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -39,7 +39,8 @@ void crustal_thickness(FView<const double, 4> comp, const geominfo& g, bool lini
   if (surface) check_layout(zsurface, layer_layout(g), "crustal_thickness");
   const double depth = grid.domain_depth;
   constexpr double none = std::numeric_limits<double>::lowest();
-  if (control.me0) std::cout << free_line("  Calculating crustal thickness....") << std::flush;
+  console::line(console::always, "  Calculating crustal thickness....");
+  console::flush(console::always);
 
   // Height of the crust base per column from this process (`none` where it
   // holds none), and whether it found one.

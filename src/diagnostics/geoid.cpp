@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "diagnostics/gravity_potential.hpp"
@@ -10,7 +11,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -20,7 +20,7 @@ void calc_geoid(FView<const double, 4> rho, FView<const double, 4> cs_in, int lm
   if (!control.spherical) ORV_FAIL(collective, "ERROR: Geoid only compatible with spherical geometry");
   check_layout(geoid_lm, {Range{1, 2}, Range{0, lmax}, Range{0, lmax}}, "calc_geoid");
   check_layout(cs_new_lm, {Range{1, 2}, Range{0, lmax}, Range{0, lmax}}, "calc_geoid");
-  if (bcs.air_layer && control.me0) std::cout << free_line("WARNING: GEOID NOT CORRECT WHEN AIR LAYER");
+  if (bcs.air_layer) console::line(console::always, "WARNING: GEOID NOT CORRECT WHEN AIR LAYER");
 
   FArray<cplx, 3> cs_in_lm, drho_lm;
   boundary_and_anomaly_spectra(rho, cs_in, lmax, cs_in_lm, drho_lm);
@@ -69,8 +69,7 @@ void calc_geoid(FView<const double, 4> rho, FView<const double, 4> cs_in, int lm
       const double gscale = control.dimensional_units ? beta : 1.0;
       geoid_lm(1, l, m) = gscale * x1;
       geoid_lm(2, l, m) = gscale * x2;
-      if (console::reports())
-        std::cout << degree_table_line(l, m, cs_new_lm(1, l, m), cs_new_lm(2, l, m), geoid_lm(2, l, m));
+      console::text(degree_table_line(l, m, cs_new_lm(1, l, m), cs_new_lm(2, l, m), geoid_lm(2, l, m)));
     }
   }
 

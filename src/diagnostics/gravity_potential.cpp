@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
@@ -12,7 +13,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 double ipow(double x, int n) {
@@ -65,7 +65,7 @@ void calc_gravpotl3d(FView<const double, 4> rho, FView<const double, 4> cs, int 
   check_layout(gphi, scalar_layout(g), "calc_gravpotl3d");
   check_layout(geoid_lm, {Range{1, 2}, Range{0, lmax}, Range{0, lmax}}, "calc_gravpotl3d");
   check_layout(cs_lm, {Range{1, 2}, Range{0, lmax}, Range{0, lmax}}, "calc_gravpotl3d");
-  if (bcs.air_layer && control.me0) std::cout << free_line("WARNING: GRAV POTENTIAL NOT CORRECT WHEN AIR LAYER");
+  if (bcs.air_layer) console::line(console::always, "WARNING: GRAV POTENTIAL NOT CORRECT WHEN AIR LAYER");
 
   FArray<cplx, 3> cs_coef, drho_lm;
   boundary_and_anomaly_spectra(rho, cs, lmax, cs_coef, drho_lm);
@@ -100,8 +100,7 @@ void calc_gravpotl3d(FView<const double, 4> rho, FView<const double, 4> cs, int 
       geoid_lm(1, l, m) *= f;
       geoid_lm(2, l, m) *= f;
       for (int ir = 0; ir < nztot; ++ir) uint(l, m, ir) *= f;
-      if (console::reports())
-        std::cout << degree_table_line(l, m, cs_lm(1, l, m), cs_lm(2, l, m), geoid_lm(2, l, m));
+      console::text(degree_table_line(l, m, cs_lm(1, l, m), cs_lm(2, l, m), geoid_lm(2, l, m)));
     }
 
   spec_to_real3d(uint, lmax, gphi);

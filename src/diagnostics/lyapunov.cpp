@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/lapack.hpp"
@@ -12,7 +13,6 @@
 #include "parallel/message.hpp"
 #include "rheology/strain_rate.hpp"
 #include "state/control.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
@@ -184,7 +185,8 @@ void plateness(FView<const double, 5> u, const geominfo& g, int nx, int ny, int 
                            last)
               << std::flush;
     gsync();
-    if (control.me0) std::cout << list_text(list) << std::flush;
+    console::text(console::always, list_text(list));
+    console::flush(console::always);
     gsync();
     ORV_FAIL_PRINTED(local);
   }

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/fileout.hpp"
 #include "base/format.hpp"
@@ -9,7 +10,6 @@
 #include "parallel/field_layout.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 

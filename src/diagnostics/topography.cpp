@@ -5,6 +5,7 @@
 #include <iostream>
 #include <limits>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/free_surface.hpp"
@@ -15,7 +16,6 @@
 #include "state/control.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 

@@ -6,13 +6,13 @@
 #include <limits>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "driver/corr_cont_core_files.hpp"
 #include "driver/progress_report.hpp"
@@ -141,9 +142,10 @@ void record_step(step_diagnostics& d, int istep, int istep0, double total_time, 
   if (control.cylindrical) d.surf_area = grid.r_surf * grid.garea;
   if (control.spherical) d.surf_area = grid.r_surf * grid.r_surf * grid.garea;
 
-  if (!control.quiet) {
-    fprint_text(progress_report(d, x.melt, first, h_cool, x.tracers, x.bott_val));
-    std::cout.flush();
+  // The report is composed only where it is written.
+  if (console::reports()) {
+    console::text(progress_report(d, x.melt, first, h_cool, x.tracers, x.bott_val));
+    console::flush();
   }
 
   // The first pass of a continued run repeats the step already recorded.

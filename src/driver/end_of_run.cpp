@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "driver/stop_rules.hpp"
 #include "material/refstate.hpp"
@@ -33,10 +34,8 @@ void end_of_run(RunState& rs, FieldArrays& f, const TracerStore& ts) {
     std::cout.flush();
   }
 
-  if (control.me0) {
-    std::cout << finished_lines(rs);
-    std::cout.flush();
-  }
+  console::text(console::always, finished_lines(rs));
+  console::flush(console::always);
   calc_print_timing(grid.gl);
 
   // Every scalar text file is closed after each record, so none is open here.

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "images/plot_frame.hpp"
 #include "state/contstuff.hpp"
@@ -12,7 +13,8 @@
 namespace orv {
 
 void frame_images(ImageState& images, FrameProducts& prod, int inum, const RaftState& rafts) {
-  if (control.me0) std::cout << free_line("    ...plotting") << std::flush;
+  console::line(console::always, "    ...plotting");
+  console::flush(console::always);
   // The images follow continent 1 when it is a fixed raft drawn at its
   // current place.
   double cxo = 0, cyo = 0, cvxo = 0, cvyo = 0;

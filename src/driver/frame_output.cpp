@@ -29,7 +29,7 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "stokes/tor_pol.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

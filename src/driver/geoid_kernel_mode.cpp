@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "driver/geoid_kernels.hpp"
 #include "material/density.hpp"
@@ -19,11 +20,9 @@ namespace orv {
 
 void geoid_kernel_mode(FieldArrays& f, SolverData& sd, double erupta) {
   const geominfo& gl = grid.gl;
-  if (control.me0) {
-    std::cout << free_line("----------------Geoid Kernel Mode------------------");
-    std::cout << free_line("  Calculating kernels then stopping");
-    std::cout.flush();
-  }
+  console::line(console::always, "----------------Geoid Kernel Mode------------------");
+  console::line(console::always, "  Calculating kernels then stopping");
+  console::flush(console::always);
   if (control.dens_read_darsel)
     darsel_file_read(f.rho, 1);
   else

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fileout.hpp"
 #include "base/format.hpp"
 #include "diagnostics/gravity_potential.hpp"
@@ -18,7 +19,6 @@
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/stokes_solve.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -53,7 +53,6 @@ void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FVie
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn, nztot = grid.nztot;
   check_layout(rho_in, scalar_layout(g), "calc_geoid_kernels");
   const refstat_t& r = refstat;
-  const bool say = !control.quiet;
 
   const double gc = gcoeff();
   const double rhs_factor = r.ra0 / r.drho_thermal * r.grav0;
@@ -120,17 +119,14 @@ void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FVie
 
       calc_gravpotl3d(rho_l, cstopo, lmax, geoid_lm, geoid, cs_new_lm, gphi);
       double lo, hi;
-      if (say) {
-        local_minmax<double, 4>(gphi, 1.0, lo, hi);
-        std::cout << free_line("gphi", lo, hi);
-      }
+      // Each process reports its own part of the fields.
+      local_minmax<double, 4>(gphi, 1.0, lo, hi);
+      console::line(console::each, "gphi", lo, hi);
       dens_grad_phi(rho_in, gphi, rdg);
-      if (say) {
-        local_minmax<double, 5>(rdg, r.ra0 / r.drho_thermal, lo, hi);
-        std::cout << free_line("rdg*Ra0/drho_thermal", lo, hi);
-        local_minmax<double, 4>(component(u.view(), 3), 1.0, lo, hi);
-        std::cout << free_line("uz", lo, hi);
-      }
+      local_minmax<double, 5>(rdg, r.ra0 / r.drho_thermal, lo, hi);
+      console::line(console::each, "rdg*Ra0/drho_thermal", lo, hi);
+      local_minmax<double, 4>(component(u.view(), 3), 1.0, lo, hi);
+      console::line(console::each, "uz", lo, hi);
       if (irg == nztot / 2) {
         write_scalar_field(name_stem, "_gphi ", 0, gphi, 0, 0.0, erupta);
         write_vector_field(name_stem, "_rdg  ", 0, rdg, 1.0, 0, 0.0, erupta);

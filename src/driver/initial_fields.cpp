@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
@@ -112,13 +113,13 @@ void continue_from_last_frame(RunState& rs) {
   auto& io = writable(orv::io);
   auto& tracerstuff = writable(orv::tracerstuff);
   auto& viscostuff = writable(orv::viscostuff);
-  if (control.me0) print_free("  Searching for continuation file (old format)");
+  console::line(console::always, "  Searching for continuation file (old format)");
   const int found = ifile_search(io.output_file_stem, grid.gl);
   if (found < 0) {
-    if (control.me0) print_free("    not found - starting run from scratch");
+    console::line(console::always, "    not found - starting run from scratch");
     return;
   }
-  if (control.me0) print_free("    found - frame number ", found);
+  console::line(console::always, "    found - frame number ", found);
   const int own = own_frame(found, io.output_file_stem, rs.files.time_name, grid.gl);
   rs.inum0 = own;
   init.continue_run = true;
@@ -193,7 +194,7 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
       rs.istep0 = rs.istep_in;
       rs.total_time = rs.time_in;
     }
-    if (control.me0) std::cout << free_line("Starting step, time, botT : ", rs.istep0, rs.total_time, rs.walls.bott_val);
+    console::line(console::always, "Starting step, time, botT : ", rs.istep0, rs.total_time, rs.walls.bott_val);
   } else {
     rs.istep0 = 0;
     rs.total_time = 0;

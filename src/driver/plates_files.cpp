@@ -2,12 +2,12 @@
 
 #include <span>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "driver/scalar_files.hpp"
 #include "parallel/field_stats.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 

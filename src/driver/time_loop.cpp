@@ -55,7 +55,7 @@
 #include "tracers/tracers_to_fields.hpp"
 #include "tracers/water_exchange.hpp"
 #include "tracers/tracer_temperature.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

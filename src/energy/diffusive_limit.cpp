@@ -4,6 +4,7 @@
 #include <iostream>
 #include <limits>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/property_lookups.hpp"
@@ -11,7 +12,6 @@
 #include "state/grid.hpp"
 #include "state/settings_writer.hpp"
 #include "state/timestep.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -26,7 +26,7 @@ double setup_dt_diff(double alpha_diff) {
   timestep_t& ts = writable(timestep);
   if (ts.diffusion_implicit) {
     if (ts.diffusion_beta == 0) {
-      if (control.me0) std::cout << free_line("ATTENTION: Setting diffusion_implicit=.false. because diffusion_beta=0");
+      console::line(console::always, "ATTENTION: Setting diffusion_implicit=.false. because diffusion_beta=0");
       ts.diffusion_implicit = false;
     } else if (ts.diffusion_beta < 0 || ts.diffusion_beta > 1) {
       ORV_FAIL(collective, "ERROR: diffusion beta out of range");
@@ -34,8 +34,8 @@ double setup_dt_diff(double alpha_diff) {
   } else {
     ts.diffusion_beta = 0;
   }
-  if (alpha_diff > 1 && !(ts.diffusion_implicit && ts.diffusion_beta >= 0.5) && control.me0)
-    std::cout << free_line("WARNING: Diffusion has unstably-large timestep");
+  if (alpha_diff > 1 && !(ts.diffusion_implicit && ts.diffusion_beta >= 0.5))
+    console::line(console::always, "WARNING: Diffusion has unstably-large timestep");
 
   const grid_t& gr = grid;
   const double dzbot = gr.dzg(0, 0), dztop = gr.dzg(1, gr.nztot);

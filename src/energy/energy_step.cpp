@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/radiative_surface.hpp"
@@ -32,7 +33,6 @@
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_temperature.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -104,11 +104,11 @@ void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, con
     const double bott_change = std::abs(walls.bott_val - bott_val_old);
     if (bcs.bott_mode.rfind("iso0flux", 0) != 0 && bott_change > bott_change_max &&
         bott_change / bott_change_max > intt_change / intt_change_max) {
-      if (control.me0)
-        std::cout << free_line("**** Reducing time-step due to too-large change in Tcmb", bott_val_old, walls.bott_val);
+      console::line(console::always, "**** Reducing time-step due to too-large change in Tcmb", bott_val_old,
+                    walls.bott_val);
       dt = 0.5 * dt * bott_change_max / bott_change;
     } else if (intt_change > intt_change_max) {
-      if (control.me0) std::cout << free_line("**** Reducing time-step due to too-large diffusive change in T", intt_change);
+      console::line(console::always, "**** Reducing time-step due to too-large diffusive change in T", intt_change);
       dt = 0.5 * dt * intt_change_max / intt_change;
       double worst = -1;
       int wx = 0, wy = 0, wz = 0, wb = 1;
@@ -125,7 +125,7 @@ void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, con
       std::cout << fformat("(a,4i4,2f12.3)", "   - position,old&new T:", wx, wy, wz, wb, tstart(wx, wy, wz, wb),
                            a(wx, wy, wz, wb));
     } else if (tmin < 0) {
-      if (control.me0) std::cout << free_line("**** Reducing time-step due to negative T", tmin);
+      console::line(console::always, "**** Reducing time-step due to negative T", tmin);
       dt = 0.5 * dt;
     } else {
       console::form("(a,3f10.3)", "  After diffusion: Tmin,Tmax,dTmax =", tmin, tmax, intt_change);
@@ -276,17 +276,14 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
   // there is nothing to compare with.
   const double dts = r.deltat_super;
   if (dt * vdmax > 0.1 * dts && dts != 0) {
-    if (control.me0)
-      std::cout << free_line("**** Reducing time-step due to high viscous dissipation by factor",
-                             0.02 * dts / (dt * vdmax));
+    console::line(console::always, "**** Reducing time-step due to high viscous dissipation by factor",
+                  0.02 * dts / (dt * vdmax));
     dt = 0.02 * dts / vdmax;
   }
   if (dt * rqmax > 0.1 * dts && dts != 0) {
-    if (control.me0) {
-      std::cout << free_line("WARNING: High internal heating -> large temperature rise");
-      std::cout << free_line("**** Reducing time-step due to high internal heating by factor",
-                             0.02 * dts / (dt * rqmax));
-    }
+    console::line(console::always, "WARNING: High internal heating -> large temperature rise");
+    console::line(console::always, "**** Reducing time-step due to high internal heating by factor",
+                  0.02 * dts / (dt * rqmax));
     dt = 0.02 * dts / rqmax;
   }
   ORV_CHECK(std::isfinite(dt) && dt > 0, routine, "time step not positive and finite: " + std::to_string(dt));

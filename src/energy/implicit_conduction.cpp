@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/radiative_surface.hpp"
@@ -26,7 +27,6 @@
 #include "state/multig.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -172,7 +172,7 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
   FArray<double, 4> tmp(scalar_layout(g));
   double rrms, rmax;
   res_corr_diffusion(t, tcond, c, r, nx, ny, nz, nb, g, 0, tmp, rrms, rmax);
-  if (control.me0) print_free("   Diffusion initial res:", rrms / rhsrms);
+  console::line(console::always, "   Diffusion initial res:", rrms / rhsrms);
   if (ts.diffusion_maxits < 1) ORV_FAIL(collective, "ERROR: convergence failure in diffusion_multi");
   const double start = 2 * rhsrms / rhsrms;
   if (start > ts.diffusion_errmax) {
@@ -366,8 +366,9 @@ void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tc
   check_t_out_of_range(t, nx, ny, nz, nb, "initial", w.topt_val);
   if (begins(bcs.topt_mode, "radiative"))
     set_tsurf_radiative(t, tcond, nx, ny, nz, nb, g, w);
-  else if (control.me0 && meltstuff.magma_effective_tcond)
-    print_free("  INFO: using non-radiative topT_mode for a magma ocean might cause excessive heat flux!");
+  else if (meltstuff.magma_effective_tcond)
+    console::line(console::always,
+                  "  INFO: using non-radiative topT_mode for a magma ocean might cause excessive heat flux!");
   if (direct)
     diffusion_direct_solve(t, tcond, c, r, e_core, nx, ny, nz, nb, g, w);
   else

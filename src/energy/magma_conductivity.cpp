@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/radiative_surface.hpp"
@@ -18,7 +19,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {

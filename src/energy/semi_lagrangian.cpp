@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
@@ -13,7 +14,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "tracers/velocity_interp.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {

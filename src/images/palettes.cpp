@@ -6,6 +6,7 @@
 #include <iostream>
 #include <utility>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
 #include "images/palette_tables.hpp"
@@ -166,10 +167,12 @@ bool build_palette(const std::string& name_in, const std::string& background, Pa
 void rgbpal(PaletteSet& pal) {
   for (int i = 1; i <= 3; ++i) {
     const std::string name = trimmed(plotpars.palettes(i));
-    if (control.me0) std::cout << fformat("(5x,a,i1,a,a,$)", "#", i, ": ", name) << std::flush;
+    console::form(console::always, "(5x,a,i1,a,a,$)", "#", i, ": ", name);
+    console::flush(console::always);
     if (!build_palette(name, plotpars.background_colour, pal[i - 1])) ORV_GABORT("rgbpal", "ERROR: Unknown palette!");
   }
-  if (control.me0) std::cout << '\n' << std::flush;
+  console::text(console::always, "\n");
+  console::flush(console::always);
 }
 
 }  // namespace orv

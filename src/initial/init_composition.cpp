@@ -4,6 +4,7 @@
 #include <iostream>
 #include <numbers>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -91,7 +92,7 @@ void init_comp(const FView<double, 4>& comp, const FView<double, 4>& temp, const
   const geominfo& g = grid.gl;
   const std::string& mode = comppars.imode_comp;
   comp.fill(0.0);
-  if (control.me0) std::cout << free_line("   comp: ", padded(mode, 20));
+  console::line(console::always, "   comp: ", padded(mode, 20));
   if (bcs.air_layer) ORV_FAIL(collective, "air_layer with comp field not yet implemented");
   if (mode.starts_with("read")) {
     // The "_c" file of the frame named by input_file and input_frame.
@@ -161,7 +162,7 @@ void init_melt(const FView<double, 4>& fmelt, const FView<double, 4>& comp, cons
   if (control.tracers) return;
   const geominfo& g = grid.gl;
   constexpr double pi = std::numbers::pi;
-  if (control.me0) std::cout << free_line("   melt: ", padded(mode, 12), amp);
+  console::line(console::always, "   melt: ", padded(mode, 12), amp);
   erupta = 0;
   const double xc = (control.axisymmetric || (!bcs.x_bc.empty() && bcs.x_bc[0] == 'r')) ? 0.0 : 0.5;
   const double yc = grid.nytot <= 1 ? 0.5 : 0.0;

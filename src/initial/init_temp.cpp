@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "conditions/plate_data_files.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -155,13 +156,13 @@ void scale_temperature_range(const FView<double, 4>& temp) {
   if (control.compressible) {
     // The range 0..1 becomes 0 .. the potential temperature difference.
     const double w = b * refstat.tref_surf / refstat.tref_adiabat(0) - bcs.topt_val;
-    if (control.me0) std::cout << fformat("(a,f8.5)", "     ****** adjusting potential T:", w);
+    console::form(console::always, "(a,f8.5)", "     ****** adjusting potential T:", w);
     for (double& t : temp) t *= w;
     return;
   }
   // Incompressible: the range 0..1 becomes topt_val..b.
   const double w = b - bcs.topt_val;
-  if (control.me0) std::cout << fformat("(a,f8.5)", "     ****** adjusting T range:", w);
+  console::form(console::always, "(a,f8.5)", "     ****** adjusting T range:", w);
   for (double& t : temp) t = t * w + bcs.topt_val;
 }
 
@@ -171,11 +172,9 @@ void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FV
   // Only a frame brings its own bottom temperature; every other mode keeps
   // the current one, so the caller's comparison changes nothing.
   bott_in = bcs.bott_val;
-  if (control.me0) {
-    std::string shown = mode.substr(0, 14);
-    shown.resize(14, ' ');
-    std::cout << free_line("Initializing temperature: ", shown);
-  }
+  std::string shown = mode.substr(0, 14);
+  shown.resize(14, ' ');
+  console::line(console::always, "Initializing temperature: ", shown);
   bool convert = true;
   if (mode.starts_with("read")) {
     if (const Fault problem = initial_temperature_problem()) ORV_FAIL_FAULT(problem);

@@ -1,5 +1,6 @@
 #include "initial/init_vp.hpp"
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "output/field_read.hpp"
@@ -15,7 +16,7 @@ void init_vp(const FView<double, 5>& u, int nx, int ny, int nz, int nb, double& 
   if (io.imode_vp.starts_with("read") && io.use_old_input) {
     // A continued run takes the frame's flow; its step and time are those of
     // the temperature file.
-    if (control.me0) print_free("   Reading velocity and pressure: ");
+    console::line(console::always, "   Reading velocity and pressure: ");
     int istep = 0;
     double time = 0;
     read_vector_field(io.input_file, "_vp", io.input_frame, u, istep, time, erupta);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "state/atmospherestuff.hpp"
@@ -24,9 +25,7 @@ constexpr double a_r = 0.17;      // albedo of the ground
 constexpr double pcref = 33;      // reference CO2 pressure, Pa
 constexpr double tons_co2_per_mol = 44.01e-6;
 
-void say(const std::string& line) {
-  if (control.me0) std::cout << line;
-}
+void say(const std::string& line) { console::text(console::always, line); }
 void say_value(const char* label, double v, const char* unit) { say(fformat("(a,es10.3,a)", label, v, unit)); }
 
 }  // namespace

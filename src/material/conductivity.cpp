@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "material/field_point.hpp"
 #include "material/property_lookups.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {

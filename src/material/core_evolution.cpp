@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/core_buffett.hpp"
@@ -13,7 +14,6 @@
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -96,7 +96,7 @@ void calc_dtdot_df_core(CoreState& core, double bott_val) {
       break;
   }
   store_dtdot_df(core, dtcmdt, fbot);
-  if (control.me0) std::cout << free_line(core.dtdot_df_core);
+  console::line(console::always, core.dtdot_df_core);
 }
 
 void initialize_core(CoreState& core, double bott_val, bool continue_run) {
@@ -184,10 +184,8 @@ void evolve_core_qmr(CoreState& core, double& bott_val, double fbot, double tota
   core.bott_previous = bott_val;
   store_dtdot_df(core, dtcmdt, fbot);
 
-  if (console::reports()) {
-    const double shown = stratified_model(kind) ? tcmb : tcmb_before;
-    std::cout << core_evo_line(kind, time, fc, shown, dtcmdt, r_ic, entprod);
-  }
+  const double shown = stratified_model(kind) ? tcmb : tcmb_before;
+  console::text(core_evo_line(kind, time, fc, shown, dtcmdt, r_ic, entprod));
 }
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "state/control.hpp"
@@ -14,13 +15,13 @@ namespace orv {
 // Process 0 writes one free-format line of the items.
 template <class... A>
 void say0(const A&... items) {
-  if (control.me0) print_free(items...);
+  console::line(console::always, items...);
 }
 
 // Process 0 writes the items with a Fortran format.
 template <class... A>
 void say0_fmt(std::string_view fmt, const A&... items) {
-  if (control.me0) fprint(fmt, items...);
+  console::form(console::always, fmt, items...);
 }
 
 // The free-format line of the items without its newline.

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/console_lines.hpp"
 #include "base/text.hpp"
 #include "material/property_tables.hpp"
 #include "material/material_messages.hpp"
@@ -313,7 +314,7 @@ void filter_table(const FArray<float, 2>& property, const std::vector<float>& d_
   }
   for (std::size_t k = 0; k < count.size(); ++k)
     if (count.flat(k) == 0) {
-      if (control.me0) print_free(count);
+      console::line(console::always, count);
       ORV_FAIL_EACH("ERROR: 0 values in cell during filtering perplex to grid resolution");
     }
   for (std::size_t k = 0; k < count.size(); ++k) property_fil.flat(k) /= count.flat(k);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/console_lines.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "conditions/wall_values.hpp"
 #include "material/field_point.hpp"
@@ -13,7 +14,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/refstat.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
@@ -73,7 +74,7 @@ void check_refstate() {
     r.cm_yr = 1;
   }
 
-  if (control.me0) print_free();
+  console::line(console::always);
 }
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/wall_values.hpp"
@@ -21,7 +22,6 @@
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -204,10 +204,9 @@ void compact_tfield(FView<double, 4> t, FView<const double, 5> c, FView<const do
   ORV_CHECK(std::isfinite(courant_max) && courant_max < 1e6, routine, "displacement not finite or beyond reason");
   const int nadvsteps = static_cast<int>(courant_max) + 1;
   const double stepfraction = 1.0 / nadvsteps;
-  if (control.me0) {
-    if (courant_max > 1) print_free("WARNING: Compaction due to eruption > 1 grid cell in", ngt1, " cells");
-    if (nadvsteps > 1) console::line(console::each, "  - taking", nadvsteps, " advection steps");
-  }
+  if (courant_max > 1)
+    console::line(console::always, "WARNING: Compaction due to eruption > 1 grid cell in", ngt1, " cells");
+  if (nadvsteps > 1) console::line("  - taking", nadvsteps, " advection steps");
 
   // The surface temperature of the run's wall values holds the top ghosts.
   const FArray<double, 3>* tsurf = g.top ? &wall_values().tsurf : nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "material/phase_fractions.hpp"
@@ -28,19 +29,16 @@ void initial_melt_distribution(TracerStore& ts, FView<double, 4> t, FView<double
                                double total_time, FView<double, 4> cont_nrc) {
   const geominfo& g = grid.gl;
   const tracerstuff_t& tr = tracerstuff;
-  const bool me0 = control.me0;
   constexpr double tolerance = 0.01;
   constexpr int last_iteration = 100;
-  if (me0)
-    print_free(tr.tracers_start_molten ? "Establishing initial melt distribution - starting completely MOLTEN"
-                                       : "Establishing initial melt distribution - starting completely SOLID");
+  console::line(console::always, tr.tracers_start_molten
+                                     ? "Establishing initial melt distribution - starting completely MOLTEN"
+                                     : "Establishing initial melt distribution - starting completely SOLID");
   FArray<double, 5> df(multi_layout(g, meltstuff.nmeltfields));
   FArray<double, 4> dt(scalar_layout(g));
   for (int iter = 0; iter <= last_iteration; ++iter) {
-    if (me0) {
-      print_free("  --------ITERATION ", iter);
-      std::cout << fformat("(a)", "   Initial_melt - cell-averaging");
-    }
+    console::line(console::always, "  --------ITERATION ", iter);
+    console::form(console::always, "(a)", "   Initial_melt - cell-averaging");
     tracers_to_cf(ts, c, f, rho, nx, ny, nz, nb, false, false, cont_nrc);
     if (tr.tracers_temperature) tracers_to_t(ts, t, nx, ny, nz, nb, false);
     melting_df(t, c, f, u, g, ts, df, dt);
@@ -63,13 +61,11 @@ void initial_melt_distribution(TracerStore& ts, FView<double, 4> t, FView<double
     merge_lowmass_tracers(ts);
     grhigh(&tchange_max, 1, g);
     grsum(&tchange, 1, g);
-    if (me0) {
-      const double cells = static_cast<double>(nx) * ny * nz * nb * g.nnodes;
-      print_free("  Mean T change:", tchange / cells);
-      print_free("  Max  T change:", tchange_max);
-    }
+    const double cells = static_cast<double>(nx) * ny * nz * nb * g.nnodes;
+    console::line(console::always, "  Mean T change:", tchange / cells);
+    console::line(console::always, "  Max  T change:", tchange_max);
     if (tchange_max < tolerance) {
-      if (me0) print_free("  GOOD ENOUGH");
+      console::line(console::always, "  GOOD ENOUGH");
       break;
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
@@ -214,12 +215,12 @@ void melting_df(FView<const double, 4> t, FView<const double, 5> c, FView<const 
           dt(ix, iy, iz, ib) = -r * m.latent_dtmelt;  // melting cools, freezing warms
         }
   gisum(counts, 2, g);
-  if (control.me0) {
-    if (counts[0] > 0)
-      print_free("WARNING from melting_df: no solid  tracers in", counts[0], "cells where melting is needed");
-    if (counts[1] > 0)
-      print_free("WARNING from melting_df: no molten tracers in", counts[1], "cells where freezing is needed");
-  }
+  if (counts[0] > 0)
+    console::line(console::always, "WARNING from melting_df: no solid  tracers in", counts[0],
+                  "cells where melting is needed");
+  if (counts[1] > 0)
+    console::line(console::always, "WARNING from melting_df: no molten tracers in", counts[1],
+                  "cells where freezing is needed");
 }
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "melting/column_displacement.hpp"
@@ -25,7 +26,6 @@
 #include "tracers/tracer_checks.hpp"
 #include "tracers/tracer_temperature.hpp"
 #include "tracers/tracers_to_fields.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -145,15 +145,13 @@ void tramelterupt(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView
   if (control.cylindrical) a /= grid.r_surf;
   if (control.spherical) a /= grid.r_surf * grid.r_surf;
   budget.erupt_heatflux = (m.latent_heat * totals.erupta + totals.erupttheat) * a;
-  if (console::reports()) {
-    const double latent = totals.erupta * m.latent_heat * a, cooling = totals.erupttheat * a;
-    if (control.dimensional_units)
-      std::cout << fformat("(a,es10.3,a,es10.3,a,es10.3)", " Eruption ht flux (W/m^2): LatHt=", latent, "; cooling=",
-                           cooling, "; total=", budget.erupt_heatflux);
-    else
-      std::cout << fformat("(a,f8.3,a,f8.3,a,f8.3)", " Eruption ht flux: LatHt=", latent, "; cooling=", cooling,
-                           "; total=", budget.erupt_heatflux);
-  }
+  const double latent = totals.erupta * m.latent_heat * a, cooling = totals.erupttheat * a;
+  if (control.dimensional_units)
+    console::form("(a,es10.3,a,es10.3,a,es10.3)", " Eruption ht flux (W/m^2): LatHt=", latent, "; cooling=", cooling,
+                  "; total=", budget.erupt_heatflux);
+  else
+    console::form("(a,f8.3,a,f8.3,a,f8.3)", " Eruption ht flux: LatHt=", latent, "; cooling=", cooling, "; total=",
+                  budget.erupt_heatflux);
   count_tracer_types(ts);
 }
 

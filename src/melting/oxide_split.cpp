@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
@@ -285,8 +286,8 @@ void melt_solid_equilibrate_bulk_composition(FView<double, 5> c, FView<double, 5
   gisum(&ncells, 1, g);
   grsum(&dfsum, 1, g);
   grhigh(&dfmax, 1, g);
-  if (control.me0)
-    fprint("(a,es12.2,a,es12.2)", "   Melt-solid equilibration dc: mean = ", dfsum / (ncells + 1e-6), "; max = ", dfmax);
+  console::form(console::always, "(a,es12.2,a,es12.2)",
+                "   Melt-solid equilibration dc: mean = ", dfsum / (ncells + 1e-6), "; max = ", dfmax);
 }
 
 }  // namespace orv

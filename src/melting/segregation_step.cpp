@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "material/effective_properties.hpp"
@@ -23,7 +24,6 @@
 #include "tracers/tracer_temperature.hpp"
 #include "tracers/tracers_to_fields.hpp"
 #include "tracers/velocity_interp.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 

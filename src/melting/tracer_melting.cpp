@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/phase_fractions.hpp"
@@ -22,7 +23,6 @@
 #include "tracers/erupt_tracers.hpp"
 #include "tracers/tracer_strain.hpp"
 #include "tracers/tracers_to_fields.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -576,10 +576,8 @@ void melt_freeze_continuous_tracers(TracerStore& ts, double total_time, FView<do
     console::form("(a,i8,a,i8,a)", "   Added: ", counts[0], " molten and", counts[1], " solid tracers");
     link_tracers_to_cells(ts, false);
   }
-  if (control.me0) {
-    if (counts[2] > 0) print_free("WARNING: no solid  tracers in", counts[2], "cells with melting");
-    if (counts[3] > 0) print_free("WARNING: no molten tracers in", counts[3], "cells with freezing");
-  }
+  if (counts[2] > 0) console::line(console::always, "WARNING: no solid  tracers in", counts[2], "cells with melting");
+  if (counts[3] > 0) console::line(console::always, "WARNING: no molten tracers in", counts[3], "cells with freezing");
 
   // Pass B.
   DfStats st;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
@@ -13,7 +14,6 @@
 #include "state/meltstuff.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/cell_lists.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -105,9 +105,9 @@ void remove_erupta_intruda_continuoustra(TracerStore& ts, FView<const double, 4>
   grsum(stats, 2, g);
   grlow(stats + 2, 1, g);
   grhigh(stats + 3, 1, g);
-  if (stats[0] > 0 && console::reports()) {
+  if (stats[0] > 0) {
     const double ideal = tr.tracer_ideal_mass;
-    fprint("(a,i6,a,es8.2,a,es8.2,a,es8.2)", "   Generated", static_cast<int>(std::lround(stats[0])),
+    console::form("(a,i6,a,es8.2,a,es8.2,a,es8.2)", "   Generated", static_cast<int>(std::lround(stats[0])),
            " erupting/intruding transport tracers; mass/ideal=", stats[2] / ideal, " to ", stats[3] / ideal,
            ", mean=", stats[1] / stats[0] / ideal);
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/decompose.hpp"
@@ -11,7 +12,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/multig.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -176,16 +176,12 @@ void setup_multi(bool horizontal, LevelHierarchy& h) {
   h.built_from = hierarchy_source(horizontal);
   ++h.builds;
 
-  if (console::reports()) {
-    std::string out = free_line("   Multigrid coarse levels and #cpus:");
-    for (int l = 0; l <= m.ngrid; ++l)
-      out += fformat("(a,3(i4,a1),i4,a,3(i4,a1),i4,a,i4,a,4(i3,a1))", "global:", m.nxm(l) * m.nnxm(l), "x",
-                     m.nym(l) * m.nnym(l), "y", m.nzm(l) * m.nnzm(l), "z", m.nbm(l) * m.nnbm(l), "b; per node:",
-                     m.nxm(l), "x", m.nym(l), "y", m.nzm(l), "z", m.nbm(l), "b on",
-                     m.nnxm(l) * m.nnym(l) * m.nnzm(l) * m.nnbm(l), " cpus:", m.nnxm(l), "x", m.nnym(l), "y",
-                     m.nnzm(l), "z", m.nnbm(l), "b");
-    fprint_text(out);
-  }
+  console::line("   Multigrid coarse levels and #cpus:");
+  for (int l = 0; l <= m.ngrid; ++l)
+    console::form("(a,3(i4,a1),i4,a,3(i4,a1),i4,a,i4,a,4(i3,a1))", "global:", m.nxm(l) * m.nnxm(l), "x",
+                  m.nym(l) * m.nnym(l), "y", m.nzm(l) * m.nnzm(l), "z", m.nbm(l) * m.nnbm(l), "b; per node:", m.nxm(l),
+                  "x", m.nym(l), "y", m.nzm(l), "z", m.nbm(l), "b on", m.nnxm(l) * m.nnym(l) * m.nnzm(l) * m.nnbm(l),
+                  " cpus:", m.nnxm(l), "x", m.nnym(l), "y", m.nnzm(l), "z", m.nnbm(l), "b");
 }
 
 void free_level_records(LevelHierarchy& h) {

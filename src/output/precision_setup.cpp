@@ -1,5 +1,6 @@
 #include "output/precision_setup.hpp"
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "state/control.hpp"
 #include "state/precision.hpp"
@@ -9,11 +10,9 @@ namespace orv {
 
 void setup_precision() {
   auto& precision = writable(orv::precision);
-  if (control.me0) {
-    print_free("*********** Precision **********");
-    print_free("64-bit floating point");
-    print_free("32-bit integers");
-  }
+  console::line(console::always, "*********** Precision **********");
+  console::line(console::always, "64-bit floating point");
+  console::line(console::always, "32-bit integers");
   precision.rlen = 8;
   precision.ilen = 4;
   precision.write_32bit_precision = true;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -84,14 +85,12 @@ double darsel_interpolate(const tomography_model& m, double gla, double glo, dou
 void darsel_file_read(const FView<double, 4>& field, int mode) {
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
-  if (control.me0) {
-    const char* what = mode == 1   ? "density"
-                       : mode == 2 ? "temperature"
-                       : mode == 5 ? "composition"
-                       : mode == 6 ? "viscosity"
-                                   : nullptr;
-    if (what) print_free(std::string(" Reading ") + what + " from Darsel Holvint's file");
-  }
+  const char* what = mode == 1   ? "density"
+                     : mode == 2 ? "temperature"
+                     : mode == 5 ? "composition"
+                     : mode == 6 ? "viscosity"
+                                 : nullptr;
+  if (what) console::line(console::always, std::string(" Reading ") + what + " from Darsel Holvint's file");
   if (mode != 1 && mode != 2 && mode != 5 && mode != 6) ORV_FAIL(collective, "ERROR: Darsel_file_read, invalid dens1_T2...");
   const tomography_model m = read_tomography_model();
   field.fill(0.0);

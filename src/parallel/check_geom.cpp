@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
@@ -25,7 +26,7 @@ bool starts_with(const std::string& s, const char* word) { return s.rfind(word, 
 
 template <class... A>
 void say(const A&... items) {
-  if (control.me0) print_free(items...);
+  console::line(console::always, items...);
 }
 
 // Limits a value to at most `lim`; a value that is not a number becomes the

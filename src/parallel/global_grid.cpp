@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/farray.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
@@ -29,7 +30,7 @@ constexpr double pi = std::numbers::pi;
 
 template <class... A>
 void say(const A&... items) {
-  if (control.me0) print_free(items...);
+  console::line(console::always, items...);
 }
 
 // asin with its argument kept in [-1, 1], so that rounding at the edge of
@@ -322,7 +323,7 @@ void setup_geom() {
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) asum += grid.dareag(i, j);
   grid.garea = grid.nbtot * asum;
-  if (control.yinyang && control.me0) fprint("(a,f10.6)", "   Surface area / (4pi) = ", grid.garea / (4 * pi));
+  if (control.yinyang) console::form(console::always, "(a,f10.6)", "   Surface area / (4pi) = ", grid.garea / (4 * pi));
 
   grid.dvolxg.allocate(Range{-1, nz});
   for (int k = -1; k <= nz; ++k) {
@@ -339,9 +340,9 @@ void setup_geom() {
   double vsum = 0;
   for (int k = 0; k < nz; ++k) vsum += grid.dvolxg(k);
   grid.gvolume = grid.garea * vsum;
-  if (control.yinyang && control.me0) {
+  if (control.yinyang) {
     const double ideal = 4 * pi / 3 * (std::pow(grid.r_surf, 3) - std::pow(grid.r_cmb, 3));
-    fprint("(a,f10.6)", "   Global volume / ideal =", grid.gvolume / ideal);
+    console::form(console::always, "(a,f10.6)", "   Global volume / ideal =", grid.gvolume / ideal);
   }
 
   geominfo& gl = grid.gl;
@@ -359,17 +360,15 @@ void setup_geom() {
     double s = 0;
     for (int i = 0; i < nx; ++i) s += (gl.yy_iygmax(i) - gl.yy_iygmin(i) + 1) * grid.dareag(i, ny / 2);
     grid.yy_areacorrection = 2 * s / (4 * pi);
-    if (control.me0) fprint("(a,f10.6)", "   YY area correction (tracers) = ", grid.yy_areacorrection);
+    console::form(console::always, "(a,f10.6)", "   YY area correction (tracers) = ", grid.yy_areacorrection);
   }
 
   if (control.me0) print_summary();
 }
 
 void grid_generation() {
-  if (control.me0) {
-    print_free();
-    print_free("********** grid generation *********");
-  }
+  console::line(console::always);
+  console::line(console::always, "********** grid generation *********");
   {
     AllocScope scope("the grid record of the finest level (setup_virtual_grid)");
     setup_virtual_grid();

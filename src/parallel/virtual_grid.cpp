@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/decompose.hpp"
@@ -59,18 +60,16 @@ void setup_virtual_grid() {
   if (!gl.allocated) allocate_geominfo(gl);
   fill_nodeno_bcs(gl);
 
-  if (control.me0) {
-    std::string out = free_line("Parallel decomposition - finest grid");
-    if (control.yinyang) out += free_line("   yinyang set to b first then xy then z");
-    out += fformat("(a,4i6)", "    total nx,ny,nz,nb   : ", grid.nxtot, grid.nytot, grid.nztot, grid.nbtot);
-    out += fformat("(a,i5)", "           .....# cores : ", gl.nnodes);
-    if (gl.nnodes > 1) {
-      out += fformat("(a,4i6)", "    ncores x,y,z,b      : ", gl.nnx, gl.nny, gl.nnz, gl.nnb);
-      out += fformat("(a,4i6)", "    nxpn,nypn,nzpn,nbpn : ", gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);
-    }
-    out += fformat("(a,i10)", "       TOTAL GRID CELLS : ", grid.nctot);
-    fprint_text(out);
+  std::string out = free_line("Parallel decomposition - finest grid");
+  if (control.yinyang) out += free_line("   yinyang set to b first then xy then z");
+  out += fformat("(a,4i6)", "    total nx,ny,nz,nb   : ", grid.nxtot, grid.nytot, grid.nztot, grid.nbtot);
+  out += fformat("(a,i5)", "           .....# cores : ", gl.nnodes);
+  if (gl.nnodes > 1) {
+    out += fformat("(a,4i6)", "    ncores x,y,z,b      : ", gl.nnx, gl.nny, gl.nnz, gl.nnb);
+    out += fformat("(a,4i6)", "    nxpn,nypn,nzpn,nbpn : ", gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);
   }
+  out += fformat("(a,i10)", "       TOTAL GRID CELLS : ", grid.nctot);
+  console::text(console::always, out);
 
   grid.nppnf = gl.nxpn * gl.nypn * gl.nzpn * gl.nbpn;
   grid.nppn2f = ngridpoints(gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn);

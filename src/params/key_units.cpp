@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
 #include "state/bcs.hpp"
@@ -247,8 +248,7 @@ std::vector<std::string> key_unit_warnings() {
 }
 
 void check_key_units() {
-  if (!control.me0) return;
-  for (const std::string& line : key_unit_warnings()) print_free(line);
+  for (const std::string& line : key_unit_warnings()) console::line(console::always, line);
 }
 
 }  // namespace orv

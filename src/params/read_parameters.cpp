@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/text.hpp"
 #include "base/fatal.hpp"
 #include "base/fileout.hpp"
@@ -170,12 +171,11 @@ void read_all_namelists(const std::string& file_name, bool all_required) {
 }
 
 void read_parameter_files(int argc, const char* const* argv) {
-  std::ostream& out = std::cout;
   bool truncated = false;
   parfiles.par_name = choose_par_name(argc, argv, truncated);
-  if (control.me0 && truncated) say(out, "Warning, long par filename truncated");
+  if (truncated) console::line(console::always, "Warning, long par filename truncated");
 
-  if (control.me0) say(out, "Opening par file: " + parfiles.par_name);
+  console::line(console::always, "Opening par file: " + parfiles.par_name);
   bool have_defaults = false;
   {
     std::ifstream in = open_parameter_file(parfiles.par_name);
@@ -184,12 +184,12 @@ void read_parameter_files(int argc, const char* const* argv) {
   }
 
   if (have_defaults) {
-    if (control.me0) say(out, "Reading default parameters from: " + parfiles.par_name_defaultparameters);
+    console::line(console::always, "Reading default parameters from: " + parfiles.par_name_defaultparameters);
     read_all_namelists(parfiles.par_name_defaultparameters, true);
-    if (control.me0) say(out, " ...and changed parameters from: " + parfiles.par_name);
+    console::line(console::always, " ...and changed parameters from: " + parfiles.par_name);
     read_all_namelists(parfiles.par_name, false);
   } else {
-    if (control.me0) say(out, " ..and reading parameters from it");
+    console::line(console::always, " ..and reading parameters from it");
     read_all_namelists(parfiles.par_name, true);
   }
   parfiles.have_defaults = have_defaults;
@@ -223,7 +223,6 @@ void check_same_parameters() {
 }
 
 void write_parameter_echo() {
-  std::ostream& out = std::cout;
   if (control.me0) {
     const std::string name = echo_file_name(io.output_file_stem);
     std::ostringstream text;
@@ -231,10 +230,10 @@ void write_parameter_echo() {
     OutFile echo(name, OutFile::Mode::create);
     echo.write(text.str());
     echo.close();
-    if (control.me_verbose) print_all_namelists(out);
-    say(out, "Checking parameters");
-    out.flush();
+    if (control.me_verbose) print_all_namelists(std::cout);
   }
+  console::line(console::always, "Checking parameters");
+  console::flush(console::always);
 }
 
 void read_parameters(int argc, const char* const* argv) {

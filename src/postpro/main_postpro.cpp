@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/console.hpp"
+#include "base/console_lines.hpp"
 #include "base/farray.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
@@ -37,12 +38,12 @@ int main(int argc, char** argv) {
       ORV_FAIL(collective, std::string("ERROR: the post-processor takes no argument (it was given ") + argv[1] +
                                "): it reads the parameter file par in the current folder; run it in the folder "
                                "of the run");
-    if (orv::control.me0) {
-      std::cout << orv::free_line() << orv::free_line("----------------------Trelk is alive-------------------------")
-                << orv::free_line("Starting on ", orv::numnodes_global(), " cores.....")
-                << orv::free_line("No PETSc support");
-      std::cout.flush();
-    }
+    namespace console = orv::console;
+    console::line(console::always);
+    console::line(console::always, "----------------------Trelk is alive-------------------------");
+    console::line(console::always, "Starting on ", orv::numnodes_global(), " cores.....");
+    console::line(console::always, "No PETSc support");
+    console::flush(console::always);
 
     orv::read_postpro_parameters();
 

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/check_bcs.hpp"
@@ -44,7 +45,7 @@ void postpro_continuation_settings() {
   auto& viscostuff = writable(orv::viscostuff);
   init.continue_run = false;
   if (!control.try_continue) return;
-  if (control.me0) print_free("  Searching for continuation file");
+  console::line(console::always, "  Searching for continuation file");
   init.continue_run = true;
   init.imode_t = "read";
   comppars.imode_comp = "read";
@@ -56,11 +57,8 @@ void postpro_continuation_settings() {
 }
 
 void postpro_setup(FArray<double, 5>& grav, TracerStore& ts, WallValues& walls) {
-  std::ostream& out = std::cout;
-  if (control.me0) {
-    print_free("Checking parameters");
-    out.flush();
-  }
+  console::line(console::always, "Checking parameters");
+  console::flush(console::always);
 
   // The reference-state table and any calibration files are written under
   // the run's names: not while a run (or another post-processor) writes
@@ -91,7 +89,7 @@ void postpro_setup(FArray<double, 5>& grav, TracerStore& ts, WallValues& walls) 
   setup_dt_diff(timestep.alpha_diff);
   gsync();
 
-  if (control.me0) out << fformat("(/,a)", "**********Initialising fields***********");
+  console::form(console::always, "(/,a)", "**********Initialising fields***********");
   gflush();
 
   postpro_continuation_settings();

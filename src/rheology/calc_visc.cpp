@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -27,7 +28,6 @@
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
 #include "state/viscostuff.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/fileout.hpp"
 #include "base/format.hpp"
@@ -17,7 +18,6 @@
 #include "state/phase_change.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -4,6 +4,7 @@
 #include <array>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
@@ -15,7 +16,6 @@
 #include "state/control.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
@@ -34,9 +35,7 @@
 namespace orv {
 namespace {
 
-void say_text(const std::string& text) {
-  if (control.me0) fprint("(a)", text);
-}
+void say_text(const std::string& text) { console::form(console::always, "(a)", text); }
 
 // Absolute temperature of the Arrhenius laws.
 double tabs(double t) { return t + viscostuff.ts_eta - bcs.topt_val; }
@@ -275,12 +274,12 @@ void prefactors_for_grainsize() {
     ORV_FAIL_EACH("Must use phase_dep_Eeta and deta_p_correct_jumps for GS rescaling routine");
 
   std::array<double, 10> res{};
+  for (const char* line :
+       {"Reference viscosity and activation volumes recomputed", "for compatibility with grain size evolution routine",
+        "Usual activation volumes have to be decreased because grain size will",
+        "modify the viscosity profile, this has to be anticipated."})
+    console::line(console::always, line);
   if (control.me0) {
-    for (const char* line : {"Reference viscosity and activation volumes recomputed",
-                             "for compatibility with grain size evolution routine",
-                             "Usual activation volumes have to be decreased because grain size will",
-                             "modify the viscosity profile, this has to be anticipated."})
-      print_free(line);
     const CalibrationResult c = find_v_eta0_compatible_with_gs_evolution();
     res = {c.zeta,         c.rheoloc[0],  c.rheoloc[1], c.vdifrescale, c.vdisrescale, c.viscosity_jump_660_dif,
            c.viscosity_jump_660_dis, gp.gg_k0(1), gp.gg_p(1),  gp.gg_e(1)};
@@ -478,7 +477,7 @@ void print_rheology_summary() {
 void setup_viscosity() {
   auto& iterpars = writable(orv::iterpars);
   viscostuff_t& v = writable(viscostuff);
-  if (control.me0) fprint("(/,a)", "********* Viscosity *********");
+  console::form(console::always, "(/,a)", "********* Viscosity *********");
   if (!v.diffusion_creep && !v.dislocation_creep)
     ORV_FAIL_EACH("ERROR: diffusion creep and/or dislocation creep must be switched on");
   if (v.pressuredepvact) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -12,7 +13,6 @@
 #include "rheology/viscosity_slots.hpp"
 #include "state/control.hpp"
 #include "state/viscostuff.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -214,8 +214,8 @@ void calc_edot(FView<const double, 5> u, FView<double, 4> edot, double& edotmean
   tensor_2nd_invariant(t, edot, g);
   double amin, amax;
   edotmean = gfield_volmean(edot, g, amin, amax);
-  if (writestats && console::reports())
-    fprint("(a,1p,e9.2,a,e9.2,a,e9.2)", "   Strain rate: min = ", amin, " ; mean = ", edotmean, " ; max = ", amax);
+  if (writestats)
+    console::form("(a,1p,e9.2,a,e9.2,a,e9.2)", "   Strain rate: min = ", amin, " ; mean = ", edotmean, " ; max = ", amax);
 }
 
 void calc_exx_exz_wxz(FView<const double, 5> u, FView<double, 5> e, const geominfo& g) {

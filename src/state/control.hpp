@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/farray.hpp"
 #include "state/settings_record.hpp"
 
@@ -48,5 +49,10 @@ struct control_t {
 };
 
 ORV_SETTINGS_RECORD(control_t, control);
+
+// The console printer follows this record's `me0` and `quiet` (the
+// storage's address is fixed, so every later write reaches the printer).
+inline const bool control_console_followed =
+    (console::follow(control.me0, control.quiet), true);
 
 }  // namespace orv

@@ -21,7 +21,7 @@
 #include "stokes/stokes_solve.hpp"
 #include "parallel/field_layout.hpp"
 #include "conditions/sidesbcs.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

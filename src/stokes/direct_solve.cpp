@@ -17,7 +17,7 @@
 #include "stokes/air_velocities.hpp"
 #include "stokes/cycle_control.hpp"
 #include "stokes/stencils.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 

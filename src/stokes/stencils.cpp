@@ -13,7 +13,7 @@
 #include "state/iterpars.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/stencil_build.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 

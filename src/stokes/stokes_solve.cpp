@@ -25,7 +25,7 @@
 #include "stokes/residuals.hpp"
 #include "stokes/stencils.hpp"
 #include "parallel/field_layout.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 

@@ -20,7 +20,7 @@
 #include "stokes/restrict_residual.hpp"
 #include "stokes/rotation_mode.hpp"
 #include "parallel/field_layout.hpp"
-#include "state/console_lines.hpp"
+#include "base/console_lines.hpp"
 
 namespace orv {
 namespace {

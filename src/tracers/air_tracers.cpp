@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/free_surface.hpp"
@@ -19,7 +20,6 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/cell_lists.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 
@@ -175,8 +175,8 @@ void air_ntracers_equalise(TracerStore& ts, FView<const double, 5> c, std::int64
     }
 
   gisum(counts, 2, g);
-  if (console::reports() && counts[0] + counts[1] > 0)
-    print_free(" Air #tracers/cell: deleted tracers in", counts[0], " cells; added tracers in", counts[1], " cells");
+  if (counts[0] + counts[1] > 0)
+    console::line(" Air #tracers/cell: deleted tracers in", counts[0], " cells; added tracers in", counts[1], " cells");
   if (counts[0] > 0) consolidate_tracers(ts);
 }
 

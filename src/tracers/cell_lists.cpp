@@ -7,6 +7,7 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/message.hpp"
@@ -15,7 +16,6 @@
 #include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_cells.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/wall_values.hpp"
@@ -21,7 +22,6 @@
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_checks.hpp"
 #include "tracers/tracer_exchange.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {

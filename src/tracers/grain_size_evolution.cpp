@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -19,7 +20,6 @@
 #include "state/tracerstuff.hpp"
 #include "state/viscostuff.hpp"
 #include "tracers/velocity_interp.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/text.hpp"
 #include "material/density.hpp"
@@ -337,16 +338,15 @@ void init_tracers(TracerStore& ts) {
   // the other block gets its copy.
   settle_yinyang_tracers(ts);
   update_ntrg(ts);
-  if (control.me0) {
-    if (control.yinyang) {
-      say0("  Initialized ", ts.ntrg(1), "+", ts.ntrg(2), " tracers - total", ts.ntrg(1) + ts.ntrg(2));
-    } else {
-      FmtItems items;
-      items.add("  Initialized ");
-      for (int ib = 1; ib <= grid.nbtot; ++ib) items.add(ts.ntrg(ib));
-      items.add(" tracers");
-      fprint_text(free_line_items(items.items()));
-    }
+  if (control.yinyang) {
+    console::line(console::always, "  Initialized ", ts.ntrg(1), "+", ts.ntrg(2), " tracers - total",
+                  ts.ntrg(1) + ts.ntrg(2));
+  } else {
+    FmtItems items;
+    items.add("  Initialized ");
+    for (int ib = 1; ib <= grid.nbtot; ++ib) items.add(ts.ntrg(ib));
+    items.add(" tracers");
+    console::text(console::always, free_line_items(items.items()));
   }
   if (control.yinyang && !read) t.tracer_ideal_mass *= grid.yy_areacorrection;
   // The reference of Cmass_error is the composition that the tracers carry

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/effective_properties.hpp"
@@ -25,7 +26,6 @@
 #include "tracers/compact_tracers.hpp"
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_exchange.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {

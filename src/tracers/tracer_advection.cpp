@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/message.hpp"
@@ -19,7 +20,6 @@
 #include "tracers/tracer_checks.hpp"
 #include "tracers/tracer_exchange.hpp"
 #include "tracers/velocity_interp.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -120,11 +120,9 @@ void advect_tracers(TracerStore& ts, const FView<const double, 5>& v, int /*nx*/
   const int cells = far ? static_cast<int>(std::ceil(timestep.alpha_adv)) + 3 : velocity_window_cells;
   const VelocityWindow w = velocity_window(v, std::max(cells, velocity_window_cells));
   advect_tracers_single(ts, w, dt, order, far);
-  if (console::reports()) {
-    int total = 0;
-    for (int ib = 1; ib <= grid.nbtot; ++ib) total += ts.ntrg(ib);
-    std::cout << free_line("  Tracer advection: total #tracers =", total);
-  }
+  int total = 0;
+  for (int ib = 1; ib <= grid.nbtot; ++ib) total += ts.ntrg(ib);
+  console::line("  Tracer advection: total #tracers =", total);
   timing_add(timing_t::traadv, start);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/message.hpp"
@@ -152,12 +153,10 @@ std::array<int, ntracer_classes> count_tracer_types(const TracerStore& ts) {
       }
     }
   gisum(n.data(), ntracer_classes, grid.gl);
-  if (control.me0) {
-    std::cout << free_line("#TRACERS OF DIFFERENT TYPES:");
-    for (int c = 0; c < ntracer_classes; ++c)
-      if (n[c] > 0) std::cout << free_line(class_labels[c], n[c]);
-    std::cout.flush();
-  }
+  console::line(console::always, "#TRACERS OF DIFFERENT TYPES:");
+  for (int c = 0; c < ntracer_classes; ++c)
+    if (n[c] > 0) console::line(console::always, class_labels[c], n[c]);
+  console::flush(console::always);
   if (n[ntracer_classes - 1] > 0) ORV_FAIL(collective, "");
   return n;
 }

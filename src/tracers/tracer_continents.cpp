@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
@@ -231,8 +232,8 @@ void get_cont_init_loc(bool announce) {
   }
   if (control.yinyang) {
     if (manual()) {
-      if (announce && control.me0)
-        std::cout << free_line("CAUTION: MANUAL DISTRIBUTION OF CONTS ON YY-GRID REQUIRES CAREFUL CHECK!");
+      if (announce)
+        console::line(console::always, "CAUTION: MANUAL DISTRIBUTION OF CONTS ON YY-GRID REQUIRES CAREFUL CHECK!");
       for (int i = 1; i <= n; ++i)
         for (int k = 1; k <= 2; ++k) c.cont_xy(k, i) = c.cont_startpos(k, i);
       return;

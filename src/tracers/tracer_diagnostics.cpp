@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/fileout.hpp"
 #include "base/format.hpp"
@@ -20,7 +21,6 @@
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_checks.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -85,19 +85,18 @@ void melting_statistics(const TracerStore& ts, bool make_fields, double total_ti
     scalar_sidesbcs(age, g, 0.0);
     scalar_sidesbcs(nmelt, g, 0.0);
   }
-  if (!console::reports()) return;
   // Without any basalt-harzburgite tracer every share and mean is 0.
   const double bw = sums[0];
   auto per = [bw](double v) { return bw > 0 ? v / bw : 0.0; };
   const double melted = per(sums[1] + sums[2]) * 100, multiple = per(sums[2]) * 100;
   const double mean_count = per(static_cast<double>(count)), mean_age = per(sums[3]);
   if (control.dimensional_units)
-    fprint("(a,f5.1,a,f5.1,a,f6.2,a,1pe8.1,a)", "     Material    melted:", melted, "%; multiple *s", multiple,
-           "%; <#times>=", mean_count, "; <age>=", mean_age / refstat.seconds_in_year, " yr");
+    console::form("(a,f5.1,a,f5.1,a,f6.2,a,1pe8.1,a)", "     Material    melted:", melted, "%; multiple *s",
+                  multiple, "%; <#times>=", mean_count, "; <age>=", mean_age / refstat.seconds_in_year, " yr");
   else
-    fprint("(a,f5.1,a,f5.1,a,f6.2,a,1pe8.1)", "     Material melted:", melted, "%; multiple *s", multiple,
-           "%; <#times>=", mean_count, "; <age>=", mean_age);
-  if (!t.traceelement_k_ar) fprint("(a,f5.1,a)", "     Estimated 40Ar retained :", per(sums[4]) * 100, "%");
+    console::form("(a,f5.1,a,f5.1,a,f6.2,a,1pe8.1)", "     Material melted:", melted, "%; multiple *s", multiple,
+                  "%; <#times>=", mean_count, "; <age>=", mean_age);
+  if (!t.traceelement_k_ar) console::form("(a,f5.1,a)", "     Estimated 40Ar retained :", per(sums[4]) * 100, "%");
 }
 
 void surface_ages(TracerStore& ts, bool make_fields, double total_time, const FView<double, 3>& ages, int nx,
@@ -160,18 +159,20 @@ void surface_ages(TracerStore& ts, bool make_fields, double total_time, const FV
     grzmax(ages.data(), static_cast<int>(ages.size()), g);
     gisum(&empty, 1, g);
   }
-  if (!control.me0) return;
   const double yr = refstat.seconds_in_year;
-  std::cout << "     \n" << free_line("--- TRACER-BASED SURFACE AGES ---");
+  console::text(console::always, "     \n");
+  console::line(console::always, "--- TRACER-BASED SURFACE AGES ---");
   if (control.dimensional_units)
-    fprint("(a20,1pe10.3,a,1pe10.3,a6)", "   (abs) Ages range:", amin / yr * 1e-6, "-", amax / yr * 1e-6, " [Myr]");
+    console::form(console::always, "(a20,1pe10.3,a,1pe10.3,a6)", "   (abs) Ages range:", amin / yr * 1e-6, "-",
+                  amax / yr * 1e-6, " [Myr]");
   else
-    fprint("(a20,1pe10.3,a,1pe10.3,a6)", "   (abs) Ages range:", amin, "-", amax, " [---]");
+    console::form(console::always, "(a20,1pe10.3,a,1pe10.3,a6)", "   (abs) Ages range:", amin, "-", amax, " [---]");
   // At time 0 every age is 0: 0 per cent, not 0/0.
   const double rel = total_time != 0 ? 100 / total_time : 0.0;
-  fprint("(a20,f5.1,a,f5.1,a1)", "   (rel) to total t:", amin * rel, "-", amax * rel, "%");
-  std::cout << free_line("   #Tracers: (sur),(new),(old)", counts[0], counts[1], counts[2])
-            << free_line("   #Empty cells at surface:", empty) << "     \n";
+  console::form(console::always, "(a20,f5.1,a,f5.1,a1)", "   (rel) to total t:", amin * rel, "-", amax * rel, "%");
+  console::line(console::always, "   #Tracers: (sur),(new),(old)", counts[0], counts[1], counts[2]);
+  console::line(console::always, "   #Empty cells at surface:", empty);
+  console::text(console::always, "     \n");
 }
 
 }  // namespace
@@ -294,29 +295,25 @@ void check_traceelement_conservation(TracerStore& ts, const FView<const double, 
   // Without tracer mass (air only) the mean concentrations are 0.
   for (int k = 0; k < nte; ++k) conc[k] = mt != 0 ? s[3 + k] / mt : 0.0;
 
-  if (console::reports()) {
-    std::cout << free_line("CHECKING MASS & TRACE ELEMENT CONSERVATION:");
-    std::cout << free_line("      total tracer mass / total cell mass  :", mg != 0 ? mt / mg : 0.0);
-    std::cout << free_line(" basalt (sol+melt) mass / total tracer mass:", mt != 0 ? mb / mt : 0.0);
-    if (nte > 0) {
-      FmtItems items;
-      items.add(" mean trace element concentrations:");
-      for (double v : conc) items.add(v);
-      std::cout << free_line_items(items.items());
-    }
+  console::line("CHECKING MASS & TRACE ELEMENT CONSERVATION:");
+  console::line("      total tracer mass / total cell mass  :", mg != 0 ? mt / mg : 0.0);
+  console::line(" basalt (sol+melt) mass / total tracer mass:", mt != 0 ? mb / mt : 0.0);
+  if (nte > 0) {
+    FmtItems items;
+    items.add(" mean trace element concentrations:");
+    for (double v : conc) items.add(v);
+    console::text(free_line_items(items.items()));
   }
   if (!c.first_time) {
-    if (console::reports()) {
-      std::cout << free_line(" ----%CHANGE since last time");
-      std::cout << free_line("  total tracer mass : ", percent_change(mt, c.mass_old[0]));
-      if (t.basalt_harzburgite) std::cout << free_line("  basalt mass       : ", percent_change(mb, c.mass_old[1]));
-      std::cout << free_line("  total cell mass   : ", percent_change(mg, c.mass_old[2]));
-      if (nte > 0) {
-        FmtItems items;
-        items.add("  trael conc.       : ");
-        for (int k = 0; k < nte; ++k) items.add(percent_change(conc[k], c.conc_old(k + 1)));
-        std::cout << free_line_items(items.items());
-      }
+    console::line(" ----%CHANGE since last time");
+    console::line("  total tracer mass : ", percent_change(mt, c.mass_old[0]));
+    if (t.basalt_harzburgite) console::line("  basalt mass       : ", percent_change(mb, c.mass_old[1]));
+    console::line("  total cell mass   : ", percent_change(mg, c.mass_old[2]));
+    if (nte > 0) {
+      FmtItems items;
+      items.add("  trael conc.       : ");
+      for (int k = 0; k < nte; ++k) items.add(percent_change(conc[k], c.conc_old(k + 1)));
+      console::text(free_line_items(items.items()));
     }
     // The sums are global, so every process takes this decision alike.
     // A gain or a loss of more than 0.1 per cent is no rounding: it stops.

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/text.hpp"
 #include "base/fileout.hpp"
@@ -22,7 +23,6 @@
 #include "parallel/timing_table.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_checks.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -73,11 +73,12 @@ double onto_side(double v, double lo, double hi) {
   return v;
 }
 
+// Process 0 writes the label and the counts on one line, quiet or not.
 void print_counts(const char* label, const std::vector<int>& counts) {
   FmtItems items;
   items.add(label);
   for (int n : counts) items.add(n);
-  std::cout << free_line_items(items.items());
+  console::text(console::always, free_line_items(items.items()));
 }
 
 // Store of ntrpn_max records per local block, empty.
@@ -166,7 +167,6 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
   const geominfo& g = grid.gl;
   const tracerstuff_t& t = tracerstuff;
   const int nv = t.ntracervar;
-  const bool me0 = g.me == 0;
   const std::string name = tracer_file_name(name_stem, inum);
   TracerFileFrame fr;
   std::int64_t inside = 0, total_read = 0, negative_mass = 0;
@@ -176,16 +176,14 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
   for (int pass = 1;; ++pass) {
     ORV_CHECK(pass <= max_reads, "the tracer store never fits the file " + name);
     gsync();
-    if (me0) std::cout << free_line("Reading from file", padded(name, 100));
+    console::line(console::always, "Reading from file", padded(name, 100));
     RawFile f = open_file(name, g);
     const int magic = read_magic_word(f, known_tracer_magic, g);
-    if (me0) {
-      print_free(f.inputilen == 8 ? "Input file is 64-bit" : "Input file is 32-bit");
-      if (f.byte_reverse) print_free(" Byte reversing input file !");
-    }
+    console::line(console::always, f.inputilen == 8 ? "Input file is 64-bit" : "Input file is 32-bit");
+    if (f.byte_reverse) console::line(console::always, " Byte reversing input file !");
     const int version = magic / 100, nb_in = magic % 100;
     if (nb_in != grid.nbtot) {
-      if (me0) std::cout << free_line("ERROR: Input #blocks is different from current #blocks", nb_in, grid.nbtot);
+      console::line(console::always, "ERROR: Input #blocks is different from current #blocks", nb_in, grid.nbtot);
       gsync();
       ORV_FAIL(collective, "ERROR: tracer file of another number of blocks : " + name);
     }
@@ -226,18 +224,16 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
     if (!(mass_in > 0 && std::isfinite(mass_in)))
       refuse("header holds the tracer ideal mass " + real_text(mass_in) + ", not positive and finite", name);
     fr.ideal_mass = mass_in * (asp_ratio[0] / fr.asp_in[0]) * (asp_ratio[1] / fr.asp_in[1]);
-    if (me0) {
-      print_counts("Number of input tracers : ", counts);
-      std::cout << free_line("Number of tracer var.   : ", nv_in);
-      std::cout << free_line("Tracer ideal mass       : ", fr.ideal_mass);
-      std::cout << free_line("Input aspect ratios     : ", fr.asp_in[0], fr.asp_in[1]);
-    }
+    print_counts("Number of input tracers : ", counts);
+    console::line(console::always, "Number of tracer var.   : ", nv_in);
+    console::line(console::always, "Tracer ideal mass       : ", fr.ideal_mass);
+    console::line(console::always, "Input aspect ratios     : ", fr.asp_in[0], fr.asp_in[1]);
 
     // Room for the tracers of an even share, with a margin.
     const std::int64_t share = total / g.nnodes;
     if (ts.ntrpn_max < 2 * share) {
       const int n = static_cast<int>(std::min<std::int64_t>(3 * share, max_tracers));
-      if (me0) std::cout << free_line("WARNING: Increasing tracer storage per node to", n);
+      console::line(console::always, "WARNING: Increasing tracer storage per node to", n);
       reallocate(ts, n);
     }
 
@@ -248,25 +244,24 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
       giread1(f, geometry, g);
       double rcmb = 0;
       if (geometry > 0) grread1(f, rcmb, g);
-      if (me0) {
-        if (geometry == 0) print_free("Cartesian input domain");
-        else if (geometry == 1) std::cout << free_line("Cylindrical input domain with r_cmb =", rcmb);
-        else std::cout << free_line("Spherical input domain with r_cmb =", rcmb);
-      }
+      if (geometry == 0)
+        console::line(console::always, "Cartesian input domain");
+      else if (geometry == 1)
+        console::line(console::always, "Cylindrical input domain with r_cmb =", rcmb);
+      else
+        console::line(console::always, "Spherical input domain with r_cmb =", rcmb);
       std::string names(static_cast<std::size_t>(16) * nv_in, ' ');
       gcread(f, names.data(), static_cast<std::int64_t>(names.size()), g);
-      if (me0) {
-        print_free("Each tracer contains:");
-        for (int j = 0; j < nv_in; ++j) std::cout << free_line(j + 1, names.substr(16 * j, 16));
-      }
+      console::line(console::always, "Each tracer contains:");
+      for (int j = 0; j < nv_in; ++j) console::line(console::always, j + 1, names.substr(16 * j, 16));
       if (nv_in != nv) {
-        if (me0) print_free("WARNING: Number of input tracer variables does NOT match number used");
+        console::line(console::always, "WARNING: Number of input tracer variables does NOT match number used");
         for (int i = 0; i < nv; ++i) {
           const std::string want = padded(t.tracervarname[i], 16);
           for (int j = 0; j < nv_in && source[i] < 0; ++j)
             if (names.compare(16 * j, 16, want) == 0) source[i] = j;
-          if (me0)
-            print_free(" Tracer variable " + trimmed(want) + (source[i] >= 0 ? " matches" : " is NOT in the input file"));
+          console::line(console::always, " Tracer variable " + trimmed(want) +
+                                             (source[i] >= 0 ? " matches" : " is NOT in the input file"));
         }
       }
     } else if (nv_in != nv) {
@@ -298,10 +293,8 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
     for (int b = 1; b <= nb_in; ++b) {
       for (std::int64_t left = counts[b - 1]; left > 0;) {
         const int n = static_cast<int>(std::min<std::int64_t>(left, chunk));
-        if (me0) {
-          std::cout << free_line("Reading ", n, " tracers from ", left);
-          std::cout.flush();
-        }
+        console::line(console::always, "Reading ", n, " tracers from ", left);
+        console::flush(console::always);
         buf.resize(static_cast<std::size_t>(n) * nv_in);
         grread(f, buf.data(), static_cast<std::int64_t>(n) * nv_in, g);
         for (int k = 0; k < n; ++k) {
@@ -349,11 +342,9 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
     int m = 0;
     for (int b = 1; b <= g.nbpn; ++b) m = std::max(m, ts.ntrl(b));
     gihigh(&m, 1, g);
-    if (me0) {
-      std::cout << free_line("WARNING: nodal tracer storage overflowed:", m);
-      std::cout << free_line(" - Increasing ntrpn_max from", ts.ntrpn_max, " to ", 2 * m);
-      print_free("     and re-reading tracers");
-    }
+    console::line(console::always, "WARNING: nodal tracer storage overflowed:", m);
+    console::line(console::always, " - Increasing ntrpn_max from", ts.ntrpn_max, " to ", 2 * m);
+    console::line(console::always, "     and re-reading tracers");
     reallocate(ts, 2 * m);
   }
   update_ntrg(ts);
@@ -364,13 +355,13 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
                                  "inside the domain")) + " : " + name);
   // Tracers that the run cannot use are reported, not hidden: those outside
   // the running domain are left out, those with a negative mass kept as read.
-  if (me0 && total_read > inside)
-    print_free("WARNING: tracer file " + name + " : " + std::to_string(total_read - inside) +
-               " tracers lie outside the domain and are left out");
-  if (me0 && negative_mass > 0)
-    print_free("WARNING: tracer file " + name + " : " + std::to_string(negative_mass) +
-               " tracers have a negative mass");
-  if (me0) print_counts(" Total number of tracers initialized =", std::vector<int>(ts.ntrg.data(), ts.ntrg.data() + grid.nbtot));
+  if (total_read > inside)
+    console::line(console::always, "WARNING: tracer file " + name + " : " + std::to_string(total_read - inside) +
+                                       " tracers lie outside the domain and are left out");
+  if (negative_mass > 0)
+    console::line(console::always, "WARNING: tracer file " + name + " : " + std::to_string(negative_mass) +
+                                       " tracers have a negative mass");
+  print_counts(" Total number of tracers initialized =", std::vector<int>(ts.ntrg.data(), ts.ntrg.data() + grid.nbtot));
   count_tracer_types(ts);
   timing_add(timing_t::traread, t0);
   return fr;

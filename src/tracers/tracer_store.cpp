@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "material/density.hpp"
 #include "material/material_messages.hpp"
@@ -16,7 +17,6 @@
 #include "state/refstat.hpp"
 #include "state/tracerstuff.hpp"
 #include "tracers/tracer_cells.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/lapack.hpp"
@@ -13,7 +14,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/tracerstuff.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -21,7 +22,6 @@
 #include "state/tracerstuff.hpp"
 #include "tracers/empty_cells.hpp"
 #include "tracers/tracer_cells.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -125,24 +125,19 @@ void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int 
   t_sidesbcs(t, g);
 
   gisum(n0cell.data(), 4, g);
-  if (console::reports()) {
-    const struct {
-      int kind;
-      const char* label;
-    } kinds[] = {{n0_top, " top cells"}, {n0_bot, " bottom cells"}, {n0_edge, " xy-edge cells"},
-                 {n0_internal, " internal cells"}};
-    for (const auto& k : kinds)
-      if (n0cell[k.kind] > 0) std::cout << free_line("WARNING: 0 tracers in", n0cell[k.kind], k.label);
-  }
+  const struct {
+    int kind;
+    const char* label;
+  } kinds[] = {{n0_top, " top cells"}, {n0_bot, " bottom cells"}, {n0_edge, " xy-edge cells"},
+               {n0_internal, " internal cells"}};
+  for (const auto& k : kinds)
+    if (n0cell[k.kind] > 0) console::line("WARNING: 0 tracers in", n0cell[k.kind], k.label);
   double lows[3] = {pmin, tmin, trtmin}, highs[3] = {pmax, tmax, trtmax};
   grlow(lows, 3, g);
   grhigh(highs, 3, g);
-  if (console::reports()) {
-    std::cout << fformat("(a,$)", linear_interpolation ? "  Tracers: #masses/cell(raw,lin)="
-                                                       : "  Tracers: #masses/cell(raw,cell)=");
-    std::cout << fformat("(f6.1,a,f7.1,a,f8.2,a,f8.2,a,f8.2,a,f8.2)", lows[0], " -", highs[0], "; Tcell=", lows[1],
-                         " -", highs[1], "; Ttr=", lows[2], " -", highs[2]);
-  }
+  console::form("(a,$)", linear_interpolation ? "  Tracers: #masses/cell(raw,lin)=" : "  Tracers: #masses/cell(raw,cell)=");
+  console::form("(f6.1,a,f7.1,a,f8.2,a,f8.2,a,f8.2,a,f8.2)", lows[0], " -", highs[0], "; Tcell=", lows[1], " -",
+                highs[1], "; Ttr=", lows[2], " -", highs[2]);
   timing_add(timing_t::tra2c, t0);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -25,7 +26,6 @@
 #include "material/oxide_mapping.hpp"
 #include "tracers/tracer_cells.hpp"
 #include "tracers/tracer_checks.hpp"
-#include "state/console_lines.hpp"
 
 namespace orv {
 namespace {
@@ -202,7 +202,6 @@ double percent(int count, double total) { return 100.0 * count / total; }
 
 void report_empty_cells(std::array<int, 4> n0) {
   gisum(n0.data(), 4, grid.gl);
-  if (!console::reports()) return;
   const double nxt = grid.nxtot, nyt = grid.nytot, nzt = grid.nztot, nbt = grid.nbtot;
   double xy_total, int_total;
   if (control.twod_xz) {
@@ -225,7 +224,7 @@ void report_empty_cells(std::array<int, 4> n0) {
                {n0[n0_internal], int_total, "%) internal cells"}};
   for (const auto& k : kinds)
     if (k.count > 0)
-      std::cout << free_line("WARNING: 0 tracers in", k.count, "(", percent(k.count, k.total), k.label);
+      console::line("WARNING: 0 tracers in", k.count, "(", percent(k.count, k.total), k.label);
 }
 
 // Volume of a cell for the trace elements per cell mass.
@@ -309,20 +308,20 @@ void complete_layer(Deposit& d, FView<const double, 4> rho, Stats& st) {
   });
 }
 
-void report(const Stats& st, bool linear) {
-  std::ostream& out = std::cout;
-  out << fformat("(a,f6.1,a,f7.1,$)",
+// The one line of the tracer-to-field statistics.
+std::string report_line(const Stats& st, bool linear) {
+  std::string out = fformat("(a,f6.1,a,f7.1,$)",
                  linear ? "   Tracers: #masses/cell(wtd,lin)=" : "   Tracers: #masses/cell(wtd,cell)=", st.pmin, " -",
                  st.pmax);
-  out << fformat("(a,f6.3,a,f6.3,$)", "; C1=", st.cmin[0], " -", st.cmax[0]);
+  out += fformat("(a,f6.3,a,f6.3,$)", "; C1=", st.cmin[0], " -", st.cmax[0]);
   for (int k = 2; k <= comppars.ncompfields; ++k) {
     const double hi = st.cmax[k - 1], a = std::abs(hi);
     const bool sci = a >= 10 || (a < 0.01 && hi != 0);
     const char* fmt = k <= 9 ? (sci ? "(a,i1,a,es8.1,a,es8.1,$)" : "(a,i1,a,f6.3,a,f6.3,$)")
                              : (sci ? "(a,i2,a,es8.1,a,es8.1,$)" : "(a,i2,a,f6.3,a,f6.3,$)");
-    out << fformat(fmt, "; C", k, "=", st.cmin[k - 1], " -", hi);
+    out += fformat(fmt, "; C", k, "=", st.cmin[k - 1], " -", hi);
   }
-  out << '\n';
+  return out + "\n";
 }
 
 // This process's share of tracer_composition_mass.
@@ -405,7 +404,7 @@ void tracers_to_cf(TracerStore& ts, FView<double, 5> c, FView<double, 5> f, FVie
   TracerBudget& budget = ts.budget;
   budget.cmass_error = 0;
   if (t.c_mass != 0) budget.cmass_error = 100 * (carried - t.c_mass) / t.c_mass;
-  if (console::reports()) report(st, linear_interpolation);
+  console::text(report_line(st, linear_interpolation));
 
   for (int k = 1; k <= nc; ++k) scalar_sidesbcs(component(c, k), g, cp.outc_val);
   if (control.melting)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "diagnostics/crustal_thickness.hpp"
 #include "parallel/field_layout.hpp"
@@ -83,15 +84,13 @@ void influx_h2o(TracerStore& ts, const FView<const double, 5>& c, const FView<co
   mh2o_crust = m[1];
   mh2o_mantle = mh2o_total - mh2o_crust;
 
-  if (control.me0) {
-    std::cout << free_line("***************************************volatiles")
-              << free_line("total H2O in the interior [kg]:", mh2o_total)
-              << free_line("H2O stored in the mantle [kg]:", mh2o_mantle)
-              << free_line("H2O stored in the crust [kg]:", mh2o_crust)
-              << free_line("absorbed H2O from the atmosphere [kg]:", dmh2o)
-              << free_line("accumulated H2O from the atmosphere [kg]:", dmh2o_total)
-              << fformat("(a12,1pe10.3,a12,1pe10.3,a)", "********dt =", tstep, " yr ; total t =", time, " yr");
-  }
+  console::line(console::always, "***************************************volatiles");
+  console::line(console::always, "total H2O in the interior [kg]:", mh2o_total);
+  console::line(console::always, "H2O stored in the mantle [kg]:", mh2o_mantle);
+  console::line(console::always, "H2O stored in the crust [kg]:", mh2o_crust);
+  console::line(console::always, "absorbed H2O from the atmosphere [kg]:", dmh2o);
+  console::line(console::always, "accumulated H2O from the atmosphere [kg]:", dmh2o_total);
+  console::form(console::always, "(a12,1pe10.3,a12,1pe10.3,a)", "********dt =", tstep, " yr ; total t =", time, " yr");
 }
 
 }  // namespace orv
