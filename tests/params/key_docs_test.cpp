@@ -13,10 +13,10 @@
 namespace orv::params {
 namespace {
 
-// Every key of every table has a text with a meaning and both units; every
-// text names a key of its group's table, in the table's order, once.
+// Every group has an introduction and every key of every table a text with
+// a meaning and both units.
 TEST(KeyDocs, TextsCoverTheKeyTables) {
-  for (const std::string& fault : key_docs_faults()) ADD_FAILURE() << fault;
+  for (const std::string& fault : key_text_faults()) ADD_FAILURE() << fault;
 }
 
 std::vector<std::string> lines_of(std::istream& in) {
