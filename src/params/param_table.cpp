@@ -7,17 +7,17 @@
 
 namespace orv::params {
 
-ParamKey key(const std::string& name, int& member, int def) {
-  return ParamKey{NlVar{name, NlType::Integer, 0, {}, &member}, {def}, {}};
+ParamKey key(const std::string& name, int& member, int def, const KeyText& text) {
+  return ParamKey{NlVar{name, NlType::Integer, 0, {}, &member}, {def}, {}, text};
 }
-ParamKey key(const std::string& name, double& member, double def) {
-  return ParamKey{NlVar{name, NlType::Real, 0, {}, &member}, {def}, {}};
+ParamKey key(const std::string& name, double& member, double def, const KeyText& text) {
+  return ParamKey{NlVar{name, NlType::Real, 0, {}, &member}, {def}, {}, text};
 }
-ParamKey key(const std::string& name, bool& member, bool def) {
-  return ParamKey{NlVar{name, NlType::Logical, 0, {}, &member}, {def}, {}};
+ParamKey key(const std::string& name, bool& member, bool def, const KeyText& text) {
+  return ParamKey{NlVar{name, NlType::Logical, 0, {}, &member}, {def}, {}, text};
 }
-ParamKey key(const std::string& name, std::string& member, int text_len, const std::string& def) {
-  return ParamKey{NlVar{name, NlType::Text, text_len, {}, &member}, {def}, {}};
+ParamKey key(const std::string& name, std::string& member, int text_len, const std::string& def, const KeyText& text) {
+  return ParamKey{NlVar{name, NlType::Text, text_len, {}, &member}, {def}, {}, text};
 }
 
 ParamKey ranged(ParamKey k, bool (*holds)(double v), const char* rule, const bool* only_if) {

@@ -1,6 +1,7 @@
 // Declaration of the parameter keys: each group is one table of keys, each
-// key with its name, type, shape, built-in default and the record member it
-// fills. The reader, the defaults and the echo all work from these tables.
+// key with its name, type, shape, built-in default, the record member it
+// fills and its text for the parameter reference. The reader, the defaults,
+// the echo and the reference (docs/parameters.md) all work from these tables.
 #pragma once
 
 #include <cmath>
@@ -34,11 +35,21 @@ inline bool not_negative(double v) { return !(v < 0); }
 inline bool at_least_one(double v) { return v >= 1; }
 inline bool fraction(double v) { return v >= 0 && v <= 1; }
 
+// What a key means, for the parameter reference: every field is written as
+// it stands into the key's row of docs/parameters.md.
+struct KeyText {
+  const char* meaning;      // one line, in plain words
+  const char* unit_dim;     // unit in a dimensional run ("none" for a pure number or a switch)
+  const char* unit_nondim;  // unit in a non-dimensional run ("none", or the scale it is a fraction of)
+  const char* needs;        // switches or values without which the key is not used ("" when always used)
+};
+
 struct ParamKey {
   NlVar var;
   // One value fills every element; otherwise one value per element in storage order.
   std::vector<DefaultValue> defaults;
   std::vector<KeyRange> ranges;  // checked in order; the first that fails is reported
+  KeyText text{};
 };
 
 // The key k with one more rule for its values.
@@ -46,18 +57,21 @@ ParamKey ranged(ParamKey k, bool (*holds)(double v), const char* rule, const boo
 
 struct ParamGroup {
   std::string name;            // group name, lower case
+  std::string intro;           // a short paragraph on what the group sets, for the reference
   std::vector<ParamKey> keys;  // in the order of registration and echo
 };
 
-// Helpers that build a key bound to a record member.
-ParamKey key(const std::string& name, int& member, int def);
-ParamKey key(const std::string& name, double& member, double def);
-ParamKey key(const std::string& name, bool& member, bool def);
-ParamKey key(const std::string& name, std::string& member, int text_len, const std::string& def);
+// Helpers that build a key bound to a record member; the text comes last.
+ParamKey key(const std::string& name, int& member, int def, const KeyText& text);
+ParamKey key(const std::string& name, double& member, double def, const KeyText& text);
+ParamKey key(const std::string& name, bool& member, bool def, const KeyText& text);
+ParamKey key(const std::string& name, std::string& member, int text_len, const std::string& def, const KeyText& text);
 // Array members (FArray of int, double, bool or std::string), one fill value
-// or one value per element in storage order.
+// or one value per element in storage order; text arrays give the length of
+// their elements before the text.
 template <class T, int R>
-ParamKey key(const std::string& name, FArray<T, R>& member, std::vector<DefaultValue> defs, int text_len = 0) {
+ParamKey key(const std::string& name, FArray<T, R>& member, std::vector<DefaultValue> defs, int text_len,
+             const KeyText& text) {
   ParamKey k;
   k.var.name = name;
   if constexpr (std::is_same_v<T, int>) k.var.type = NlType::Integer;
@@ -71,7 +85,12 @@ ParamKey key(const std::string& name, FArray<T, R>& member, std::vector<DefaultV
   for (int d = 1; d <= R; ++d) k.var.bounds.push_back(member.range(d));
   k.var.data = member.data();
   k.defaults = std::move(defs);
+  k.text = text;
   return k;
+}
+template <class T, int R>
+ParamKey key(const std::string& name, FArray<T, R>& member, std::vector<DefaultValue> defs, const KeyText& text) {
+  return key(name, member, std::move(defs), 0, text);
 }
 
 // One function per group builds its table (group_<name>.cpp).

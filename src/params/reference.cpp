@@ -1,11 +1,10 @@
 #include "params/reference.hpp"
 
-#include <map>
 #include <memory>
+#include <utility>
 
 #include "base/namelist.hpp"
 #include "base/unset.hpp"
-#include "params/key_docs.hpp"
 #include "params/param_table.hpp"
 
 namespace orv::params {
@@ -186,6 +185,9 @@ std::string cell(const std::string& s) {
 
 std::string code(const std::string& s) { return s.empty() ? "" : "`" + s + "`"; }
 
+// A field of a key's text; a missing one is written as an empty cell.
+std::string text_of(const char* field) { return field ? field : ""; }
+
 }  // namespace
 
 void write_parameter_reference(std::ostream& out) {
@@ -196,52 +198,29 @@ void write_parameter_reference(std::ostream& out) {
     out << (i ? ", " : " ") << "[" << groups[i].name << "](#" << groups[i].name << ")";
   out << ".\n\n" << kUnits;
   for (const ParamGroup& g : groups) {
-    const GroupDoc docs = key_docs(g.name);
-    std::map<std::string, const KeyDoc*> by_name;
-    for (const KeyDoc& d : docs.keys) by_name[d.name] = &d;
-    out << "\n## " << g.name << "\n\n" << docs.intro << "\n\n";
+    out << "\n## " << g.name << "\n\n" << g.intro << "\n\n";
     out << "| Key | Meaning | Type | Default | Checked range | Unit, dimensional | Unit, non-dimensional | Needs |\n";
     out << "|---|---|---|---|---|---|---|---|\n";
     for (const ParamKey& k : g.keys) {
-      const auto it = by_name.find(k.var.name);
-      const KeyDoc* d = it == by_name.end() ? nullptr : it->second;
-      out << "| " << code(k.var.name) << " | " << cell(d ? d->meaning : "") << " | " << type_text(k.var) << " | "
-          << cell(default_cell(k)) << " | " << cell(range_text(k)) << " | " << cell(d ? d->unit_dim : "") << " | "
-          << cell(d ? d->unit_nondim : "") << " | " << cell(d ? d->needs : "") << " |\n";
+      const KeyText& t = k.text;
+      out << "| " << code(k.var.name) << " | " << cell(text_of(t.meaning)) << " | " << type_text(k.var) << " | "
+          << cell(default_cell(k)) << " | " << cell(range_text(k)) << " | " << cell(text_of(t.unit_dim)) << " | "
+          << cell(text_of(t.unit_nondim)) << " | " << cell(text_of(t.needs)) << " |\n";
     }
   }
 }
 
-std::vector<std::string> key_docs_faults() {
+std::vector<std::string> key_text_faults() {
   std::vector<std::string> faults;
   for (const ParamGroup& g : all_groups()) {
-    const GroupDoc docs = key_docs(g.name);
-    if (docs.intro == nullptr || *docs.intro == '\0') faults.push_back(g.name + ": no introduction");
-    std::map<std::string, std::size_t> position;
-    for (std::size_t i = 0; i < g.keys.size(); ++i) position[g.keys[i].var.name] = i;
-    std::map<std::string, bool> documented;
-    std::size_t last = 0;
-    bool any = false;
-    for (const KeyDoc& d : docs.keys) {
-      const std::string name = d.name;
-      const auto it = position.find(name);
-      if (it == position.end()) {
-        faults.push_back(g.name + ": text for " + name + ", which is no key of the group");
-        continue;
-      }
-      if (documented[name])
-        faults.push_back(g.name + ": two texts for " + name);
-      else if (any && it->second < last)
-        faults.push_back(g.name + ": text for " + name + " out of the table's order");
-      documented[name] = true;
-      last = it->second;
-      any = true;
+    if (g.intro.empty()) faults.push_back(g.name + ": no introduction");
+    for (const ParamKey& k : g.keys) {
+      const KeyText& t = k.text;
       for (const auto& [field, text] :
-           {std::pair{"meaning", d.meaning}, {"dimensional unit", d.unit_dim}, {"non-dimensional unit", d.unit_nondim}})
-        if (text == nullptr || *text == '\0') faults.push_back(g.name + ": " + name + " has no " + field);
+           {std::pair{"meaning", t.meaning}, {"dimensional unit", t.unit_dim}, {"non-dimensional unit", t.unit_nondim}})
+        if (text == nullptr || *text == '\0') faults.push_back(g.name + ": " + k.var.name + " has no " + field);
+      if (t.needs == nullptr) faults.push_back(g.name + ": " + k.var.name + " has no needs entry");
     }
-    for (const ParamKey& k : g.keys)
-      if (!documented[k.var.name]) faults.push_back(g.name + ": key " + k.var.name + " has no text");
   }
   return faults;
 }

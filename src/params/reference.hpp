@@ -1,6 +1,6 @@
 // The parameter reference (docs/parameters.md): every key of the 19 groups
-// with its type, shape, default and checked range from the key tables, and
-// its meaning, units and needed switches from the key texts (key_docs.hpp).
+// with its type, shape, default, checked range, meaning, units and needed
+// switches, all from its row of the group's key table.
 #pragma once
 
 #include <ostream>
@@ -10,14 +10,14 @@
 namespace orv::params {
 
 // Writes the reference in Markdown: a section on units, then one section per
-// group in reading order with a table of its keys in table order. A key
-// without a text is written with empty text cells.
+// group in reading order (its introduction and a table of its keys in table
+// order). A missing field of a key's text is written as an empty cell.
 void write_parameter_reference(std::ostream& out);
 
-// What is missing or out of place in the key texts, one line per fault: a
-// key of a table without a text, a text that names no key of its group or
-// stands out of the table's order, an empty meaning, unit or group intro.
-// Empty when the texts cover the tables.
-std::vector<std::string> key_docs_faults();
+// What is missing in the texts of the key tables, one line per fault: a
+// group without an introduction, a key without a meaning or either unit, or
+// without its needs entry (which may be empty). Empty when every key has its
+// text.
+std::vector<std::string> key_text_faults();
 
 }  // namespace orv::params

@@ -28,16 +28,17 @@ const double kUnset = std::sqrt(DBL_MAX);  // must equal orv::unset_real
 
 using namespace keytest;
 
+// Groups 1 to 8 of the reading order; their keys, count and order, are
+// those of the committed reference docs/parameters.md, so a key lost or
+// moved in a table without the reference written again shows here by name.
 TEST(GroupsA, KeyCountsAndReadingOrder) {
-  const std::vector<std::pair<std::string, std::size_t>> expected = {
-      {"switches", 24}, {"postprocessing", 31}, {"geometry", 25}, {"refstate", 56},
-      {"boundaries", 34}, {"t_init", 15},       {"timein", 20},   {"viscosity", 116}};
+  const std::vector<std::string> expected = {"switches",   "postprocessing", "geometry", "refstate",
+                                             "boundaries", "t_init",         "timein",   "viscosity"};
   const auto& groups = all_groups();
   ASSERT_GE(groups.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(groups[i].name, expected[i].first);
-    EXPECT_EQ(groups[i].keys.size(), expected[i].second) << expected[i].first;
-  }
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(groups[i].name, expected[i]);
+  for (const std::string& fault : reference_order_faults(committed_reference_groups(), 0, expected.size() - 1))
+    ADD_FAILURE() << fault;
 }
 
 // Names unique and lower case within a group; no two keys fill the same member.

@@ -27,23 +27,21 @@ namespace {
 
 using namespace keytest;
 
-const std::vector<std::pair<std::string, std::size_t>> kGroupsB = {
-    {"grainsize", 35}, {"iteration", 13}, {"multi", 16},     {"ioin", 67},        {"compin", 7},  {"melt", 38},
-    {"atm_stuff", 1},  {"phase", 22},     {"continents", 32}, {"tracersin", 96}, {"plot", 51}};
+const std::vector<std::string> kGroupsB = {"grainsize", "iteration", "multi",      "ioin",      "compin", "melt",
+                                           "atm_stuff", "phase",     "continents", "tracersin", "plot"};
 
-// Groups 9 to 19 of the reading order, with their key counts.
+// Groups 9 to 19 of the reading order; their keys, count and order, are
+// those of the committed reference docs/parameters.md (see GroupsA).
 TEST(GroupsB, KeyCountsAndReadingOrder) {
   const auto& groups = all_groups();
   ASSERT_EQ(groups.size(), 19u);
-  for (std::size_t i = 0; i < kGroupsB.size(); ++i) {
-    EXPECT_EQ(groups[8 + i].name, kGroupsB[i].first);
-    EXPECT_EQ(groups[8 + i].keys.size(), kGroupsB[i].second) << kGroupsB[i].first;
-  }
+  for (std::size_t i = 0; i < kGroupsB.size(); ++i) EXPECT_EQ(groups[8 + i].name, kGroupsB[i]);
+  for (const std::string& fault : reference_order_faults(committed_reference_groups(), 8, 18)) ADD_FAILURE() << fault;
 }
 
 // Names unique and lower case within a group; no two keys fill the same member.
 TEST(GroupsB, NamesUniqueAndMembersDistinct) {
-  for (const auto& [name, count] : kGroupsB) expect_names_unique_and_members_distinct(name);
+  for (const std::string& name : kGroupsB) expect_names_unique_and_members_distinct(name);
 }
 
 TEST(GroupsB, TypesAndShapes) {
@@ -70,14 +68,8 @@ TEST(GroupsB, TypesAndShapes) {
       {"plot", "palettes", NlType::Text, 8, {Range{1, 3}}},
       {"plot", "imgtype", NlType::Text, 3, {}},
   });
-  // First and last key of each table, so that a shifted table shows.
-  EXPECT_EQ(group("grainsize").keys.front().var.name, "graingrowth_k");
-  EXPECT_EQ(group("grainsize").keys.back().var.name, "fbotgs");
-  EXPECT_EQ(group("ioin").keys.back().var.name, "maxfilesizeallowedtra");
-  EXPECT_EQ(group("melt").keys.back().var.name, "trackttgsource");
-  EXPECT_EQ(group("continents").keys.back().var.name, "z_comp");
-  EXPECT_EQ(group("tracersin").keys.back().var.name, "initialconcentration_3he");
-  EXPECT_EQ(group("plot").keys.back().var.name, "background_colour");
+  // A shifted table (a key lost, added or moved) shows in
+  // KeyCountsAndReadingOrder, which compares every key's place.
 }
 
 TEST(GroupsB, ScalarDefaults) {

@@ -1,22 +1,25 @@
-// The key texts of the parameter reference against the key tables, and the
-// committed reference against what the program writes.
+// The key texts of the parameter reference in the key tables, the committed
+// reference against what the program writes, and the comparison of the
+// reference's keys with the tables.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "key_table_checks.hpp"
 #include "params/reference.hpp"
 
 namespace orv::params {
 namespace {
 
-// Every key of every table has a text with a meaning and both units; every
-// text names a key of its group's table, in the table's order, once.
+// Every group has an introduction and every key of every table a text with
+// a meaning and both units.
 TEST(KeyDocs, TextsCoverTheKeyTables) {
-  for (const std::string& fault : key_docs_faults()) ADD_FAILURE() << fault;
+  for (const std::string& fault : key_text_faults()) ADD_FAILURE() << fault;
 }
 
 std::vector<std::string> lines_of(std::istream& in) {
@@ -40,6 +43,39 @@ TEST(KeyDocs, CommittedReferenceIsCurrent) {
   for (std::size_t i = 0; i < std::min(committed.size(), written.size()); ++i)
     ASSERT_EQ(committed[i], written[i]) << hint << " (line " << i + 1 << " differs)";
   ASSERT_EQ(committed.size(), written.size()) << hint << " (the line counts differ)";
+}
+
+// The key comparison of the group tests (KeyCountsAndReadingOrder) finds
+// a key that the reference lost, gained or holds in another place: the
+// reference as written, with one row taken out, one row doubled, and two
+// rows swapped.
+TEST(KeyDocs, ReferenceComparisonNamesALostOrMovedKey) {
+  std::stringstream written;
+  write_parameter_reference(written);
+  const std::vector<std::string> lines = lines_of(written);
+  std::size_t nxtot = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind("| `nxtot` |", 0) == 0) nxtot = i;
+  ASSERT_GT(nxtot, 0u);
+  const auto faults_of = [](const std::vector<std::string>& text) {
+    std::stringstream in;
+    for (const std::string& line : text) in << line << '\n';
+    return keytest::reference_order_faults(keytest::reference_groups(in), 0, all_groups().size() - 1);
+  };
+  EXPECT_TRUE(faults_of(lines).empty());
+
+  std::vector<std::string> lost = lines, doubled = lines, swapped = lines;
+  lost.erase(lost.begin() + nxtot);
+  doubled.insert(doubled.begin() + nxtot, lines[nxtot]);
+  std::swap(swapped[nxtot], swapped[nxtot + 1]);
+  const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+      {"lost", lost}, {"doubled", doubled}, {"swapped", swapped}};
+  for (const auto& [what, text] : cases) {
+    const std::vector<std::string> faults = faults_of(text);
+    ASSERT_FALSE(faults.empty()) << what;
+    EXPECT_NE(faults.front().find("geometry: "), std::string::npos) << what << ": " << faults.front();
+    EXPECT_NE(faults.back().find("nxtot"), std::string::npos) << what << ": " << faults.back();
+  }
 }
 
 }  // namespace

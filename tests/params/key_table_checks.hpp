@@ -1,11 +1,15 @@
 // Checks shared by the key-table tests of the parameter groups: lookup of a
-// group and a key, the naming rules of a table, and a table of key types and
-// shapes.
+// group and a key, the naming rules of a table, a table of key types and
+// shapes, and the groups and keys of the committed parameter reference
+// against the tables.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <istream>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,6 +64,76 @@ inline void expect_key_shapes(const std::vector<KeyShape>& cases) {
       EXPECT_EQ(k->var.bounds[d].hi, c.bounds[d].hi) << c.key;
     }
   }
+}
+
+// A group of the parameter reference: its section name and the keys of its
+// table, in the order of the rows.
+struct ReferenceGroup {
+  std::string name;
+  std::vector<std::string> keys;
+};
+
+// The groups of a parameter reference in Markdown: every "## " section that
+// holds key rows ("| `key` | ..."), in the order of the file.
+inline std::vector<ReferenceGroup> reference_groups(std::istream& in) {
+  std::vector<ReferenceGroup> groups;
+  std::string section;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("## ", 0) == 0) {
+      section = line.substr(3);
+      continue;
+    }
+    if (line.rfind("| `", 0) != 0) continue;
+    const std::size_t end = line.find('`', 3);
+    if (end == std::string::npos) continue;
+    if (groups.empty() || groups.back().name != section) groups.push_back({section, {}});
+    groups.back().keys.push_back(line.substr(3, end - 3));
+  }
+  return groups;
+}
+
+// The groups of the committed reference docs/parameters.md.
+inline std::vector<ReferenceGroup> committed_reference_groups() {
+  const char* data = std::getenv("ORVANE_TEST_DATA");
+  if (data == nullptr) {
+    ADD_FAILURE() << "ORVANE_TEST_DATA names tests/params";
+    return {};
+  }
+  const std::string path = std::string(data) + "/../../docs/parameters.md";
+  std::ifstream in(path);
+  if (!in) ADD_FAILURE() << "cannot read " << path;
+  return reference_groups(in);
+}
+
+// Where groups first to last of the tables (0-based, in reading order) and
+// those of a reference part, one line per fault: a group missing or in
+// another place, a different number of keys, a key missing, added or in
+// another place.
+inline std::vector<std::string> reference_order_faults(const std::vector<ReferenceGroup>& reference, std::size_t first,
+                                                       std::size_t last) {
+  std::vector<std::string> faults;
+  const auto& groups = all_groups();
+  for (std::size_t i = first; i <= last && i < groups.size(); ++i) {
+    const ParamGroup& g = groups[i];
+    if (i >= reference.size() || reference[i].name != g.name) {
+      faults.push_back("group " + g.name + " is not group " + std::to_string(i + 1) + " of the reference");
+      continue;
+    }
+    const std::vector<std::string>& keys = reference[i].keys;
+    if (keys.size() != g.keys.size())
+      faults.push_back(g.name + ": " + std::to_string(g.keys.size()) + " keys in the table, " +
+                       std::to_string(keys.size()) + " in the reference");
+    for (std::size_t k = 0; k < g.keys.size() || k < keys.size(); ++k) {
+      const std::string table_key = k < g.keys.size() ? g.keys[k].var.name : "(none)";
+      const std::string reference_key = k < keys.size() ? keys[k] : "(none)";
+      if (table_key != reference_key) {
+        faults.push_back(g.name + ": key " + std::to_string(k + 1) + " is " + table_key + " in the table, " +
+                         reference_key + " in the reference");
+        break;
+      }
+    }
+  }
+  return faults;
 }
 
 }  // namespace orv::params::keytest

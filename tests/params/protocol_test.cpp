@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "key_table_checks.hpp"
 #include "params/echo.hpp"
 #include "params/param_table.hpp"
 #include "params/read_parameters.hpp"
@@ -324,8 +325,13 @@ TEST_F(Protocol, EchoHasAllGroupsAndKeysAndReadsBackByteForByte) {
     if (!l.empty() && l[0] == '&') ++groups;
     if (std::regex_match(l, entry)) ++keys;
   }
+  // One line per key of the committed reference, which lists every key of
+  // every table (compared with the tables by the group tests).
+  std::size_t reference_keys = 0;
+  for (const params::keytest::ReferenceGroup& g : params::keytest::committed_reference_groups())
+    reference_keys += g.keys.size();
   EXPECT_EQ(groups, 19u);
-  EXPECT_EQ(keys, 699u);
+  EXPECT_EQ(keys, reference_keys);
   EXPECT_EQ(echo.find("DEFAULT_PARAMETERS_PARFILE"), std::string::npos);
 
   params::assign_defaults();
