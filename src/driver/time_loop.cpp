@@ -246,7 +246,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
 
   // The viscosity of every slot (the solver carries it to its coarse
   // levels), then the side-inflow profile of "s" or "l" x walls.
-  calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl, sd.cell.ivisc_flag);
+  calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl, rs.walls, sd.cell.ivisc_flag);
   if (bcs.x_bc.substr(0, 2).find_first_of("sl") != std::string::npos) calc_vx_edge(rs.walls);
 
   // Velocity and pressure; the solver's report continues the open line. The

@@ -84,7 +84,8 @@ void stencil_multi(FView<const double, 5> eta, FView<const double, 4> rho, Solve
 double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
                               SolverData& sd) {
   double change = 0.0;
-  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, sd.levels.gm(0, 0), change, sd.cell.ivisc_flag);
+  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, sd.levels.gm(0, 0), bound_or_empty_wall_values(), change,
+                   sd.cell.ivisc_flag);
   ORV_CHECK(std::isfinite(change), "new_visc_stencil_multi", "viscosity change not finite");
   visc_multi(v.eta, sd);
   if (iterpars.store_stencil) stencil_multi(v.eta, rho, sd);
@@ -94,7 +95,7 @@ double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> 
 double visc_stencil_change(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
                            const geominfo& g, double dt, FView<double, 6> a, int& ivisc_flag) {
   double change = 0.0;
-  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, g, change, ivisc_flag);
+  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, g, bound_or_empty_wall_values(), change, ivisc_flag);
   ORV_CHECK(std::isfinite(change), "viscosity change not finite");
   if (iterpars.store_stencil) operator_stencils(v.eta, rho, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, false, dt, a);
   return change;
