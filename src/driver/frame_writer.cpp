@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/fatal.hpp"
 #include "conditions/wall_heat_flux.hpp"
 #include "diagnostics/geoid.hpp"
 #include "diagnostics/spectrum_files.hpp"
@@ -45,15 +46,18 @@ struct FrameFiles {
   int istep;
   double time;
   double erupta;
+  double bott_val;  // the bottom wall temperature in force
   const std::string& name = io.output_file_stem;
   FArray<double, 4> wk{scalar_layout(grid.gl)};
 
-  void scalar(const char* cen, const CView4& a) const { write_scalar_field(name, cen, inum, a, istep, time, erupta); }
+  void scalar(const char* cen, const CView4& a) const {
+    write_scalar_field(name, cen, inum, a, istep, time, erupta, bott_val);
+  }
   void vector(const char* cen, const FView<const double, 5>& a) const {
-    write_vector_field(name, cen, inum, a, 1.0, istep, time, erupta);
+    write_vector_field(name, cen, inum, a, 1.0, istep, time, erupta, bott_val);
   }
   void surface(const char* cen, const CView4& a, int nfields) const {
-    write_2d_fields(name, cen, inum, a, istep, time, erupta, nfields);
+    write_2d_fields(name, cen, inum, a, istep, time, erupta, bott_val, nfields);
   }
   void comp_field(const char* cen, int c) const { scalar(cen, component(f.comp, c)); }
   CView4 melt_field(int m) const { return component(f.fmelt, m); }
@@ -118,7 +122,7 @@ void surface_files(FrameFiles& w) {
   if (o.heatflux_write) {
     double ftop = 0, fbot = 0;
     const FView<double, 4> map = fwk.view();
-    topbotflux(f.temp, f.tcond, nx, ny, g.nzpn, nb, ftop, fbot, true, &map);
+    topbotflux(f.temp, f.tcond, *f.walls, nx, ny, g.nzpn, nb, ftop, fbot, true, &map);
     w.surface("_hf", cview(fwk), 2);
     if (o.heatflux_spectrum_write) {
       // The two maps' coefficients, and the maps truncated at degree lmax.
@@ -290,7 +294,8 @@ void tracer_files(FrameFiles& w) {
 
 void write_frame(FrameProducts& prod, int inum, int istep, double total_time, double erupta_total) {
   const FrameFields& f = prod.inputs();
-  FrameFiles w{f, prod, inum, istep, total_time, erupta_total};
+  ORV_CHECK(f.walls != nullptr, "write_frame", "the field files of a frame without the wall values");
+  FrameFiles w{f, prod, inum, istep, total_time, erupta_total, f.walls->bott_val};
   flow_files(w);
   surface_files(w);
   deformation_files(w);

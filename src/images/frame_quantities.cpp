@@ -73,8 +73,10 @@ void tracer_count(const FrameFields& in, FrameProducts& p) {
 }
 
 void advected_temperature(const FrameFields& in, FrameProducts& p) {
+  ORV_CHECK(in.walls != nullptr, "advected_temperature", "the advected temperature without the wall values");
   const geominfo& g = grid.gl;
-  t_to_s(in.temp, in.comp, in.fmelt, p.scalar_storage(Q::advected_temperature), g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  t_to_s(in.temp, in.comp, in.fmelt, p.scalar_storage(Q::advected_temperature), *in.walls, g.nxpn, g.nypn, g.nzpn,
+         g.nbpn);
 }
 
 // Each bulk fraction times its field number, so that every material gets

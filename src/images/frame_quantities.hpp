@@ -16,6 +16,7 @@
 #include <array>
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "state/io.hpp"
 #include "state/plotpars.hpp"
 #include "stokes/relax_form.hpp"
@@ -66,6 +67,7 @@ struct FrameFields {
   FView<const double, 4> nmelt;     // melting count (tracers_timemelt)
   FView<const double, 5> ut, up;    // toroidal and poloidal velocity potentials
   const TracerStore* tracers = nullptr;  // the run's tracers (with tracers on)
+  const WallValues* walls = nullptr;     // the run's wall values in force
   RelaxForm relax_form;                  // the Stokes solver's kernel: the form of the residuals
   double dt = 0;  // time step of the solve that gave u (the residuals' stencils look ahead by it)
 };

@@ -35,20 +35,21 @@ struct ImageJob {
   ImageOffsets off;
   std::vector<std::uint8_t>& pix;
   const std::string& imgtype;
+  const RaftState* rafts;  // the rafts whose marks the images carry
 
   // Field a under suffix cen with palette `p` (1 to 3), velocity v for the
   // arrows of v_plot.
   void draw(FView<const double, 4> a, const char* cen, int p, FView<const double, 5> v, bool autoscale = true,
             double fmin = 0, double fmax = 0) const {
     plot_pxm_slices(a, v, plotpars.z_xyslice, pix, plotpars.dots, plotpars.v_plot, autoscale, fmin, fmax,
-                    pal[p - 1], stem, cen, inum, off, nullptr, imgtype);
+                    pal[p - 1], stem, cen, inum, off, nullptr, imgtype, rafts);
   }
   // Field a in the fixed range 0 to 1 with palette 3, without grid dots
   // and arrows, with the dots of the tracers.
   void draw_tracers(FView<const double, 4> a, const char* cen, FView<const double, 5> v,
                     const TracerStore& tracers) const {
     plot_pxm_slices(a, v, plotpars.z_xyslice, pix, false, false, false, 0, 1, pal[2], stem, cen, inum, off, &tracers,
-                    imgtype);
+                    imgtype, rafts);
   }
   // Quantity q of the frame's table, with the suffix, palette and scale of
   // its image.
@@ -255,13 +256,14 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
   if (products == nullptr) own.emplace(fr);
   FrameProducts& prod = products != nullptr ? *products : *own;
 
-  const ImageJob job{st.pal, filestem, inum, off, pix, st.imgtype};
+  ORV_CHECK(fr.walls != nullptr, "plot_frame", "the images of a frame without the wall values");
+  const ImageJob job{st.pal, filestem, inum, off, pix, st.imgtype, &fr.walls->rafts};
   const FView<const double, 5> v = fr.u;
   FArray<double, 4> work = scalar_work();
 
   if (pp.t_plot) {
     // The temperature scale spans the wall temperatures in force.
-    const WallValues& w = wall_values();
+    const WallValues& w = *fr.walls;
     FView<const double, 4> t = fr.temp;
     if (pp.t_superadiabatic && control.compressible) t = prod.field(FrameQuantity::advected_temperature);
     job.draw(t, "_T   ", 1, v, pp.auto_t_scale, w.topt_val, w.bott_val);

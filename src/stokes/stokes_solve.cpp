@@ -162,7 +162,7 @@ void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<cons
   if (iterpars.outer_eta_iter && iter_eta > 0 && change > deta_max) report_visc_limit(iter_eta, change, deta_max);
   const geominfo& g0 = sd.levels.gm(0, 0);
   const int nx = g0.nxpn, ny = g0.nypn, nz = g0.nzpn, nb = g0.nbpn;
-  if (nvee > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb);
+  if (nvee > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb, bound_or_empty_wall_values());
   check_solution_finite(u, g0, "multigrid_solve");
 }
 
@@ -240,7 +240,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
     ++iter_eta;
   }
   if (iterpars.outer_eta_iter && iter_eta > 0 && change > deta_max) report_visc_limit(iter_eta, change, deta_max);
-  if (steps > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb);
+  if (steps > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb, bound_or_empty_wall_values());
   check_solution_finite(u, g, "iter_solve");
 }
 

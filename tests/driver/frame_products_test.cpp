@@ -94,7 +94,7 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
   check_io();
 
   SolverData sd(resolve_relax_kernel(iterpars.relax_kernel));
-  FrameProducts prod(frame_fields_of(f, ts, sd.form, rs.dt));
+  FrameProducts prod(frame_fields_of(f, ts, rs.walls, sd.form, rs.dt));
   testing::internal::CaptureStdout();
   frame_output(rs, f, sd, prod);
   const std::string out = testing::internal::GetCapturedStdout();
