@@ -28,15 +28,16 @@ int first_layer(const geominfo& g, int nz, bool surface) {
 
 }  // namespace
 
-void rm_unconstrained_vh(FView<double, 5> v, int nx, int ny, int nz, int nb) {
+void rm_unconstrained_vh(FView<double, 5> v, int nx, int ny, int nz, int nb, const WallValues& w) {
   if (bcs.top_rigid || bcs.bot_rigid) return;
   if (control.cont_rafts && !contstuff.rafts_move) return;
   const bool free_x = bcs.x_periodic || both(bcs.x_bc, 'p') || both(bcs.x_bc, 'y');
   const bool free_y = bcs.y_periodic || both(bcs.y_bc, 'p') || both(bcs.y_bc, 'y');
-  if (free_x || free_y) global_rm_vhmean(v, nx, ny, nz, nb, grid.gl);
+  if (free_x || free_y) global_rm_vhmean(v, nx, ny, nz, nb, grid.gl, w);
 }
 
-void global_rm_vhmean(FView<double, 5> u, int nx, int ny, int nz, int nb, const geominfo& g) {
+void global_rm_vhmean(FView<double, 5> u, int nx, int ny, int nz, int nb, const geominfo& g,
+                      const WallValues& walls) {
   const bool surface_only = (bcs.zero_surface_mean_flow || control.plates_analyse) && !bcs.air_layer;
   if (control.spherical) {
     double omega[3];
@@ -61,7 +62,7 @@ void global_rm_vhmean(FView<double, 5> u, int nx, int ny, int nz, int nb, const 
           }
     }
   }
-  v_sidesbcs(u, g, 5);
+  v_sidesbcs(u, g, walls, 5);
 }
 
 void calc_vhmean(FView<const double, 5> v, int nx, int ny, int nz, int nb, const geominfo& g, bool surface,

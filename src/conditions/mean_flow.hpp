@@ -4,10 +4,12 @@
 //
 // Velocity-pressure fields (-1:nx+1, -1:ny+1, -1:nz, 1:nb, 1:4) of the level
 // of the record g; only vx and vy are changed. A residual array of the same
-// shape is treated alike.
+// shape is treated alike. The ghost refresh after a removal takes the wall
+// values in force, w (imposed plate velocities, rafts, side inflow).
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -15,11 +17,12 @@ namespace orv {
 // Decides from the boundary settings whether the finest-level field v has an
 // undetermined drift or rotation and removes it (global_rm_vhmean on the
 // finest grid record). Collective over the finest grid.
-void rm_unconstrained_vh(FView<double, 5> v, int nx, int ny, int nz, int nb);
+void rm_unconstrained_vh(FView<double, 5> v, int nx, int ny, int nz, int nb, const WallValues& w);
 
 // Removes the mean horizontal velocity (boxes) or the net rotation
 // (spherical grids) of u, then refreshes every ghost value. Collective.
-void global_rm_vhmean(FView<double, 5> u, int nx, int ny, int nz, int nb, const geominfo& g);
+void global_rm_vhmean(FView<double, 5> u, int nx, int ny, int nz, int nb, const geominfo& g,
+                      const WallValues& walls);
 
 // Volume-weighted mean vx and vy over the whole volume or, with `surface`,
 // the top cell layer; 0 for a direction whose sides fix it. Boxes with one

@@ -1,7 +1,6 @@
 #include "conditions/wall_heat_flux.hpp"
 
 #include "base/fatal.hpp"
-#include "conditions/wall_values.hpp"
 #include "parallel/message.hpp"
 #include "state/bcs.hpp"
 #include "state/grid.hpp"
@@ -19,8 +18,8 @@ bool radiative_top() {
 
 }  // namespace
 
-void topbotflux(const FView<const double, 4>& temp, const FView<const double, 5>& tcond, int nx, int ny, int nz,
-                int nb, double& ftop, double& fbot, bool calc_2dflux, const FView<double, 4>* f2d) {
+void topbotflux(const FView<const double, 4>& temp, const FView<const double, 5>& tcond, const WallValues& w, int nx,
+                int ny, int nz, int nb, double& ftop, double& fbot, bool calc_2dflux, const FView<double, 4>* f2d) {
   const geominfo& g = grid.gl;
   if (calc_2dflux) {
     if (f2d == nullptr) ORV_FAIL(collective, "ERROR in topbotflux: optional argument f2D not present");
@@ -31,27 +30,25 @@ void topbotflux(const FView<const double, 4>& temp, const FView<const double, 5>
   if (g.top) {
     const double dzt = grid.dzg(1, grid.nztot - 1);  // top cell centre to the top wall
     const bool radiative = radiative_top();
-    const WallValues* w = radiative || magma ? &wall_values() : nullptr;
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = 0; iy < ny; ++iy)
         for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy); ++ix) {
           const double k = tcond(ix, iy, nz, ib, 3);
-          double f = radiative ? (temp(ix, iy, nz - 1, ib) - w->tsurfm(ix, iy, ib)) * k / dzt
+          double f = radiative ? (temp(ix, iy, nz - 1, ib) - w.tsurfm(ix, iy, ib)) * k / dzt
                                : (temp(ix, iy, nz - 1, ib) - temp(ix, iy, nz, ib)) * k / (2 * dzt);
-          if (magma) f += w->km_dta_dr_surf(ix, iy, ib);
+          if (magma) f += w.km_dta_dr_surf(ix, iy, ib);
           if (calc_2dflux) (*f2d)(2, ix, iy, ib) = f;
           sums[0] += g.darea(ix, iy) * f;
         }
   }
   if (g.bot) {
     const double dzb = grid.dzg(0, 0);  // bottom wall to the lowest cell centre
-    const WallValues* w = magma ? &wall_values() : nullptr;
     for (int ib = 1; ib <= nb; ++ib)
       for (int iy = 0; iy < ny; ++iy)
         for (int ix = g.yy_ixmin(iy); ix <= g.yy_ixmax(iy); ++ix) {
           const double k = tcond(ix, iy, 0, ib, 3);
           double f = (temp(ix, iy, -1, ib) - temp(ix, iy, 0, ib)) * k / (2 * dzb);
-          if (magma) f += w->km_dta_dr_cmb(ix, iy, ib);
+          if (magma) f += w.km_dta_dr_cmb(ix, iy, ib);
           if (calc_2dflux) (*f2d)(1, ix, iy, ib) = f;
           sums[1] += g.darea(ix, iy) * f;
         }

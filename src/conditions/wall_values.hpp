@@ -10,11 +10,18 @@
 // state's), start_wall_temperatures, setup_bcs and the start-up allocation
 // fill it, and the routines that change a value take it by reference.
 //
-// The wall rules behind the halo-update wrappers (*_sidesbcs) serve every
-// field, level and solver sweep with only the field and its grid record, so
-// they read the values through the binding that the owner makes once
-// (bind_wall_values): a pointer load per wall rule, no argument on the hot
-// paths.
+// The values reach every reader as an argument: the wall rules and the
+// halo-update wrappers (*_sidesbcs) take `const WallValues&`, and so does
+// each routine above them that refreshes ghosts or reads a value, down from
+// the owner (the run state's rs.walls, the post-processor's own, a test's);
+// a routine that needs only the top wall temperature takes that number
+// (the viscosity law, the eruption). A record that carries a frame's fields
+// to its outputs (FrameFields) holds a pointer to them. One reference per
+// call, no work per point.
+//
+// Transitional, until the Stokes solver holds the values it passes: the
+// owner still binds its values (bind_wall_values) for the solver's calls,
+// which read them through wall_values(). Nothing else reads the binding.
 #pragma once
 
 #include "base/farray.hpp"
@@ -50,17 +57,17 @@ struct WallValues {
   double botvz = 0;
 };
 
-// Makes w the values that wall_values() returns (nullptr: none). The owner
-// binds its values before the first wall rule runs and keeps them alive as
-// long as they are bound.
+// Transitional (the Stokes solver's calls): makes w the values that
+// wall_values() returns (nullptr: none). The owner binds its values before
+// the first solve and keeps them alive as long as they are bound.
 void bind_wall_values(const WallValues* w);
 
 // The bound wall values; none bound ends the run.
 const WallValues& wall_values();
 
-// Transitional, for the wall-rule wrappers without a wall-values argument:
-// the bound values, or an empty set when none are bound (a wall rule that
-// reads none of them then runs as before).
+// Transitional, for the wall-rule wrappers without a wall-values argument
+// and the Stokes solver's calls: the bound values, or an empty set when none
+// are bound (a wall rule that reads none of them then runs as before).
 const WallValues& bound_or_empty_wall_values();
 
 }  // namespace orv

@@ -83,7 +83,7 @@ void set_pfield_static(FView<double, 5> u, FView<const double, 1> p_static) {
     }
 }
 
-void wqnbm_vel(FView<double, 5> u) {
+void wqnbm_vel(FView<double, 5> u, const WallValues& w) {
   check_layout(u, vp_layout(grid.gl), "wqnbm_vel");
   constexpr double a = 25.330295910584447;
   const double pi = std::numbers::pi;
@@ -99,7 +99,7 @@ void wqnbm_vel(FView<double, 5> u) {
           u(i, iy, k, ib, 2) = 0.0;
           u(i, iy, k, ib, 3) = -a * std::cos(pi * (x + 0.5 * dx)) * std::sin(pi * gl.z(0, k));
         }
-  v_sidesbcs(u, gl, 5);
+  v_sidesbcs(u, gl, w, 5);
 }
 
 }  // namespace orv

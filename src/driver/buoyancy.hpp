@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 
 namespace orv {
 
@@ -28,7 +29,8 @@ void setup_rhs_pstatic(FView<double, 5> rhs, FView<const double, 4> rho4rhs, FVi
 void set_pfield_static(FView<double, 5> u, FView<const double, 1> p_static);
 
 // The analytic cellular flow of the tracer-advection benchmark on the whole
-// grid (the benchmark runs on one process), with halo and wall values.
-void wqnbm_vel(FView<double, 5> u);
+// grid (the benchmark runs on one process), with halo and wall values (the
+// wall rules with the wall values w).
+void wqnbm_vel(FView<double, 5> u, const WallValues& w);
 
 }  // namespace orv

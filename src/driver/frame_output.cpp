@@ -58,7 +58,8 @@ FView<const T, R> cview(const FArray<T, R>& a) {
 
 }  // namespace
 
-FrameFields frame_fields_of(const FieldArrays& f, const TracerStore& ts, const RelaxForm& form, double dt) {
+FrameFields frame_fields_of(const FieldArrays& f, const TracerStore& ts, const WallValues& walls,
+                            const RelaxForm& form, double dt) {
   FrameFields o;
   o.relax_form = form;
   o.temp = cview(f.temp);
@@ -80,6 +81,7 @@ FrameFields frame_fields_of(const FieldArrays& f, const TracerStore& ts, const R
   o.ut = cview(f.ut);
   o.up = cview(f.up);
   o.tracers = &ts;
+  o.walls = &walls;
   o.dt = dt;
   return o;
 }
@@ -227,7 +229,7 @@ void correlation_of_frame(FieldArrays& f) {
 }
 
 void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStore& ts) {
-  FrameProducts prod(frame_fields_of(f, ts, sd.form, rs.dt));
+  FrameProducts prod(frame_fields_of(f, ts, rs.walls, sd.form, rs.dt));
   frame_output(rs, f, sd, prod);
 }
 

@@ -60,14 +60,17 @@ void correlation_of_frame(FieldArrays& f);
 
 // The frame's fields: views of the main program's arrays and its tracers,
 // from which the derived quantities are computed and which the images and
-// the field files show; the residuals take the form of the solver's kernel
-// and dt, the time step of the solve that gave the flow.
-FrameFields frame_fields_of(const FieldArrays& f, const TracerStore& ts, const RelaxForm& form, double dt);
+// the field files show, with the run's wall values `walls`; the residuals
+// take the form of the solver's kernel and dt, the time step of the solve
+// that gave the flow.
+FrameFields frame_fields_of(const FieldArrays& f, const TracerStore& ts, const WallValues& walls,
+                            const RelaxForm& form, double dt);
 
 // The whole frame output, on every process. Collective. Each derived
 // quantity of the frame (images, profiles, field files) is computed once,
-// in `prod` (over frame_fields_of(f, ts, sd.form, rs.dt)) when the caller passes it. The
-// plate analysis solves over the solvers' hierarchies in sd.
+// in `prod` (over frame_fields_of(f, ts, rs.walls, sd.form, rs.dt)) when
+// the caller passes it. The plate analysis solves over the solvers'
+// hierarchies in sd.
 void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStore& ts);
 void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& prod);
 

@@ -17,18 +17,21 @@ namespace orv {
 void write_frame(FrameProducts& prod, int inum, int istep, double total_time, double erupta_total) {
   const FrameFields& f = prod.inputs();
   const std::string& name = io.output_file_stem;
+  ORV_CHECK(f.walls != nullptr, "write_frame", "the field files of a frame without the wall values");
+  const double bott_val = f.walls->bott_val;  // the bottom wall temperature in force, in each file's header
   FrameWork work{FArray<double, 4>(scalar_layout(grid.gl)), {}};
   for (const FrameOutputRow& row : frame_output_table()) {
     if (row.write == nullptr || !frame_output_on(row, f)) continue;
     switch (row.kind) {
       case FrameOutputKind::scalar_file:
-        write_scalar_field(name, row.suffix, inum, row.data(prod, work).s, istep, total_time, erupta_total);
+        write_scalar_field(name, row.suffix, inum, row.data(prod, work).s, istep, total_time, erupta_total, bott_val);
         break;
       case FrameOutputKind::vector_file:
-        write_vector_field(name, row.suffix, inum, row.data(prod, work).v, 1.0, istep, total_time, erupta_total);
+        write_vector_field(name, row.suffix, inum, row.data(prod, work).v, 1.0, istep, total_time, erupta_total,
+                           bott_val);
         break;
       case FrameOutputKind::surface_file:
-        write_2d_fields(name, row.suffix, inum, row.data(prod, work).s, istep, total_time, erupta_total,
+        write_2d_fields(name, row.suffix, inum, row.data(prod, work).s, istep, total_time, erupta_total, bott_val,
                         row.nfields);
         break;
       case FrameOutputKind::spectrum_file:

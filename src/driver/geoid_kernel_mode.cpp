@@ -18,22 +18,22 @@
 
 namespace orv {
 
-void geoid_kernel_mode(FieldArrays& f, SolverData& sd, double erupta) {
+void geoid_kernel_mode(FieldArrays& f, SolverData& sd, const WallValues& walls, double erupta) {
   const geominfo& gl = grid.gl;
   console::line(console::always, "----------------Geoid Kernel Mode------------------");
   console::line(console::always, "  Calculating kernels then stopping");
   console::flush(console::always);
   if (control.dens_read_darsel)
-    darsel_file_read(f.rho, 1);
+    darsel_file_read(f.rho, 1, walls);
   else
     calc_dens(f.rho, f.temp, f.comp, f.fmelt, gl.nxpn, gl.nypn, gl.nzpn, gl.nbpn, refstat.density_mode);
   if (control.visc_read_darsel) {
-    darsel_file_read(component(f.eta.view(), 1), 6);
+    darsel_file_read(component(f.eta.view(), 1), 6, walls);
     interp_visc(f.eta, f.rho, gl, true);
   } else {
-    calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, gl, sd.cell.ivisc_flag);
+    calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, gl, walls, sd.cell.ivisc_flag);
   }
-  calc_geoid_kernels(f.temp, f.comp, f.fmelt, f.eta, f.rho, io.lmax, io.output_file_stem, erupta, sd);
+  calc_geoid_kernels(f.temp, f.comp, f.fmelt, f.eta, f.rho, io.lmax, io.output_file_stem, erupta, walls, sd);
   finalize();
 }
 

@@ -47,7 +47,7 @@ void write_kernel_file(const std::string& name, const FArray<double, 2>& kernel,
 
 void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FView<const double, 5> f,
                         FView<double, 5> eta, FView<const double, 4> rho_in, int lmax, const std::string& name_stem,
-                        double erupta, SolverData& sd) {
+                        double erupta, const WallValues& walls, SolverData& sd) {
   if (!control.spherical) return;
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn, nztot = grid.nztot;
@@ -128,9 +128,9 @@ void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FVie
       local_minmax<double, 4>(component(u.view(), 3), 1.0, lo, hi);
       console::line(console::each, "uz", lo, hi);
       if (irg == nztot / 2) {
-        write_scalar_field(name_stem, "_gphi ", 0, gphi, 0, 0.0, erupta);
-        write_vector_field(name_stem, "_rdg  ", 0, rdg, 1.0, 0, 0.0, erupta);
-        write_vector_field(name_stem, "_rhs  ", 0, rhs, 1.0, 0, 0.0, erupta);
+        write_scalar_field(name_stem, "_gphi ", 0, gphi, 0, 0.0, erupta, walls.bott_val);
+        write_vector_field(name_stem, "_rdg  ", 0, rdg, 1.0, 0, 0.0, erupta, walls.bott_val);
+        write_vector_field(name_stem, "_rhs  ", 0, rhs, 1.0, 0, 0.0, erupta, walls.bott_val);
         console::line(console::each, "XXXXXXXXXXwritten files for ir=", irg, ", and l=", l);
       }
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "stokes/solver_data.hpp"
 
 namespace orv {
@@ -21,10 +22,11 @@ namespace orv {
 // from process 0, one record per global level: the height of its centre,
 // then the kernels of degrees 2..lmax (only lmax is computed; the others
 // are 0). The field files of the middle level's potential and buoyancy
-// carry the run's erupted total `erupta`. Returns at once outside the
-// spherical shapes. Collective.
+// carry the run's erupted total `erupta` and the bottom wall temperature
+// of `walls`, the run's wall values. Returns at once outside the spherical
+// shapes. Collective.
 void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FView<const double, 5> f,
                         FView<double, 5> eta, FView<const double, 4> rho_in, int lmax, const std::string& name_stem,
-                        double erupta, SolverData& sd);
+                        double erupta, const WallValues& walls, SolverData& sd);
 
 }  // namespace orv

@@ -183,12 +183,12 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
   // from a file bring their own), and the field is rebuilt from them.
   if (tracerstuff.tracers_temperature) {
     if (!tracerstuff.imode_tra.starts_with("read")) set_tracer_t(ts, f.temp, nx, ny, nz, nb);
-    tracers_to_t(ts, f.temp, nx, ny, nz, nb, tracerstuff.ttr_lininterp);
+    tracers_to_t(ts, f.temp, rs.walls, nx, ny, nz, nb, tracerstuff.ttr_lininterp);
   }
   if (init.imode_t.starts_with("read")) {
     if (rs.bott_in != rs.walls.bott_val) {
       rs.walls.bott_val = rs.bott_in;
-      t_sidesbcs(f.temp, grid.gl);
+      t_sidesbcs(f.temp, grid.gl, rs.walls);
     }
     if (init.continue_run) {
       rs.istep0 = rs.istep_in;
@@ -209,7 +209,7 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
 
   start_frame_cadence(rs.istep0, rs.total_time, rs.istep_lastwrite, rs.time_lastwrite);
 
-  init_vp(f.u, nx, ny, nz, nb, rs.melt.erupta_total);
+  init_vp(f.u, rs.walls, nx, ny, nz, nb, rs.melt.erupta_total);
 
   // Composition fields without tracers: the first field by imode_comp,
   // with the buoyancy ratio of that field to the thermal one.
@@ -221,7 +221,8 @@ void initial_fields(RunState& rs, FieldArrays& f, TracerStore& ts) {
   // Fresh tracers start out of melting equilibrium: melt and freeze until
   // the temperature settles. (Melting needs tracers.)
   if (control.melting && !tracerstuff.imode_tra.starts_with("read"))
-    initial_melt_distribution(ts, f.temp, f.comp, f.fmelt, f.rho, f.u, nx, ny, nz, nb, rs.total_time, f.cont_nrc);
+    initial_melt_distribution(ts, f.temp, f.comp, f.fmelt, f.rho, f.u, rs.walls, nx, ny, nz, nb, rs.total_time,
+                              f.cont_nrc);
 
   if (control.cont_rafts) init_cont(rs.walls.rafts, rs.files.cont_name, rs.total_time);
 

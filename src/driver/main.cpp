@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     orv::SolverData sd(orv::resolve_relax_kernel(orv::iterpars.relax_kernel));
     if (orv::control.geoid_kernel_mode) {
       // The kernels of the initial state in place of the time loop.
-      orv::geoid_kernel_mode(f, sd, rs.melt.erupta_total);
+      orv::geoid_kernel_mode(f, sd, rs.walls, rs.melt.erupta_total);
     } else {
       orv::time_loop(rs, f, sd, ts);
       orv::end_of_run(rs, f, ts);

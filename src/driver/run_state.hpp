@@ -59,7 +59,7 @@ struct RunState {
   MeltBudget melt;
 
   // Wall values that change while the run goes on (surface maps of the top,
-  // adiabatic wall terms); bound for the wall rules at start-up.
+  // adiabatic wall terms); passed to every reader as an argument.
   WallValues walls;
 
   // Age steps (and plate grid) of the plate data files read last.

@@ -238,11 +238,13 @@ void option_checks() {
   if (const std::string bad = grainsize_setting_error(); !bad.empty()) ORV_FAIL(collective, bad);
 }
 
-void report_rayleigh_numbers() {
-  const ViscosityLaw law = [](double t, double tp, double tm, std::span<const double> c, std::span<const double> f,
-                              double edot, double stress, double d, double dzp, double dzm, double p) {
+void report_rayleigh_numbers(const WallValues& walls) {
+  const double topt = walls.topt_val;
+  const ViscosityLaw law = [topt](double t, double tp, double tm, std::span<const double> c,
+                                  std::span<const double> f, double edot, double stress, double d, double dzp,
+                                  double dzm, double p) {
     std::array<double, 3> etac;
-    return etalaw(t, tp, tm, c, f, edot, stress, d, dzp, dzm, p, etac);
+    return etalaw(t, tp, tm, c, f, edot, stress, d, dzp, dzm, p, topt, etac);
   };
   const FArray<double, 1>& c0 = viscostuff.c0_eta;
   calc_ra(law, std::span<const double>(c0.data(), c0.size()));
@@ -291,14 +293,15 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   set_unit_labels(rs);
 
   setup_refstate(io.output_file_stem + "_refstat.dat");
-  // The run's wall values, which the wall rules and the viscosity law read
-  // from here on; the wall temperatures start from the settings.
+  // The run's wall values, passed from here on to every reader; bound as
+  // well for the Stokes solver's calls until it holds them itself. The wall
+  // temperatures start from the settings.
   bind_wall_values(&rs.walls);
   start_wall_temperatures(rs.walls);
   setup_viscosity();
   allocate_viscosity_fields(f);
 
-  report_rayleigh_numbers();
+  report_rayleigh_numbers(rs.walls);
   setup_bcs(rs.walls, grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
   gflush();
 

@@ -44,8 +44,9 @@ std::string existing_images_conflict();
 void option_checks();
 
 // Prints the Rayleigh numbers of the reference state with the rheology's
-// viscosity law (calc_ra); after setup_refstate and setup_viscosity.
-void report_rayleigh_numbers();
+// viscosity law (calc_ra) at the top wall temperature of `walls`; after
+// setup_refstate and setup_viscosity.
+void report_rayleigh_numbers(const WallValues& walls);
 
 // The whole start-up sequence, on every process: when it returns, the
 // fields hold the initial state, the scalar files are prepared and the

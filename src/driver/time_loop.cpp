@@ -73,7 +73,8 @@ void first_pass(RunState& rs, FieldArrays& f) {
   calc_tcond(f.temp, f.comp, f.fmelt, grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, f.conductivity);
   f.enprof.fill(0.0);
   // Mean heat flux through the top and the bottom of the initial fields.
-  topbotflux(f.temp, f.conductivity, grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, rs.ftop, rs.fbot, false);
+  topbotflux(f.temp, f.conductivity, rs.walls, grid.gl.nxpn, grid.gl.nypn, grid.gl.nzpn, grid.gl.nbpn, rs.ftop, rs.fbot,
+             false);
   rs.psurf = 0;
   rs.fw = 0;
   rs.dmh2o_total = 0;
@@ -150,8 +151,8 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
   if (control.atmosphere)
     evolve_surface_conditions(rs.ftop, rs.total_time, rs.walls.topt_val, rs.fw, outgassed_water(ts.budget), rs.psurf,
                               rs.dmh2o_total);
-  advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, true, nx, ny, nz, nb, bcs.outt_val, rs.dt, timestep.iord,
-                  f.enprof, comppars.lenardic_filter);
+  advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, rs.walls, true, nx, ny, nz, nb, bcs.outt_val, rs.dt,
+                  timestep.iord, f.enprof, comppars.lenardic_filter);
   // With tracers: advection; decay of the trace elements, water uptake and
   // grain size; finite strain; air and rock tracers put back on their sides
   // of a free surface and the air tracers per cell evened out; weak faults;
@@ -159,7 +160,7 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
   // first composition field is advected.
   if (control.tracers) {
     advect_tracers(ts, f.u, nx, ny, nz, nb, rs.dt);
-    timestep_traceelements_grainsize(ts, rs.dt, f.u, f.eta, f.stressgs, f.vdissgs);
+    timestep_traceelements_grainsize(ts, rs.dt, f.u, f.eta, f.stressgs, f.vdissgs, rs.walls);
     if (tracerstuff.tracers_strain) shear_tracers(ts, rs.dt, f.u, nx, ny, nz, nb, grid.gl);
     if (bcs.free_surface_duretz) {
       free_surface_unmix(ts, f.comp);
@@ -168,13 +169,13 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
     if (tracerstuff.tracers_weakfault && bcs.plates_pannor) reinsert_pannorweakfault(ts, rs.total_time, rs.plate_files);
     if (control.melting) {
       if (meltstuff.melt_segregation)
-        trameltseg(ts, f.fmelt, f.temp, f.comp, f.rho, vm, vs, nx, ny, nz, nb, rs.dt, f.cont_nrc);
-      tramelterupt(ts, f.fmelt, f.temp, f.comp, f.rho, f.u, nx, ny, nz, nb, rs.dt, rs.total_time, f.cont_nrc,
-                   rs.melt, rs.istep);
+        trameltseg(ts, f.fmelt, f.temp, f.comp, f.rho, vm, vs, rs.walls, nx, ny, nz, nb, rs.dt, f.cont_nrc);
+      tramelterupt(ts, f.fmelt, f.temp, f.comp, f.rho, f.u, rs.walls, nx, ny, nz, nb, rs.dt, rs.total_time,
+                   f.cont_nrc, rs.melt, rs.istep);
     }
   } else if (control.composition) {
     const FView<double, 4> c1(f.comp.data(), f.temp.bounds());
-    advection_field(c1, f.u, f.rho, f.comp, f.fmelt, false, nx, ny, nz, nb, comppars.outc_val, rs.dt,
+    advection_field(c1, f.u, f.rho, f.comp, f.fmelt, rs.walls, false, nx, ny, nz, nb, comppars.outc_val, rs.dt,
                     timestep.iord, f.enprof, comppars.lenardic_filter);
   }
   if (control.cont_rafts) adv_cont(rs.walls.rafts, rs.dt);
@@ -222,7 +223,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
     tracers_to_cf(ts, f.comp, f.fmelt, f.rho, nx, ny, nz, nb, tracerstuff.ctr_lininterp,
                   tracerstuff.traceelement_cell_mass, f.cont_nrc);
   if (control.tracers && tracerstuff.tracers_temperature)
-    tracers_to_t(ts, f.temp, nx, ny, nz, nb, tracerstuff.ttr_lininterp);
+    tracers_to_t(ts, f.temp, rs.walls, nx, ny, nz, nb, tracerstuff.ttr_lininterp);
   if (meltstuff.trackttgsource) checkttgformation(f.ttgsource, f.temp, f.comp, f.u, grid.gl);
 
   // Densities: rho from temperature, composition and melt, rho4rhs with the
@@ -230,7 +231,7 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
   // air layer or density-jump stabilisation.
   // With dens_read_darsel all three come from the tomography model.
   if (control.dens_read_darsel) {
-    darsel_file_read(f.rho, 1);
+    darsel_file_read(f.rho, 1, rs.walls);
     std::copy(f.rho.begin(), f.rho.end(), f.rho4rhs.begin());
     std::copy(f.rho.begin(), f.rho.end(), f.rho4solver.begin());
   } else {
@@ -246,14 +247,14 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
 
   // The viscosity of every slot (the solver carries it to its coarse
   // levels), then the side-inflow profile of "s" or "l" x walls.
-  calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl, sd.cell.ivisc_flag);
+  calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl, rs.walls, sd.cell.ivisc_flag);
   if (bcs.x_bc.substr(0, 2).find_first_of("sl") != std::string::npos) calc_vx_edge(rs.walls);
 
   // Velocity and pressure; the solver's report continues the open line. The
   // stencils of the solve look ahead by the pass's time step.
   sd.dt = rs.dt;
   if (control.wqn_bm)
-    wqnbm_vel(f.u);
+    wqnbm_vel(f.u, rs.walls);
   else if (control.multig_solve)
     multigrid_solve(f.u, f.temp, f.comp, f.fmelt, f.rho4solver, f.eta, f.rhs, grid.gl, iterpars.errmax,
                     viscostuff.eta_conv, sd);

@@ -9,7 +9,6 @@
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
-#include "conditions/wall_values.hpp"
 #include "energy/mpdata.hpp"
 #include "energy/semi_lagrangian.hpp"
 #include "energy/tvd.hpp"
@@ -115,7 +114,8 @@ FArray<double, 4> negated(const FView<const double, 4>& rho) {
 
 // MPDATA with the density and metric weighting of its velocities.
 void mpdata_weighted(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho_in,
-                     bool tfield, int nx, int ny, int nz, int nb, double outside_val, double dt, int iordin) {
+                     const WallValues& w, bool tfield, int nx, int ny, int nz, int nb, double outside_val, double dt,
+                     int iordin) {
   const geominfo& gl = grid.gl;
   const FArray<double, 2>& dzl = grid.dzl;
   FArray<double, 4> asave1(scalar_layout(gl));
@@ -145,7 +145,7 @@ void mpdata_weighted(const FView<double, 4>& a, const FView<const double, 5>& u,
                                      (rho(ix, iy, iz - 1, ib) * dzl(0, iz) + rho(ix, iy, iz, ib) * dzl(1, iz - 1)) /
                                      (dzl(1, iz - 1) + dzl(0, iz)) / rhomax;
           }
-    v_sidesbcs(uwk, gl, 5);
+    v_sidesbcs(uwk, gl, w, 5);
   }
   const bool curved = control.spherical || control.cylindrical;
   FArray<double, 4> asave2;
@@ -156,7 +156,7 @@ void mpdata_weighted(const FView<double, 4>& a, const FView<const double, 5>& u,
     rsqmax = control.spherical ? grid.r_surf * grid.r_surf : grid.r_surf;
     scale_by_face_metric(uwk, gl, nx, ny, nz, nb, rsqmax);
   }
-  mpdata_3d(a, uwk, nx, ny, nz, nb, dt, iordin, tfield, outside_val);
+  mpdata_3d(a, uwk, w, nx, ny, nz, nb, dt, iordin, tfield, outside_val);
   if (curved) {
     // The scheme assumed a cell volume of rsqmax times the coordinate
     // spacings; scale the change to the true volume.
@@ -180,8 +180,8 @@ void mpdata_weighted(const FView<double, 4>& a, const FView<const double, 5>& u,
 }
 
 // TVD with the face mass fluxes and the cell masses of the grid.
-void tvd_step(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho_in, int nx,
-              int ny, int nz, int nb, double dt) {
+void tvd_step(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho_in,
+              const WallValues& w, int nx, int ny, int nz, int nb, double dt) {
   const geominfo& gl = grid.gl;
   FArray<double, 4> rho_neg;
   FView<const double, 4> rho = rho_in;
@@ -190,7 +190,7 @@ void tvd_step(const FView<double, 4>& a, const FView<const double, 5>& u, const 
     rho = rho_neg.view();
   }
   FArray<double, 5> uwk(vp_layout(gl));
-  u_to_facemassflux(u, rho, uwk, nx, ny, nz, nb, true);
+  u_to_facemassflux(u, rho, uwk, w, nx, ny, nz, nb, true);
   FArray<double, 4> cellmass(scalar_layout(gl));
   for (int ib = 1; ib <= nb; ++ib)
     for (int iz = 0; iz < nz; ++iz) {
@@ -250,9 +250,9 @@ void lenardic_filter(const FView<double, 4>& a, int nx, int ny, int nz, int nb) 
 }
 
 void advection_field(const FView<double, 4>& a, const FView<const double, 5>& u, const FView<const double, 4>& rho,
-                     const FView<const double, 5>& c, const FView<const double, 5>& f, bool tfield, int nx, int ny,
-                     int nz, int nb, double outside_val, double dt, int iordin, const FView<double, 2>& enprof,
-                     bool lenardic) {
+                     const FView<const double, 5>& c, const FView<const double, 5>& f, const WallValues& w,
+                     bool tfield, int nx, int ny, int nz, int nb, double outside_val, double dt, int iordin,
+                     const FView<double, 2>& enprof, bool lenardic) {
   const double t0 = dclock();
   const geominfo& gl = grid.gl;
   check_layout(a, scalar_layout(gl), "advection_field");
@@ -270,7 +270,7 @@ void advection_field(const FView<double, 4>& a, const FView<const double, 5>& u,
     const bool potential = potential_t_advect && tfield;
     double t_off = 0;
     if (potential) {
-      t_to_s(asave0, c, f, a, nx, ny, nz, nb);
+      t_to_s(asave0, c, f, a, w, nx, ny, nz, nb);
       t_off = refstat.tref_surf;
       for (double& v : a) v += t_off;
     }
@@ -279,11 +279,11 @@ void advection_field(const FView<double, 4>& a, const FView<const double, 5>& u,
         advect_field(a, u, nx, ny, nz, nb, dt, iordin);
         break;
       case Scheme::tvd:
-        tvd_step(a, u, rho, nx, ny, nz, nb, dt);
+        tvd_step(a, u, rho, w, nx, ny, nz, nb, dt);
         break;
       case Scheme::mpdata:
       case Scheme::donor_cell:
-        mpdata_weighted(a, u, rho, tfield, nx, ny, nz, nb, outside_val, dt, iordin);
+        mpdata_weighted(a, u, rho, w, tfield, nx, ny, nz, nb, outside_val, dt, iordin);
         break;
     }
     if (tfield) {
@@ -291,7 +291,7 @@ void advection_field(const FView<double, 4>& a, const FView<const double, 5>& u,
         FArray<double, 4> s(scalar_layout(gl));
         for (std::size_t k = 0; k < s.size(); ++k) s.flat(k) = a.flat(k) - t_off;
         std::copy(asave0.begin(), asave0.end(), a.begin());
-        s_to_t(s, a, c, f, nx, ny, nz, nb);
+        s_to_t(s, a, c, f, w, nx, ny, nz, nb);
       }
       // Advective heating rate: area-weighted layer means of the change.
       for (int iz = 0; iz < nz; ++iz) {
@@ -318,8 +318,8 @@ void advection_field(const FView<double, 4>& a, const FView<const double, 5>& u,
 
   if (tfield) {
     if (refstat.topregion_adiabatic) set_topregion_adiabatic(a, nx, ny, nz, nb, dt);
-    t_sidesbcs(a, gl);
-    if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb, wall_values().topt_val);
+    t_sidesbcs(a, gl, w);
+    if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb, w.topt_val);
   } else {
     scalar_sidesbcs(a, gl, outside_val);
   }

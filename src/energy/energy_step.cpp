@@ -198,7 +198,7 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
   FArray<double, 4> tstart;
   if (on_tracers) {
     tstart.allocate(scalar_layout(gl));
-    tracers_to_t(tracers, tstart, nx, ny, nz, nb, tracerstuff.ttr_lininterp);
+    tracers_to_t(tracers, tstart, walls, nx, ny, nz, nb, tracerstuff.ttr_lininterp);
     std::copy(tstart.begin(), tstart.end(), a.begin());
   }
   // Magma-enhanced conductivity: the shares of the faces rewritten by the
@@ -215,7 +215,7 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
       !on_tracers && control.compressible && control.phase_changes && !phase_change.effective_cp_alpha;
 
   // The fluxes reported for an explicit step are those of the temperature at its start.
-  if (!ts.diffusion_implicit) topbotflux(a, tcond, nx, ny, nz, nb, ftop, fbot, false);
+  if (!ts.diffusion_implicit) topbotflux(a, tcond, walls, nx, ny, nz, nb, ftop, fbot, false);
 
   FArray<double, 4> disswk(scalar_layout(gl)), ahwk(scalar_layout(gl));
   // Implicit weight beta/(rho cp) of every owned cell.
@@ -295,7 +295,7 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
     implicit_step(a, tcond, cwk, dadt, nx, ny, nz, nb, dt, dtdot_df_core, after_solve, levels, direct, walls);
   } else {
     for (std::size_t k = 0; k < a.size(); ++k) a.flat(k) += dt * dadt.flat(k);
-    t_sidesbcs(a, gl);
+    t_sidesbcs(a, gl, walls);
   }
 
   // The radiative surface follows the new temperature.
@@ -312,14 +312,14 @@ void diffusion_rq_vd_ah(const FView<double, 4>& a, const FView<const double, 5>&
     for (int row = 2; row <= 6; ++row) enprof(row, iz) = buf[static_cast<std::size_t>(5 * iz + row - 2)] / gl.garea;
 
   if (r.topregion_adiabatic) set_topregion_adiabatic(a, nx, ny, nz, nb, dt);
-  t_sidesbcs(a, gl);
+  t_sidesbcs(a, gl, walls);
   if (bcs.air_layer) set_air_isothermal(a, c, nx, ny, nz, nb, walls.topt_val);
-  if (ts.diffusion_implicit) topbotflux(a, tcond, nx, ny, nz, nb, ftop, fbot, false);
+  if (ts.diffusion_implicit) topbotflux(a, tcond, walls, nx, ny, nz, nb, ftop, fbot, false);
 
   if (on_tracers) {
     for (std::size_t k = 0; k < a.size(); ++k) dadt.flat(k) = a.flat(k) - tstart.flat(k);
     adjust_tracer_t(tracers, dadt, nx, ny, nz, nb, tracerstuff.ttr_lininterp, false);
-    smooth_tracer_t(tracers, a, c, rho, tcond, cp, nx, ny, nz, nb, dt);
+    smooth_tracer_t(tracers, a, c, rho, tcond, cp, walls, nx, ny, nz, nb, dt);
   }
 
   timing_add(timing_t::advdift, t0);

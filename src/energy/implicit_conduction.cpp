@@ -42,7 +42,7 @@ int row_hi(const geominfo& g, int iy, int nx) { return control.spherical ? g.yy_
 // the core temperature that balances the area-mean conductive flux through
 // it over the step (e_core), from global sums that every process holds.
 void core_coupling(const FView<double, 4>& t, const FView<const double, 5>& tcond, double e_core, int nx, int ny,
-                   int nb, const geominfo& g) {
+                   int nb, const geominfo& g, const WallValues& w) {
   double s[2] = {0, 0};
   if (g.bot)
     for (int ib = 1; ib <= nb; ++ib)
@@ -55,7 +55,6 @@ void core_coupling(const FView<double, 4>& t, const FView<const double, 5>& tcon
   grsum(s, 2, g);
   const double s1 = s[0] / g.garea, s2 = s[1] / g.garea;
   if (!g.bot) return;
-  const WallValues& w = wall_values();
   const double tcmb = (w.bott_val + e_core * (s2 - g.dz(0, 0) * w.km_dta_dr_cmb_mean)) / (1 + e_core * s1);
   for (int ib = 1; ib <= nb; ++ib)
     for (int iy = -1; iy <= ny; ++iy)
@@ -124,7 +123,7 @@ void res_corr_diffusion(const FView<const double, 4>& t, const FView<const doubl
 
 void relax_diffusion(const FView<double, 4>& t, const FView<const double, 5>& tcond, const FView<const double, 4>& c,
                      const FView<const double, 4>& r, double e_core, int nx, int ny, int nz, int nb,
-                     const geominfo& g, double errmax, int maxnrelax, bool fine_grid) {
+                     const geominfo& g, const WallValues& walls, double errmax, int maxnrelax, bool fine_grid) {
   if (control.cylindrical) ORV_FAIL(collective, "ERROR: cylindrical poisson not implemented");
   if (errmax >= 1e6 || maxnrelax < 1) return;
   FArray<double, 4> corr(scalar_layout(g));
@@ -133,8 +132,8 @@ void relax_diffusion(const FView<double, 4>& t, const FView<const double, 5>& tc
     res_corr_diffusion(t, tcond, c, r, nx, ny, nz, nb, g, 2, corr, rrms, rmax);
     for (std::size_t k = 0; k < t.size(); ++k) t.flat(k) += timestep.diffusion_alpha * corr.flat(k);
     if (fine_grid) {
-      t_sidesbcs(t, g);
-      if (refstat.core_cooling) core_coupling(t, tcond, e_core, nx, ny, nb, g);
+      t_sidesbcs(t, g, walls);
+      if (refstat.core_cooling) core_coupling(t, tcond, e_core, nx, ny, nb, g, walls);
     } else {
       scalar_sidesbcs(t, g, -1.0);
       zero_on_walls(t, nx, ny, nz, nb, g);
@@ -146,7 +145,8 @@ void relax_diffusion(const FView<double, 4>& t, const FView<const double, 5>& tc
 
 void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond,
                             const FView<const double, 4>& c, const FView<const double, 4>& r, double e_core, int nx,
-                            int ny, int nz, int nb, const geominfo& g, LevelHierarchy& levels) {
+                            int ny, int nz, int nb, const geominfo& g, LevelHierarchy& levels,
+                            const WallValues& walls) {
   const timestep_t& ts = timestep;
   if (begins(bcs.topt_mode, "radiative")) ORV_FAIL(collective, "radiative Tsurf not implemented in diffusion_multig_solve");
   ensure_levels(false, levels);
@@ -200,7 +200,7 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
         const geominfo& gc = gm(ig + 1, 0);
         level(ig, [&](const FView<double, 4>& s, const FView<const double, 5>& k, const FView<const double, 4>& cf,
                       const FView<const double, 4>& rf, int x, int y, int z, int b, const geominfo& gg, bool fine) {
-          relax_diffusion(s, k, cf, rf, e_core, x, y, z, b, gg, 0.0, ts.diffusion_nrelax, fine);
+          relax_diffusion(s, k, cf, rf, e_core, x, y, z, b, gg, walls, 0.0, ts.diffusion_nrelax, fine);
           FArray<double, 4> wk(scalar_layout(gg));  // in the level's own layout
           const FView<double, 4> w = wk.view();
           double rm;
@@ -212,7 +212,7 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
       }
       level(ngrid, [&](const FView<double, 4>& s, const FView<const double, 5>& k, const FView<const double, 4>& cf,
                        const FView<const double, 4>& rf, int x, int y, int z, int b, const geominfo& gg, bool fine) {
-        relax_diffusion(s, k, cf, rf, e_core, x, y, z, b, gg, 0.0, multig.maxcoarseits, fine);
+        relax_diffusion(s, k, cf, rf, e_core, x, y, z, b, gg, walls, 0.0, multig.maxcoarseits, fine);
       });
       for (int ig = ngrid - 1; ig >= 0; --ig) {
         const geominfo& gc = gm(ig + 1, 0);
@@ -222,7 +222,7 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
           const FView<double, 4> w = wk.view();
           scalar_to_fine(tc[ig + 1].view(), gc.nxpn, gc.nypn, gc.nzpn, gc.nbpn, gc, w, x, y, z, b, gg, gm(ig, 1), 1);
           for (std::size_t q = 0; q < s.size(); ++q) s.flat(q) -= w.flat(q);
-          relax_diffusion(s, k, cf, rf, e_core, x, y, z, b, gg, 0.1 * rrmsg[static_cast<std::size_t>(ig)],
+          relax_diffusion(s, k, cf, rf, e_core, x, y, z, b, gg, walls, 0.1 * rrmsg[static_cast<std::size_t>(ig)],
                           100 * ts.diffusion_nrelax, fine);
         });
       }
@@ -355,7 +355,7 @@ void diffusion_direct_solve(const FView<double, 4>& t, const FView<const double,
     walls.bott_val = rhs(static_cast<int>(nn));
     console::line("    new botT_val = ", walls.bott_val);
   }
-  t_sidesbcs(t, g);
+  t_sidesbcs(t, g, walls);
   res_corr_diffusion(t, tcond, c, r, nx, ny, nz, 1, g, 0, none, rrms, rmax);
   console::line("    Final residue rms & max=", rrms, rmax);
 }
@@ -372,7 +372,7 @@ void diffusion_solve(const FView<double, 4>& t, const FView<const double, 5>& tc
   if (direct)
     diffusion_direct_solve(t, tcond, c, r, e_core, nx, ny, nz, nb, g, w);
   else
-    diffusion_multig_solve(t, tcond, c, r, e_core, nx, ny, nz, nb, g, levels);
+    diffusion_multig_solve(t, tcond, c, r, e_core, nx, ny, nz, nb, g, levels, w);
   if (refstat.core_cooling) {
     // The wall temperature of the solution, made common to every process
     // (only the processes at the bottom wall hold it).

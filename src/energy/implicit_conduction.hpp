@@ -50,16 +50,19 @@ void res_corr_diffusion(const FView<const double, 4>& t, const FView<const doubl
 // once the residual before a sweep is at most errmax. On the finest level
 // the temperature wall rules (and the core coupling) fill the ghosts; on a
 // coarse level t is a correction that vanishes on the top and bottom walls.
+// walls: the wall values in force, which the finest level's rules read.
 void relax_diffusion(const FView<double, 4>& t, const FView<const double, 5>& tcond, const FView<const double, 4>& c,
                      const FView<const double, 4>& r, double e_core, int nx, int ny, int nz, int nb,
-                     const geominfo& g, double errmax, int maxnrelax, bool fine_grid);
+                     const geominfo& g, const WallValues& walls, double errmax, int maxnrelax, bool fine_grid);
 
 // V-cycles over the hierarchy `levels` (built when it holds none for the
 // current grid) until the mean absolute residual relative to the rms of r
 // is at most diffusion_errmax; more than diffusion_maxits cycles end the run.
+// walls: the wall values in force.
 void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double, 5>& tcond,
                             const FView<const double, 4>& c, const FView<const double, 4>& r, double e_core, int nx,
-                            int ny, int nz, int nb, const geominfo& g, LevelHierarchy& levels);
+                            int ny, int nz, int nb, const geominfo& g, LevelHierarchy& levels,
+                            const WallValues& walls);
 
 // Dense LU solve of the whole system on one process (one block); w: the
 // run's wall values (with the core coupled, its bottom temperature becomes

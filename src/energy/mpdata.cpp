@@ -142,8 +142,8 @@ void anti_vel_xyz(const FView<const double, 4>& a, const FView<const double, 5>&
   }
 }
 
-void mpdata_3d(const FView<double, 4>& a, const FView<const double, 5>& v, int nx, int ny, int nz, int nb, double dt,
-               int iord, bool temperature, double outside_val) {
+void mpdata_3d(const FView<double, 4>& a, const FView<const double, 5>& v, const WallValues& w, int nx, int ny, int nz,
+               int nb, double dt, int iord, bool temperature, double outside_val) {
   const geominfo& gl = grid.gl;
   check_layout(a, scalar_layout(gl), "mpdata_3d");
   check_layout(v, vp_layout(gl), "mpdata_3d");
@@ -158,12 +158,12 @@ void mpdata_3d(const FView<double, 4>& a, const FView<const double, 5>& v, int n
     FArray<double, 5>& other = pass % 2 == 1 ? w2 : w1;
     upwind_xyz(a, vel, nx, ny, nz, nb, grid.dx, grid.dy, dz, dt, control.axisymmetric, r, other, pass == 1, gl);
     if (temperature)
-      t_sidesbcs(a, gl);
+      t_sidesbcs(a, gl, w);
     else
       scalar_sidesbcs(a, gl, outside_val);
     if (pass < iord) {
       anti_vel_xyz(a, vel, other, nx, ny, nz, nb, grid.dx, grid.dy, dz, dt);
-      v_sidesbcs(other, gl, 5);
+      v_sidesbcs(other, gl, w, 5);
     }
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -12,9 +13,11 @@ namespace orv {
 // refreshed on return) by one step dt with the face velocities of v
 // (velocity-pressure layout; vx, vy, vz read). iord passes (none below 1).
 // temperature chooses the temperature wall rule for the ghost refresh, else
-// outside_val is the value of inflow walls. Collective.
-void mpdata_3d(const FView<double, 4>& a, const FView<const double, 5>& v, int nx, int ny, int nz, int nb, double dt,
-               int iord, bool temperature, double outside_val);
+// outside_val is the value of inflow walls. w: the wall values in force,
+// which the wall rules of the temperature and of the antidiffusive
+// velocities read. Collective.
+void mpdata_3d(const FView<double, 4>& a, const FView<const double, 5>& v, const WallValues& w, int nx, int ny, int nz,
+               int nb, double dt, int iord, bool temperature, double outside_val);
 
 // One donor-cell pass over the owned cells of g: a := a - dt * div(flux).
 // dz: local half spacings (0:1, -1:nz); axi: axisymmetric, with r the

@@ -37,7 +37,7 @@ inline double face_value(double a_up, double s, double sn, double reach, double 
 }  // namespace
 
 void u_to_facemassflux(const FView<const double, 5>& u, const FView<const double, 4>& rho, const FView<double, 5>& flux,
-                       int nx, int ny, int nz, int nb, bool xareas) {
+                       const WallValues& w, int nx, int ny, int nz, int nb, bool xareas) {
   const geominfo& gl = grid.gl;
   check_layout(flux, vp_layout(gl), "u_to_facemassflux");
   const FArray<double, 2>& dzl = grid.dzl;
@@ -50,7 +50,7 @@ void u_to_facemassflux(const FView<const double, 5>& u, const FView<const double
           flux(ix, iy, iz, ib, 3) = (rho(ix, iy, iz - 1, ib) * dzl(0, iz) + rho(ix, iy, iz, ib) * dzl(1, iz - 1)) /
                                     (dzl(1, iz - 1) + dzl(0, iz)) * u(ix, iy, iz, ib, 3);
         }
-  v_sidesbcs(flux, gl, 5);
+  v_sidesbcs(flux, gl, w, 5);
   if (control.spherical || control.cylindrical) scale_by_face_metric(flux, gl, nx, ny, nz, nb, 1.0);
   if (xareas) {
     for (int ib = 1; ib <= nb; ++ib)

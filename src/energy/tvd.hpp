@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -21,9 +22,10 @@ void scale_by_face_metric(const FView<double, 5>& f, const geominfo& gl, int nx,
 // Mass flux through every face of the finest grid: face density times
 // normal velocity (times the face area when xareas), in every geometry.
 // u velocity-pressure, rho density with current ghosts; flux receives the
-// velocity-pressure layout (component 4 unused). Collective.
+// velocity-pressure layout (component 4 unused), its wall values by the
+// velocity rules with the wall values w. Collective.
 void u_to_facemassflux(const FView<const double, 5>& u, const FView<const double, 4>& rho, const FView<double, 5>& flux,
-                       int nx, int ny, int nz, int nb, bool xareas);
+                       const WallValues& w, int nx, int ny, int nz, int nb, bool xareas);
 
 // Flux limiter phi(r) chosen by tvd_limiter: 0 upwind, 1..2 the Sweby family
 // (1 minmod, 2 superbee), 3 monotonized central; another value stops the run.

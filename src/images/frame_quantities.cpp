@@ -105,7 +105,9 @@ void tracer_count(const FrameFields& in, FrameProducts& p) {
 void advected_temperature(const FrameFields& in, FrameProducts& p) {
   counted(Q::advected_temperature);
   const geominfo& g = grid.gl;
-  t_to_s(in.temp, in.comp, in.fmelt, p.scalar_storage(Q::advected_temperature), g.nxpn, g.nypn, g.nzpn, g.nbpn);
+  ORV_CHECK(in.walls != nullptr, "advected_temperature", "the advected temperature without the wall values");
+  t_to_s(in.temp, in.comp, in.fmelt, p.scalar_storage(Q::advected_temperature), *in.walls, g.nxpn, g.nypn, g.nzpn,
+         g.nbpn);
 }
 
 // Each bulk fraction times its field number, so that every material gets
@@ -169,7 +171,8 @@ void wall_heat_flux(const FrameFields& in, FrameProducts& p) {
   const geominfo& g = grid.gl;
   double ftop = 0, fbot = 0;
   const FView<double, 4> map = p.storage(Q::heat_flux, surface_layout(g, 2));
-  topbotflux(in.temp, in.tcond, g.nxpn, g.nypn, g.nzpn, g.nbpn, ftop, fbot, true, &map);
+  ORV_CHECK(in.walls != nullptr, "heat_flux", "the wall heat flux without the wall values");
+  topbotflux(in.temp, in.tcond, *in.walls, g.nxpn, g.nypn, g.nzpn, g.nbpn, ftop, fbot, true, &map);
 }
 
 // The two heat flux maps' coefficients, and the maps truncated at degree

@@ -19,6 +19,7 @@
 #include <complex>
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "stokes/relax_form.hpp"
 #include "tracers/tracer_store.hpp"
 
@@ -76,6 +77,7 @@ struct FrameFields {
   FView<const double, 4> rho;       // density handed to the solver
   FView<const double, 5> rhs;       // Stokes right-hand side
   FView<const double, 5> tcond;     // conductivity on the x, y, z faces (components 1..3)
+  const WallValues* walls = nullptr;     // the run's wall values in force
   FView<const double, 4> cp;        // effective heat capacity
   FView<const double, 4> expan;     // effective thermal expansivity
   FView<const double, 5> comp;      // composition fields

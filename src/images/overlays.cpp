@@ -6,7 +6,6 @@
 #include <limits>
 #include <numbers>
 
-#include "conditions/wall_values.hpp"
 #include "parallel/message.hpp"
 #include "state/contstuff.hpp"
 #include "state/control.hpp"
@@ -178,25 +177,22 @@ void plot_xy_tracers(const TracerStore& ts, const PixWindow& w) {
   }
 }
 
-void plot_xz_cont(const PixWindow& w) {
+void plot_xz_cont(const RaftState& rafts, const PixWindow& w) {
   const contstuff_t& cs = contstuff;
-  const RaftState& rafts = wall_values().rafts;
   for (int i = 1; i <= rafts.ncont; ++i) {
     const double xc = raft_centre(rafts, 1, i, cs.cont_offsetplot), r = rafts.cont_radius(i);
     top_rows_mark(w, xc - r, xc + r, grid.domain_width(1), overlay_colour);
   }
 }
 
-void plot_yz_cont(const PixWindow& w) {
-  const RaftState& rafts = wall_values().rafts;
+void plot_yz_cont(const RaftState& rafts, const PixWindow& w) {
   for (int i = 1; i <= rafts.ncont; ++i) {
     const double yc = rafts.cont_xy(2, i), r = rafts.cont_radius(i);
     top_rows_mark(w, yc - r, yc + r, grid.domain_width(2), 0);
   }
 }
 
-void plot_xy_cont(const PixWindow& w) {
-  const RaftState& rafts = wall_values().rafts;
+void plot_xy_cont(const RaftState& rafts, const PixWindow& w) {
   const double w1 = grid.domain_width(1), w2 = grid.domain_width(2);
   auto col = [&](double x) { return std::lround(x * w.nhp / w1); };
   auto row = [&](double y) { return std::lround(w.nvp * (1 - y / w2)); };
@@ -214,9 +210,8 @@ void plot_xy_cont(const PixWindow& w) {
   }
 }
 
-void plot_cyl_cont(const PixWindow& w, double z0j, double dangle, double j) {
+void plot_cyl_cont(const RaftState& rafts, const PixWindow& w, double z0j, double dangle, double j) {
   const contstuff_t& cs = contstuff;
-  const RaftState& rafts = wall_values().rafts;
   for (int i = 1; i <= rafts.ncont; ++i) {
     const double r = rafts.cont_radius(i), c = raft_centre(rafts, 1, i, cs.cont_offsetplot) - r;
     for (int k = 0; k <= w.nhp; ++k) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "base/farray.hpp"
+#include "conditions/raft_state.hpp"
 #include "images/raster.hpp"
 #include "images/section_planes.hpp"
 #include "tracers/tracer_store.hpp"
@@ -63,12 +64,12 @@ void plot_xy_tracers(const TracerStore& ts, const PixWindow& w);
 // wrapped around a periodic box; the outline of each raft's square in
 // horizontal sections (colour 0, wrapped); eleven arcs just below the
 // surface of an annulus of angular width dangle drawn with scale j and
-// bottom z0 (colour 1). The rafts as they stand come from the bound wall
-// values (wall_values().rafts).
-void plot_xz_cont(const PixWindow& w);
-void plot_yz_cont(const PixWindow& w);
-void plot_xy_cont(const PixWindow& w);
-void plot_cyl_cont(const PixWindow& w, double z0j, double dangle, double j);
+// bottom z0 (colour 1). rafts: the rafts as they stand (those of the wall
+// values in force).
+void plot_xz_cont(const RaftState& rafts, const PixWindow& w);
+void plot_yz_cont(const RaftState& rafts, const PixWindow& w);
+void plot_xy_cont(const RaftState& rafts, const PixWindow& w);
+void plot_cyl_cont(const RaftState& rafts, const PixWindow& w, double z0j, double dangle, double j);
 
 // Global minimum and maximum cell speed of the velocity-pressure field v
 // (finest grid layout), each cell's velocity the mean of its two faces in

@@ -27,20 +27,21 @@ struct ImageJob {
   ImageOffsets off;
   std::vector<std::uint8_t>& pix;
   const std::string& imgtype;
+  const RaftState* rafts;  // the rafts whose marks the images carry
 
   // Field a under suffix cen with palette `p` (1 to 3), velocity v for the
   // arrows of v_plot.
   void draw(FView<const double, 4> a, const char* cen, int p, FView<const double, 5> v, bool autoscale = true,
             double fmin = 0, double fmax = 0) const {
     plot_pxm_slices(a, v, plotpars.z_xyslice, pix, plotpars.dots, plotpars.v_plot, autoscale, fmin, fmax,
-                    pal[p - 1], stem, cen, inum, off, nullptr, imgtype);
+                    pal[p - 1], stem, cen, inum, off, nullptr, imgtype, rafts);
   }
   // Field a in the fixed range 0 to 1 with palette 3, without grid dots
   // and arrows, with the dots of the tracers.
   void draw_tracers(FView<const double, 4> a, const char* cen, FView<const double, 5> v,
                     const TracerStore& tracers) const {
     plot_pxm_slices(a, v, plotpars.z_xyslice, pix, false, false, false, 0, 1, pal[2], stem, cen, inum, off, &tracers,
-                    imgtype);
+                    imgtype, rafts);
   }
 };
 
@@ -79,7 +80,7 @@ void draw_row(const ImageJob& job, const FrameOutputRow& row, FrameProducts& pro
       break;
     case ImageRange::wall_temperatures: {
       // The temperature scale spans the wall temperatures in force.
-      const WallValues& w = wall_values();
+      const WallValues& w = *fr.walls;
       job.draw(a, row.suffix, row.palette, v, plotpars.auto_t_scale, w.topt_val, w.bott_val);
       break;
     }
@@ -130,7 +131,8 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
   if (products == nullptr) own.emplace(fr);
   FrameProducts& prod = products != nullptr ? *products : *own;
 
-  const ImageJob job{st.pal, filestem, inum, off, pix, st.imgtype};
+  ORV_CHECK(fr.walls != nullptr, "plot_frame", "the images of a frame without the wall values");
+  const ImageJob job{st.pal, filestem, inum, off, pix, st.imgtype, &fr.walls->rafts};
   FrameWork work{FArray<double, 4>(scalar_layout(g)), {}};
   if (st.temp_last.allocated())
     work.previous_temperature = FView<const double, 4>(st.temp_last.data(), st.temp_last.bounds());

@@ -39,8 +39,8 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
                 double yoffset, double vxoffset, double vyoffset, FrameProducts* products = nullptr);
 
 // Renders scalar field a (finest grid) as image plot_file_stem + cen of
-// frame `inum` with palette 1, autoscaled, without dots or arrows: a
-// debugging aid. Collective.
+// frame `inum` with palette 1, autoscaled, without dots, arrows or raft
+// marks: a debugging aid. Collective.
 void plot_debug_slices(FView<const double, 4> a, const std::string& cen, int inum);
 
 }  // namespace orv

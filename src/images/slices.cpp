@@ -211,7 +211,7 @@ void xy_slice(FView<const double, 4> a, double amin, double amax, int iz, const 
 }
 
 void cyl_slice(const VerticalPlane& p, double amin, double amax, const PixWindow& w, bool dots, bool arrows,
-               bool cont, double vmax, FView<const double, 2> zc, double dangle) {
+               const RaftState* rafts, double vmax, FView<const double, 2> zc, double dangle) {
   const double alpha = dangle / 2;
   const AnnulusFrame af = annulus_frame(dangle, w.nhp, w.nvp);
   const double z0 = af.z0, j = af.j;
@@ -236,35 +236,37 @@ void cyl_slice(const VerticalPlane& p, double amin, double amax, const PixWindow
       w.set(c, r, static_cast<std::uint8_t>(colour_index(bilinear(p, l, k, f, s, zk0, zk1), amin, amax)));
     }
   annulus_overlay(p, w, dots, arrows, vmax, zc, dangle, j, z0);
-  if (cont) plot_cyl_cont(w, z0 * j, dangle, j);
+  if (rafts != nullptr) plot_cyl_cont(*rafts, w, z0 * j, dangle, j);
 }
 
 void xz_cyl_slice(FView<const double, 4> a, double amin, double amax, int iy, const PixWindow& w, bool dots,
-                  bool arrows, bool cont, FView<const double, 5> v, double vmax, FView<const double, 2> zc) {
+                  bool arrows, const RaftState* rafts, FView<const double, 5> v, double vmax,
+                  FView<const double, 2> zc) {
   const int iy0 = grid.gl.iy0, ny = a.ubound(2);
   if (iy < iy0 || iy >= iy0 + ny) {
     w.fill(0);
     return;
   }
-  cyl_slice(xz_plane(a, arrows ? v : no_velocity(), iy - iy0), amin, amax, w, dots, arrows, cont, vmax, zc,
+  cyl_slice(xz_plane(a, arrows ? v : no_velocity(), iy - iy0), amin, amax, w, dots, arrows, rafts, vmax, zc,
             grid.domain_width(1));
 }
 
 void yz_cyl_slice(FView<const double, 4> a, double amin, double amax, int ix, const PixWindow& w, bool dots,
-                  bool arrows, bool cont, FView<const double, 5> v, double vmax, FView<const double, 2> zc) {
+                  bool arrows, const RaftState* rafts, FView<const double, 5> v, double vmax,
+                  FView<const double, 2> zc) {
   const int ix0 = grid.gl.ix0, nx = a.ubound(1);
   if (ix < ix0 || ix >= ix0 + nx) {
     w.fill(0);
     return;
   }
-  cyl_slice(yz_plane(a, arrows ? v : no_velocity(), ix - ix0), amin, amax, w, dots, arrows, cont, vmax, zc,
+  cyl_slice(yz_plane(a, arrows ? v : no_velocity(), ix - ix0), amin, amax, w, dots, arrows, rafts, vmax, zc,
             grid.domain_width(2));
 }
 
 ImageSize plot_3slices(FView<const double, 4> a, double xlen, double ylen, FView<const double, 2> zc,
                        const std::vector<double>& zxy, std::span<std::uint8_t> pix, bool arrows,
                        FView<const double, 5> v, bool autoscale, double fmin, double fmax, const TracerStore* tracers,
-                       bool cont) {
+                       const RaftState* rafts) {
   double amin = fmin, amax = fmax;
   if (autoscale) gfield_minmax(a, amin, amax);
   if (amax == amin) {
@@ -289,7 +291,7 @@ ImageSize plot_3slices(FView<const double, 4> a, double xlen, double ylen, FView
   const PixWindow xz = whole.sub(0, 0, xp, d);
   xz_slice(a, amin, amax, grid.nytot / 2, xz, dots, arrows, v, vmax, zc);
   if (tracers != nullptr) plot_xz_tracers(*tracers, xz, 0);
-  if (cont) plot_xz_cont(xz);
+  if (rafts != nullptr) plot_xz_cont(*rafts, xz);
   std::vector<double> zg(grid.nztot);
   for (int k = 0; k < grid.nztot; ++k) zg[k] = grid.zg(1, k) / grid.domain_depth;
   for (int i = 0; i < nxy; ++i) {
@@ -299,7 +301,7 @@ ImageSize plot_3slices(FView<const double, 4> a, double xlen, double ylen, FView
   const PixWindow yz = whole.sub(1, (d * (nxy + 3)) / 2 + nxy * yp - 1, yp, d);
   yz_slice(a, amin, amax, grid.nxtot / 2, yz, dots, arrows, v, vmax, zc);
   if (tracers != nullptr) plot_yz_tracers(*tracers, yz, 0);
-  if (cont) plot_yz_cont(yz);
+  if (rafts != nullptr) plot_yz_cont(*rafts, yz);
   return s;
 }
 
@@ -334,8 +336,9 @@ void offset(FView<const double, 5> a, FView<double, 5> b, double ax, double ay, 
 void plot_pxm_slices(FView<const double, 4> a, FView<const double, 5> v, double z_xyslice, std::span<std::uint8_t> pix,
                      bool dots, bool arrows, bool autoscale, double fmin, double fmax, const Palette& pal,
                      const std::string& file, const std::string& cen, int inum, const ImageOffsets& off,
-                     const TracerStore* tracers, const std::string& imgtype) {
+                     const TracerStore* tracers, const std::string& imgtype, const RaftState* rafts_in) {
   const control_t& ctl = control;
+  const RaftState* rafts = ctl.cont_rafts ? rafts_in : nullptr;
   const double ax = grid.domain_width(1), ay = grid.domain_width(2);
   std::fill(pix.begin(), pix.end(), std::uint8_t{255});
 
@@ -373,15 +376,15 @@ void plot_pxm_slices(FView<const double, 4> a, FView<const double, 5> v, double 
     const PixWindow w = whole_raster(pix, size.nhp, size.nvp);
     if (annulus) {
       if (xz)
-        xz_cyl_slice(awk, amin, amax, 0, w, dots, arrows, ctl.cont_rafts, vwk, vmax, grid.gl.z);
+        xz_cyl_slice(awk, amin, amax, 0, w, dots, arrows, rafts, vwk, vmax, grid.gl.z);
       else
-        yz_cyl_slice(awk, amin, amax, 0, w, dots, arrows, ctl.cont_rafts, vwk, vmax, grid.gl.z);
+        yz_cyl_slice(awk, amin, amax, 0, w, dots, arrows, rafts, vwk, vmax, grid.gl.z);
     } else {
       if (xz)
         xz_slice(awk, amin, amax, 0, w, dots, arrows, vwk, vmax, zn);
       else
         yz_slice(awk, amin, amax, 0, w, dots, arrows, vwk, vmax, zn);
-      if (ctl.cont_rafts) xz ? plot_xz_cont(w) : plot_yz_cont(w);
+      if (rafts != nullptr) xz ? plot_xz_cont(*rafts, w) : plot_yz_cont(*rafts, w);
     }
     // Tracer dots lie over everything else, shifted as the field is.
     if (tracers != nullptr) xz ? plot_xz_tracers(*tracers, w, off.x) : plot_yz_tracers(*tracers, w, off.y);
@@ -392,8 +395,7 @@ void plot_pxm_slices(FView<const double, 4> a, FView<const double, 5> v, double 
       xlen *= grid.r_cmb / grid.domain_depth;
       ylen *= grid.r_cmb / grid.domain_depth;
     }
-    size = plot_3slices(awk, xlen, ylen, zn, {z_xyslice}, pix, arrows, vwk, autoscale, fmin, fmax, tracers,
-                        ctl.cont_rafts);
+    size = plot_3slices(awk, xlen, ylen, zn, {z_xyslice}, pix, arrows, vwk, autoscale, fmin, fmax, tracers, rafts);
   }
 
   gbor(pix.data(), size.nhp * size.nvp, grid.gl);

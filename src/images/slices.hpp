@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/farray.hpp"
+#include "conditions/raft_state.hpp"
 #include "images/palettes.hpp"
 #include "images/raster.hpp"
 #include "images/section_planes.hpp"
@@ -58,15 +59,17 @@ void xy_slice(FView<const double, 4> a, double amin, double amax, int iz, const 
 // Annulus section of the plane p (angle along the section, radius
 // vertically; velocity along the section tangential, vertical radial) of
 // angular width dangle, with the z table zc in model units. Pixels outside
-// the shell or the sector are background (255). `cont` adds the marks of
-// the continental rafts below the surface.
+// the shell or the sector are background (255). `rafts` (when given) adds
+// the marks of those continental rafts below the surface.
 void cyl_slice(const VerticalPlane& p, double amin, double amax, const PixWindow& w, bool dots, bool arrows,
-               bool cont, double vmax, FView<const double, 2> zc, double dangle);
+               const RaftState* rafts, double vmax, FView<const double, 2> zc, double dangle);
 // The annulus of the plane y = iy (x-z; width domain_width(1)) or x = ix (y-z; width domain_width(2)).
 void xz_cyl_slice(FView<const double, 4> a, double amin, double amax, int iy, const PixWindow& w, bool dots,
-                  bool arrows, bool cont, FView<const double, 5> v, double vmax, FView<const double, 2> zc);
+                  bool arrows, const RaftState* rafts, FView<const double, 5> v, double vmax,
+                  FView<const double, 2> zc);
 void yz_cyl_slice(FView<const double, 4> a, double amin, double amax, int ix, const PixWindow& w, bool dots,
-                  bool arrows, bool cont, FView<const double, 5> v, double vmax, FView<const double, 2> zc);
+                  bool arrows, const RaftState* rafts, FView<const double, 5> v, double vmax,
+                  FView<const double, 2> zc);
 
 // The 3-D montage in a raster of pix.size() pixels: an x-z section through
 // the middle of the box, one horizontal section per height of zxy
@@ -74,11 +77,12 @@ void yz_cyl_slice(FView<const double, 4> a, double amin, double amax, int ix, co
 // vertically. xlen and ylen are the horizontal extents in depths; zc the
 // normalised z table. Returns the montage's size; a budget too small for it
 // ends the run ("npixl"). With `tracers` the vertical sections carry the
-// tracer dots, with `cont` the marks of the continental rafts. Collective.
+// tracer dots, with `rafts` the marks of those continental rafts.
+// Collective.
 ImageSize plot_3slices(FView<const double, 4> a, double xlen, double ylen, FView<const double, 2> zc,
                        const std::vector<double>& zxy, std::span<std::uint8_t> pix, bool arrows,
                        FView<const double, 5> v, bool autoscale, double fmin, double fmax,
-                       const TracerStore* tracers = nullptr, bool cont = false);
+                       const TracerStore* tracers = nullptr, const RaftState* rafts = nullptr);
 
 // b := a shifted horizontally by (xo, yo) (periodically within this
 // process's block, bilinear between cells) plus ao on every element; an
@@ -95,12 +99,14 @@ struct ImageOffsets {
 // whose size is the pixel budget, by the geometry of the run, merges the
 // processes' rasters and writes the image named by `file` (trailing blanks
 // removed), the 5-character suffix `cen` and frame `inum`, of type `imgtype`
-// (empty: the imgtype setting). With cont_rafts
-// the marks of the rafts are drawn; with `tracers` the dots of this
-// process's tracers are drawn last. Every process must call it.
+// (empty: the imgtype setting). With cont_rafts the marks of `rafts` (the
+// rafts of the wall values in force; none when not given) are drawn; with
+// `tracers` the dots of this process's tracers are drawn last. Every
+// process must call it.
 void plot_pxm_slices(FView<const double, 4> a, FView<const double, 5> v, double z_xyslice, std::span<std::uint8_t> pix,
                      bool dots, bool arrows, bool autoscale, double fmin, double fmax, const Palette& pal,
                      const std::string& file, const std::string& cen, int inum, const ImageOffsets& off,
-                     const TracerStore* tracers = nullptr, const std::string& imgtype = {});
+                     const TracerStore* tracers = nullptr, const std::string& imgtype = {},
+                     const RaftState* rafts = nullptr);
 
 }  // namespace orv

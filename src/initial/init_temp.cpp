@@ -41,10 +41,12 @@ void read_frame_temperature(const FView<double, 4>& temp, int nx, int ny, int nz
                             double& time, double& bott_in, double& erupta, WallValues& walls) {
   const std::string& mode = init.imode_t;
   if (!io.use_old_input) return;
-  read_scalar_field(io.input_file, "_t", io.input_frame, temp, istep, time, bott_in, erupta, bcs.outt_val, true);
+  read_scalar_field(io.input_file, "_t", io.input_frame, temp, istep, time, bott_in, erupta, bcs.outt_val, true,
+                    &walls);
   if (control.clb_experiment) {
     clb_topbot(time, walls.topt_val, walls.bott_val);
-    read_scalar_field(io.input_file, "_t", io.input_frame, temp, istep, time, bott_in, erupta, bcs.outt_val, true);
+    read_scalar_field(io.input_file, "_t", io.input_frame, temp, istep, time, bott_in, erupta, bcs.outt_val, true,
+                    &walls);
   }
   const geominfo& g = grid.gl;
   const double amp = init.amp_t;
@@ -180,7 +182,7 @@ void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FV
     if (const Fault problem = initial_temperature_problem()) ORV_FAIL_FAULT(problem);
     if (mode == "read_Darsel") {
       // The model gives temperature itself.
-      darsel_file_read(temp, 2);
+      darsel_file_read(temp, 2, walls);
       convert = false;
     } else if (mode == "read_Pannor") {
       readpannortemperaturefield(temp, nx, ny, nz, nb);
@@ -199,9 +201,9 @@ void init_temp(const FView<double, 4>& temp, const FView<double, 5>& c, const FV
   if (convert) {
     FArray<double, 4> s(temp.bounds());
     std::copy(temp.begin(), temp.end(), s.begin());
-    s_to_t(s, temp, c, f, nx, ny, nz, nb);
+    s_to_t(s, temp, c, f, walls, nx, ny, nz, nb);
   }
-  t_sidesbcs(temp, grid.gl);
+  t_sidesbcs(temp, grid.gl, walls);
   // Air cells are reset to the surface temperature here (start-up refuses
   // the air layer until it exists); tracers that carry temperature take it
   // from this field in the caller, which owns them.

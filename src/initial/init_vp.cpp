@@ -11,7 +11,7 @@
 
 namespace orv {
 
-void init_vp(const FView<double, 5>& u, int nx, int ny, int nz, int nb, double& erupta) {
+void init_vp(const FView<double, 5>& u, const WallValues& w, int nx, int ny, int nz, int nb, double& erupta) {
   u.fill(0.0);
   if (io.imode_vp.starts_with("read") && io.use_old_input) {
     // A continued run takes the frame's flow; its step and time are those of
@@ -19,7 +19,7 @@ void init_vp(const FView<double, 5>& u, int nx, int ny, int nz, int nb, double& 
     console::line(console::always, "   Reading velocity and pressure: ");
     int istep = 0;
     double time = 0;
-    read_vector_field(io.input_file, "_vp", io.input_frame, u, istep, time, erupta);
+    read_vector_field(io.input_file, "_vp", io.input_frame, u, istep, time, erupta, w);
   } else if (control.total_pressure) {
     const int iz0 = grid.gl.iz0;
     for (int ib = 1; ib <= nb; ++ib)
@@ -29,7 +29,7 @@ void init_vp(const FView<double, 5>& u, int nx, int ny, int nz, int nb, double& 
           for (int ix = -1; ix <= nx + 1; ++ix) u(ix, iy, iz, ib, 4) = p;
       }
   }
-  vp_sidesbcs(u, grid.gl);
+  vp_sidesbcs(u, grid.gl, w);
 }
 
 }  // namespace orv

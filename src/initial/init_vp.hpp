@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 
 namespace orv {
 
@@ -11,8 +12,9 @@ namespace orv {
 // input_file and input_frame when imode_vp begins with "read"; otherwise
 // zero velocity with pressure 0, or in total-pressure runs the reference
 // pressure at each layer's centre level (ghost rows and columns included);
-// then halos and wall values. A frame's erupted total comes back in erupta
-// (left alone otherwise). The viscosity field is not needed. Collective.
-void init_vp(const FView<double, 5>& u, int nx, int ny, int nz, int nb, double& erupta);
+// then halos and wall values (by the wall rules with the wall values w). A
+// frame's erupted total comes back in erupta (left alone otherwise). The
+// viscosity field is not needed. Collective.
+void init_vp(const FView<double, 5>& u, const WallValues& w, int nx, int ny, int nz, int nb, double& erupta);
 
 }  // namespace orv

@@ -5,7 +5,6 @@
 
 #include "base/console_lines.hpp"
 #include "conditions/sidesbcs.hpp"
-#include "conditions/wall_values.hpp"
 #include "material/field_point.hpp"
 #include "material/material_messages.hpp"
 #include "material/property_lookups.hpp"
@@ -34,13 +33,13 @@ void copy_all(const FView<const double, 4>& from, const FView<double, 4>& to) {
 }  // namespace
 
 void t_to_s(const FView<const double, 4>& t, const FView<const double, 5>& c, const FView<const double, 5>& f,
-            const FView<double, 4>& s, int nx, int ny, int nz, int nb) {
+            const FView<double, 4>& s, const WallValues& w, int nx, int ny, int nz, int nb) {
   if (!control.compressible) {
     copy_all(t, s);
     return;
   }
   const geominfo& g = grid.gl;
-  const double tsurf = refstat.tref_surf, t0 = ttop(wall_values().topt_val);
+  const double tsurf = refstat.tref_surf, t0 = ttop(w.topt_val);
   PointFractions pf;
   for (int ib = 1; ib <= nb; ++ib)
     for (int iz = -1; iz <= nz; ++iz) {
@@ -86,13 +85,13 @@ void t_of_s(double s, int iz, std::span<const double> c, std::span<const double>
 }
 
 void s_to_t(const FView<const double, 4>& s, const FView<double, 4>& t, const FView<const double, 5>& c,
-            const FView<const double, 5>& f, int nx, int ny, int nz, int nb) {
+            const FView<const double, 5>& f, const WallValues& w, int nx, int ny, int nz, int nb) {
   if (!control.compressible) {
     copy_all(s, t);
     return;
   }
   const geominfo& g = grid.gl;
-  const double topt = wall_values().topt_val;
+  const double topt = w.topt_val;
   PointFractions pf;
   int sweeps = 1;
   double change = 0;
@@ -108,7 +107,7 @@ void s_to_t(const FView<const double, 4>& s, const FView<double, 4>& t, const FV
             t_of_s(s(ix, iy, iz, ib), iz, pf.c(), pf.f(), tc, t(ix, iy, iz + 1, ib), t(ix, iy, iz - 1, ib), topt);
             change += std::fabs(t0 - tc);
           }
-    t_sidesbcs(t, g);
+    t_sidesbcs(t, g, w);
     grsum(&change, 1, g);
     change /= grid.nctot;
     if (!std::isfinite(change)) ORV_FAIL(collective, free_text("ERROR in s_to_t: change of the temperature field is not finite"));

@@ -3,13 +3,14 @@
 // cell's own material at its centre (which depends on T through the phase
 // transitions) and ttop the top wall temperature in non-dimensional runs, 0
 // in dimensional runs. In incompressible runs both conversions are plain
-// copies. The field conversions take the top wall temperature in force from
-// the bound wall values (wall_values()).
+// copies. The field conversions take the wall values in force, w (the top
+// wall temperature, and the wall rules of the temperature halo update).
 #pragma once
 
 #include <span>
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 
 namespace orv {
 
@@ -17,14 +18,14 @@ namespace orv {
 // included, then a halo exchange of s (no wall rule). t, c, f, s are the
 // finest grid's temperature, composition, melt and entropy fields.
 void t_to_s(const FView<const double, 4>& t, const FView<const double, 5>& c, const FView<const double, 5>& f,
-            const FView<double, 4>& s, int nx, int ny, int nz, int nb);
+            const FView<double, 4>& s, const WallValues& w, int nx, int ny, int nz, int nb);
 
 // Updates t in place (the incoming t is the starting estimate) so that it
 // matches s: at most 6 sweeps over the interior cells, each followed by the
 // temperature halo update; prints the sweep count and final change on
 // process 0 unless quiet. Collective.
 void s_to_t(const FView<const double, 4>& s, const FView<double, 4>& t, const FView<const double, 5>& c,
-            const FView<const double, 5>& f, int nx, int ny, int nz, int nb);
+            const FView<const double, 5>& f, const WallValues& w, int nx, int ny, int nz, int nb);
 
 // One point: the temperature t (in: starting estimate, out: result) whose
 // entropy at local cell level iz is s, for composition c and melt f, with

@@ -8,7 +8,6 @@
 #include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "conditions/wall_values.hpp"
 #include "material/effective_properties.hpp"
 #include "material/property_lookups.hpp"
 #include "parallel/halo_exchange.hpp"
@@ -176,7 +175,7 @@ IntrusionLayer calc_vertical_displacement_eruption_intrusion(FView<const double,
 }
 
 void compact_tfield(FView<double, 4> t, FView<const double, 5> c, FView<const double, 5> f,
-                    FView<const double, 5> uz, const geominfo& g) {
+                    FView<const double, 5> uz, const geominfo& g, const WallValues& w) {
   if (tracerstuff.tracers_temperature) return;
   const char* routine = "compact_tfield";
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
@@ -209,7 +208,7 @@ void compact_tfield(FView<double, 4> t, FView<const double, 5> c, FView<const do
   if (nadvsteps > 1) console::line("  - taking", nadvsteps, " advection steps");
 
   // The surface temperature of the run's wall values holds the top ghosts.
-  const FArray<double, 3>* tsurf = g.top ? &wall_values().tsurf : nullptr;
+  const FArray<double, 3>* tsurf = g.top ? &w.tsurf : nullptr;
   std::vector<double> tnew(static_cast<std::size_t>(nz)), ah(static_cast<std::size_t>(nz));
   std::vector<double> cc(static_cast<std::size_t>(ncf)), fc(static_cast<std::size_t>(nmf));
   for (int step = 0; step < nadvsteps; ++step) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "state/geominfo.hpp"
 
 namespace orv {
@@ -35,10 +36,10 @@ IntrusionLayer calc_vertical_displacement_eruption_intrusion(FView<const double,
 // with the adiabatic change of the moved rock; c and f are the composition
 // and melt fields read by the adiabatic term. Both vertical ghost layers of
 // t are refreshed before every sub-step, and the ghost above the top of the
-// domain holds the surface temperature. Nothing when the temperature rides
-// on the tracers. Collective.
+// domain holds the surface temperature of the wall values w. Nothing when
+// the temperature rides on the tracers. Collective.
 void compact_tfield(FView<double, 4> t, FView<const double, 5> c, FView<const double, 5> f,
-                    FView<const double, 5> uz, const geominfo& g);
+                    FView<const double, 5> uz, const geominfo& g, const WallValues& w);
 
 // Mixes the potential temperature tin of each column's intruded melt into
 // the cells of t that the layer zlin..zhin covers, by the covered share of

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "conditions/wall_values.hpp"
 #include "material/property_lookups.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
@@ -59,15 +58,13 @@ bool erupt_change(const std::string& mode, double s, std::span<const double> f_n
 EruptTotals df_erupt_intrude(FView<const double, 5> f, FView<double, 5> df, FView<const double, 4> t,
                              FView<double, 4> dt, FView<const double, 5> c, FView<const double, 4> rho,
                              FView<const double, 3> crthick, FView<const int, 4> nmolten, const geominfo& g,
-                             FView<double, 3> intruda, FView<double, 3> tintrude, FView<double, 5> dv,
+                             double topt, FView<double, 3> intruda, FView<double, 3> tintrude, FView<double, 5> dv,
                              FView<double, 5> df_ei) {
   const auto& ms = meltstuff;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   const int nmf = ms.nmeltfields, nmr = ms.nmeltfieldsrock;
   const int ncf = comppars.ncompfields, ncb = comppars.ncompfieldsbulk;
   const char* routine = "df_erupt_intrude";
-  // Erupted heat is counted from the top wall temperature in force.
-  const double topt = wall_values().topt_val;
   check_layout(f, multi_layout(g, nmf), routine);
   check_layout(df, multi_layout(g, nmf), routine);
   check_layout(t, scalar_layout(g), routine);

@@ -39,11 +39,12 @@ struct EruptTotals {
 // (0:nx-1, 0:ny-1, 1:nb)) receive the intruded mass and its mass-weighted
 // mean potential temperature per column, summed over the column's
 // processes; dv (1:2, -1:nx, -1:ny, -1:nz, 1:nb) component 1 the mass
-// fraction removed from each cell, component 2 zero. Collective.
+// fraction removed from each cell, component 2 zero. topt: the top wall
+// temperature in force, from which the erupted heat is counted. Collective.
 EruptTotals df_erupt_intrude(FView<const double, 5> f, FView<double, 5> df, FView<const double, 4> t,
                              FView<double, 4> dt, FView<const double, 5> c, FView<const double, 4> rho,
                              FView<const double, 3> crthick, FView<const int, 4> nmolten, const geominfo& g,
-                             FView<double, 3> intruda, FView<double, 3> tintrude, FView<double, 5> dv,
+                             double topt, FView<double, 3> intruda, FView<double, 3> tintrude, FView<double, 5> dv,
                              FView<double, 5> df_ei);
 
 }  // namespace orv

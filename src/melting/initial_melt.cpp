@@ -25,8 +25,8 @@
 namespace orv {
 
 void initial_melt_distribution(TracerStore& ts, FView<double, 4> t, FView<double, 5> c, FView<double, 5> f,
-                               FView<const double, 4> rho, FView<const double, 5> u, int nx, int ny, int nz, int nb,
-                               double total_time, FView<double, 4> cont_nrc) {
+                               FView<const double, 4> rho, FView<const double, 5> u, const WallValues& w, int nx,
+                               int ny, int nz, int nb, double total_time, FView<double, 4> cont_nrc) {
   const geominfo& g = grid.gl;
   const tracerstuff_t& tr = tracerstuff;
   constexpr double tolerance = 0.01;
@@ -40,7 +40,7 @@ void initial_melt_distribution(TracerStore& ts, FView<double, 4> t, FView<double
     console::line(console::always, "  --------ITERATION ", iter);
     console::form(console::always, "(a)", "   Initial_melt - cell-averaging");
     tracers_to_cf(ts, c, f, rho, nx, ny, nz, nb, false, false, cont_nrc);
-    if (tr.tracers_temperature) tracers_to_t(ts, t, nx, ny, nz, nb, false);
+    if (tr.tracers_temperature) tracers_to_t(ts, t, w, nx, ny, nz, nb, false);
     melting_df(t, c, f, u, g, ts, df, dt);
     melt_freeze_continuous_tracers(ts, total_time, c, f, df, dt, rho, nx, ny, nz, nb, cont_nrc);
     double tchange = 0, tchange_max = 0;
@@ -53,7 +53,7 @@ void initial_melt_distribution(TracerStore& ts, FView<double, 4> t, FView<double
             tchange += std::abs(d);
             tchange_max = std::max(tchange_max, std::abs(d));
           }
-    t_sidesbcs(t, g);
+    t_sidesbcs(t, g, w);
     if (tr.tracers_temperature) adjust_tracer_t(ts, dt, nx, ny, nz, nb, false, false);
     // Every iteration copies the tracers of each melting or freezing cell;
     // merging them as each time step does keeps the store from filling with

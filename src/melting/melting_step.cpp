@@ -68,15 +68,16 @@ FArray<double, 3> with_ghost_columns(const FArray<double, 3>& a, const geominfo&
 }  // namespace
 
 void tramelterupt(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView<double, 5> c,
-                  FView<const double, 4> rho, FView<const double, 5> u, int nx, int ny, int nz, int nb, double dt,
-                  double total_time, FView<double, 4> cont_nrc, MeltBudget& budget, std::int64_t draw_step) {
+                  FView<const double, 4> rho, FView<const double, 5> u, const WallValues& w, int nx, int ny, int nz,
+                  int nb, double dt, double total_time, FView<double, 4> cont_nrc, MeltBudget& budget,
+                  std::int64_t draw_step) {
   const geominfo& g = grid.gl;
   const meltstuff_t& m = meltstuff;
   const tracerstuff_t& tr = tracerstuff;
   console::form("(a)", "TraMeltErupt - cell-averaging");
 
   tracers_to_cf(ts, c, f, rho, nx, ny, nz, nb, false, false, cont_nrc);
-  if (tr.tracers_temperature) tracers_to_t(ts, t, nx, ny, nz, nb, false);
+  if (tr.tracers_temperature) tracers_to_t(ts, t, w, nx, ny, nz, nb, false);
   if (!m.fractional_xtallisation_n_melting) melt_solid_equilibrate_bulk_composition(c, f, g, &ts);
 
   // The melt change of every cell and its latent heat.
@@ -96,7 +97,7 @@ void tramelterupt(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView
   dv.fill(0.0);
   uz.fill(0.0);
   const EruptTotals totals =
-      df_erupt_intrude(f, df, t, dtemp, c, rho, crthick, nmolten, g, intruda, tintrude, dv, df_ei);
+      df_erupt_intrude(f, df, t, dtemp, c, rho, crthick, nmolten, g, w.topt_val, intruda, tintrude, dv, df_ei);
 
   melt_freeze_continuous_tracers(ts, total_time, c, f, df, dtemp, rho, nx, ny, nz, nb, cont_nrc);
 
@@ -130,11 +131,12 @@ void tramelterupt(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView
   const FArray<double, 4> uz1 = displacement_component(uz, 1, g), uz2 = displacement_component(uz, 2, g);
   compact_tracers(ts, uz1, t, c, f, nx, ny, nz, nb);
   const FArray<double, 3> zlo = with_ghost_columns(layer.zlint, g), zhi = with_ghost_columns(layer.zhint, g);
-  erupt_intrude_tracers(ts, layer.edmin, layer.edmax, crthick, zlo, zhi, uz2, nx, ny, nz, nb, draw_step);
+  erupt_intrude_tracers(ts, layer.edmin, layer.edmax, crthick, zlo, zhi, uz2, nx, ny, nz, nb, draw_step,
+                        w.topt_val);
   if (!tr.tracers_temperature) {
-    compact_tfield(t, c, f, uz, g);
+    compact_tfield(t, c, f, uz, g, w);
     intrude_tfield(t, layer.zlint, layer.zhint, tintrude, g);
-    t_sidesbcs(t, g);
+    t_sidesbcs(t, g, w);
   }
   merge_lowmass_tracers(ts);
 

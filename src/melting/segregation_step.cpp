@@ -29,7 +29,8 @@ namespace orv {
 
 void segregation_cell_pass(const FView<const double, 5>& f, const FView<double, 4>& t, const FView<const double, 5>& c,
                            const FView<const double, 4>& rho, const FView<double, 4>& vm, const FView<double, 4>& vs,
-                           int nx, int ny, int nz, int nb, double dt, SegregationHeating* heating) {
+                           const WallValues& w, int nx, int ny, int nz, int nb, double dt,
+                           SegregationHeating* heating) {
   const geominfo& gl = grid.gl;
   const meltstuff_t& m = meltstuff;
   const refstat_t& r = refstat;
@@ -83,7 +84,7 @@ void segregation_cell_pass(const FView<const double, 5>& f, const FView<double, 
             std::cout << free_line("WARNING: high melt migration adiabatic change", ix, iy, iz, ib, ah_tot);
         }
     }
-  t_sidesbcs(t, gl);
+  t_sidesbcs(t, gl, w);
   // The ghosts still hold the velocities before the reduction: a move would
   // read them across process and block boundaries.
   segregation_velocity_ghosts(f, vm, vs, nx, ny, nz, nb);
@@ -108,15 +109,15 @@ void heating_ghosts(FArray<double, 4>& a, int nz) {
 }  // namespace
 
 void trameltseg(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView<double, 5> c, FView<const double, 4> rho,
-                FView<double, 4> vm, FView<double, 4> vs, int nx, int ny, int nz, int nb, double dt,
-                FView<double, 4> cont_nrc) {
+                FView<double, 4> vm, FView<double, 4> vs, const WallValues& w, int nx, int ny, int nz, int nb,
+                double dt, FView<double, 4> cont_nrc) {
   if (!meltstuff.melt_segregation) return;
   const tracerstuff_t& tr = tracerstuff;
   console::form("(a)", "TraMeltSeg - cell-averaging");
   tracers_to_cf(ts, c, f, rho, nx, ny, nz, nb, false, false, cont_nrc);
   std::optional<SegregationHeating> heating;
   if (tr.tracers_temperature) {
-    tracers_to_t(ts, t, nx, ny, nz, nb, false);
+    tracers_to_t(ts, t, w, nx, ny, nz, nb, false);
     if (control.compressible) {
       heating.emplace();
       for (FArray<double, 4>* a : {&heating->vda, &heating->aha_m, &heating->aha_s}) {
@@ -126,7 +127,7 @@ void trameltseg(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView<d
     }
   }
   meltvelocity(f, c, t, vm, vs, ts, nx, ny, nz, nb);
-  segregation_cell_pass(f, t, c, rho, vm, vs, nx, ny, nz, nb, dt, heating ? &*heating : nullptr);
+  segregation_cell_pass(f, t, c, rho, vm, vs, w, nx, ny, nz, nb, dt, heating ? &*heating : nullptr);
   if (heating)
     for (FArray<double, 4>* a : {&heating->vda, &heating->aha_m, &heating->aha_s}) heating_ghosts(*a, nz);
 

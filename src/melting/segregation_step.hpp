@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
@@ -18,7 +19,8 @@ struct SegregationHeating {
 
 // f (melt fields), c (composition fields), rho: read; t: heated in place
 // (cell by cell upward, so a cell reads the cell below as already heated),
-// then given fresh ghost values; vm, vs (melt and solid velocity, scalar
+// then given fresh ghost values by the wall rules with the wall values w;
+// vm, vs (melt and solid velocity, scalar
 // layout, positive upward): divided by the Courant number max(|vm|, |vs|)
 // dt / cell height where it exceeds 1, with a warning from the owning
 // process, then their ghost values refreshed by the wall rule of the
@@ -27,7 +29,8 @@ struct SegregationHeating {
 // Collective (halo updates).
 void segregation_cell_pass(const FView<const double, 5>& f, const FView<double, 4>& t, const FView<const double, 5>& c,
                            const FView<const double, 4>& rho, const FView<double, 4>& vm, const FView<double, 4>& vs,
-                           int nx, int ny, int nz, int nb, double dt, SegregationHeating* heating = nullptr);
+                           const WallValues& w, int nx, int ny, int nz, int nb, double dt,
+                           SegregationHeating* heating = nullptr);
 
 // The segregation step of one time step, with melt_segregation on: c and f
 // (and t when the tracers carry it) rebuilt from the tracers by cell
@@ -41,7 +44,7 @@ void segregation_cell_pass(const FView<const double, 5>& f, const FView<double, 
 // rho gives the cell masses and the heat capacity; cont_nrc receives the
 // continent numbers. Nothing at all without melt_segregation. Collective.
 void trameltseg(TracerStore& ts, FView<double, 5> f, FView<double, 4> t, FView<double, 5> c, FView<const double, 4> rho,
-                FView<double, 4> vm, FView<double, 4> vs, int nx, int ny, int nz, int nb, double dt,
-                FView<double, 4> cont_nrc);
+                FView<double, 4> vm, FView<double, 4> vs, const WallValues& w, int nx, int ny, int nz, int nb,
+                double dt, FView<double, 4> cont_nrc);
 
 }  // namespace orv

@@ -6,7 +6,6 @@
 #include "base/fatal.hpp"
 #include "base/fileout.hpp"
 #include "base/text.hpp"
-#include "conditions/wall_values.hpp"
 #include "output/raw_file.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
@@ -24,7 +23,8 @@ constexpr int tag_data = 9000;
 
 // Header of a version-9 file as process 0 writes it.
 // nz: global layers, or the number of surface fields.
-void write_header(OutFile& f, int kind, int nz, int nval, double ascale, int istep, double time, double erupta) {
+void write_header(OutFile& f, int kind, int nz, int nval, double ascale, int istep, double time, double erupta,
+                  double bott_val) {
   const geominfo& g = grid.gl;
   const bool wide = precision.outputilen == 8;
   const int magic = (kind == 0 ? 9 : kind == 1 ? 109 : 409) + (wide ? 8000 : 0);
@@ -55,7 +55,7 @@ void write_header(OutFile& f, int kind, int nz, int nval, double ascale, int ist
   intwrite1(f, istep);
   rwrite1(f, time);
   rwrite1(f, erupta);
-  rwrite1(f, wall_values().bott_val);
+  rwrite1(f, bott_val);
   words.clear();
   const double lx = control.cartesian ? grid.domain_depth * grid.aspect_ratio(1) : grid.aspect_ratio(1);
   const double ly = control.cartesian ? grid.domain_depth * grid.aspect_ratio(2) : grid.aspect_ratio(2);
@@ -85,7 +85,8 @@ const double* surface_z_table(int nfields) {
 }
 
 void write_field(const std::string& name_stem, const std::string& cen, int inum, FView<const double, 5> a,
-                 double ascale, int xyghost, int nzin, int nvalin, int istep, double time, double erupta) {
+                 double ascale, int xyghost, int nzin, int nvalin, int istep, double time, double erupta,
+                 double bott_val) {
   const double t0 = dclock();
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nb = g.nbpn;
@@ -139,7 +140,7 @@ void write_field(const std::string& name_stem, const std::string& cen, int inum,
   if (g.me == 0) {
     const std::string name = numbered_file_name(name_stem, cen, inum);
     OutFile f(name, OutFile::Mode::replace);
-    write_header(f, kind, kind == 1 ? nz : grid.nztot, nval, ascale, istep, time, erupta);
+    write_header(f, kind, kind == 1 ? nz : grid.nztot, nval, ascale, istep, time, erupta, bott_val);
     std::vector<double> other(static_cast<std::size_t>(block));
     const int nzc = kind == 1 ? 1 : g.nnz;
     for (int bc = 0; bc < g.nnb; ++bc)
@@ -170,17 +171,17 @@ void write_field(const std::string& name_stem, const std::string& cen, int inum,
 }
 
 void write_scalar_field(const std::string& name_stem, const std::string& cen, int inum, FView<const double, 4> a,
-                        int istep, double time, double erupta) {
-  write_field(name_stem, cen, inum, as_components(a), 1.0, 0, grid.gl.nzpn, 1, istep, time, erupta);
+                        int istep, double time, double erupta, double bott_val) {
+  write_field(name_stem, cen, inum, as_components(a), 1.0, 0, grid.gl.nzpn, 1, istep, time, erupta, bott_val);
 }
 
 void write_vector_field(const std::string& name_stem, const std::string& cen, int inum, FView<const double, 5> a,
-                        double ascale, int istep, double time, double erupta) {
-  write_field(name_stem, cen, inum, a, ascale, 1, grid.gl.nzpn, 4, istep, time, erupta);
+                        double ascale, int istep, double time, double erupta, double bott_val) {
+  write_field(name_stem, cen, inum, a, ascale, 1, grid.gl.nzpn, 4, istep, time, erupta, bott_val);
 }
 
 void write_2d_fields(const std::string& name_stem, const std::string& cen, int inum, FView<const double, 4> a,
-                     int istep, double time, double erupta, int nfields) {
+                     int istep, double time, double erupta, double bott_val, int nfields) {
   if (nfields > 3 || nfields < 1) ORV_FAIL(collective, "write_2D_fields: nfields must be <=3");
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nb = g.nbpn;
@@ -194,7 +195,7 @@ void write_2d_fields(const std::string& name_stem, const std::string& cen, int i
         for (int ix = -1; ix <= nx; ++ix) r(ix, iy, 0, ib, f) = a(f, ix, iy, ib);
   const FArray<double, 5>& rc = r;
   write_field(name_stem, cen, inum, FView<const double, 5>(rc.data(), rc.bounds()), 1.0, 0, -1, nfields, istep, time,
-              erupta);
+              erupta, bott_val);
 }
 
 }  // namespace orv

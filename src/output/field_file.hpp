@@ -48,22 +48,24 @@ const double* surface_z_table(int nfields);
 // 1) or four-value (nvalin 4, xyghost 1) field with nzin = nz, or
 // (-1:nx, -1:ny, 0:0, 1:nb, 1:nvalin) for nvalin surface fields with
 // nzin = -1; nx, ny, nz, nb are the finest grid's local sizes. The header
-// carries the step, the time and the erupted total `erupta`.
+// carries the step, the time, the erupted total `erupta` and the bottom
+// wall temperature in force, bott_val.
 void write_field(const std::string& name_stem, const std::string& cen, int inum, FView<const double, 5> a,
-                 double ascale, int xyghost, int nzin, int nvalin, int istep, double time, double erupta);
+                 double ascale, int xyghost, int nzin, int nvalin, int istep, double time, double erupta,
+                 double bott_val);
 
 // A scalar field (-1:nx, -1:ny, -1:nz, 1:nb).
 void write_scalar_field(const std::string& name_stem, const std::string& cen, int inum, FView<const double, 4> a,
-                        int istep, double time, double erupta);
+                        int istep, double time, double erupta, double bott_val);
 
 // A velocity-pressure field (-1:nx+1, -1:ny+1, -1:nz, 1:nb, 1:4), every
 // value divided by ascale.
 void write_vector_field(const std::string& name_stem, const std::string& cen, int inum, FView<const double, 5> a,
-                        double ascale, int istep, double time, double erupta);
+                        double ascale, int istep, double time, double erupta, double bott_val);
 
 // nfields (1 to 3) surface fields given as (1:nfields, -1:nx, -1:ny, 1:nb),
 // field index fastest.
 void write_2d_fields(const std::string& name_stem, const std::string& cen, int inum, FView<const double, 4> a,
-                     int istep, double time, double erupta, int nfields);
+                     int istep, double time, double erupta, double bott_val, int nfields);
 
 }  // namespace orv

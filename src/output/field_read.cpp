@@ -234,7 +234,7 @@ axis_weight vertical_weight(double h, const std::vector<double>& b, bool tempera
 
 void read_field(const std::string& name_stem, const std::string& cen, int inum, FView<double, 5> a, int xyghost,
                 int nval, int& istep, double& time, double& bott_in, double& erupta, double out_val,
-                bool temperature) {
+                bool temperature, const WallValues* walls) {
   const double t0 = dclock();
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
@@ -243,6 +243,7 @@ void read_field(const std::string& name_stem, const std::string& cen, int inum, 
   for (int d = 0; d < 5; ++d)
     if (a.lbound(d + 1) != want[d].lo || a.ubound(d + 1) != want[d].hi)
       ORV_FAIL(local, "ERROR in read_field: the field's bounds do not match the grid");
+  ORV_CHECK(walls != nullptr || !(nval == 4 || temperature), "read_field: the wall rules need the wall values");
 
   const std::string name = numbered_file_name(name_stem, cen, inum);
   RawFile f;
@@ -391,9 +392,9 @@ void read_field(const std::string& name_stem, const std::string& cen, int inum, 
 
   if (nval == 4) {
     for (double& x : a) x *= h.scale;
-    v_sidesbcs(a, g, 5);
+    v_sidesbcs(a, g, *walls, 5);
   } else if (temperature) {
-    t_sidesbcs(component(a, 1), g);
+    t_sidesbcs(component(a, 1), g, *walls);
   } else {
     scalar_sidesbcs(component(a, 1), g, out_val);
   }
@@ -403,14 +404,15 @@ void read_field(const std::string& name_stem, const std::string& cen, int inum, 
 }
 
 void read_scalar_field(const std::string& name_stem, const std::string& cen, int inum, FView<double, 4> a,
-                       int& istep, double& time, double& bott, double& erupta, double out_val, bool temperature) {
-  read_field(name_stem, cen, inum, as_components(a), 0, 1, istep, time, bott, erupta, out_val, temperature);
+                       int& istep, double& time, double& bott, double& erupta, double out_val, bool temperature,
+                       const WallValues* walls) {
+  read_field(name_stem, cen, inum, as_components(a), 0, 1, istep, time, bott, erupta, out_val, temperature, walls);
 }
 
 void read_vector_field(const std::string& name_stem, const std::string& cen, int inum, FView<double, 5> a,
-                       int& istep, double& time, double& erupta) {
+                       int& istep, double& time, double& erupta, const WallValues& walls) {
   double bott = 0;
-  read_field(name_stem, cen, inum, a, 1, 4, istep, time, bott, erupta, -1.0, false);
+  read_field(name_stem, cen, inum, a, 1, 4, istep, time, bott, erupta, -1.0, false, &walls);
 }
 
 std::optional<field_stamp> read_field_stamp(const std::string& name) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "output/raw_file.hpp"
 #include "state/geominfo.hpp"
 
@@ -48,16 +49,19 @@ field_header fread_bin_header(const std::string& name, int nval, RawFile& f, con
 // scalar rule with out_val for other scalars, the velocity rules for
 // vectors. Returns the file's step, time and bottom temperature, and in
 // erupta the erupted total of a file that holds one (files of version 5
-// and later; erupta is left as it is otherwise).
+// and later; erupta is left as it is otherwise). walls: the wall values in
+// force, which the rules of temperature and vectors read (they must be
+// given for those; other scalars need none).
 void read_field(const std::string& name_stem, const std::string& cen, int inum, FView<double, 5> a, int xyghost,
                 int nval, int& istep, double& time, double& bott_in, double& erupta, double out_val,
-                bool temperature);
+                bool temperature, const WallValues* walls);
 
 void read_scalar_field(const std::string& name_stem, const std::string& cen, int inum, FView<double, 4> a,
-                       int& istep, double& time, double& bott, double& erupta, double out_val, bool temperature);
+                       int& istep, double& time, double& bott, double& erupta, double out_val, bool temperature,
+                       const WallValues* walls = nullptr);
 
 void read_vector_field(const std::string& name_stem, const std::string& cen, int inum, FView<double, 5> a,
-                       int& istep, double& time, double& erupta);
+                       int& istep, double& time, double& erupta, const WallValues& walls);
 
 // The step and model time in a field file's header, read by the calling
 // process alone and without a word on the console. Nothing when the file

@@ -82,7 +82,7 @@ double darsel_interpolate(const tomography_model& m, double gla, double glo, dou
          v(d0, a1, o1) * (1 - wd) * wa * wo + v(d1, a1, o1) * wd * wa * wo;
 }
 
-void darsel_file_read(const FView<double, 4>& field, int mode) {
+void darsel_file_read(const FView<double, 4>& field, int mode, const WallValues& w) {
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   const char* what = mode == 1   ? "density"
@@ -122,7 +122,7 @@ void darsel_file_read(const FView<double, 4>& field, int mode) {
         }
     }
   if (mode == 2)
-    t_sidesbcs(field, g);
+    t_sidesbcs(field, g, w);
   else if (mode == 5)
     scalar_sidesbcs(field, g, comppars.outc_val);
   else

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 
 namespace orv {
 
@@ -34,8 +35,8 @@ double darsel_interpolate(const tomography_model& m, double gla, double glo, dou
 
 // Fills every interior cell of `field` (scalar layout of the finest grid,
 // ghosts set to 0 first) with property dens1_t2_c5_eta6 of the model in
-// the run's units, then refreshes the ghost layers. Collective (the ghost
-// refresh).
-void darsel_file_read(const FView<double, 4>& field, int dens1_t2_c5_eta6);
+// the run's units, then refreshes the ghost layers (a temperature by the
+// wall rules with the wall values w). Collective (the ghost refresh).
+void darsel_file_read(const FView<double, 4>& field, int dens1_t2_c5_eta6, const WallValues& w);
 
 }  // namespace orv

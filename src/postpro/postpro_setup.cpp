@@ -83,7 +83,7 @@ void postpro_setup(FArray<double, 5>& grav, TracerStore& ts, WallValues& walls) 
   bind_wall_values(&walls);
   start_wall_temperatures(walls);
   setup_viscosity();
-  report_rayleigh_numbers();
+  report_rayleigh_numbers(walls);
   setup_bcs(walls, grid.gl.nxpn, grid.gl.nypn, grid.gl.nbpn);
   gflush();
   setup_dt_diff(timestep.alpha_diff);

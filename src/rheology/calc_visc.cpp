@@ -89,12 +89,11 @@ void weak_zones(FView<double, 5> eta, const geominfo& g) {
 }
 
 // Stiff rafts: the viscosity under each raft's square, down to strong_dz,
-// is at least strong_eta. The rafts as they stand come from the bound wall
-// values, which the top wall's rules read as well.
-void strong_rafts(FView<double, 5> eta, const geominfo& g) {
+// is at least strong_eta; rafts: the rafts as they stand, which the top
+// wall's rules read as well.
+void strong_rafts(FView<double, 5> eta, const geominfo& g, const RaftState& rafts) {
   const viscostuff_t& v = viscostuff;
   const contstuff_t& cs = contstuff;
-  const RaftState& rafts = wall_values().rafts;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   const int izl = first_layer_at(grid.domain_depth - v.strong_dz, g);
   for (int ic = 1; ic <= rafts.ncont; ++ic) {
@@ -160,7 +159,7 @@ void zero_viscosity_air(FView<const double, 5> comp, FView<double, 5> eta, const
 
 void calc_visc(FView<const double, 4> temp, FView<const double, 5> comp, FView<const double, 5> fmelt,
                FView<const double, 5> u, FView<const double, 4> rho, FView<double, 5> eta, const geominfo& g,
-               int& ivisc_flag) {
+               const WallValues& w, int& ivisc_flag) {
   const double t0 = dclock();
   const viscostuff_t& v = viscostuff;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
@@ -196,7 +195,7 @@ void calc_visc(FView<const double, 4> temp, FView<const double, 5> comp, FView<c
           for (int q = 0; q < nf; ++q) f[q] = fmelt(i, j, k, ib, q + 1);
           eta(i, j, k, ib, v.exx) =
               etalaw(temp(i, j, k, ib), temp(i, j, k + 1, ib), temp(i, j, k - 1, ib), c, f, edotwk(i, j, k, ib),
-                     stresswk(i, j, k, ib), d, dzp, dzm, u(i, j, k, ib, 4), etac) *
+                     stresswk(i, j, k, ib), d, dzp, dzm, u(i, j, k, ib, 4), w.topt_val, etac) *
               etafac_tmean;
           if (v.eratio > 0)
             eta(i, j, k, ib, v.eratio) = (1.0 / etac[1] + 1.0 / etac[2]) / (1.0 / etac[0] + 1.0 / etac[1] + 1.0 / etac[2]);
@@ -206,7 +205,7 @@ void calc_visc(FView<const double, 4> temp, FView<const double, 5> comp, FView<c
   stresswk.deallocate();
 
   if (v.weak_line) weak_zones(eta, g);
-  if (v.strong_cont_rafts && control.cont_rafts) strong_rafts(eta, g);
+  if (v.strong_cont_rafts && control.cont_rafts) strong_rafts(eta, g, w.rafts);
   if (v.vertonly_eta || v.horzonly_eta) layer_means_only(eta, g);
   if (bcs.free_surface_duretz) zero_viscosity_air(comp, eta, g);
 
@@ -219,7 +218,7 @@ void calc_visc(FView<const double, 4> temp, FView<const double, 5> comp, FView<c
 
 void calc_visc_change(FView<const double, 4> temp, FView<const double, 5> comp, FView<const double, 5> fmelt,
                       FView<const double, 5> v, FView<const double, 4> rho, FView<double, 5> eta, const geominfo& g,
-                      double& change, int& ivisc_flag) {
+                      const WallValues& w, double& change, int& ivisc_flag) {
   const viscostuff_t& vs = viscostuff;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn, exx = vs.exx;
   check_layout(eta, visc_field_bounds(nx, ny, nz, nb), "calc_visc_change");
@@ -228,7 +227,7 @@ void calc_visc_change(FView<const double, 4> temp, FView<const double, 5> comp, 
     for (int k = -1; k <= nz; ++k)
       for (int j = -1; j <= ny; ++j)
         for (int i = -1; i <= nx; ++i) oldeta(i, j, k, ib) = eta(i, j, k, ib, exx);
-  calc_visc(temp, comp, fmelt, v, rho, eta, g, ivisc_flag);
+  calc_visc(temp, comp, fmelt, v, rho, eta, g, w, ivisc_flag);
   double sums[2] = {0.0, 0.0};  // squared relative changes, cells counted
   const double a = vs.alpha_eta;
   for (int ib = 1; ib <= nb; ++ib)

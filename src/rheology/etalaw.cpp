@@ -6,7 +6,6 @@
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "conditions/wall_values.hpp"
 #include "material/material_messages.hpp"
 #include "material/phase_fractions.hpp"
 #include "material/phase_functions.hpp"
@@ -42,8 +41,8 @@ double combined(const std::array<double, 3>& etac) {
 }
 
 // Absolute temperature of the Arrhenius laws, measured from the top wall
-// temperature in force (the bound wall values).
-double tabs(double t) { return t + viscostuff.ts_eta - wall_values().topt_val; }
+// temperature in force, topt.
+double tabs(double t, double topt) { return t + viscostuff.ts_eta - topt; }
 
 // Activation term num/den of a law: zero without activation energy and
 // volume, also where the temperature in the denominator is 0 (the top wall
@@ -62,7 +61,7 @@ std::array<double, 2> v_eta_of_p(double p, int phase, int system) {
 }
 
 void etalaw_tpsg(double t, double d, double p, double stress, double gs, const double e[2], const double v[2],
-                 const double a[2], double n_disl, double s0, std::array<double, 3>& etac) {
+                 const double a[2], double n_disl, double s0, double topt, std::array<double, 3>& etac) {
   const viscostuff_t& vs = viscostuff;
   const double r = vs.rconst;
   for (int m = mech_lo(); m <= mech_hi(); ++m) {
@@ -71,7 +70,7 @@ void etalaw_tpsg(double t, double d, double p, double stress, double gs, const d
         etac[m] = vs.eta0;
         break;
       case 1:
-        etac[m] = expsafe(activation(p * v[m] + e[m], r * tabs(t)) + a[m]);
+        etac[m] = expsafe(activation(p * v[m] + e[m], r * tabs(t, topt)) + a[m]);
         break;
       case 2:
         etac[m] = expsafe(a[m] - (t - vs.t0_eta) * e[m] + (p - vs.pd0_eta) * v[m]);
@@ -80,7 +79,7 @@ void etalaw_tpsg(double t, double d, double p, double stress, double gs, const d
         etac[m] = expsafe(activation(e[m] * tsolidus(d, p), t) + a[m]);
         break;
       case 4:
-        etac[m] = expsafe((p - vs.pd0_eta) * v[m] + a[m] + activation(e[m], r * tabs(t)));
+        etac[m] = expsafe((p - vs.pd0_eta) * v[m] + a[m] + activation(e[m], r * tabs(t, topt)));
         break;
       case 5:
         etac[m] = expsafe(activation(e[m], t + vs.ts_eta) - activation(e[m], vs.ts_eta + 0.5));
@@ -126,8 +125,8 @@ double deta_phase(double t, double tp, double tm, std::span<const double> c, std
 }
 
 double etalaw_phase_mixture(double t, double tp, double tm, std::span<const double> c, std::span<const double> f,
-                            double d, double dzp, double dzm, double p, double stress, std::array<double, 3>& etac,
-                            double& dvisc_phase) {
+                            double d, double dzp, double dzm, double p, double stress, double topt,
+                            std::array<double, 3>& etac, double& dvisc_phase) {
   const viscostuff_t& vs = viscostuff;
   const int mlo = mech_lo(), mhi = mech_hi();
   const double gs = comppars.c_gs > 0 ? field(c, comppars.c_gs) : 1.0;
@@ -136,7 +135,7 @@ double etalaw_phase_mixture(double t, double tp, double tm, std::span<const doub
     const double e[2] = {vs.e_eta(1, 1, 1), vs.e_eta(2, 1, 1)};
     const std::array<double, 2> v = v_eta_of_p(p, 1, 1);
     const double a[2] = {vs.a_eta(1, 1, 1), vs.a_eta(2, 1, 1)};
-    etalaw_tpsg(t, d, p, stress, gs, e, v.data(), a, vs.n_eta(1, 1), vs.stress0_eta(1, 1), etac);
+    etalaw_tpsg(t, d, p, stress, gs, e, v.data(), a, vs.n_eta(1, 1), vs.stress0_eta(1, 1), topt, etac);
     if (control.phase_changes) {
       dvisc_phase = deta_phase(t, tp, tm, c, f, d, dzp, dzm);
       for (int m = mlo; m <= mhi; ++m) etac[m] *= dvisc_phase;
@@ -172,7 +171,7 @@ double etalaw_phase_mixture(double t, double tp, double tm, std::span<const doub
       const double e[2] = {vs.e_eta(1, j, s), vs.e_eta(2, j, s)};
       const std::array<double, 2> v = v_eta_of_p(p, j, s);
       const double a[2] = {vs.a_eta(1, j, s), vs.a_eta(2, j, s)};
-      etalaw_tpsg(t, d, p, stress, gs, e, v.data(), a, vs.n_eta(j, s), vs.stress0_eta(j, s), ec);
+      etalaw_tpsg(t, d, p, stress, gs, e, v.data(), a, vs.n_eta(j, s), vs.stress0_eta(j, s), topt, ec);
       etaph[0][j - 1][s - 1] = ec[0];
       etaph[1][j - 1][s - 1] = ec[1];
     }
@@ -237,7 +236,8 @@ double etalaw_phase_mixture(double t, double tp, double tm, std::span<const doub
 }
 
 double etalaw(double t, double tp, double tm, std::span<const double> c, std::span<const double> f, double edot,
-              double stress, double d, double dzp, double dzm, double p_in, std::array<double, 3>& etac) {
+              double stress, double d, double dzp, double dzm, double p_in, double topt,
+              std::array<double, 3>& etac) {
   const viscostuff_t& vs = viscostuff;
   if (std::isnan(t)) ORV_FAIL(local, "ERROR in etalaw: temperature is NaN");
   etac = {kHuge, kHuge, kHuge};
@@ -254,7 +254,7 @@ double etalaw(double t, double tp, double tm, std::span<const double> c, std::sp
     p = dd * refstat.grav0 * refstat.density0;
   }
   double dvisc_phase = 1.0;
-  double eta = etalaw_phase_mixture(t, tp, tm, c, f, d, dzp, dzm, p, stress, etac, dvisc_phase);
+  double eta = etalaw_phase_mixture(t, tp, tm, c, f, d, dzp, dzm, p, stress, topt, etac, dvisc_phase);
   const bool both = vs.diffusion_creep && vs.dislocation_creep;
   const double ratio = both ? etac[0] / etac[1] : 1.0;
 

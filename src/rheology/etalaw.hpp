@@ -17,25 +17,29 @@ namespace orv {
 // below (tp or t = -99 places every phase change at its reference
 // temperature); edot, stress: strain-rate and deviatoric-stress invariants;
 // d: depth; dzp, dzm: distances to the points above and below; p_in:
-// pressure in the units of the reference adiabat. On return etac holds the
+// pressure in the units of the reference adiabat; topt: the top wall
+// temperature in force, from which the Arrhenius laws measure the absolute
+// temperature (t + ts_eta - topt). On return etac holds the
 // diffusion, dislocation and plastic viscosities, with 1/etac[0] + 1/etac[1]
 // = 1/eta when both creep mechanisms are on. A NaN temperature ends the run
 // (every process); so do unknown law numbers.
 double etalaw(double t, double tp, double tm, std::span<const double> c, std::span<const double> f, double edot,
-              double stress, double d, double dzp, double dzm, double p_in, std::array<double, 3>& etac);
+              double stress, double d, double dzp, double dzm, double p_in, double topt,
+              std::array<double, 3>& etac);
 
 // Creep viscosity of the point as a mixture of its phases; p is the law
-// pressure. dvisc_phase receives the phase factor on the single-phase path
-// with phase changes (it is left alone otherwise).
+// pressure, topt the top wall temperature as in etalaw. dvisc_phase
+// receives the phase factor on the single-phase path with phase changes (it
+// is left alone otherwise).
 double etalaw_phase_mixture(double t, double tp, double tm, std::span<const double> c, std::span<const double> f,
-                            double d, double dzp, double dzm, double p, double stress, std::array<double, 3>& etac,
-                            double& dvisc_phase);
+                            double d, double dzp, double dzm, double p, double stress, double topt,
+                            std::array<double, 3>& etac, double& dvisc_phase);
 
 // Creep viscosities of one phase (energies e, volumes v, prefactors a per
-// mechanism, stress exponent n_disl, reference stress s0, grain size gs)
-// into etac[0..1] for the active mechanisms.
+// mechanism, stress exponent n_disl, reference stress s0, grain size gs,
+// top wall temperature topt) into etac[0..1] for the active mechanisms.
 void etalaw_tpsg(double t, double d, double p, double stress, double gs, const double e[2], const double v[2],
-                 const double a[2], double n_disl, double s0, std::array<double, 3>& etac);
+                 const double a[2], double n_disl, double s0, double topt, std::array<double, 3>& etac);
 
 // Viscosity factor of the phase changes when phases have no parameters of
 // their own.

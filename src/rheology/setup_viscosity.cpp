@@ -418,8 +418,9 @@ void print_rheology_summary() {
   for (std::size_t i = 0; i < comp.size(); ++i) comp[i] = v.c0_eta(static_cast<int>(i) + 1);
   std::vector<double> melt(static_cast<std::size_t>(std::max(meltstuff.nmeltfields, 0)), 0.0);
   std::array<double, 3> etac;
+  // At start-up the top wall temperature in force is the setting's.
   auto eta = [&](double t, double d, double dz, double p) {
-    return etalaw(t, kNoTemperature, 0.0, comp, melt, rate, rate, d, dz, dz, p, etac);
+    return etalaw(t, kNoTemperature, 0.0, comp, melt, rate, rate, d, dz, dz, p, bcs.topt_val, etac);
   };
   const int nz = grid.nztot;
   const double dzs = 2.0 * grid.dzg(1, nz), ps = r.pref_adiabat(r.idsurf);
@@ -466,7 +467,7 @@ void print_rheology_summary() {
     const double rho = frho(iz, 1, nt, 0.0, 0.0, cref, melt);
     const double dzp = grid.dzg(1, iz) + grid.dzg(0, iz + 1), dzmm = grid.dzg(1, iz - 1) + grid.dzg(0, iz);
     const double p = r.pref_adiabat(2 * iz + 1);
-    const double e = etalaw(t, tp, tm, cref, melt, rate, rate, depth, dzp, dzmm, p, etac);
+    const double e = etalaw(t, tp, tm, cref, melt, rate, rate, depth, dzp, dzmm, p, bcs.topt_val, etac);
     if (control.dimensional_units)
       fprint("(3f14.5,1p,2e13.3)", depth / 1000.0, t, rho, p / 1e9, e);
     else

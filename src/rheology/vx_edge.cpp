@@ -25,7 +25,7 @@ void calc_vx_edge(WallValues& w) {
     const double dzz = grid.dzg(1, iz - 1) + grid.dzg(0, iz);
     std::array<double, 3> etac;
     return etalaw(v.t0_eta, 0, 0, c, f, s0, s0, grid.domain_depth - grid.zg(0, iz), dzz, dzz,
-                  refstat.pref_adiabat(2 * iz), etac);
+                  refstat.pref_adiabat(2 * iz), w.topt_val, etac);
   });
 }
 

@@ -84,7 +84,8 @@ void stencil_multi(FView<const double, 5> eta, FView<const double, 4> rho, Solve
 double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
                               SolverData& sd) {
   double change = 0.0;
-  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, sd.levels.gm(0, 0), change, sd.cell.ivisc_flag);
+  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, sd.levels.gm(0, 0), bound_or_empty_wall_values(), change,
+                   sd.cell.ivisc_flag);
   ORV_CHECK(std::isfinite(change), "new_visc_stencil_multi", "viscosity change not finite");
   visc_multi(v.eta, sd);
   if (iterpars.store_stencil) stencil_multi(v.eta, rho, sd);
@@ -94,7 +95,7 @@ double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> 
 double visc_stencil_change(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
                            const geominfo& g, double dt, FView<double, 6> a, int& ivisc_flag) {
   double change = 0.0;
-  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, g, change, ivisc_flag);
+  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, g, bound_or_empty_wall_values(), change, ivisc_flag);
   ORV_CHECK(std::isfinite(change), "viscosity change not finite");
   if (iterpars.store_stencil) operator_stencils(v.eta, rho, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, false, dt, a);
   return change;
@@ -161,7 +162,7 @@ void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<cons
   if (iterpars.outer_eta_iter && iter_eta > 0 && change > deta_max) report_visc_limit(iter_eta, change, deta_max);
   const geominfo& g0 = sd.levels.gm(0, 0);
   const int nx = g0.nxpn, ny = g0.nypn, nz = g0.nzpn, nb = g0.nbpn;
-  if (nvee > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb);
+  if (nvee > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb, bound_or_empty_wall_values());
   check_solution_finite(u, g0, "multigrid_solve");
 }
 
@@ -239,7 +240,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
     ++iter_eta;
   }
   if (iterpars.outer_eta_iter && iter_eta > 0 && change > deta_max) report_visc_limit(iter_eta, change, deta_max);
-  if (steps > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb);
+  if (steps > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb, bound_or_empty_wall_values());
   check_solution_finite(u, g, "iter_solve");
 }
 

@@ -8,7 +8,6 @@
 #include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
-#include "conditions/wall_values.hpp"
 #include "parallel/cell_random.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
@@ -115,7 +114,8 @@ void gather_erupting_tracers(TracerStore& ts) {
 }
 
 void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FView<const double, 3>& dmax,
-                   const FView<const double, 3>& dcrust, int nx, int ny, int nz, int nb, std::int64_t draw_step) {
+                   const FView<const double, 3>& dcrust, int nx, int ny, int nz, int nb, std::int64_t draw_step,
+                   double topt_val) {
   if (!meltstuff.eruption) return;
   const geominfo& g = grid.gl;
   const tracerstuff_t& tr = tracerstuff;
@@ -123,7 +123,7 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
   const int nv = tr.ntracervar;
   const double depth = grid.domain_depth, ideal = tr.tracer_ideal_mass;
   // Erupted tracers that carry temperature take the top wall temperature in force.
-  const double topt = tr.tracers_temperature ? wall_values().topt_val : 0.0;
+  const double topt = tr.tracers_temperature ? topt_val : 0.0;
   gather_erupting_tracers(ts);
 
   link_tracers_to_cells(ts, false);
@@ -288,9 +288,9 @@ void erupt_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FV
 void erupt_intrude_tracers(TracerStore& ts, const FView<const double, 3>& dmin, const FView<const double, 3>& dmax,
                            const FView<const double, 3>& dcrust, const FView<const double, 3>& zlo,
                            const FView<const double, 3>& zhi, const FView<const double, 4>& uz, int nx, int ny,
-                           int nz, int nb, std::int64_t draw_step) {
+                           int nz, int nb, std::int64_t draw_step, double topt) {
   if (meltstuff.intrusion) intrude_tracers(ts, zlo, zhi, uz, nx, ny, nz, nb, draw_step);
-  if (meltstuff.eruption) erupt_tracers(ts, dmin, dmax, dcrust, nx, ny, nz, nb, draw_step);
+  if (meltstuff.eruption) erupt_tracers(ts, dmin, dmax, dcrust, nx, ny, nz, nb, draw_step, topt);
   check_int_tracers(ts);
   check_tracers(ts);
 }

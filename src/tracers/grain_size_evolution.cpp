@@ -67,7 +67,8 @@ void extrapolate_y_ghosts(FView<double, 4> a, int nx, int ny, int nz, int nb, bo
 }
 
 void gsevolution(TracerStore& ts, double dt, FView<double, 5> u, FView<const double, 5> eta,
-                 FView<double, 4> stresswk, FView<double, 4> diss, const geominfo& g) {
+                 FView<double, 4> stresswk, FView<double, 4> diss, const geominfo& g,
+                 const WallValues& walls) {
   const tracerstuff_t& t = tracerstuff;
   const grainsizeparameters_t& gp = grainsizeparameters;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
@@ -77,7 +78,7 @@ void gsevolution(TracerStore& ts, double dt, FView<double, 5> u, FView<const dou
   if (gp.gs_twophases) ORV_CHECK(t.gs2pos > 0 && t.curvpos > 0, "the tracers carry no phase-2 slots");
 
   // Field preparation: damage work and stress with their ghost layers.
-  vp_sidesbcs(u, g);
+  vp_sidesbcs(u, g, walls);
   const FView<const double, 5> uc = u;
   visc_diss(uc, eta, diss, g);
   {

@@ -6,13 +6,15 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "state/geominfo.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
 
 // dt: the time step (s). u: velocity-pressure field of the finest grid (its
-// ghost layers are refreshed here); eta: the viscosity field with its slots.
+// ghost layers are refreshed here, by the wall rules with the wall values
+// walls); eta: the viscosity field with its slots.
 // On return stresswk holds the stress second invariant and diss the damage
 // work (the viscous dissipation times the dislocation-and-plastic share),
 // both with refreshed ghost layers, their y ghosts at the domain's y walls
@@ -20,7 +22,8 @@ namespace orv {
 // which must exist. Collective (halo updates, the dissipation and stress
 // routines).
 void gsevolution(TracerStore& ts, double dt, FView<double, 5> u, FView<const double, 5> eta,
-                 FView<double, 4> stresswk, FView<double, 4> diss, const geominfo& g);
+                 FView<double, 4> stresswk, FView<double, 4> diss, const geominfo& g,
+                 const WallValues& walls);
 
 // Share of the deformation done by dislocation creep and plasticity at
 // point (ix, iy, iz, ib): the eta slot where the rheology keeps one;

@@ -8,7 +8,7 @@
 namespace orv {
 
 void timestep_traceelements_grainsize(TracerStore& ts, double dt, FView<double, 5> u, FView<const double, 5> eta,
-                                      FView<double, 4> stressgs, FView<double, 4> vdissgs) {
+                                      FView<double, 4> stressgs, FView<double, 4> vdissgs, const WallValues& w) {
   if (!control.tracers) return;
   const tracerstuff_t& t = tracerstuff;
   for (int ib = 1; ib <= grid.gl.nbpn; ++ib)
@@ -41,7 +41,7 @@ void timestep_traceelements_grainsize(TracerStore& ts, double dt, FView<double, 
       // sure the water slot exists.
       if (t.ingas_water && t.h2opos > 0 && grid.domain_depth - r[2] <= t.ingas_depth) slot(t.h2opos) = 1.0;
     }
-  if (t.track_grainsize) gsevolution(ts, dt, u, eta, stressgs, vdissgs, grid.gl);
+  if (t.track_grainsize) gsevolution(ts, dt, u, eta, stressgs, vdissgs, grid.gl, w);
 }
 
 }  // namespace orv

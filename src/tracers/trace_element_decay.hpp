@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
@@ -13,9 +14,10 @@ namespace orv {
 // daughters gain it), then, with ingas_water, the water slot of every
 // tracer within ingas_depth of the surface is set to 1; then, with
 // track_grainsize, the grain-size step (gsevolution, which takes the
-// velocity u, the viscosity eta and the work fields stressgs and vdissgs).
-// Nothing without tracers. Local apart from the grain-size step.
+// velocity u, the viscosity eta, the work fields stressgs and vdissgs and
+// the wall values w). Nothing without tracers. Local apart from the
+// grain-size step.
 void timestep_traceelements_grainsize(TracerStore& ts, double dt, FView<double, 5> u, FView<const double, 5> eta,
-                                      FView<double, 4> stressgs, FView<double, 4> vdissgs);
+                                      FView<double, 4> stressgs, FView<double, 4> vdissgs, const WallValues& w);
 
 }  // namespace orv

@@ -61,8 +61,8 @@ void centre_pair(double v, int n, int& j, double& w) {
 
 }  // namespace
 
-void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int ny, int nz, int nb,
-                  bool linear_interpolation) {
+void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, const WallValues& w, int nx, int ny, int nz,
+                  int nb, bool linear_interpolation) {
   const double t0 = dclock();
   const tracerstuff_t& tr = tracerstuff;
   const geominfo& g = grid.gl;
@@ -122,7 +122,7 @@ void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int 
     tmin = std::min(tmin, v);
     tmax = std::max(tmax, v);
   });
-  t_sidesbcs(t, g);
+  t_sidesbcs(t, g, w);
 
   gisum(n0cell.data(), 4, g);
   const struct {
@@ -184,7 +184,8 @@ void set_tracer_t(TracerStore& ts, const FView<const double, 4>& t, int nx, int 
 
 void smooth_tracer_t(TracerStore& ts, const FView<double, 4>& t, const FView<const double, 5>& c,
                      const FView<const double, 4>& rho, const FView<const double, 5>& tcond,
-                     const FView<const double, 4>& cp, int nx, int ny, int nz, int nb, double dt) {
+                     const FView<const double, 4>& cp, const WallValues& w, int nx, int ny, int nz, int nb,
+                     double dt) {
   static_cast<void>(c);
   const tracerstuff_t& tr = tracerstuff;
   const geominfo& g = grid.gl;
@@ -275,10 +276,10 @@ void smooth_tracer_t(TracerStore& ts, const FView<double, 4>& t, const FView<con
   // Correct the tracers by what the grid holds beyond the field rebuilt
   // from them, then rebuild the grid field from the corrected tracers.
   FArray<double, 4> rebuilt(scalar_layout(g));
-  tracers_to_t(ts, rebuilt, nx, ny, nz, nb, tr.ttr_lininterp);
+  tracers_to_t(ts, rebuilt, w, nx, ny, nz, nb, tr.ttr_lininterp);
   for (std::size_t k = 0; k < rebuilt.size(); ++k) rebuilt.flat(k) = t.flat(k) - rebuilt.flat(k);
   adjust_tracer_t(ts, rebuilt, nx, ny, nz, nb, tr.ttr_lininterp, false);
-  tracers_to_t(ts, t, nx, ny, nz, nb, tr.ttr_lininterp);
+  tracers_to_t(ts, t, w, nx, ny, nz, nb, tr.ttr_lininterp);
 }
 
 }  // namespace orv

@@ -11,17 +11,19 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
 
 // Builds the grid temperature t (finest scalar layout, overwritten, ghosts
-// by the temperature halo rule) from the tracers: mass-weighted per cell, or
+// by the temperature halo rule with the wall values w) from the tracers:
+// mass-weighted per cell, or
 // with trilinear weights when linear_interpolation. A cell without tracer
 // mass takes the sums of the smallest box around it that has some. Process 0
 // reports the ranges unless quiet. Collective.
-void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, int nx, int ny, int nz, int nb,
-                  bool linear_interpolation);
+void tracers_to_t(const TracerStore& ts, const FView<double, 4>& t, const WallValues& w, int nx, int ny, int nz,
+                  int nb, bool linear_interpolation);
 
 // The value of the scalar field a (finest layout) at tracer record r of
 // local block b: the value of its cell, or with linear_interpolation the
@@ -48,10 +50,11 @@ void set_tracer_t(TracerStore& ts, const FView<const double, 4>& t, int nx, int 
 // half a cell (from the face conductivities tcond, density rho and heat
 // capacity cp), corrects the tracers by the difference between t and the
 // field rebuilt from them, and overwrites t with the field rebuilt from the
-// corrected tracers. c is part of the calling sequence and not read.
-// Collective.
+// corrected tracers (wall values w). c is part of the calling sequence and
+// not read. Collective.
 void smooth_tracer_t(TracerStore& ts, const FView<double, 4>& t, const FView<const double, 5>& c,
                      const FView<const double, 4>& rho, const FView<const double, 5>& tcond,
-                     const FView<const double, 4>& cp, int nx, int ny, int nz, int nb, double dt);
+                     const FView<const double, 4>& cp, const WallValues& w, int nx, int ny, int nz, int nb,
+                     double dt);
 
 }  // namespace orv

@@ -331,7 +331,7 @@ void apply(Kind k, FArray<double, 5>& a, const geominfo& g, double outside_val) 
   const FView<double, 4> s = component(a.view(), 1);  // the cell-centred kinds
   switch (k) {
     case Kind::t:
-      t_sidesbcs(s, g);
+      t_sidesbcs(s, g, ::testsupport::walls());
       break;
     case Kind::scalar:
       scalar_sidesbcs(s, g, outside_val);
@@ -346,13 +346,13 @@ void apply(Kind k, FArray<double, 5>& a, const geominfo& g, double outside_val) 
       p_sidesbcs(a, g, 4);
       break;
     case Kind::vp:
-      vp_sidesbcs(a, g);
+      vp_sidesbcs(a, g, ::testsupport::walls());
       break;
     case Kind::v:
-      v_sidesbcs(a, g, 5);
+      v_sidesbcs(a, g, ::testsupport::walls(), 5);
       break;
     case Kind::pzero:
-      vp_sidesbcs(a, g);
+      vp_sidesbcs(a, g, ::testsupport::walls());
       enforce_pzerosurf(a, g);
       break;
   }
@@ -465,7 +465,7 @@ TEST(SidesBcsSelector, WhichLimitsTheExchangeOnly) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
   const double ghost = -1000.0;
   FArray<double, 5> u = make_field(g, Kind::v, ghost);
-  v_sidesbcs(u, g, 3);
+  v_sidesbcs(u, g, ::testsupport::walls(), 3);
   for (int iz = 1; iz < nz; ++iz)
     for (int iy = 1; iy < ny - 1; ++iy) {
       EXPECT_EQ(u(-1, iy, iz, 1, 3), field_value(3, g.ix0 - 1 < 0 ? grid.nxtot - 1 : g.ix0 - 1, iy, iz, 1));
@@ -491,7 +491,7 @@ TEST(SidesBcsPZeroSurf, ZeroMeanAtTheTopWallOnEveryLayout) {
     make_record(g, grid.nxtot, grid.nytot, grid.nztot, l);
     const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn;
     FArray<double, 5> u = make_field(g, Kind::vp, 0.0);
-    vp_sidesbcs(u, g);
+    vp_sidesbcs(u, g, ::testsupport::walls());
     enforce_pzerosurf(u, g);
     double m = 0.0;
     if (g.top) {

@@ -102,7 +102,7 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
   check_io();
 
   SolverData sd(resolve_relax_kernel(iterpars.relax_kernel));
-  FrameProducts prod(frame_fields_of(f, ts, sd.form, rs.dt));
+  FrameProducts prod(frame_fields_of(f, ts, rs.walls, sd.form, rs.dt));
   reset_frame_computations();
   testing::internal::CaptureStdout();
   frame_output(rs, f, sd, prod);

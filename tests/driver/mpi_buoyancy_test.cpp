@@ -125,7 +125,7 @@ TEST_F(Buoyancy, TotalPressurePresetsPressureOnTheFirstPassOnly) {
 
 TEST_F(Buoyancy, BenchmarkFlowIsTheCellularFlowWithWallValues) {
   if (numnodes_global() > 1) GTEST_SKIP() << "the benchmark runs on one process";
-  wqnbm_vel(u);
+  wqnbm_vel(u, WallValues{});
   const double a = 25.330295910584447, pi = std::acos(-1.0), dx = grid.gl.dx;
   for (int k = 0; k <= grid.nztot; ++k)
     for (int i = 0; i < grid.nxtot; ++i) {

@@ -18,6 +18,7 @@
 #include "support/death_test_output.hpp"
 #include "support/refstate_setup.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -80,8 +81,8 @@ TEST(AdvectionScheme, ChoiceByPrefix) {
     EXPECT_EQ(f.temp(1, 0, 1, 1), 0.3) << name;
   }
   writable(timestep).advection_scheme = "mpdata";
-  EXPECT_ENDS_RUN(advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, false, f.nx, f.ny, f.nz, f.nb, 0.0, 0.1, 2,
-                                  f.enprof, false),
+  EXPECT_ENDS_RUN(advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, ::testsupport::walls(), false, f.nx, f.ny, f.nz,
+                                  f.nb, 0.0, 0.1, 2, f.enprof, false),
                   "Unrecognised advection scheme mpdata");
 }
 
@@ -159,8 +160,8 @@ TEST(DensityWeights, NegativeDensityCarriesAsItsMagnitude) {
     f.rho = rho;
     f.rho(2, 0, 3, 1) = -rhomax;
     writable(timestep).advection_scheme = s.name;
-    EXPECT_ENDS_RUN(advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, false, f.nx, f.ny, f.nz, f.nb, 300.0, 0.1,
-                                    s.iord, f.enprof, false),
+    EXPECT_ENDS_RUN(advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, ::testsupport::walls(), false, f.nx, f.ny,
+                                    f.nz, f.nb, 300.0, 0.1, s.iord, f.enprof, false),
                     "ERROR: advection: the density ranges from -.* to .* and must keep one sign")
         << s.name;
   }

@@ -159,8 +159,8 @@ inline void advect(Fields& f, const Scheme& s, int steps, double dt, double outs
   writable(timestep).advection_scheme = s.name;
   writable(timestep).tvd_limiter = s.limiter;
   for (int n = 0; n < steps; ++n)
-    advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, false, f.nx, f.ny, f.nz, f.nb, outside_val, dt, s.iord, f.enprof,
-                    false);
+    advection_field(f.temp, f.u, f.rho, f.comp, f.fmelt, ::testsupport::walls(), false, f.nx, f.ny, f.nz, f.nb,
+                    outside_val, dt, s.iord, f.enprof, false);
 }
 
 }  // namespace orv::energytest

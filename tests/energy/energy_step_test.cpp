@@ -12,6 +12,7 @@
 #include "energy_fixture.hpp"
 #include "support/death_test_output.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -37,7 +38,7 @@ TEST(ExplicitConduction, ThreeDimensionalCheckerboardDoesNotGrow) {
       return 0.5 + 0.01 * (s % 2 == 0 ? 1 : -1);
     });
     ::testsupport::walls().bott_val = ::testsupport::walls().topt_val = 0.5;
-    t_sidesbcs(f.temp, grid.gl);
+    t_sidesbcs(f.temp, grid.gl, ::testsupport::walls());
     double dt_diff = h * h / 4, dt_adv = 0;
     bool first = true;
     const double dt =

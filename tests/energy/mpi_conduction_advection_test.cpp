@@ -17,6 +17,7 @@
 
 #include "energy_fixture.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -46,7 +47,7 @@ TEST_P(ConductionMode, DecaysByTheDiscreteEigenvalue) {
   auto mode = [&](double x, double y, double z) { return std::cos(kx * x) * std::cos(ky * y) * std::sin(kz * z); };
   const double amp = 0.1;
   energytest::fill_xyz(f.temp, [&](double x, double y, double z) { return 1 - z + amp * mode(x, y, z); });
-  t_sidesbcs(f.temp, grid.gl);
+  t_sidesbcs(f.temp, grid.gl, ::testsupport::walls());
   auto s2 = [](double k, double h) { return 4 * std::pow(std::sin(k * h / 2), 2) / (h * h); };
   double lambda = s2(kz, 1.0 / grid.nztot);
   if (grid.nxtot > 1) lambda += s2(kx, grid.dx);

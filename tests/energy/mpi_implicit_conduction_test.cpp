@@ -10,6 +10,7 @@
 #include "energy_fixture.hpp"
 #include "state/iterpars.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -35,7 +36,7 @@ Mode start(Fields& f) {
   auto s2 = [](double k, double h) { return 4 * std::pow(std::sin(k * h / 2), 2) / (h * h); };
   m.lambda = s2(m.kz, 1.0 / grid.nztot) + s2(m.kx, grid.dx) + (grid.nytot > 1 ? s2(m.ky, grid.dy) : 0.0);
   energytest::fill_xyz(f.temp, [&](double x, double y, double z) { return 1 - z + m.amp * m.value(x, y, z); });
-  t_sidesbcs(f.temp, grid.gl);
+  t_sidesbcs(f.temp, grid.gl, ::testsupport::walls());
   return m;
 }
 

@@ -64,7 +64,7 @@ TEST(RadiativeTop, ExplicitStepsReachTheRadiativeBalance) {
   radiative_box(c);
   Fields f(c.k);
   energytest::fill_xyz(f.temp, [&](double, double, double z) { return c.tb() + (950 - c.tb()) * z; });
-  t_sidesbcs(f.temp, grid.gl);
+  t_sidesbcs(f.temp, grid.gl, ::testsupport::walls());
   writable(timestep).diffusion_implicit = false;
   const double dt = 0.25 / (c.k * grid.nztot * grid.nztot);
   testing::internal::CaptureStdout();
@@ -80,7 +80,7 @@ TEST(RadiativeTop, DirectImplicitStepsReachTheRadiativeBalance) {
   if (grid.gl.nnodes > 1) GTEST_SKIP() << "the direct solve runs on one process";
   Fields f(c.k);
   energytest::fill_xyz(f.temp, [&](double, double, double z) { return c.tb() + (950 - c.tb()) * z; });
-  t_sidesbcs(f.temp, grid.gl);
+  t_sidesbcs(f.temp, grid.gl, ::testsupport::walls());
   writable(timestep).diffusion_implicit = true;
   writable(timestep).diffusion_beta = 1;
   writable(iterpars).relax_kernel = "direct";

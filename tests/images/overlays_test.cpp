@@ -147,7 +147,7 @@ TEST_F(RaftMarks, TopRowsWrapAroundThePeriodicBox) {
   rafts().cont_xy(1, 1) = 0.1;
   writable(contstuff).cont_startpos(1, 1) = 1.0;
   writable(contstuff).cont_offsetplot = true;
-  plot_xz_cont(w);
+  plot_xz_cont(::testsupport::walls().rafts, w);
   Pixels want;
   for (int r = 0; r < 3; ++r)
     for (int c : {18, 19, 0, 1, 2, 3, 4}) want.insert({c, r});
@@ -155,7 +155,7 @@ TEST_F(RaftMarks, TopRowsWrapAroundThePeriodicBox) {
   // Without cont_offsetplot the start position is marked: columns 7 to 13.
   std::fill(pix.begin(), pix.end(), 9);
   writable(contstuff).cont_offsetplot = false;
-  plot_xz_cont(w);
+  plot_xz_cont(::testsupport::walls().rafts, w);
   want.clear();
   for (int r = 0; r < 3; ++r)
     for (int c = 7; c <= 13; ++c) want.insert({c, r});
@@ -163,7 +163,7 @@ TEST_F(RaftMarks, TopRowsWrapAroundThePeriodicBox) {
   // y-z: the current y centre over a width of 1, colour 0.
   std::fill(pix.begin(), pix.end(), 9);
   rafts().cont_xy(2, 1) = 0.9;
-  plot_yz_cont(w);
+  plot_yz_cont(::testsupport::walls().rafts, w);
   want.clear();
   for (int r = 0; r < 3; ++r)
     for (int c : {13, 14, 15, 16, 17, 18, 19, 0, 1, 2, 3}) want.insert({c, r});
@@ -173,7 +173,7 @@ TEST_F(RaftMarks, TopRowsWrapAroundThePeriodicBox) {
 TEST_F(RaftMarks, OutlineOfTheSquare) {
   rafts().cont_xy(1, 1) = 1.0;
   rafts().cont_xy(2, 1) = 0.5;
-  plot_xy_cont(w);
+  plot_xy_cont(::testsupport::walls().rafts, w);
   // Columns lround(7.3) = 7 to lround(12.7) = 13, rows lround(2.3) = 2 to
   // lround(7.7) = 8.
   Pixels want;
@@ -191,7 +191,7 @@ TEST_F(RaftMarks, AnnulusArcsBelowTheSurface) {
   const PixWindow wb = whole_raster(big, nhp, nvp);
   const double dangle = grid.domain_width(1);
   const AnnulusFrame af = annulus_frame(dangle, nhp, nvp);
-  plot_cyl_cont(wb, af.z0 * af.j, dangle, af.j);
+  plot_cyl_cont(::testsupport::walls().rafts, wb, af.z0 * af.j, dangle, af.j);
   const Pixels marked = with_colour(big, nhp, 1);
   ASSERT_FALSE(marked.empty());
   // Every mark lies within the raft's angles, between 0.94 and 1 of the

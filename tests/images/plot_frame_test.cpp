@@ -47,6 +47,7 @@ class PlotFrame : public ::testing::Test {
     fr.u = v;
     fr.tcond = tcond;
     fr.rho = temp;
+    fr.walls = &::testsupport::walls();
   }
   // Runs plot_frame for frame inum; returns what process 0 printed.
   std::string frame(int inum) {
@@ -228,6 +229,7 @@ TEST(PlotFrameMaterial, PhaseAndSuperadiabaticTemperature) {
   fr.u = v;
   fr.comp = FView<const double, 5>(none.data(), none.bounds());
   fr.fmelt = fr.comp;
+  fr.walls = &::testsupport::walls();
   ImageState st;
   ::testsupport::ScratchDir dir{"orvane_plot_material"};
   testing::internal::CaptureStdout();

@@ -119,7 +119,7 @@ TEST_F(InitTemp, FlowAtRest) {
   F5 u(Range{-1, nx + 1}, Range{-1, ny + 1}, Range{-1, nz}, Range{1, nb}, Range{1, 4});
   u.fill(3.0);
   double erupta = 2.5;
-  init_vp(u, nx, ny, nz, nb, erupta);
+  init_vp(u, ::testsupport::walls(), nx, ny, nz, nb, erupta);
   for (double v : u) ASSERT_EQ(v, 0.0);
   EXPECT_EQ(erupta, 2.5);
 }

@@ -88,13 +88,13 @@ TEST(WallHeatFlux, ConductiveProfile) {
     const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
     F4 t = scalar(nx, ny, nz, nb);
     fill_temperature_pattern(t, grid.gl, nx, ny, nz, nb, 1.0);
-    t_sidesbcs(t, grid.gl);
+    t_sidesbcs(t, grid.gl, ::testsupport::walls());
     FArray<double, 5> k(Range{-1, nx}, Range{-1, ny}, Range{-1, nz}, Range{1, nb}, Range{1, 3});
     k.fill(1.0);
     FArray<double, 4> f2d(Range{1, 2}, Range{-1, nx}, Range{-1, ny}, Range{1, nb});
     const FView<double, 4> maps = f2d.view();
     double ftop = 0, fbot = 0;
-    topbotflux(t, k, nx, ny, nz, nb, ftop, fbot, true, &maps);
+    topbotflux(t, k, ::testsupport::walls(), nx, ny, nz, nb, ftop, fbot, true, &maps);
     double want_top = 1, want_bot = 1;
     if (control.spherical) {
       const double rs = grid.r_surf, rc = grid.r_cmb, b = rc * rs / (rs - rc);

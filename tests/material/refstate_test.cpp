@@ -161,10 +161,11 @@ TEST(Refstate, EntropyRoundTrip) {
   for (int iz = -1; iz <= nz; ++iz)
     for (int iy = -1; iy <= ny; ++iy)
       for (int ix = -1; ix <= nx; ++ix) t(ix, iy, iz, 1) = 0.4 + 0.5 * (nz - iz) / nz + 0.01 * ix;
-  t_to_s(t, c, f, s, nx, ny, nz, nb);
+  const WallValues& walls = ::testsupport::walls();
+  t_to_s(t, c, f, s, walls, nx, ny, nz, nb);
   back = t;
   testing::internal::CaptureStdout();
-  s_to_t(s, back, c, f, nx, ny, nz, nb);
+  s_to_t(s, back, c, f, walls, nx, ny, nz, nb);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.substr(0, 33), "   S_to_T:final #its & change: 2 ");
   double worst = 0;
@@ -174,7 +175,7 @@ TEST(Refstate, EntropyRoundTrip) {
   // From a start 2% off the inversion comes back within its tolerance.
   for (std::size_t k = 0; k < back.size(); ++k) back.flat(k) = 1.02 * t.flat(k);
   testing::internal::CaptureStdout();
-  s_to_t(s, back, c, f, nx, ny, nz, nb);
+  s_to_t(s, back, c, f, walls, nx, ny, nz, nb);
   testing::internal::GetCapturedStdout();
   worst = 0;
   for (int iz = 0; iz < nz; ++iz)

@@ -146,7 +146,7 @@ TEST(CompactTfield, UpwindSubSteps) {
     for (int s = 0; s < steps; ++s)
       for (int iz = 0; iz < 4; ++iz) want[iz] -= cells / steps * (want[iz] - want[iz + 1]);
     testing::internal::CaptureStdout();
-    compact_tfield(t.view(), c.view(), f.view(), uz.view(), g);
+    compact_tfield(t.view(), c.view(), f.view(), uz.view(), g, ::testsupport::walls());
     const std::string out = testing::internal::GetCapturedStdout();
     for (int iz = 0; iz < 4; ++iz) {
       EXPECT_NEAR(t(2, 0, iz, 1), want[iz], 1e-14) << cells << " level " << iz;

@@ -10,6 +10,7 @@
 #include "parallel/field_layout.hpp"
 #include "support/refstate_setup.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -94,7 +95,8 @@ struct Box {
   }
   void run() {
     tot = df_erupt_intrude(f.view(), df.view(), t.view(), dt.view(), c.view(), rho.view(), crthick.view(),
-                           nmolten.view(), grid.gl, intruda.view(), tintrude.view(), dv.view(), df_ei.view());
+                           nmolten.view(), grid.gl, ::testsupport::walls().topt_val, intruda.view(), tintrude.view(),
+                           dv.view(), df_ei.view());
   }
   // Sum of |df_ei| over the box.
   double taken() const {

@@ -16,6 +16,7 @@
 #include "state/settings_writer.hpp"
 #include "tracers/tracer_store.hpp"
 #include "tracers/tracer_test_run.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -170,7 +171,7 @@ TEST_F(MeltVelocity, CourantLimitHalvesBothAndRefreshesGhosts) {
   f(2, 0, 2, 1, 1) = 0.0;  // no melt: left alone
   vm(2, 0, 2, 1) = 7.0;
   testing::internal::CaptureStdout();
-  segregation_cell_pass(f, t, c, t, vm, vs, nx, 1, nz, 1, 0.25);
+  segregation_cell_pass(f, t, c, t, vm, vs, ::testsupport::walls(), nx, 1, nz, 1, 0.25);
   const std::string out = testing::internal::GetCapturedStdout();
   for (int iz = 0; iz < nz; ++iz)
     for (int ix = 0; ix < nx; ++ix) {
@@ -208,7 +209,7 @@ TEST_F(MeltVelocity, MigrationDissipationHeats) {
   FArray<double, 4> rho(scalar_layout(grid.gl));
   rho.fill(3.0);
   const double dt = 1e6;
-  segregation_cell_pass(f, t, c, rho, vm, vs, nx, 1, nz, 1, dt);
+  segregation_cell_pass(f, t, c, rho, vm, vs, ::testsupport::walls(), nx, 1, nz, 1, dt);
   const double du = 1.191915e-8 + 1.32435e-9;
   const double heat = du * du / (3.0 * (0.1 * 2)) * 10 / 4;
   EXPECT_NEAR(t(2, 0, 1, 1), 1 + dt * heat, 1e-9 * dt * heat);

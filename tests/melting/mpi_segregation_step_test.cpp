@@ -19,6 +19,7 @@
 #include "state/meltstuff.hpp"
 #include "state/settings_writer.hpp"
 #include "tracers/tracer_test_run.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -57,7 +58,7 @@ TEST(MpiSegregationStep, TracersMoveOneCellAtTheCourantLimit) {
   t.fill(0.5);
   rho.fill(1.0);
   testing::internal::CaptureStdout();
-  trameltseg(ts, f, t, c, rho, vm, vs, g.nxpn, g.nypn, g.nzpn, g.nbpn, 2.0, cont);
+  trameltseg(ts, f, t, c, rho, vm, vs, ::testsupport::walls(), g.nxpn, g.nypn, g.nzpn, g.nbpn, 2.0, cont);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("WARNING from TraMeltSeg: Courant number >1:"), std::string::npos);
   for (int iz = 0; iz < g.nzpn; ++iz) {

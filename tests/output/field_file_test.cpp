@@ -25,6 +25,7 @@
 #include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
 #include "support/scratch_files.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -164,7 +165,8 @@ class DamagedFieldFile : public ::testing::Test {
     ::testsupport::write_file(dir_.file("bad_t00001"), bytes);
     int istep;
     double time, bott, erupta;
-    read_scalar_field(dir_.file("bad"), "_t", 1, field_, istep, time, bott, erupta, -1.0, true);
+    read_scalar_field(dir_.file("bad"), "_t", 1, field_, istep, time, bott, erupta, -1.0, true,
+                      &::testsupport::walls());
   }
   ::testsupport::ScratchDir dir_;
   std::string good_;
@@ -199,7 +201,8 @@ TEST_F(DamagedFieldFile, RefusedWithTheirName) {
   auto read_missing = [&] {
     int istep;
     double time, bott, erupta;
-    read_scalar_field(dir_.file("missing"), "_t", 1, field_, istep, time, bott, erupta, -1.0, true);
+    read_scalar_field(dir_.file("missing"), "_t", 1, field_, istep, time, bott, erupta, -1.0, true,
+                      &::testsupport::walls());
   };
   EXPECT_ENDS_RUN(read_missing(), "File not found.*missing_t00001");
 }

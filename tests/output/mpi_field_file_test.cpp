@@ -71,7 +71,7 @@ TEST(FieldFile, WrittenFilesReassembleOnEveryLayout) {
   SharedScratch s;
   ::testsupport::walls().bott_val = 1.25;
   const FArray<double, 4> t = scalar_field();
-  write_scalar_field(s.stem("run"), "_t", 3, cview(t), 17, 2.5, 0.5);
+  write_scalar_field(s.stem("run"), "_t", 3, cview(t), 17, 2.5, 0.5, ::testsupport::walls().bott_val);
 
   FArray<double, 5> u(Range{-1, g.nxpn + 1}, Range{-1, g.nypn + 1}, Range{-1, g.nzpn}, Range{1, g.nbpn},
                       Range{1, 4});
@@ -79,13 +79,13 @@ TEST(FieldFile, WrittenFilesReassembleOnEveryLayout) {
     for (int z = -1; z <= g.nzpn; ++z)
       for (int y = -1; y <= g.nypn + 1; ++y)
         for (int x = -1; x <= g.nxpn + 1; ++x) u(x, y, z, 1, c) = vector_value(c, g.ix0 + x, g.iy0 + y, g.iz0 + z);
-  write_vector_field(s.stem("run"), "_vp", 3, cview(u), 2.0, 17, 2.5, 0.5);
+  write_vector_field(s.stem("run"), "_vp", 3, cview(u), 2.0, 17, 2.5, 0.5, ::testsupport::walls().bott_val);
 
   FArray<double, 4> surf(Range{1, 2}, Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{1, g.nbpn});
   for (int y = -1; y <= g.nypn; ++y)
     for (int x = -1; x <= g.nxpn; ++x)
       for (int f = 1; f <= 2; ++f) surf(f, x, y, 1) = surface_value(f, g.ix0 + x, g.iy0 + y);
-  write_2d_fields(s.stem("run"), "_cs", 3, cview(surf), 17, 2.5, 0.5, 2);
+  write_2d_fields(s.stem("run"), "_cs", 3, cview(surf), 17, 2.5, 0.5, ::testsupport::walls().bott_val, 2);
 
   if (mynode_global() != 0) return;
   const FileImage ts = fieldtest::decode(file_bytes(s.stem("run_t00003")));
@@ -134,7 +134,7 @@ TEST(FieldFile, HeaderOfA128x1x64ScalarEndsAtByte1352) {
   build_box(128, 1, 64);
   SharedScratch s;
   const FArray<double, 4> t = scalar_field();
-  write_scalar_field(s.stem("big"), "_t", 0, cview(t), 0, 0.0, 0.0);
+  write_scalar_field(s.stem("big"), "_t", 0, cview(t), 0, 0.0, 0.0, ::testsupport::walls().bott_val);
   if (mynode_global() != 0) return;
   std::size_t offset = 0;
   const std::string bytes = file_bytes(s.stem("big_t00000"));
@@ -207,7 +207,7 @@ TEST(FieldFile, AnyLayoutWordWidthAndByteOrderReadsTheSame) {
     const double erupta_t = erupta;
     FArray<double, 5> u(Range{-1, g.nxpn + 1}, Range{-1, g.nypn + 1}, Range{-1, g.nzpn}, Range{1, g.nbpn},
                         Range{1, 4});
-    read_vector_field(s.stem("in"), "_vp", frame, u, istep, time, erupta);
+    read_vector_field(s.stem("in"), "_vp", frame, u, istep, time, erupta, ::testsupport::walls());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(istep, 40);
     EXPECT_EQ(time, 0.75);
@@ -293,7 +293,7 @@ TEST(FieldFile, ReadModesOfTheInitialTemperature) {
   SharedScratch s;
   ::testsupport::walls().bott_val = 1.25;
   const FArray<double, 4> t0 = scalar_field();
-  write_scalar_field(s.stem("run"), "_t", 2, cview(t0), 17, 2.5, 0.5);
+  write_scalar_field(s.stem("run"), "_t", 2, cview(t0), 17, 2.5, 0.5, ::testsupport::walls().bott_val);
   writable(control).dimensional_units = true;
   writable(io).use_old_input = true;
   writable(io).input_file = s.stem("run");
@@ -376,8 +376,8 @@ TEST(FieldFile, ReadModesOfCompositionAndMelt) {
   const FArray<double, 4> stored = scalar_field();
   FArray<double, 4> stored_f(stored.bounds());
   for (std::size_t k = 0; k < stored.size(); ++k) stored_f.flat(k) = 0.5 * stored.flat(k);
-  write_scalar_field(s.stem("run"), "_c", 4, cview(stored), 9, 1.5, 0.25);
-  write_scalar_field(s.stem("run"), "_f", 4, cview(stored_f), 9, 1.5, 0.5);
+  write_scalar_field(s.stem("run"), "_c", 4, cview(stored), 9, 1.5, 0.25, ::testsupport::walls().bott_val);
+  write_scalar_field(s.stem("run"), "_f", 4, cview(stored_f), 9, 1.5, 0.5, ::testsupport::walls().bott_val);
   writable(io).use_old_input = true;
   writable(io).input_file = s.stem("run");
   writable(io).input_frame = 4;

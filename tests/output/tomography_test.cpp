@@ -69,7 +69,7 @@ TEST(Tomography, FillsAField) {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(d.path.c_str()), 0);
   testing::internal::CaptureStdout();
-  darsel_file_read(field, 5);
+  darsel_file_read(field, 5, WallValues{});
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(chdir(cwd), 0);
   EXPECT_NE(out.find(" Reading composition from Darsel Holvint's file"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "state/grid.hpp"
 #include "state/viscostuff.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -24,7 +25,7 @@ struct Fields {
       : temp(rheotest::cell_field(g, 0.5)), rho(rheotest::cell_field(g, 1.0)),
         u(rheotest::vp_bounds_of(g)), eta(rheotest::visc_field(g, 1.0)) {}
   int ivisc_flag = 1;
-  void visc() { calc_visc(temp, comp, fmelt, u, rho, eta, grid.gl, ivisc_flag); }
+  void visc() { calc_visc(temp, comp, fmelt, u, rho, eta, grid.gl, ::testsupport::walls(), ivisc_flag); }
 };
 
 TEST(CalcVisc, LawInEveryCellAndTheCounter) {
@@ -71,7 +72,8 @@ TEST(CalcVisc, RelaxedUpdate) {
   Fields f(grid.gl);
   f.eta.fill(4.0);
   double change = 0;
-  calc_visc_change(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl, change, f.ivisc_flag);
+  calc_visc_change(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl, ::testsupport::walls(), change,
+                   f.ivisc_flag);
   EXPECT_DOUBLE_EQ(change, 3.0);
   EXPECT_EQ(f.ivisc_flag, 2);
   for (int k = 0; k < 8; ++k) EXPECT_DOUBLE_EQ(f.eta(2, 0, k, 1, 1), 2.0);

@@ -69,7 +69,7 @@ double at_reference() {
   const viscostuff_t& v = viscostuff;
   std::vector<double> c(static_cast<std::size_t>(comppars.ncompfields), 0.0), f;
   std::array<double, 3> etac;
-  return etalaw(v.t0_eta, v.t0_eta, v.t0_eta, c, f, 0.0, 0.0, v.d0_eta, 1e-3, 1e-3, v.p0_eta, etac);
+  return etalaw(v.t0_eta, v.t0_eta, v.t0_eta, c, f, 0.0, 0.0, v.d0_eta, 1e-3, 1e-3, v.p0_eta, bcs.topt_val, etac);
 }
 
 TEST(EtaLaw, ReferenceStateGivesTheReferenceViscosity) {
@@ -100,20 +100,20 @@ TEST(EtaLaw, TemperatureAndPressureDependence) {
   std::array<double, 3> etac;
   for (const Point& p : {Point{0.3, 0.2}, Point{0.9, 0.7}}) {
     const double expect = std::exp(12.0 * (1 / p.t - 1 / 0.5) + 2.0 * (p.d / p.t - 0.05 / 0.5));
-    EXPECT_NEAR(etalaw(p.t, p.t, p.t, none, none, 0, 0, p.d, 1e-3, 1e-3, 0, etac) / expect, 1.0, 1e-12);
-    EXPECT_EQ(etac[0], etalaw(p.t, p.t, p.t, none, none, 0, 0, p.d, 1e-3, 1e-3, 0, etac));
+    EXPECT_NEAR(etalaw(p.t, p.t, p.t, none, none, 0, 0, p.d, 1e-3, 1e-3, 0, bcs.topt_val, etac) / expect, 1.0, 1e-12);
+    EXPECT_EQ(etac[0], etalaw(p.t, p.t, p.t, none, none, 0, 0, p.d, 1e-3, 1e-3, 0, bcs.topt_val, etac));
   }
   start_up(true, 16, [] { set_law({true, 1, false, false}); });
   const double r = 8.3144598, grho = refstat.grav0 * refstat.density0;
   for (const Point& p : {Point{1400.0, 1e5}, Point{2200.0, 2e6}}) {
     const double expect =
         1e21 * std::exp((3e5 + 4e-6 * grho * p.d) / (r * p.t) - (3e5 + 4e-6 * grho * 150e3) / (r * 1600.0));
-    EXPECT_NEAR(etalaw(p.t, p.t, p.t, none, none, 0, 0, p.d, 1, 1, 0, etac) / expect, 1.0, 1e-9) << p.t;
+    EXPECT_NEAR(etalaw(p.t, p.t, p.t, none, none, 0, 0, p.d, 1, 1, 0, bcs.topt_val, etac) / expect, 1.0, 1e-9) << p.t;
   }
   start_up(true, 16, [] { set_law({true, 2, false, false}); });
   for (const Point& p : {Point{1400.0, 1e5}, Point{2000.0, 1e6}}) {
     const double expect = 1e21 * std::exp(-0.01 * (p.t - 1600.0) + 1e-10 * grho * (p.d - 150e3));
-    EXPECT_NEAR(etalaw(p.t, p.t, p.t, none, none, 0, 0, p.d, 1, 1, 0, etac) / expect, 1.0, 1e-9) << p.t;
+    EXPECT_NEAR(etalaw(p.t, p.t, p.t, none, none, 0, 0, p.d, 1, 1, 0, bcs.topt_val, etac) / expect, 1.0, 1e-9) << p.t;
   }
 }
 
@@ -138,7 +138,7 @@ TEST(EtaLaw, ChainedPrefactorsJumpAtEachChange) {
         const double e[2] = {v.e_eta(1, layer, 1), v.e_eta(2, layer, 1)};
         const double vv[2] = {v.v_eta(1, layer, 1), v.v_eta(2, layer, 1)};
         const double a[2] = {v.a_eta(1, layer, 1), v.a_eta(2, layer, 1)};
-        etalaw_tpsg(t, phase_change.dp0(j, 1), p, 0, 1, e, vv, a, 1, 1, ec);
+        etalaw_tpsg(t, phase_change.dp0(j, 1), p, 0, 1, e, vv, a, 1, 1, bcs.topt_val, ec);
         return ec[0];
       };
       EXPECT_NEAR(creep(j) / creep(j + 1), v.deta_p(j, 1) / v.deta_p(j + 1, 1), 1e-9) << law << " change " << j;
@@ -154,8 +154,8 @@ TEST(EtaLaw, EdgeCasesOfTheSteps) {
   std::vector<double> none;
   std::array<double, 3> etac;
   // law 7: 1 below the reference depth (0.5), eta_max above it
-  EXPECT_EQ(etalaw(0.5, 0.5, 0.5, none, none, 0, 0, 0.7, 1, 1, 0, etac), 1.0);
-  EXPECT_EQ(etalaw(0.5, 0.5, 0.5, none, none, 0, 0, 0.3, 1, 1, 0, etac), 1e3);
+  EXPECT_EQ(etalaw(0.5, 0.5, 0.5, none, none, 0, 0, 0.7, 1, 1, 0, bcs.topt_val, etac), 1.0);
+  EXPECT_EQ(etalaw(0.5, 0.5, 0.5, none, none, 0, 0, 0.3, 1, 1, 0, bcs.topt_val, etac), 1e3);
   // visc_jump in a box, layer of half the depth, factor 3
   start_up(false, 16, [] {
     writable(viscostuff).ietalaw = 0;
@@ -164,8 +164,8 @@ TEST(EtaLaw, EdgeCasesOfTheSteps) {
     writable(viscostuff).z_eta_jump(1) = 0.75;
     writable(viscostuff).z_eta_jump(2) = 0.25;
   });
-  EXPECT_NEAR(etalaw(0.5, 0.5, 0.5, none, none, 0, 0, 0.1, 1, 1, 0, etac), 1.5, 1e-12);
-  EXPECT_NEAR(etalaw(0.5, 0.5, 0.5, none, none, 0, 0, 0.5, 1, 1, 0, etac), 0.5, 1e-12);
+  EXPECT_NEAR(etalaw(0.5, 0.5, 0.5, none, none, 0, 0, 0.1, 1, 1, 0, bcs.topt_val, etac), 1.5, 1e-12);
+  EXPECT_NEAR(etalaw(0.5, 0.5, 0.5, none, none, 0, 0, 0.5, 1, 1, 0, bcs.topt_val, etac), 0.5, 1e-12);
   // both mechanisms split the cut-off value by their ratio
   start_up(false, 16, [] {
     writable(viscostuff).ietalaw = 0;
@@ -174,7 +174,7 @@ TEST(EtaLaw, EdgeCasesOfTheSteps) {
     writable(viscostuff).eta_min = 0.2;
     writable(viscostuff).eta_max = 0.4;
   });
-  EXPECT_DOUBLE_EQ(etalaw(0.5, 0.5, 0.5, none, none, 0, 0, 0.5, 1, 1, 0, etac), 0.4);
+  EXPECT_DOUBLE_EQ(etalaw(0.5, 0.5, 0.5, none, none, 0, 0, 0.5, 1, 1, 0, bcs.topt_val, etac), 0.4);
   EXPECT_DOUBLE_EQ(etac[0], 0.8);
   EXPECT_DOUBLE_EQ(etac[1], 0.8);
   EXPECT_TRUE(iterpars.outer_eta_iter);
@@ -189,9 +189,9 @@ TEST(EtaLaw, EdgeCasesOfTheSteps) {
     writable(viscostuff).v_eta.fill(0.0);
   });
   for (double t : {0.0, -1e-3, 0.5})
-    EXPECT_DOUBLE_EQ(etalaw(t, t, t, none, none, 0, 0, 0.5, 1, 1, 0.3, etac), 1.0) << t;
+    EXPECT_DOUBLE_EQ(etalaw(t, t, t, none, none, 0, 0, 0.5, 1, 1, 0.3, bcs.topt_val, etac), 1.0) << t;
   // NaN temperature
-  EXPECT_ENDS_RUN(etalaw(std::nan(""), 0.5, 0.5, none, none, 0, 0, 0.5, 1, 1, 0, etac),
+  EXPECT_ENDS_RUN(etalaw(std::nan(""), 0.5, 0.5, none, none, 0, 0, 0.5, 1, 1, 0, bcs.topt_val, etac),
                   "ERROR in etalaw: temperature is NaN");
 }
 

@@ -49,7 +49,7 @@ TEST(MeanFlowMpi, BoxDriftAlongPeriodicSidesOnly) {
     writable(bcs).top_rigid = row.top_rigid;
     const geominfo& g = grid.gl;
     FArray<double, 5> u = drifting_flow(g);
-    rm_unconstrained_vh(u.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn);
+    rm_unconstrained_vh(u.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, WallValues{});
     for (int k = 0; k < g.nzpn; ++k)
       for (int j = 0; j < g.nypn; ++j)
         for (int i = 0; i < g.nxpn; ++i) {

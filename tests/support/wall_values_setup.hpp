@@ -1,9 +1,11 @@
-// The wall values of a test program: one set, bound for the wall rules the
-// first time a test asks for it, as the main program binds its own at
-// start-up. A test that fills the maps again (setup_bcs refuses maps already
-// allocated) frees them first with clear_walls(), which also clears the
-// rafts. walls_from_settings() starts the wall temperatures from the
-// settings, as start-up does.
+// The wall values of a test program: one set, which the tests pass to the
+// routines that read wall values, as the main program passes its own. It is
+// also bound, the first time a test asks for it, for the Stokes solver's
+// calls, which read the bound values until the solver holds its own. A
+// test that fills the maps again (setup_bcs refuses maps already allocated)
+// frees them first with clear_walls(), which also clears the rafts.
+// walls_from_settings() starts the wall temperatures from the settings, as
+// start-up does.
 #pragma once
 
 #include "conditions/check_bcs.hpp"

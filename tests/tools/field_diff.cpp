@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
   check_bcs();
   const geominfo& g = grid.gl;
   WallValues walls;
-  bind_wall_values(&walls);
   setup_bcs(walls, g.nxpn, g.nypn, g.nbpn);
 
   const Range x{-1, g.nxpn}, y{-1, g.nypn}, z{-1, g.nzpn}, b{1, g.nbpn};

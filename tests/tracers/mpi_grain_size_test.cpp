@@ -21,6 +21,7 @@
 #include "state/settings_writer.hpp"
 #include "tracer_test_run.hpp"
 #include "tracers/grain_size_evolution.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -113,15 +114,15 @@ TEST(MpiGrainSize, TracersGrowWithTheFlowsDamageOrResetAtTransitions) {
   for (const auto& s : shares) {
     Flow f = make_flow(s.diffusion, s.dislocation);
     FArray<double, 4> raw(scalar_layout(g));
-    vp_sidesbcs(f.u.view(), g);
+    vp_sidesbcs(f.u.view(), g, ::testsupport::walls());
     visc_diss(f.u.view(), f.eta.view(), raw.view(), g);
     TracerStore copy = ts;
-    gsevolution(copy, 0.0, f.u.view(), f.eta.view(), f.stress.view(), f.diss.view(), g);
+    gsevolution(copy, 0.0, f.u.view(), f.eta.view(), f.stress.view(), f.diss.view(), g, ::testsupport::walls());
     EXPECT_NEAR(interior_value(f.diss), s.share * interior_value(raw), 1e-12 * interior_value(raw));
   }
 
   Flow f = make_flow(true, true);
-  gsevolution(ts, dt, f.u.view(), f.eta.view(), f.stress.view(), f.diss.view(), g);
+  gsevolution(ts, dt, f.u.view(), f.eta.view(), f.stress.view(), f.diss.view(), g, ::testsupport::walls());
   const double di = interior_value(f.diss), si = interior_value(f.stress);
   ASSERT_GT(di, 0.0);
   ASSERT_GT(si, 0.0);
@@ -189,7 +190,7 @@ TEST(MpiGrainSize, TracersSeeTheSameFieldsOnEveryLayoutSplitInY) {
     for (int k = -1; k <= g.nzpn; ++k)
       for (int j = -1; j <= g.nypn + 1; ++j)
         for (int i = -1; i <= g.nxpn + 1; ++i) f.u(i, j, k, ib, 3) = 0.0;  // no vertical flow: no crossing
-  gsevolution(ts, dt, f.u.view(), f.eta.view(), f.stress.view(), f.diss.view(), g);
+  gsevolution(ts, dt, f.u.view(), f.eta.view(), f.stress.view(), f.diss.view(), g, ::testsupport::walls());
   // Damage work and stress per unit viscosity, the same in every cell away
   // from the top and bottom (local layer 1 is such a cell on every layout).
   const double di = f.diss(0, 0, 1, 1) / eta_of_row(g.iy0), si = f.stress(0, 0, 1, 1) / eta_of_row(g.iy0);

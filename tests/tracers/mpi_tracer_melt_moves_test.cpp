@@ -22,6 +22,7 @@
 #include "tracers/erupt_tracers.hpp"
 #include "tracers/intrude_tracers.hpp"
 #include "tracers/tracer_store.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -114,7 +115,8 @@ TEST(MpiTracerMeltMoves, EruptingTracersOfAColumnBecomeCrustOnTheRightProcesses)
   dmax.fill(0.7);
   dcrust.fill(0.7);
   testing::internal::CaptureStdout();
-  erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn, /*draw_step=*/-1);
+  erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn, /*draw_step=*/-1,
+                ::testsupport::walls().topt_val);
   const std::string out = testing::internal::GetCapturedStdout();
   if (g.me == 0) {
     EXPECT_NE(out.find("   Erupted     16 tracers, merging with      0 existing tracers and creating    48 new"),
@@ -152,7 +154,8 @@ TEST(MpiTracerMeltMoves, EruptedMassTopsUpLightCrustBelowTheTopProcess) {
   dmax.fill(0.05);
   dcrust.fill(0.7);
   testing::internal::CaptureStdout();
-  erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn, /*draw_step=*/-1);
+  erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn, /*draw_step=*/-1,
+                ::testsupport::walls().topt_val);
   const std::string out = testing::internal::GetCapturedStdout();
   if (g.me == 0) {
     EXPECT_NE(out.find("   Erupted     16 tracers, merging with     96 existing tracers and creating     0 new"),

@@ -18,6 +18,7 @@
 #include "tracers/tracer_store.hpp"
 #include "tracers/tracer_temperature.hpp"
 #include "state/settings_writer.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -80,7 +81,7 @@ TEST(MpiTracerTemperature, LinearFieldComesBackAtTheCentresOfInteriorCells) {
         field(ix, iy, iz, 1) = linear_t(g.x0 + (ix + 0.5) * grid.dx, g.y0 + (iy + 0.5) * grid.dy, grid.zl(1, iz));
   set_tracer_t(ts, field, nx, ny, nz, nb);
   testing::internal::CaptureStdout();
-  tracers_to_t(ts, rebuilt, nx, ny, nz, nb, true);
+  tracers_to_t(ts, rebuilt, ::testsupport::walls(), nx, ny, nz, nb, true);
   const std::string out = testing::internal::GetCapturedStdout();
   if (mynode_global() == 0) { EXPECT_NE(out.find("  Tracers: #masses/cell(raw,lin)="), std::string::npos) << out; }
 
@@ -106,7 +107,7 @@ TEST(MpiTracerTemperature, EmptyCellTakesTheBoxAroundIt) {
   const geominfo& g = grid.gl;
   FArray<double, 4> rebuilt(scalar_layout(g));
   testing::internal::CaptureStdout();
-  tracers_to_t(ts, rebuilt, g.nxpn, g.nypn, g.nzpn, g.nbpn, false);
+  tracers_to_t(ts, rebuilt, ::testsupport::walls(), g.nxpn, g.nypn, g.nzpn, g.nbpn, false);
   const std::string out = testing::internal::GetCapturedStdout();
   if (mynode_global() == 0) {
     const std::size_t w = out.find("WARNING: 0 tracers in");
@@ -148,7 +149,7 @@ TEST(MpiTracerTemperature, SubgridDiffusionRelaxesDeviations) {
     tcond.fill(k);
     comp.fill(0.0);
     testing::internal::CaptureStdout();
-    smooth_tracer_t(ts, t, comp, rho, tcond, cp, nx, ny, nz, nb, c.rfac * tau);
+    smooth_tracer_t(ts, t, comp, rho, tcond, cp, ::testsupport::walls(), nx, ny, nz, nb, c.rfac * tau);
     testing::internal::GetCapturedStdout();
     for (int i = 1; i <= ts.ntrl(1); ++i) {
       const double dev = ts.tra(tracerstuff.temppos, i, 1) - 1.0;

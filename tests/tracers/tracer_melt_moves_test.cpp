@@ -27,6 +27,7 @@
 #include "tracers/tracer_store.hpp"
 #include "tracers/velocity_interp.hpp"
 #include "tracers/water_exchange.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -77,7 +78,7 @@ TEST(TracerDecay, ExplicitStepsOfEveryChainAndWaterUptake) {
     for (int pos : {t.ar40pos, t.nd143pos, t.nd144pos, t.pb206pos, t.pb207pos, t.pb208pos, t.he4pos, t.h2opos})
       ts.tra(pos, i, 1) = 0;
   }
-  timestep_traceelements_grainsize(ts, 1.0, {}, {}, {}, {});
+  timestep_traceelements_grainsize(ts, 1.0, {}, {}, {}, {}, WallValues{});
   EXPECT_DOUBLE_EQ(slot(ts, deep, t.k40pos), 0.99);
   EXPECT_DOUBLE_EQ(slot(ts, deep, t.ar40pos), 0.001048);
   EXPECT_EQ(slot(ts, at_depth, t.h2opos), 1.0);
@@ -85,7 +86,7 @@ TEST(TracerDecay, ExplicitStepsOfEveryChainAndWaterUptake) {
   EXPECT_EQ(slot(ts, air, t.h2opos), 1.0);
 
   const int n = 49;
-  for (int s = 1; s < n; ++s) timestep_traceelements_grainsize(ts, 1.0, {}, {}, {}, {});
+  for (int s = 1; s < n; ++s) timestep_traceelements_grainsize(ts, 1.0, {}, {}, {}, {}, WallValues{});
   struct Chain {
     int parent, daughter;
     double lambda, yield;
@@ -381,7 +382,8 @@ struct EruptionFields {
   std::string run(TracerStore& ts) {
     const geominfo& g = grid.gl;
     testing::internal::CaptureStdout();
-    erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn, /*draw_step=*/-1);
+    erupt_tracers(ts, dmin, dmax, dcrust, g.nxpn, g.nypn, g.nzpn, g.nbpn, /*draw_step=*/-1,
+                  ::testsupport::walls().topt_val);
     return testing::internal::GetCapturedStdout();
   }
 };
