@@ -172,6 +172,7 @@ void read_all_namelists(const std::string& file_name, bool all_required) {
 
 void read_parameter_files(int argc, const char* const* argv) {
   bool truncated = false;
+  parfiles_t parfiles;
   parfiles.par_name = choose_par_name(argc, argv, truncated);
   if (truncated) console::line(console::always, "Warning, long par filename truncated");
 
@@ -193,7 +194,7 @@ void read_parameter_files(int argc, const char* const* argv) {
     read_all_namelists(parfiles.par_name, true);
   }
   parfiles.have_defaults = have_defaults;
-  check_same_parameters();
+  check_same_parameters(parfiles);
 }
 
 std::uint64_t parameter_checksum() {
@@ -208,7 +209,7 @@ std::uint64_t parameter_checksum() {
   return h;
 }
 
-void check_same_parameters() {
+void check_same_parameters(const parfiles_t& parfiles) {
   const std::uint64_t h = parameter_checksum();
   // Two 31-bit halves and their negations: one maximum over all processes
   // gives both the largest and the smallest value of each half.

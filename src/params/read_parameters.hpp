@@ -14,14 +14,12 @@ namespace orv {
 // Longest file name taken from the command line or the defaults group.
 constexpr int par_name_len = 1024;
 
-// File names held by the main program.
+// The files a program read its parameters from.
 struct parfiles_t {
   std::string par_name = "par";                            // the parameter file
   std::string par_name_defaultparameters = "par_defaults";  // the defaults file it may name
   bool have_defaults = false;                               // the defaults file was read
 };
-
-inline parfiles_t parfiles;
 
 // Opens a parameter file that must exist and be a plain file; any failure
 // ends the whole run with the file name and the system's reason. Every
@@ -64,8 +62,8 @@ std::uint64_t parameter_checksum();
 
 // Compares the parameter sets of all processes (one reduction); processes
 // that read different values end the run on every process with a message
-// naming the file.
-void check_same_parameters();
+// naming the files they were read from.
+void check_same_parameters(const parfiles_t& parfiles);
 
 // Reads the 19 groups of `file_name` on every process, in a rank-ordered
 // section. With `all_required` a missing group ends the run; otherwise it is

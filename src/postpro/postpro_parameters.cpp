@@ -74,9 +74,9 @@ void read_postpro_parameters() {
     out.flush();
   }
   // Every process read the file on its own: they must agree.
-  parfiles = parfiles_t{};
+  parfiles_t parfiles;
   parfiles.par_name = postpro_par_name;
-  check_same_parameters();
+  check_same_parameters(parfiles);
 }
 
 }  // namespace orv
