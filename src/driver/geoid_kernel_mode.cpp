@@ -17,7 +17,7 @@
 
 namespace orv {
 
-void geoid_kernel_mode(FieldArrays& f, SolverData& sd, double erupta) {
+void geoid_kernel_mode(FieldArrays& f, StokesSolver& sd, double erupta) {
   const geominfo& gl = grid.gl;
   if (control.me0) {
     std::cout << free_line("----------------Geoid Kernel Mode------------------");
@@ -32,7 +32,7 @@ void geoid_kernel_mode(FieldArrays& f, SolverData& sd, double erupta) {
     darsel_file_read(component(f.eta.view(), 1), 6);
     interp_visc(f.eta, f.rho, gl, true);
   } else {
-    calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, gl, sd.cell.ivisc_flag);
+    calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, gl, sd.ivisc_flag());
   }
   calc_geoid_kernels(f.temp, f.comp, f.fmelt, f.eta, f.rho, io.lmax, io.output_file_stem, erupta, sd);
   finalize();

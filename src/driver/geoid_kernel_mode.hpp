@@ -4,7 +4,7 @@
 #pragma once
 
 #include "driver/fields.hpp"
-#include "stokes/solver_data.hpp"
+#include "stokes/stokes_solver.hpp"
 
 namespace orv {
 
@@ -12,6 +12,6 @@ namespace orv {
 // message passing; the run then ends without the end-of-run report. The
 // field files it writes carry the erupted total `erupta` of the run's melt
 // budget. Collective.
-void geoid_kernel_mode(FieldArrays& f, SolverData& sd, double erupta);
+void geoid_kernel_mode(FieldArrays& f, StokesSolver& sd, double erupta);
 
 }  // namespace orv

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/farray.hpp"
-#include "stokes/solver_data.hpp"
+#include "stokes/stokes_solver.hpp"
 
 namespace orv {
 
@@ -25,6 +25,6 @@ namespace orv {
 // spherical shapes. Collective.
 void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FView<const double, 5> f,
                         FView<double, 5> eta, FView<const double, 4> rho_in, int lmax, const std::string& name_stem,
-                        double erupta, SolverData& sd);
+                        double erupta, StokesSolver& sd);
 
 }  // namespace orv
