@@ -184,7 +184,7 @@ double measure(const FinestFields& f, SolverData& sd, double rms) {
   std::array<double, 4> rrms{}, rmax{};
   calc_residue_all(f.u, f.rho, f.eta, f.rhs, sd.aall[0].view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn, res.view(), rrms,
                    rmax, sd.form, sd.scratch);
-  return residual_measure(rrms, rms, continuity_factor(rms));
+  return residual_measure(rrms, rms, continuity_factor(rms, sd.settings.iter.normalize_res_by_eta));
 }
 
 // Unknowns of the direct kernel's dense system for case c.
@@ -242,8 +242,16 @@ void run(const Case& c, const std::string& kernel, int row = -1) {
   if (getenv("MCI")) multig.more_coarse_its = atoi(getenv("MCI"));
   iterpars.maxits = getenv("MAXITS") ? atoi(getenv("MAXITS")) : 100;
   iterpars.minits = 0;
-  // The solver's data, made once the settings are final.
-  SolverData sd(resolve_relax_kernel(kernel));
+  // The direct kernel: the single-grid iteration with one step, as start-up
+  // sets it up.
+  if (direct) {
+    iterpars.maxits = 1;
+    iterpars.redblack = false;
+  }
+  // The solver's data, made once the settings are final. No wall values
+  // are bound here: the walls take none.
+  static const WallValues no_walls;
+  SolverData sd(stokes_settings_of_records(), no_walls);
   if (row >= 0) {
     // What a run's start-up would refuse is refused here, by its text.
     if (const std::string refused = refused_solver_setting(sd.form); !refused.empty()) {
@@ -265,13 +273,9 @@ void run(const Case& c, const std::string& kernel, int row = -1) {
   gsync();
   const double setup_s = dclock() - t_setup;
   const FinestFields f{u.view(), rho.view(), eta.view(), rhs.view()};
-  const double rms = rhs_scale(rhs.view(), eta.view(), g);
+  const double rms = rhs_scale(rhs.view(), eta.view(), g, sd.settings.iter.normalize_res_by_eta);
 
-  // The direct kernel: the single-grid iteration with one step, as start-up
-  // sets it up.
   auto direct_solve = [&] {
-    iterpars.maxits = 1;
-    iterpars.redblack = false;
     iter_solve({}, {}, {}, rho.view(), eta.view(), u.view(), rhs.view(), g, 1e-6, viscostuff.eta_conv, sd);
     return 1;
   };

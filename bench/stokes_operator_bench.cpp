@@ -76,8 +76,10 @@ int main(int argc, char** argv) {
   Norms4 rrms, rmax;
   StokesScratch scratch;
   CellSmoother cell;  // unused by the classic kernel timed here
-  const RelaxForm form = resolve_relax_kernel(iterpars.relax_kernel);
-  const RelaxFactors factors = relax_factors_of_settings();
+  const StokesSettings settings = stokes_settings_of_records();
+  static const WallValues no_walls;  // none bound here: the walls take none
+  const RelaxForm form = bound_relax_form(settings, no_walls);
+  const RelaxFactors factors = relax_factors_of_settings(settings);
   auto time_it = [&](auto&& work) {
     work();
     gsync();

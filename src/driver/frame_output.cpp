@@ -205,13 +205,13 @@ std::string extremes_report(const std::vector<extremes_row>& rows) {
   return text;
 }
 
-void plate_analysis_of_frame(RunState& rs, FieldArrays& f, SolverData& sd) {
+void plate_analysis_of_frame(RunState& rs, FieldArrays& f, StokesSolver& sd) {
   const geominfo& gl = grid.gl;
   const int nx = gl.nxpn, ny = gl.nypn, nz = gl.nzpn, nb = gl.nbpn;
   // The Poisson solve smooths with the Stokes solver's damping and sweep
   // counts as the solves so far have tuned them.
-  const PoissonSmoothing sm{sd.relax.alpha_mom, sd.cycle.nrelax1, sd.cycle.nrelax2};
-  if (!control.compressible) tor_pol_decompose(f.u, gl, nx, ny, nz, nb, f.ut, f.up, sd.horizontal_levels, sm);
+  if (!control.compressible)
+    tor_pol_decompose(f.u, gl, nx, ny, nz, nb, f.ut, f.up, sd.horizontal_levels(), sd.poisson_smoothing(), sd.walls());
   torpol_statistics(rs.plates, f.ut, f.up, gl);
   plateness(f.u, gl, nx, ny, nz, nb, rs.plates.f80, rs.plates.f90);
   report_plate_analysis(rs.plates, rs.istep, rs.total_time, rs.diag.vrms, f.prof.vhprof(1, grid.nztot - 1),
@@ -228,12 +228,12 @@ void correlation_of_frame(FieldArrays& f) {
                   f.coeff_b_comp, contstuff.n_harmonics, zt, zc, f.correlation_tc, gl);
 }
 
-void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStore& ts) {
-  FrameProducts prod(frame_fields_of(f, ts, rs.walls, sd.form, rs.dt));
+void frame_output(RunState& rs, FieldArrays& f, StokesSolver& sd, const TracerStore& ts) {
+  FrameProducts prod(frame_fields_of(f, ts, rs.walls, sd.form(), rs.dt));
   frame_output(rs, f, sd, prod);
 }
 
-void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& prod) {
+void frame_output(RunState& rs, FieldArrays& f, StokesSolver& sd, FrameProducts& prod) {
   const geominfo& gl = grid.gl;
   const int nx = gl.nxpn, ny = gl.nypn, nz = gl.nzpn, nb = gl.nbpn;
   const bool me0 = control.me0;

@@ -12,7 +12,7 @@
 #include "driver/fields.hpp"
 #include "driver/run_state.hpp"
 #include "images/frame_quantities.hpp"
-#include "stokes/solver_data.hpp"
+#include "stokes/stokes_solver.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
@@ -68,10 +68,9 @@ FrameFields frame_fields_of(const FieldArrays& f, const TracerStore& ts, const W
 
 // The whole frame output, on every process. Collective. Each derived
 // quantity of the frame (images, profiles, field files) is computed once,
-// in `prod` (over frame_fields_of(f, ts, rs.walls, sd.form, rs.dt)) when
-// the caller passes it. The plate analysis solves over the solvers'
-// hierarchies in sd.
-void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, const TracerStore& ts);
-void frame_output(RunState& rs, FieldArrays& f, SolverData& sd, FrameProducts& prod);
+// in `prod` (over frame_fields_of(f, ts, rs.walls, sd.form, rs.dt)) when the caller passes it. The
+// plate analysis solves over the solvers' hierarchies in sd.
+void frame_output(RunState& rs, FieldArrays& f, StokesSolver& sd, const TracerStore& ts);
+void frame_output(RunState& rs, FieldArrays& f, StokesSolver& sd, FrameProducts& prod);
 
 }  // namespace orv

@@ -18,7 +18,7 @@
 
 namespace orv {
 
-void geoid_kernel_mode(FieldArrays& f, SolverData& sd, const WallValues& walls, double erupta) {
+void geoid_kernel_mode(FieldArrays& f, StokesSolver& sd, const WallValues& walls, double erupta) {
   const geominfo& gl = grid.gl;
   console::line(console::always, "----------------Geoid Kernel Mode------------------");
   console::line(console::always, "  Calculating kernels then stopping");
@@ -31,7 +31,7 @@ void geoid_kernel_mode(FieldArrays& f, SolverData& sd, const WallValues& walls, 
     darsel_file_read(component(f.eta.view(), 1), 6, walls);
     interp_visc(f.eta, f.rho, gl, true);
   } else {
-    calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, gl, walls, sd.cell.ivisc_flag);
+    calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, gl, walls, sd.ivisc_flag());
   }
   calc_geoid_kernels(f.temp, f.comp, f.fmelt, f.eta, f.rho, io.lmax, io.output_file_stem, erupta, walls, sd);
   finalize();

@@ -5,7 +5,7 @@
 
 #include "conditions/wall_values.hpp"
 #include "driver/fields.hpp"
-#include "stokes/solver_data.hpp"
+#include "stokes/stokes_solver.hpp"
 
 namespace orv {
 
@@ -13,6 +13,6 @@ namespace orv {
 // message passing; the run then ends without the end-of-run report. walls:
 // the run's wall values. The field files it writes carry the erupted total
 // `erupta` of the run's melt budget. Collective.
-void geoid_kernel_mode(FieldArrays& f, SolverData& sd, const WallValues& walls, double erupta);
+void geoid_kernel_mode(FieldArrays& f, StokesSolver& sd, const WallValues& walls, double erupta);
 
 }  // namespace orv

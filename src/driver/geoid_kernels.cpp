@@ -15,9 +15,7 @@
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/iterpars.hpp"
 #include "state/refstat.hpp"
-#include "state/viscostuff.hpp"
 #include "stokes/stokes_solve.hpp"
 
 namespace orv {
@@ -47,7 +45,7 @@ void write_kernel_file(const std::string& name, const FArray<double, 2>& kernel,
 
 void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FView<const double, 5> f,
                         FView<double, 5> eta, FView<const double, 4> rho_in, int lmax, const std::string& name_stem,
-                        double erupta, const WallValues& walls, SolverData& sd) {
+                        double erupta, const WallValues& walls, StokesSolver& sd) {
   if (!control.spherical) return;
   const geominfo& g = grid.gl;
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn, nztot = grid.nztot;
@@ -100,7 +98,7 @@ void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FVie
     for (int it = 1; it <= n_iterations; ++it) {
       const double srdg = gc * r.ra0 / r.drho_thermal;
       for (std::size_t k = 0; k < rhs.size(); ++k) rhs_total.flat(k) = rhs.flat(k) + rdg.flat(k) * srdg;
-      multigrid_solve(u, t, c, f, rho_in, eta, rhs_total, g, iterpars.errmax, viscostuff.eta_conv, sd);
+      sd.solve_multigrid({u, t, c, f, rho_in, eta, rhs_total, g}, sd.settings().iter.errmax);
       topography(u, eta, rho_l, c, g, cstopo);
 
       // Each boundary is shifted by the potential difference between the

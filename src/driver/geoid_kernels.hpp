@@ -11,7 +11,7 @@
 
 #include "base/farray.hpp"
 #include "conditions/wall_values.hpp"
-#include "stokes/solver_data.hpp"
+#include "stokes/stokes_solver.hpp"
 
 namespace orv {
 
@@ -27,6 +27,6 @@ namespace orv {
 // shapes. Collective.
 void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FView<const double, 5> f,
                         FView<double, 5> eta, FView<const double, 4> rho_in, int lmax, const std::string& name_stem,
-                        double erupta, const WallValues& walls, SolverData& sd);
+                        double erupta, const WallValues& walls, StokesSolver& sd);
 
 }  // namespace orv

@@ -7,13 +7,12 @@
 #include "driver/end_of_run.hpp"
 #include "driver/fields.hpp"
 #include "driver/geoid_kernel_mode.hpp"
-#include "driver/relax_kernel.hpp"
 #include "driver/run_state.hpp"
 #include "driver/startup.hpp"
 #include "driver/time_loop.hpp"
 #include "state/control.hpp"
-#include "state/iterpars.hpp"
-#include "stokes/solver_data.hpp"
+#include "stokes/stokes_settings.hpp"
+#include "stokes/stokes_solver.hpp"
 #include "tracers/tracer_store.hpp"
 
 int main(int argc, char** argv) {
@@ -25,9 +24,9 @@ int main(int argc, char** argv) {
     orv::FieldArrays f;
     orv::TracerStore ts;
     orv::start_up(argc, argv, rs, f, ts);
-    // The solvers' data, made once the settings are final: the kernel as
-    // its name selects it, the tuned values from their settings.
-    orv::SolverData sd(orv::resolve_relax_kernel(orv::iterpars.relax_kernel));
+    // The Stokes solver, made once the settings are final: its copy of
+    // them, the kernel as its name selects it, the run's wall values.
+    orv::StokesSolver sd(orv::stokes_settings_of_records(), rs.walls);
     if (orv::control.geoid_kernel_mode) {
       // The kernels of the initial state in place of the time loop.
       orv::geoid_kernel_mode(f, sd, rs.walls, rs.melt.erupta_total);

@@ -40,12 +40,10 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/io.hpp"
-#include "state/iterpars.hpp"
 #include "state/meltstuff.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
 #include "state/tracerstuff.hpp"
-#include "state/viscostuff.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "tracers/air_tracers.hpp"
 #include "tracers/tracer_advection.hpp"
@@ -108,7 +106,7 @@ void progress_lines(const RunState& rs) {
 
 // A later pass up to the new time: time step, conduction and heating, core
 // and surface, advection of temperature, tracers and composition.
-void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
+void advance_pass(RunState& rs, FieldArrays& f, StokesSolver& sd, TracerStore& ts) {
   if (control.me0) std::cout << fformat("(a,i6,a)", "**********************Time step :", rs.istep, "************************");
 
   // With melt segregation the melt and solid velocities are computed here.
@@ -128,7 +126,7 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
     f.enprof.fill(0.0);
     diffusion_rq_vd_ah(f.temp, f.u, f.rho, f.eta, f.comp, f.fmelt, 1.0, f.conductivity, f.heatcap, f.expan, true, nx,
                        ny, nz, nb, bcs.outt_val, rs.dt, rs.total_time, rs.core.dtdot_df_core, f.enprof, rs.ftop,
-                       rs.fbot, ts, sd.levels, sd.form.kernel == RelaxKernel::direct, rs.walls);
+                       rs.fbot, ts, sd.levels(), sd.direct(), rs.walls);
     // Cooling heat loss: the enthalpy the step removed, as a flux through the surface.
     FArray<double, 4> change(f.temp.bounds());
     for (std::size_t k = 0; k < change.size(); ++k) change.flat(k) = f.temp_old.flat(k) - f.temp.flat(k);
@@ -183,7 +181,7 @@ void advance_pass(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts)
 
 }  // namespace
 
-void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
+void step_to_velocity_solve(RunState& rs, FieldArrays& f, StokesSolver& sd, TracerStore& ts) {
   if (rs.first)
     first_pass(rs, f);
   else
@@ -247,25 +245,21 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, Tracer
 
   // The viscosity of every slot (the solver carries it to its coarse
   // levels), then the side-inflow profile of "s" or "l" x walls.
-  calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl, rs.walls, sd.cell.ivisc_flag);
+  calc_visc(f.temp, f.comp, f.fmelt, f.u, f.rho, f.eta, grid.gl, rs.walls, sd.ivisc_flag());
   if (bcs.x_bc.substr(0, 2).find_first_of("sl") != std::string::npos) calc_vx_edge(rs.walls);
 
   // Velocity and pressure; the solver's report continues the open line. The
   // stencils of the solve look ahead by the pass's time step.
-  sd.dt = rs.dt;
+  sd.set_time_step(rs.dt);
   if (control.wqn_bm)
     wqnbm_vel(f.u, rs.walls);
-  else if (control.multig_solve)
-    multigrid_solve(f.u, f.temp, f.comp, f.fmelt, f.rho4solver, f.eta, f.rhs, grid.gl, iterpars.errmax,
-                    viscostuff.eta_conv, sd);
   else
-    iter_solve(f.temp, f.comp, f.fmelt, f.rho4solver, f.eta, f.u, f.rhs, grid.gl, iterpars.errmax,
-               viscostuff.eta_conv, sd);
+    sd.solve({f.u, f.temp, f.comp, f.fmelt, f.rho4solver, f.eta, f.rhs, grid.gl}, sd.settings().iter.errmax);
 
   if (control.cont_rafts) v_cont(rs.walls.rafts, f.u, nx, ny, nz, nb, grid.gl);
 }
 
-void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts) {
+void time_loop(RunState& rs, FieldArrays& f, StokesSolver& sd, TracerStore& ts) {
   const geominfo& gl = grid.gl;
   start_stop_clock(rs.stop_clock, read_stop_clocks());
 

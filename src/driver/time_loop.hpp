@@ -6,17 +6,17 @@
 
 #include "driver/fields.hpp"
 #include "driver/run_state.hpp"
-#include "stokes/solver_data.hpp"
+#include "stokes/stokes_solver.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
 
 // Steps istep0 .. nsteps, or until the stop test fires. The solver keeps
 // its data between solves in `sd`; the tracers live in `ts`. Collective.
-void time_loop(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts);
+void time_loop(RunState& rs, FieldArrays& f, StokesSolver& sd, TracerStore& ts);
 
 // One pass up to and including the velocity solve, for step rs.istep
 // (the first pass when rs.first is set). Collective.
-void step_to_velocity_solve(RunState& rs, FieldArrays& f, SolverData& sd, TracerStore& ts);
+void step_to_velocity_solve(RunState& rs, FieldArrays& f, StokesSolver& sd, TracerStore& ts);
 
 }  // namespace orv

@@ -9,15 +9,14 @@
 #include "parallel/message.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
-#include "state/iterpars.hpp"
 #include "stokes/stencils.hpp"
 
 namespace orv {
 
 void fill_air_velocities(FView<double, 5> u, FView<const double, 6> a, const geominfo& g, int nx, int ny, int nz,
-                         int nb) {
+                         int nb, bool stencils_stored) {
   if (!bcs.free_surface_duretz) return;
-  if (!iterpars.store_stencil) ORV_FAIL(collective, "ERROR in fill_air_velocity: stencil not stored");
+  if (!stencils_stored) ORV_FAIL(collective, "ERROR in fill_air_velocity: stencil not stored");
   check_layout(u, vp_layout(nx, ny, nz, nb), "fill_air_velocities");
   check_layout(a, stencil_layout(nx, ny, nz, nb), "fill_air_velocities");
 

@@ -16,9 +16,10 @@ namespace orv {
 // the top ghost layer included, get the velocity of that point, found on
 // whichever process of the column holds it; then the halos of u are
 // exchanged. No effect unless free_surface_duretz; stops when the stencils
-// are not stored or a column has no active point. Collective over the
+// are not stored (stencils_stored, the solver's store_stencil) or a column
+// has no active point. Collective over the
 // vertical communicator of g and the halo exchange.
 void fill_air_velocities(FView<double, 5> u, FView<const double, 6> a, const geominfo& g, int nx, int ny, int nz,
-                         int nb);
+                         int nb, bool stencils_stored);
 
 }  // namespace orv

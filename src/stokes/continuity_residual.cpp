@@ -6,7 +6,6 @@
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/control.hpp"
-#include "state/iterpars.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/momentum_residuals.hpp"
@@ -20,7 +19,7 @@ namespace {
 template <bool Corr>
 void cont_residue(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                   const View4& res1, const View4& p_c, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
-                  int irb, double alpha) {
+                  int irb, double alpha, bool redblack) {
   const double t0 = dclock();
   const char* name = "cont_residue_noStencil";
   if (control.cylindrical) ORV_FAIL(collective, "cont_residue_noStencil: cylindrical not implemented yet");
@@ -33,7 +32,7 @@ void cont_residue(const CView5& u, const CView4& rho, const CView5& eta, const C
   const bool weighted = refstat.density_mode != 0;
   if (weighted) check_layout(rho, scalar_layout(nx, ny, nz, nb), name);
 
-  const bool colour = redblack_pass(irb);
+  const bool colour = redblack_pass(redblack, irb);
   const bool sph = control.spherical;
   // Without colours the Cartesian loop writes every interior cell, so only
   // the rest needs clearing; the halo update then refreshes p_c's ghosts.
@@ -111,16 +110,17 @@ void cont_residue(const CView5& u, const CView4& rho, const CView5& eta, const C
 
 void cont_residue_corr_nostencil(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
                                  const geominfo& g, const View4& res1, const View4& p_c, int nx, int ny, int nz,
-                                 int nb, double& rsq, double& rmax, int irb, double alpha_cont) {
-  cont_residue<true>(u, rho, eta, rhs, g, res1, p_c, nx, ny, nz, nb, rsq, rmax, irb, alpha_cont);
+                                 int nb, double& rsq, double& rmax, int irb, double alpha_cont,
+                                 bool redblack) {
+  cont_residue<true>(u, rho, eta, rhs, g, res1, p_c, nx, ny, nz, nb, rsq, rmax, irb, alpha_cont, redblack);
 }
 
 void cont_residue_nostencil(const CView5& u, const CView4& rho, const CView5& eta1, const CView4& rhs,
                             const geominfo& g, const View4& res1, int nx, int ny, int nz, int nb, double& rsq,
-                            double& rmax, int irb, StokesScratch& /*scratch*/) {
+                            double& rmax, int irb, StokesScratch& /*scratch*/, bool redblack) {
   // No one reads the correction of a residual-only call: neither it nor its
   // halo update is made.
-  cont_residue<false>(u, rho, eta1, rhs, g, res1, View4{}, nx, ny, nz, nb, rsq, rmax, irb, 0.0);
+  cont_residue<false>(u, rho, eta1, rhs, g, res1, View4{}, nx, ny, nz, nb, rsq, rmax, irb, 0.0, redblack);
 }
 
 }  // namespace orv

@@ -13,9 +13,9 @@
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/iterpars.hpp"
 #include "state/refstat.hpp"
 #include "state/viscostuff.hpp"
+#include "stokes/relax_kernels.hpp"
 #include "stokes/residuals.hpp"
 #include "stokes/rotation_mode.hpp"
 #include "stokes/stokes_solve.hpp"
@@ -92,7 +92,7 @@ bool rises(double r, double reslast) {
 
 }  // namespace
 
-double rhs_scale(FView<const double, 5> rhs, FView<const double, 5> eta, const geominfo& g) {
+double rhs_scale(FView<const double, 5> rhs, FView<const double, 5> eta, const geominfo& g, bool normalize) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   // The z component in the cell layout the statistics read.
   FArray<double, 4> rz(scalar_layout(g));
@@ -100,7 +100,7 @@ double rhs_scale(FView<const double, 5> rhs, FView<const double, 5> eta, const g
     for (int k = -1; k <= nz; ++k)
       for (int j = -1; j <= ny; ++j)
         for (int i = -1; i <= nx; ++i) rz(i, j, k, ib) = rhs(i, j, k, ib, 3);
-  const double lateral = rhsratio_rms(rz, component(eta, viscostuff.ezz), g, iterpars.normalize_res_by_eta);
+  const double lateral = rhsratio_rms(rz, component(eta, viscostuff.ezz), g, normalize);
   // The rms of the momentum components over the owned cells.
   double s[2] = {0.0, 0.0};
   for (int ib = 1; ib <= nb; ++ib)
@@ -120,8 +120,8 @@ double rhs_scale(FView<const double, 5> rhs, FView<const double, 5> eta, const g
   return lateral > lateral_rounding * whole ? lateral : whole;
 }
 
-double continuity_factor(double rms) {
-  const double num = iterpars.normalize_res_by_eta ? 1.0 : viscostuff.eta0;
+double continuity_factor(double rms, bool normalize) {
+  const double num = normalize ? 1.0 : viscostuff.eta0;
   return num / (grid.domain_depth * refstat.density0 * rms);
 }
 
@@ -130,10 +130,10 @@ double residual_measure(const std::array<double, 4>& rrms, double rms, double co
   return momentum_only ? mom : std::max(mom, contfac * rrms[3]);
 }
 
-double initial_residual_scale(const std::array<double, 4>& rrms, bool momentum_only) {
+double initial_residual_scale(const std::array<double, 4>& rrms, bool normalize, bool momentum_only) {
   double s = std::max(std::max(rrms[0], rrms[1]), rrms[2]);
   if (!momentum_only) {
-    const double num = iterpars.normalize_res_by_eta ? 1.0 : viscostuff.eta0;
+    const double num = normalize ? 1.0 : viscostuff.eta0;
     s = std::max(s, rrms[3] * grid.domain_depth * refstat.density0 / num);
   }
   return s;
@@ -145,13 +145,15 @@ void report_visc_iteration(int pass, double change) {
 
 int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const ViscosityRefresh* refresh) {
   const bool me0 = control.me0;
+  const iterpars_t& it = sd.settings.iter;
+  const WallValues& walls = sd.form.walls();
   const geominfo& g0 = sd.levels.gm(0, 0);
   const int nx = g0.nxpn, ny = g0.nypn, nz = g0.nzpn, nb = g0.nbpn;
   CycleWork& w = sd.work;
   w.allocate(sd.levels.gm, sd.levels.ngrid);
   const FView<double, 5> res(w.restmp.data(), vp_layout(g0));
 
-  double rms = rhs_scale(fin.rhs, fin.eta, g0);
+  double rms = rhs_scale(fin.rhs, fin.eta, g0, it.normalize_res_by_eta);
   if (!std::isfinite(rms)) ORV_FAIL(collective, without_newline(free_line("ERROR in vee_cycles: right-hand side scale", rms)));
   // Where the walls leave the shell's rotation free, the cycles solve with
   // a copy of the right-hand side that takes up the residual's part along
@@ -190,18 +192,18 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
   // The walls' velocities (moving lids, imposed plates) enter through the
   // ghosts: set them before the initial residual, which would otherwise
   // miss the flow they drive and make the first cycle look divergent.
-  vp_sidesbcs(f.u, g0);
+  vp_sidesbcs(f.u, g0, walls);
   finest_residual(false);
   // No buoyancy to compare with (a zero right-hand side, flow driven by the
   // walls): the initial residual is the scale.
-  if (rms == 0.0) rms = initial_residual_scale(rrms);
-  console::form("(a,1pe10.2)", iterpars.normalize_res_by_eta ? "rms (rhs/eta) :" : "rms rhs :", rms);
+  if (rms == 0.0) rms = initial_residual_scale(rrms, it.normalize_res_by_eta);
+  console::form("(a,1pe10.2)", it.normalize_res_by_eta ? "rms (rhs/eta) :" : "rms rhs :", rms);
   if (rms == 0.0) {
     // Right-hand side and residual are both zero: the field is exact.
     console::form("(a,i4,f10.5,4(1pe11.4))", "  Initial rrms :", 0, sd.cycle.alpha_multi, 0.0, 0.0, 0.0, 0.0);
     return 0;
   }
-  const double contfac = continuity_factor(rms);
+  const double contfac = continuity_factor(rms, it.normalize_res_by_eta);
   double reslast = residual_measure(rrms, rms, contfac);
   console::form("(a,i4,f10.5,4(1pe11.4))", "  Initial rrms :", 0, sd.cycle.alpha_multi, rrms[0] / rms, rrms[1] / rms,
                 rrms[2] / rms, contfac * rrms[3]);
@@ -213,12 +215,14 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
   const double res_start = reslast;
   const double alpha_start = sd.cycle.alpha_multi;
   bool stalled = false;
-  const bool cell = sd.form.kernel == RelaxKernel::cell;
-  const bool simultaneous = sd.form.kernel == RelaxKernel::xyz && !control.twod_xz && !control.twod_yz;
+  const DivergencePolicy policy = sd.form.row->divergence;
+  const bool cell = policy == DivergencePolicy::cell_tuning;
+  const bool simultaneous =
+      policy == DivergencePolicy::lower_sweep_damping && !control.twod_xz && !control.twod_yz;
   CycleTuning& tune = sd.cycle;
   int iter = 1;
-  while ((iter <= iterpars.maxits && reslast > resmax) || iter <= iterpars.minits) {
-    if (iterpars.inner_eta_iter && iter > 1) {
+  while ((iter <= it.maxits && reslast > resmax) || iter <= it.minits) {
+    if (it.inner_eta_iter && iter > 1) {
       ORV_CHECK(refresh != nullptr, "a viscosity refresh between cycles needs the viscosity's fields");
       report_visc_iteration(iter, new_visc_stencil_multi(*refresh, f.u, f.rho, sd));
     }
@@ -227,7 +231,7 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
     // different tolerances would differ by more than their residuals.
     if (rotation_free) {
       remove_rotation_part(f.u, g0);
-      vp_sidesbcs(f.u, g0);
+      vp_sidesbcs(f.u, g0, walls);
     }
     const double alpha_used = tune.alpha_multi;
     vee_cycle(f, sd, w, rmax, rrms);

@@ -19,20 +19,22 @@ namespace orv {
 // uniform right-hand side has none (none beyond rounding: at most 1e-12 of
 // the rms of its momentum components): then that rms serves; zero too, the
 // caller falls back to the initial residual. NaN when the right-hand side
-// holds one. Collective over g's mesh.
-double rhs_scale(FView<const double, 5> rhs, FView<const double, 5> eta, const geominfo& g);
+// holds one. normalize: the solver's normalize_res_by_eta. Collective over
+// g's mesh.
+double rhs_scale(FView<const double, 5> rhs, FView<const double, 5> eta, const geominfo& g, bool normalize);
 
 // Relative measure of a residual state: the largest momentum rms over
 // `rms`, or the continuity rms scaled by contfac, whichever is larger
 // (`momentum_only` leaves continuity out).
 double residual_measure(const std::array<double, 4>& rrms, double rms, double contfac, bool momentum_only = false);
 
-// Continuity factor for a right-hand side scale rms.
-double continuity_factor(double rms);
+// Continuity factor for a right-hand side scale rms (normalize: the
+// solver's normalize_res_by_eta).
+double continuity_factor(double rms, bool normalize);
 
 // Where the right-hand side gives no scale: the scale that makes the
 // initial residual's measure 1 (0 when that residual is zero as well).
-double initial_residual_scale(const std::array<double, 4>& rrms, bool momentum_only = false);
+double initial_residual_scale(const std::array<double, 4>& rrms, bool normalize, bool momentum_only = false);
 
 // What a recomputation of a flow-dependent viscosity needs besides the flow
 // and the density: the fields the viscosity law reads, and the finest
@@ -47,6 +49,8 @@ struct ViscosityRefresh {
 // relative residual is at most resmax (at least minits, at most maxits
 // cycles); returns the number of cycles. Prints the scale, the initial and
 // every cycle's residuals, and a WARNING when maxits cycles miss the target.
+// The settings (maxits, minits, inner_eta_iter, ...) and the walls are those
+// bound to sd.form.
 // With inner_eta_iter the viscosity is recomputed through `refresh` before
 // every cycle after the first (such a run must pass it). Collective.
 int vee_cycles(const FinestFields& f, SolverData& sd, double resmax, const ViscosityRefresh* refresh = nullptr);

@@ -118,7 +118,7 @@ void refuse(const geominfo& g) {
 }  // namespace
 
 void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const double, 6> a, const geominfo& g, int nx,
-                   int ny, int nz, int nb) {
+                   int ny, int nz, int nb, const WallValues& walls, bool stencils_stored) {
   refuse(g);
   const std::array<Range, 5> vp = vp_layout(nx, ny, nz, nb);
   check_layout(u, vp, "direct_solver");
@@ -218,8 +218,8 @@ void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const dou
         for (int c = 1; c <= 4; ++c)
           u(ix, iy, iz, 1, c) = num.has(c) ? mr(num.pos(c, ix, iy, iz)) : 0.0;
   // The inactive air points above a free surface take the surface velocity.
-  fill_air_velocities(u, a, g, nx, ny, nz, nb);
-  v_sidesbcs(u, g, 5);
+  fill_air_velocities(u, a, g, nx, ny, nz, nb, stencils_stored);
+  v_sidesbcs(u, g, walls, 5);
 }
 
 void direct_solution(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
@@ -230,15 +230,16 @@ void direct_solution(const View5& u, const CView4& rho, const CView5& eta, const
     // The walls enter the dense system only through folded coefficients.
     FArray<double, 6> folded(stencil_layout(nx, ny, nz, nb));
     operator_stencils(eta, rho, g, nx, ny, nz, nb, true, dt, folded.view());
-    direct_solver(u, rhs, folded.view(), g, nx, ny, nz, nb);
+    direct_solver(u, rhs, folded.view(), g, nx, ny, nz, nb, form.walls(), form.settings().iter.store_stencil);
   }
   FArray<double, 5> res(vp_layout(nx, ny, nz, nb));
   calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, form, scratch);
   // The scale of the single-grid iteration's convergence measure.
-  const double rms = rhs_scale(rhs, eta, g);
+  const bool normalize = form.settings().iter.normalize_res_by_eta;
+  const double rms = rhs_scale(rhs, eta, g, normalize);
   const double scale = rms > 0.0 ? rms : 1.0;
   console::form("(a,4(1pe10.3))", " After direct solve, res_rms/rhs_rms :", rrms[0] / scale, rrms[1] / scale,
-                rrms[2] / scale, rrms[3] * continuity_factor(scale));
+                rrms[2] / scale, rrms[3] * continuity_factor(scale, normalize));
 }
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "state/geominfo.hpp"
 #include "stokes/residuals.hpp"
 #include "stokes/stokes_fields.hpp"
@@ -28,8 +29,10 @@ namespace orv {
 // memory (before it is allocated). A system whose condition estimate is
 // below the rounding level is singular in all but rounding and ends the
 // run ("ERROR: matrix is singular!").
+// walls: the wall values the velocity's wall rule takes; stencils_stored:
+// the solver's store_stencil (the air velocities of a free surface need it).
 void direct_solver(FView<double, 5> u, FView<const double, 5> f, FView<const double, 6> a, const geominfo& g, int nx,
-                   int ny, int nz, int nb);
+                   int ny, int nz, int nb, const WallValues& walls, bool stencils_stored);
 
 // One step of the kernel "direct": prints "Direct solution:", builds the
 // level's stencils with the wall conditions folded in from eta and rho (for

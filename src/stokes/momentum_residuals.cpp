@@ -11,12 +11,11 @@
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/control.hpp"
-#include "state/iterpars.hpp"
 #include "state/viscostuff.hpp"
 
 namespace orv {
 
-bool redblack_pass(int irb) { return iterpars.redblack && (irb == 0 || irb == 1); }
+bool redblack_pass(bool redblack, int irb) { return redblack && (irb == 0 || irb == 1); }
 
 namespace {
 
@@ -332,7 +331,8 @@ double normalised_rsq(Eq e, const Ctx& c) {
 
 void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
               const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
-              StokesScratch& scratch, bool clear_rest) {
+              StokesScratch& scratch, const RelaxForm& form, bool clear_rest) {
+  const iterpars_t& it = form.settings().iter;
   const double t0 = dclock();
   const char* name = routine_name(e);
   if (control.cylindrical) ORV_FAIL(collective, std::string("ERROR in ") + name + ": cylindrical not implemented");
@@ -347,7 +347,7 @@ void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const
   // The Cartesian kernels write every point of the update set when they
   // visit all colours: only the rest needs clearing, and not even that for
   // a sweep, which reads the points it evaluates only.
-  if (control.spherical || redblack_pass(irb)) {
+  if (control.spherical || redblack_pass(it.redblack, irb)) {
     res.fill(0.0);
   } else if (clear_rest) {
     const int i0 = e == Eq::x ? g.ixmin4xmom : 0, i1 = e == Eq::x ? g.ixmax4xmom : nx - 1;
@@ -378,7 +378,7 @@ void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const
         1,
         1,
         0,
-        redblack_pass(irb),
+        redblack_pass(it.redblack, irb),
         irb,
         vs.exx,
         vs.eyy,
@@ -406,7 +406,7 @@ void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const
     e == Eq::x ? cart_mom<0, false>(c, rsq, rmax) : e == Eq::y ? cart_mom<1, false>(c, rsq, rmax)
                                                                : cart_mom<2, false>(c, rsq, rmax);
   }
-  if (iterpars.normalize_res_by_eta) rsq = normalised_rsq(e, c);
+  if (it.normalize_res_by_eta) rsq = normalised_rsq(e, c);
   timing_add(e == Eq::x ? timing_t::xres : e == Eq::y ? timing_t::yres : timing_t::zres, t0);
 }
 
@@ -414,20 +414,20 @@ void evaluate(Eq e, const CView5& u, const CView4& rho, const CView5& eta, const
 
 void res_xmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                        const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
-                       StokesScratch& scratch, bool clear_rest) {
-  evaluate(Eq::x, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch, clear_rest);
+                       StokesScratch& scratch, const RelaxForm& form, bool clear_rest) {
+  evaluate(Eq::x, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch, form, clear_rest);
 }
 
 void res_ymom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                        const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
-                       StokesScratch& scratch, bool clear_rest) {
-  evaluate(Eq::y, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch, clear_rest);
+                       StokesScratch& scratch, const RelaxForm& form, bool clear_rest) {
+  evaluate(Eq::y, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch, form, clear_rest);
 }
 
 void res_zmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                        const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
-                       StokesScratch& scratch, bool clear_rest) {
-  evaluate(Eq::z, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch, clear_rest);
+                       StokesScratch& scratch, const RelaxForm& form, bool clear_rest) {
+  evaluate(Eq::z, u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, irb, scratch, form, clear_rest);
 }
 
 }  // namespace orv

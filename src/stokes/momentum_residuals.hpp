@@ -31,19 +31,20 @@
 #pragma once
 
 #include "state/geominfo.hpp"
+#include "stokes/relax_form.hpp"
 #include "stokes/stokes_fields.hpp"
 
 namespace orv {
 
 void res_xmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                        const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
-                       StokesScratch& scratch, bool clear_rest = true);
+                       StokesScratch& scratch, const RelaxForm& form, bool clear_rest = true);
 void res_ymom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                        const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
-                       StokesScratch& scratch, bool clear_rest = true);
+                       StokesScratch& scratch, const RelaxForm& form, bool clear_rest = true);
 void res_zmom_oldstyle(const CView5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                        const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
-                       StokesScratch& scratch, bool clear_rest = true);
+                       StokesScratch& scratch, const RelaxForm& form, bool clear_rest = true);
 
 // First and last point and step of one row (fixed local j, k) of an
 // equation's update set on a level with record g: lo..hi are the points of
@@ -59,7 +60,8 @@ inline RowSpan row_span(int lo, int hi, const geominfo& g, int j, int k, bool co
   return {lo + ((g.ix0 + lo + g.iy0 + j + g.iz0 + k + irb) & 1), hi, 2};
 }
 
-// True when a pass with colour selector irb visits one colour only.
-bool redblack_pass(int irb);
+// True when a pass with colour selector irb visits one colour only (with
+// red-black ordering, redblack).
+bool redblack_pass(bool redblack, int irb);
 
 }  // namespace orv

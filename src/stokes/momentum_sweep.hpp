@@ -9,8 +9,8 @@
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/geominfo.hpp"
-#include "state/iterpars.hpp"
 #include "stokes/momentum_residuals.hpp"
+#include "stokes/relax_form.hpp"
 #include "stokes/stokes_fields.hpp"
 
 namespace orv {
@@ -31,10 +31,11 @@ struct MomentumEquation {
 // block b, a callable that returns the diagonal of point i.
 template <class Residual, class RowDiagonal>
 void momentum_sweep(const MomentumEquation& e, const View5& u, const View4& res, const geominfo& g, int nx, int ny,
-                    int nz, int nb, double alpha, Residual&& residual, RowDiagonal&& row_diagonal) {
+                    int nz, int nb, double alpha, const RelaxForm& form, Residual&& residual,
+                    RowDiagonal&& row_diagonal) {
   const double t0 = dclock();
   const View4 v = component(u, e.comp);
-  const bool colour = iterpars.redblack;
+  const bool colour = form.settings().iter.redblack;
   const int npass = colour ? 2 : 1;
   const int i0 = e.comp == 1 ? g.ixmin4xmom : 0, i1 = e.comp == 1 ? g.ixmax4xmom : nx - 1;
   const int j0 = e.comp == 2 ? g.iymin4ymom : 0, j1 = e.comp == 2 ? g.iymax4ymom : ny - 1;
@@ -63,7 +64,7 @@ void momentum_sweep(const MomentumEquation& e, const View5& u, const View4& res,
     // sweep sets them all again; the y and x sweeps then change only their
     // own component, whose walls are all that can differ.
     const double t1 = dclock();
-    v_sidesbcs(u, g, e.comp, e.comp == 3 ? Walls::all : Walls::exchanged);
+    v_sidesbcs(u, g, form.walls(), e.comp, e.comp == 3 ? Walls::all : Walls::exchanged);
     t2 = timing_add(e.comm_slot, t1);
   }
   // The sweep ends with its last halo update: one clock reading serves both.

@@ -16,8 +16,6 @@
 #include "parallel/field_stats.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
-#include "state/iterpars.hpp"
-#include "state/multig.hpp"
 
 namespace orv {
 
@@ -158,17 +156,21 @@ void res_poisson(FView<const double, 4> a, FView<const double, 4> rhs, FView<dou
   rrms = global_rms(sum, nx, ny, nz, nb, g, "res_poisson");
 }
 
-PoissonSmoothing poisson_smoothing_of_settings() { return {iterpars.alpha_mom, multig.nrelax1, multig.nrelax2}; }
+PoissonSmoothing poisson_smoothing_of_settings(const StokesSettings& s) {
+  return {s.iter.alpha_mom, s.multi.nrelax1, s.multi.nrelax2, s.iter.redblack, s.multi.maxcoarseits, s.multigrid};
+}
 
 void relax_poisson(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
-                   const geominfo& g, double errmax, int maxnrelax, int zlevel, bool horizontal, double alpha) {
+                   const geominfo& g, double errmax, int maxnrelax, int zlevel, bool horizontal,
+                   const PoissonSmoothing& sm) {
+  const double alpha = sm.alpha;
   if (control.compressible) ORV_FAIL_EACH("relax_poisson: compressible not implemented yet");
   if (control.cylindrical) ORV_FAIL(collective, "ERROR: cylindrical poisson not implemented");
   const auto b = scalar_layout(nx, ny, nz, nb);
   check_layout(a, b, "relax_poisson");
   check_layout(rhs, b, "relax_poisson");
   const Laplacian op(g, nz, zlevel, horizontal);
-  const bool rb = iterpars.redblack && !control.spherical;
+  const bool rb = sm.redblack && !control.spherical;
   const int izmin = first_layer(g, zlevel);
 
   double norm = 1.0e6;
@@ -207,7 +209,7 @@ void poisson_iter_solve(FView<double, 4> a, FView<const double, 4> rhs, int nx, 
   double rrms = 2.0 * resmax * rhsrms, rrmslast = rrms;
   if (!(relative(rrms, rhsrms) > resmax) || maxits <= 0) return;
   for (int blk = 10;; blk += 10) {
-    relax_poisson(a, rhs, nx, ny, nz, nb, g, 0.0, 10, zlevel, horizontal, sm.alpha);
+    relax_poisson(a, rhs, nx, ny, nz, nb, g, 0.0, 10, zlevel, horizontal, sm);
     res_poisson(a, rhs, res.view(), nx, ny, nz, nb, g, rrms, zlevel, horizontal);
     const double rel = relative(rrms, rhsrms);
     std::cout << free_line("Poisson iterations:", blk, rel);
@@ -250,7 +252,7 @@ void poisson_vcycle(FView<double, 4> a, FView<const double, 4> rhs, int nx, int 
     const geominfo& g = gm(ig, 0);
     const geominfo& gc = gm(ig + 1, 0);
     sizes(ig, x, y, z, b);
-    relax_poisson(sol(ig), right(ig), x, y, z, b, g, 0.0, sm.nrelax1, zlevel, horizontal, sm.alpha);
+    relax_poisson(sol(ig), right(ig), x, y, z, b, g, 0.0, sm.nrelax1, zlevel, horizontal, sm);
     double r;
     res_poisson(sol(ig), right(ig), work_on(g), x, y, z, b, g, r, zlevel, horizontal);
     scalar_to_coarse(work_on(g), x, y, z, b, g, gm(ig, 1), rc[ig + 1].view(), gc.nxpn, gc.nypn, gc.nzpn, gc.nbpn,
@@ -259,8 +261,8 @@ void poisson_vcycle(FView<double, 4> a, FView<const double, 4> rhs, int nx, int 
   }
   {
     const geominfo& g = gm(ngrid, 0);
-    relax_poisson(ac[ngrid].view(), rc[ngrid].view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, 0.0, multig.maxcoarseits,
-                  zlevel, horizontal, sm.alpha);
+    relax_poisson(ac[ngrid].view(), rc[ngrid].view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, 0.0, sm.maxcoarseits,
+                  zlevel, horizontal, sm);
   }
   for (int ig = ngrid - 1; ig >= 0; --ig) {
     const geominfo& g = gm(ig, 0);
@@ -271,7 +273,7 @@ void poisson_vcycle(FView<double, 4> a, FView<const double, 4> rhs, int nx, int 
                    zlevel);
     const FView<double, 4> s = sol(ig);
     for (std::size_t k = 0; k < s.size(); ++k) s.flat(k) -= corr.flat(k);
-    relax_poisson(s, right(ig), x, y, z, b, g, 0.0, sm.nrelax2, zlevel, horizontal, sm.alpha);
+    relax_poisson(s, right(ig), x, y, z, b, g, 0.0, sm.nrelax2, zlevel, horizontal, sm);
   }
   res_poisson(a, rhs, work_on(gm(0, 0)), nx, ny, nz, nb, gm(0, 0), rrms, zlevel, horizontal);
 }
@@ -297,7 +299,7 @@ void poisson_multi(FView<double, 4> a, FView<const double, 4> rhs, int nx, int n
 
 void horz_poisson_solve(FView<double, 4> a, FView<const double, 4> rhs, const geominfo& g, int nx, int ny, int nz,
                         int nb, LevelHierarchy& levels, const PoissonSmoothing& sm) {
-  if (control.multig_solve)
+  if (sm.multigrid)
     poisson_multi(a, rhs, nx, ny, nz, nb, g, 1.0e-4, 100, 1, true, levels, sm);
   else
     poisson_iter_solve(a, rhs, nx, ny, nz, nb, g, 1.0e-4, 100, 1, true, sm);

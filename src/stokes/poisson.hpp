@@ -18,6 +18,7 @@
 
 #include "base/farray.hpp"
 #include "multigrid/level_hierarchy.hpp"
+#include "stokes/stokes_settings.hpp"
 #include "parallel/level_records.hpp"
 #include "state/geominfo.hpp"
 
@@ -27,26 +28,32 @@ namespace orv {
 // correction and the sweeps per level before and after the coarse
 // correction. The plate analysis solves with the Stokes solver's current
 // values (stokes/solver_data.hpp); poisson_smoothing_of_settings gives
-// the settings' values.
+// the settings' values. The ordering of the sweeps, the sweeps of the
+// coarsest level and the choice of multigrid are the solver's settings.
 struct PoissonSmoothing {
   double alpha = 0.0;
   int nrelax1 = 0;
   int nrelax2 = 0;
+  bool redblack = false;   // red-black sweeps in Cartesian grids
+  int maxcoarseits = 0;    // sweeps on the coarsest level
+  bool multigrid = false;  // the horizontal solve runs multigrid
 };
 
-// alpha_mom, nrelax1 and nrelax2 as the settings give them.
-PoissonSmoothing poisson_smoothing_of_settings();
+// alpha_mom, nrelax1 and nrelax2 as the settings s give them, with s's
+// ordering, coarsest-level sweeps and multigrid choice.
+PoissonSmoothing poisson_smoothing_of_settings(const StokesSettings& s);
 
 // res = L(a) - rhs at every point the solver covers, ghost update of res;
 // rrms the root mean square over all cells of all processes.
 void res_poisson(FView<const double, 4> a, FView<const double, 4> rhs, FView<double, 4> res, int nx, int ny, int nz,
                  int nb, const geominfo& g, double& rrms, int zlevel, bool horizontal);
 
-// Up to maxnrelax Gauss-Seidel sweeps on a (red-black with redblack in
-// Cartesian grids, damped by alpha), stopping early once the sweep's
+// Up to maxnrelax Gauss-Seidel sweeps on a (red-black with sm.redblack in
+// Cartesian grids, damped by sm.alpha), stopping early once the sweep's
 // residual norm is at most errmax.
 void relax_poisson(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
-                   const geominfo& g, double errmax, int maxnrelax, int zlevel, bool horizontal, double alpha);
+                   const geominfo& g, double errmax, int maxnrelax, int zlevel, bool horizontal,
+                   const PoissonSmoothing& sm);
 
 // Single-grid solve: blocks of ten sweeps until the residual relative to
 // the right-hand side is at most resmax, maxits sweeps have run, or a block
@@ -70,7 +77,7 @@ void poisson_multi(FView<double, 4> a, FView<const double, 4> rhs, int nx, int n
                    const PoissonSmoothing& sm);
 
 // Horizontal solve of cell-centred values to 1e-4 in at most 100 cycles or
-// sweeps, multigrid (over `levels`) when multig_solve is set.
+// sweeps, multigrid (over `levels`) with sm.multigrid.
 void horz_poisson_solve(FView<double, 4> a, FView<const double, 4> rhs, const geominfo& g, int nx, int ny, int nz,
                         int nb, LevelHierarchy& levels, const PoissonSmoothing& sm);
 

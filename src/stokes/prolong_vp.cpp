@@ -11,8 +11,6 @@
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/control.hpp"
-#include "state/iterpars.hpp"
-#include "state/multig.hpp"
 #include "state/viscostuff.hpp"
 #include "parallel/field_layout.hpp"
 
@@ -61,6 +59,8 @@ struct Kernel {
   FView<const double, 6> af;
   int nf[3], nc[3], r[3];
   bool flat[3];
+  // The stencils af are stored (the solver's store_stencil).
+  bool stored = false;
 
   // Last fine index written across a direction: the interior, and in a flat
   // direction also the ghost plane 1.
@@ -75,7 +75,7 @@ struct Kernel {
   // values.
   void pressure_operator_dependent(int ib) const {
     const int econt = viscostuff.econt;
-    const bool stencil = iterpars.store_stencil;
+    const bool stencil = stored;
     const double nsub = r[0] * r[1] * r[2];
     // Continuity diagonals of fine row (j, k): first element and distance
     // between neighbours along x.
@@ -328,37 +328,39 @@ struct Kernel {
 
 void u_to_fine_ncpusame(FView<const double, 5> uc, int nxc, int nyc, int nzc, int nb, FView<double, 5> uf,
                         FView<const double, 5> ef, FView<const double, 6> af, int nxf, int nyf, int nzf,
-                        const geominfo& gf) {
+                        const geominfo& gf, const RelaxForm& form) {
+  const multig_t& mg = form.settings().multi;
   const double t0 = dclock();
   Kernel k{uc, uf, ef, af, {nxf, nyf, nzf}, {nxc, nyc, nzc}, {nxf / nxc, nyf / nyc, nzf / nzc}, {}};
   k.flat[0] = control.twod_yz;
   k.flat[1] = control.twod_xz;
   k.flat[2] = false;
+  k.stored = form.settings().iter.store_stencil;
   uf.fill(0.0);
   for (int ib = 1; ib <= nb; ++ib) {
-    if (multig.matrix_dep_pinterp)
+    if (mg.matrix_dep_pinterp)
       k.pressure_operator_dependent(ib);
     else
       k.pressure_plain(ib);
-    if (multig.matrix_dep_vinterp) {
+    if (mg.matrix_dep_vinterp) {
       k.velocity_operator(ib);
     } else {
       for (int d = 0; d < 3; ++d)
         if (!k.flat[d]) k.velocity_plain(ib, d);
     }
   }
-  vp_sidesbcs(uf, gf);
+  vp_sidesbcs(uf, gf, form.walls());
   timing_add(timing_t::tofine, t0);
 }
 
 void u_to_fine(FView<double, 5> uc, int nxc, int nyc, int nzc, int nbc, const geominfo& gc0, const geominfo& gc2,
                FView<double, 5> uf, FView<const double, 5> ef, FView<const double, 6> af, int nxf, int nyf,
-               int nzf, int nbf, const geominfo& gf0, const geominfo& gf1) {
+               int nzf, int nbf, const geominfo& gf0, const geominfo& gf1, const RelaxForm& form) {
   check_layout(uc, vp_layout(nxc, nyc, nzc, nbc), "u_to_fine");
   check_layout(uf, vp_layout(nxf, nyf, nzf, nbf), "u_to_fine");
   if (gc0.nnodes == gf0.nnodes) {
     if (control.me_verbose) print_free("to_fine - same #cpus");
-    u_to_fine_ncpusame(uc, nxc, nyc, nzc, nbc, uf, ef, af, nxf, nyf, nzf, gf0);
+    u_to_fine_ncpusame(uc, nxc, nyc, nzc, nbc, uf, ef, af, nxf, nyf, nzf, gf0, form);
     return;
   }
   const bool odd = (nxf % 2 == 1 && !control.twod_yz) || (nyf % 2 == 1 && !control.twod_xz) || nzf % 2 == 1;
@@ -366,7 +368,7 @@ void u_to_fine(FView<double, 5> uc, int nxc, int nyc, int nzc, int nbc, const ge
     // The fine sub-blocks do not halve: interpolate on the coarse level's
     // processes, then spread the fine result.
     if (control.me_verbose) print_free("to_fine THEN to more cpus");
-    if (multig.matrix_dep_pinterp)
+    if (form.settings().multi.matrix_dep_pinterp)
       ORV_FAIL(collective, "u_to_fine: to_fine then to_more_cpus not compatible with matrix_dep_pinterp");
     const int nx1 = gf1.nxpn, ny1 = gf1.nypn, nz1 = gf1.nzpn, nb1 = gf1.nbpn;
     // The interpolation reads the fine viscosity where it interpolates: on
@@ -376,7 +378,7 @@ void u_to_fine(FView<double, 5> uc, int nxc, int nyc, int nzc, int nbc, const ge
     field_to_fewer_cpus(ef, 0, gf0, e1, gf1);
     FArray<double, 5> ui(vp_layout(nx1, ny1, nz1, nb1));
     u_to_fine_ncpusame(uc, nxc, nyc, nzc, nbc, ui.view(), e1.view(), FView<const double, 6>(), nx1, ny1, nz1,
-                       gf1);
+                       gf1, form);
     field_to_more_cpus(ui, 1, gf1, uf, gf0);
     return;
   }
@@ -384,7 +386,7 @@ void u_to_fine(FView<double, 5> uc, int nxc, int nyc, int nzc, int nbc, const ge
   const int nx2 = gc2.nxpn, ny2 = gc2.nypn, nz2 = gc2.nzpn, nb2 = gc2.nbpn;
   FArray<double, 5> ui(vp_layout(nx2, ny2, nz2, nb2));
   field_to_more_cpus(uc, 1, gc0, ui, gc2);
-  u_to_fine_ncpusame(ui.view(), nx2, ny2, nz2, nb2, uf, ef, af, nxf, nyf, nzf, gf0);
+  u_to_fine_ncpusame(ui.view(), nx2, ny2, nz2, nb2, uf, ef, af, nxf, nyf, nzf, gf0, form);
 }
 
 }  // namespace orv

@@ -7,11 +7,14 @@
 // Velocity-pressure fields (-1:nx+1, -1:ny+1, -1:nz, 1:nb, 1:4); the fine
 // viscosity ef (-1:nxf, -1:nyf, -1:nzf, 1:nb, 1:nviscpoints); the fine stored
 // stencils af (1:17, -1:nxf, -1:nyf, -1:nzf, 1:nb, 1:4), read only with
-// store_stencil and operator-dependent pressure.
+// store_stencil and operator-dependent pressure. form: the solver's
+// settings (store_stencil, matrix_dep_pinterp, matrix_dep_vinterp) and the
+// walls of the result's wall rule.
 #pragma once
 
 #include "base/farray.hpp"
 #include "state/geominfo.hpp"
+#include "stokes/relax_form.hpp"
 
 namespace orv {
 
@@ -23,12 +26,12 @@ namespace orv {
 // one. Collective over the fine level.
 void u_to_fine(FView<double, 5> uc, int nxc, int nyc, int nzc, int nbc, const geominfo& gc0,
                const geominfo& gc2, FView<double, 5> uf, FView<const double, 5> ef, FView<const double, 6> af,
-               int nxf, int nyf, int nzf, int nbf, const geominfo& gf0, const geominfo& gf1);
+               int nxf, int nyf, int nzf, int nbf, const geominfo& gf0, const geominfo& gf1, const RelaxForm& form);
 
 // The interpolation kernel, both fields on the processes of gf; ends with
 // the halo update and wall rules of uf. Collective over gf.
 void u_to_fine_ncpusame(FView<const double, 5> uc, int nxc, int nyc, int nzc, int nb, FView<double, 5> uf,
                         FView<const double, 5> ef, FView<const double, 6> af, int nxf, int nyf, int nzf,
-                        const geominfo& gf);
+                        const geominfo& gf, const RelaxForm& form);
 
 }  // namespace orv

@@ -16,7 +16,6 @@
 #include "parallel/timing_table.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
-#include "state/iterpars.hpp"
 
 namespace orv {
 
@@ -133,7 +132,7 @@ void relax_cell(const View5& u, const CView4& rho, const CView5& eta, const CVie
   s.ny_last = ny;
   s.nz_last = nz;
 
-  const int ncol = iterpars.redblack ? 2 : 1;
+  const int ncol = form.settings().iter.redblack ? 2 : 1;
   const double am = factors.alpha_mom, ac = factors.alpha_cont;
   const FView<double, 3> minv = s.minv.view();
   for (int irb = 0; irb < ncol; ++irb) {
@@ -163,7 +162,7 @@ void relax_cell(const View5& u, const CView4& rho, const CView5& eta, const CVie
               u(ix + kOff[k][0], iy + kOff[k][1], iz + kOff[k][2], ib, kEq[k]) -= (k < 6 ? am : ac) * w[k];
           }
     const double th = dclock();
-    vp_sidesbcs(u, g);
+    vp_sidesbcs(u, g, form.walls());
     timing_add(timing_t::xmomcom, th);
   }
   timing_add(timing_t::xmomt, t0);

@@ -1,14 +1,20 @@
 // The smoother and residual form of the Stokes solver as the relaxation
-// kernel's name selects them, resolved once at start-up (the driver's
-// choice of kernel is the one reader of the name), and the damping factors
-// of the smoothers, which the multigrid lowers while it runs.
+// kernel's name selects them, resolved once at start-up (the table of
+// kernels, stokes/relax_kernels.hpp, is the one reader of the name), with what
+// every routine of the operator reads besides its fields: the solver's
+// settings and the wall values; and the damping factors of the smoothers,
+// which the multigrid lowers while it runs.
 #pragma once
 
-#include "state/iterpars.hpp"
+#include "base/fatal.hpp"
+#include "conditions/wall_values.hpp"
+#include "stokes/stokes_settings.hpp"
 
 namespace orv {
 
-// The smoother family: the leading letters of the kernel's name.
+struct RelaxKernelRow;
+
+// The smoother family a kernel belongs to (its row names it).
 enum class RelaxKernel : unsigned char {
   classic,  // "classic": z momentum, continuity, y, x momentum, each on the fly
   xyz,      // "xyz...": the three momentum equations together, then continuity
@@ -19,6 +25,9 @@ enum class RelaxKernel : unsigned char {
 
 struct RelaxForm {
   RelaxKernel kernel = RelaxKernel::classic;
+  // The kernel's row of the table (stokes/relax_kernels.hpp): its smoother,
+  // residual form and policies. Set by relax_form_of.
+  const RelaxKernelRow* row = nullptr;
   // "xyz" followed by "NO": the momentum residuals formed on the fly where
   // the grid is Cartesian (on_the_fly_form), else from the stress tensor.
   bool xyz_no = false;
@@ -31,6 +40,21 @@ struct RelaxForm {
   // Exactly "cell": a level whose residual grows tenfold within its sweeps
   // lowers the damping and starts again from zero.
   bool adjust_damping = false;
+
+  // The operator's context, bound by the solver that holds them (its
+  // settings copy and the run's wall values): the smoothers, residuals and
+  // transfers take their settings from here and give the wall rules these
+  // walls. A form of no solver has none; its use ends the run.
+  const StokesSettings* bound_settings = nullptr;
+  const WallValues* bound_walls = nullptr;
+  const StokesSettings& settings() const {
+    ORV_CHECK(bound_settings != nullptr, "RelaxForm", "no solver settings bound");
+    return *bound_settings;
+  }
+  const WallValues& walls() const {
+    ORV_CHECK(bound_walls != nullptr, "RelaxForm", "no wall values bound");
+    return *bound_walls;
+  }
 };
 
 // The damping of the smoothers' corrections: momentum (velocities) and
@@ -42,6 +66,6 @@ struct RelaxFactors {
 };
 
 // The settings' factors, for a solver's start.
-inline RelaxFactors relax_factors_of_settings() { return {iterpars.alpha_mom, iterpars.alpha_cont}; }
+inline RelaxFactors relax_factors_of_settings(const StokesSettings& s) { return {s.iter.alpha_mom, s.iter.alpha_cont}; }
 
 }  // namespace orv

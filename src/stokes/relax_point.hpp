@@ -13,6 +13,7 @@
 #pragma once
 
 #include "state/geominfo.hpp"
+#include "stokes/relax_form.hpp"
 #include "stokes/stokes_fields.hpp"
 
 namespace orv {
@@ -23,13 +24,13 @@ namespace orv {
 // a 2-D y-z run, the y sweep nothing in a 2-D x-z run.
 void relax_xmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, double alpha_mom,
-                         StokesScratch& scratch);
+                         StokesScratch& scratch, const RelaxForm& form);
 void relax_ymom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, double alpha_mom,
-                         StokesScratch& scratch);
+                         StokesScratch& scratch, const RelaxForm& form);
 void relax_zmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs, const geominfo& g,
                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, double alpha_mom,
-                         StokesScratch& scratch);
+                         StokesScratch& scratch, const RelaxForm& form);
 
 // Distributive relaxation of continuity: each evaluated cell's pressure
 // gains p_c = alpha_cont r / econt and the velocities of its faces the
@@ -37,6 +38,6 @@ void relax_zmom_oldstyle(const View5& u, const CView4& rho, const CView5& eta, c
 // the divergence without disturbing the momentum balance at first order.
 void relax_cont_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView4& rhs,
                           const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
-                          double alpha_cont, StokesScratch& scratch);
+                          double alpha_cont, StokesScratch& scratch, const RelaxForm& form);
 
 }  // namespace orv

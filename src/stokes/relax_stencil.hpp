@@ -25,13 +25,13 @@ namespace orv {
 // nothing in a 2-D x-z run.
 void relax_xmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
                         const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
-                        double alpha_mom, bool stored_diagonal);
+                        double alpha_mom, bool stored_diagonal, const RelaxForm& form);
 void relax_ymom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
                         const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
-                        double alpha_mom, bool stored_diagonal);
+                        double alpha_mom, bool stored_diagonal, const RelaxForm& form);
 void relax_zmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, const CStencil& a, const View4& res,
                         const geominfo& g, int nx, int ny, int nz, int nb, double& rsq, double& rmax,
-                        double alpha_mom, bool stored_diagonal);
+                        double alpha_mom, bool stored_diagonal, const RelaxForm& form);
 
 // Distributive relaxation of continuity: each cell of the pass gets the
 // pressure correction alpha_cont r / a7 (none where a7 is 0); after the
@@ -41,6 +41,6 @@ void relax_zmom_stencil(const View5& u, const CView4& rhs, const CView5& eta, co
 // only.
 void relax_cont_stencil(const View5& u, const CView4& rhs, const CStencil& a, const View4& res, const geominfo& g,
                         int nx, int ny, int nz, int nb, double& rsq, double& rmax, double alpha_cont,
-                        StokesScratch& scratch);
+                        StokesScratch& scratch, const RelaxForm& form);
 
 }  // namespace orv

@@ -4,7 +4,6 @@
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
-#include "state/iterpars.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/momentum_residuals.hpp"
 
@@ -12,16 +11,16 @@ namespace orv {
 
 void relax_xyzmom_divstr(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                          const geominfo& g, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax,
-                         double alpha_mom, StokesScratch& scratch) {
+                         double alpha_mom, StokesScratch& scratch, const RelaxForm& form) {
   const double t0 = dclock();
   // The residual routine clears the momentum components it writes.
   const View5 res = scratch.view(ScratchUse::xyz_res, vp_layout(g));
   const viscostuff_t& v = viscostuff;
   const int dslot[3] = {v.exmom, v.eymom, v.ezmom};
   const double alpha = alpha_mom;
-  const int npass = iterpars.redblack ? 2 : 1;
+  const int npass = form.settings().iter.redblack ? 2 : 1;
   for (int irb = 0; irb < npass; ++irb) {
-    xyzmom_residue_divstr(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, npass == 2 ? irb : 2);
+    xyzmom_residue_divstr(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, npass == 2 ? irb : 2, form);
     for (int b = 1; b <= nb; ++b)
       for (int k = 0; k < nz; ++k)
         for (int j = 0; j <= g.iymax4ymom; ++j) {
@@ -37,7 +36,7 @@ void relax_xyzmom_divstr(const View5& u, const CView4& rho, const CView5& eta, c
             }
         }
     const double t1 = dclock();
-    v_sidesbcs(u, g, 5);
+    v_sidesbcs(u, g, form.walls(), 5);
     timing_add(timing_t::xmomcom, t1);
   }
   timing_add(timing_t::xmomt, t0);
@@ -45,10 +44,10 @@ void relax_xyzmom_divstr(const View5& u, const CView4& rho, const CView5& eta, c
 
 void relax_xyzmom_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                             const geominfo& g, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax,
-                            double alpha_mom, StokesScratch& scratch) {
+                            double alpha_mom, StokesScratch& scratch, const RelaxForm& form) {
   const double t0 = dclock();
   const View5 res = scratch.view(ScratchUse::xyz_res, vp_layout(g));
-  xyzmom_resrelax_nostencil(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, true, alpha_mom);
+  xyzmom_resrelax_nostencil(u, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, true, alpha_mom, form);
   timing_add(timing_t::xmomt, t0);
 }
 

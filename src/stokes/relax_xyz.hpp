@@ -22,12 +22,12 @@ namespace orv {
 // an array of scratch.
 void relax_xyzmom_divstr(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                          const geominfo& g, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax,
-                         double alpha_mom, StokesScratch& scratch);
+                         double alpha_mom, StokesScratch& scratch, const RelaxForm& form);
 
 // One sweep of the on-the-fly Cartesian form with its own correction
 // (see xyzmom_resrelax_nostencil). Timing slot 5.
 void relax_xyzmom_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                             const geominfo& g, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax,
-                            double alpha_mom, StokesScratch& scratch);
+                            double alpha_mom, StokesScratch& scratch, const RelaxForm& form);
 
 }  // namespace orv

@@ -10,9 +10,10 @@
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
-#include "state/iterpars.hpp"
 #include "stokes/continuity_residual.hpp"
 #include "stokes/momentum_residuals.hpp"
+#include "stokes/relax_kernels.hpp"
+#include "stokes/relax_steps.hpp"
 #include "stokes/stencil_residuals.hpp"
 #include "stokes/stencils.hpp"
 #include "stokes/stress_div_residual.hpp"
@@ -37,41 +38,57 @@ void reduce_residual_norms(Norms4& rrms, Norms4& rmax, const geominfo& g, int nx
                                            rmax[3])));
 }
 
-namespace {
-
-void classic_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const geominfo& g,
-                       int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms, Norms4& rmax,
-                       StokesScratch& scratch) {
+void classic_residual_form(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
+                           const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
+                           Norms4& rmax, const RelaxForm& form, StokesScratch& scratch) {
   res_xmom_oldstyle(u, rho, eta, component(rhs, 1), g, component(res, 1), nx, ny, nz, nb, rrms[0], rmax[0], 2,
-                    scratch);
+                    scratch, form);
   res_ymom_oldstyle(u, rho, eta, component(rhs, 2), g, component(res, 2), nx, ny, nz, nb, rrms[1], rmax[1], 2,
-                    scratch);
+                    scratch, form);
   res_zmom_oldstyle(u, rho, eta, component(rhs, 3), g, component(res, 3), nx, ny, nz, nb, rrms[2], rmax[2], 2,
-                    scratch);
+                    scratch, form);
   cont_residue_nostencil(u, rho, eta, component(rhs, 4), g, component(res, 4), nx, ny, nz, nb, rrms[3], rmax[3], 2,
-                         scratch);
+                         scratch, form.settings().iter.redblack);
 }
+
+void xyz_residual_form(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const geominfo& g,
+                       int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms, Norms4& rmax,
+                       const RelaxForm& form, StokesScratch& scratch) {
+  Norms3 sq{}, mx{};
+  if (on_the_fly_form(form))
+    xyzmom_residue_nostencil(u, rho, eta, rhs, g, res, nx, ny, nz, nb, sq, mx, form);
+  else
+    xyzmom_residue_divstr(u, rho, eta, rhs, g, res, nx, ny, nz, nb, sq, mx, 2, form);
+  for (int e = 0; e < 3; ++e) {
+    rrms[e] = sq[e];
+    rmax[e] = mx[e];
+  }
+  cont_residue_nostencil(u, rho, eta, component(rhs, 4), g, component(res, 4), nx, ny, nz, nb, rrms[3], rmax[3], 2,
+                         scratch, form.settings().iter.redblack);
+}
+
+namespace {
 
 // Momentum from the stored stencils; continuity from them too when the
 // eighth letter of the kernel is "a" or "c", else on the fly. An equation a
 // 2-D run lacks gets a zero residual.
 void stencil_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
                        const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
-                       Norms4& rmax, bool continuity_from_stencils, StokesScratch& scratch) {
+                       Norms4& rmax, const RelaxForm& form, StokesScratch& scratch) {
   if (control.twod_yz)
     component(res, 1).fill(0.0);
   else
-    xmom_residue_stencil(u, component(rhs, 1), a, g, component(res, 1), nx, ny, nz, nb, rrms[0], rmax[0], 2);
+    xmom_residue_stencil(u, component(rhs, 1), a, g, component(res, 1), nx, ny, nz, nb, rrms[0], rmax[0], 2, form);
   if (control.twod_xz)
     component(res, 2).fill(0.0);
   else
-    ymom_residue_stencil(u, component(rhs, 2), a, g, component(res, 2), nx, ny, nz, nb, rrms[1], rmax[1], 2);
-  zmom_residue_stencil(u, component(rhs, 3), a, g, component(res, 3), nx, ny, nz, nb, rrms[2], rmax[2], 2);
-  if (continuity_from_stencils)
-    cont_residue_stencil(u, component(rhs, 4), a, g, component(res, 4), nx, ny, nz, nb, rrms[3], rmax[3], 2);
+    ymom_residue_stencil(u, component(rhs, 2), a, g, component(res, 2), nx, ny, nz, nb, rrms[1], rmax[1], 2, form);
+  zmom_residue_stencil(u, component(rhs, 3), a, g, component(res, 3), nx, ny, nz, nb, rrms[2], rmax[2], 2, form);
+  if (form.stencil_continuity)
+    cont_residue_stencil(u, component(rhs, 4), a, g, component(res, 4), nx, ny, nz, nb, rrms[3], rmax[3], 2, form);
   else
     cont_residue_nostencil(u, rho, eta, component(rhs, 4), g, component(res, 4), nx, ny, nz, nb, rrms[3],
-                           rmax[3], 2, scratch);
+                           rmax[3], 2, scratch, form.settings().iter.redblack);
 }
 
 }  // namespace
@@ -80,33 +97,21 @@ void calc_residue_all(const CView5& u, const CView4& rho, const CView5& eta, con
                       const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
                       Norms4& rmax, const RelaxForm& form, StokesScratch& scratch, bool ghosts, bool norms) {
   if (const std::string missing = missing_residual_form(); !missing.empty()) ORV_FAIL(collective, missing);
+  ORV_CHECK(form.row != nullptr, "calc_residue_all", "no relaxation kernel resolved");
   rrms.fill(0.0);
   rmax.fill(0.0);
-  if (iterpars.store_stencil) {
-    stencil_residuals(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res, rrms, rmax, form.stencil_continuity, scratch);
-  } else if (form.kernel == RelaxKernel::xyz) {
-    Norms3 sq{}, mx{};
-    if (on_the_fly_form(form))
-      xyzmom_residue_nostencil(u, rho, eta, rhs, g, res, nx, ny, nz, nb, sq, mx);
-    else
-      xyzmom_residue_divstr(u, rho, eta, rhs, g, res, nx, ny, nz, nb, sq, mx, 2);
-    for (int e = 0; e < 3; ++e) {
-      rrms[e] = sq[e];
-      rmax[e] = mx[e];
-    }
-    cont_residue_nostencil(u, rho, eta, component(rhs, 4), g, component(res, 4), nx, ny, nz, nb, rrms[3], rmax[3], 2,
-                           scratch);
-  } else {
-    classic_residuals(u, rho, eta, rhs, g, nx, ny, nz, nb, res, rrms, rmax, scratch);
-  }
-  if (ghosts) vp_sidesbcs(res, g);
+  if (form.settings().iter.store_stencil)
+    stencil_residuals(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res, rrms, rmax, form, scratch);
+  else
+    form.row->residual(u, rho, eta, rhs, g, nx, ny, nz, nb, res, rrms, rmax, form, scratch);
+  if (ghosts) vp_sidesbcs(res, g, form.walls());
   if (norms) reduce_residual_norms(rrms, rmax, g, nx, ny, nz, nb, "calc_residue_all");
 }
 
 void field_residuals(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, double dt,
                      const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, const RelaxForm& form) {
   FArray<double, 6> a;
-  if (iterpars.store_stencil) {
+  if (form.settings().iter.store_stencil) {
     a.allocate(stencil_layout(g));
     operator_stencils(eta, rho, g, nx, ny, nz, nb, false, dt, a.view());
   }

@@ -25,12 +25,14 @@ using Norms4 = std::array<double, 4>;
 // only by the stored-stencil forms; an empty view where none are stored.
 using CStencil = FView<const double, 6>;
 
-// Evaluates every residual with the form that store_stencil and the
-// resolved kernel `form` select (stored stencils a when store_stencil is
-// set, with continuity on the fly unless form.stencil_continuity; the
-// stress-tensor or Cartesian on-the-fly momentum forms for "xyz..." kernels;
-// else the classic on-the-fly form), fills the residual's ghost
-// layer like a velocity-pressure field (halo update and wall rules) and
+// Evaluates every residual with the form that the settings' store_stencil
+// and the resolved kernel `form` select (stored stencils a when
+// store_stencil is set, with continuity on the fly unless
+// form.stencil_continuity; else the residual form of the kernel's row: the
+// stress-tensor or Cartesian on-the-fly momentum forms for "xyz..." kernels,
+// the classic on-the-fly form for the others), fills the residual's ghost
+// layer like a velocity-pressure field (halo update and the wall rules with
+// the form's walls) and
 // returns, identical on every process, rmax (largest absolute residual over
 // all processes) and rrms (root of the sum of squares over the total number
 // of cells of the level). A norm that is not finite ends the run.

@@ -1,12 +1,17 @@
 #include "stokes/solver_data.hpp"
 
-#include "state/multig.hpp"
+#include "stokes/relax_kernels.hpp"
 
 namespace orv {
 
-CycleTuning cycle_tuning_of_settings() { return {multig.alpha_multi, multig.nrelax1, multig.nrelax2}; }
+CycleTuning cycle_tuning_of_settings(const StokesSettings& s) {
+  return {s.multi.alpha_multi, s.multi.nrelax1, s.multi.nrelax2};
+}
 
-SolverData::SolverData(const RelaxForm& relax_form)
-    : form(relax_form), relax(relax_factors_of_settings()), cycle(cycle_tuning_of_settings()) {}
+SolverData::SolverData(const StokesSettings& s, const WallValues& walls)
+    : settings(s),
+      form(bound_relax_form(settings, walls)),
+      relax(relax_factors_of_settings(settings)),
+      cycle(cycle_tuning_of_settings(settings)) {}
 
 }  // namespace orv

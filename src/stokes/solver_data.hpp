@@ -4,8 +4,10 @@
 // writes), the level hierarchies (built once, rebuilt only when the grid or
 // the process layout changes), the coarse-level densities and viscosities,
 // the stored stencils of the operator, the work arrays of the cycles and the
-// scratch arrays of the operator. The main program owns one SolverData and
-// passes it by reference to the solves; nothing of it is global.
+// scratch arrays of the operator, and the solver's copy of its settings
+// with the kernel bound to it and to the run's wall values. The Stokes
+// solver (stokes_solver.hpp) owns one SolverData and passes it by reference
+// to the solves; nothing of it is global.
 #pragma once
 
 #include <array>
@@ -16,6 +18,7 @@
 #include "stokes/relax_cell.hpp"
 #include "stokes/relax_form.hpp"
 #include "stokes/stokes_fields.hpp"
+#include "stokes/stokes_settings.hpp"
 
 namespace orv {
 
@@ -44,15 +47,23 @@ struct CycleTuning {
   int nrelax2 = 0;
 };
 
-// The settings' values (multig), for a solver's start.
-CycleTuning cycle_tuning_of_settings();
+// The settings' values (multi), for a solver's start.
+CycleTuning cycle_tuning_of_settings(const StokesSettings& s);
 
 struct SolverData {
-  // Made once the settings are final (after start-up): the form the
-  // kernel's name selects, and the tuned values from their settings.
-  explicit SolverData(const RelaxForm& relax_form);
+  // Made once the settings are final (after start-up): a copy of them, the
+  // form their kernel's name selects bound to that copy and to walls (which
+  // must outlive the solver), and the tuned values from the settings.
+  SolverData(const StokesSettings& settings, const WallValues& walls);
+  // The form points into the object: it stays where it was made.
+  SolverData(const SolverData&) = delete;
+  SolverData& operator=(const SolverData&) = delete;
 
-  // The smoother and residual form of every Stokes solve.
+  // The solver's settings, as start-up left them; no routine of the solver
+  // reads them from the records.
+  const StokesSettings settings;
+  // The smoother and residual form of every Stokes solve, with the settings
+  // above and the run's wall values bound.
   RelaxForm form;
   // The smoothers' damping and the cycles' tuning: each solve starts from
   // where the previous one left them.

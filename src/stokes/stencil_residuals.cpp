@@ -9,7 +9,6 @@
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/control.hpp"
-#include "state/iterpars.hpp"
 #include "stokes/stencils.hpp"
 
 namespace orv {
@@ -91,9 +90,9 @@ const char* routine_name(int eq) {
 
 template <int N>
 void evaluate_rows(int eq, const CView5& u, const CView4& rhs, const CStencil& a, const geominfo& g,
-                   const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
+                   const View4& res, int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb, bool redblack) {
   const Offsets o = unknown_offsets(u, eq);
-  const bool colour = iterpars.redblack && irb <= 1;
+  const bool colour = redblack && irb <= 1;
   const int comp = eq == 4 ? 1 : eq;  // the unknown the offsets are taken from
   const int k0 = eq == 3 ? g.izmin4zmom : 0;
   const int j0 = eq == 2 ? g.iymin4ymom : 0, j1 = eq == 2 ? g.iymax4ymom : ny - 1;
@@ -141,7 +140,8 @@ double normalised_rsq(int eq, const CStencil& a, const geominfo& g, const View4&
 }
 
 void evaluate(int eq, const CView5& u, const CView4& rhs, const CStencil& a, const geominfo& g, const View4& res,
-              int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
+              int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb, const RelaxForm& form) {
+  const iterpars_t& it = form.settings().iter;
   const double t0 = dclock();
   const char* name = routine_name(eq);
   if (eq == 2 && control.cylindrical) ORV_FAIL(collective, "ERROR: cylindrical must be 2-D");
@@ -153,10 +153,10 @@ void evaluate(int eq, const CView5& u, const CView4& rhs, const CStencil& a, con
   rsq = 0;
   rmax = 0;
   if (eq == 4)
-    evaluate_rows<6>(eq, u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+    evaluate_rows<6>(eq, u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb, it.redblack);
   else
-    evaluate_rows<17>(eq, u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb);
-  if (eq != 4 && iterpars.normalize_res_by_eta) rsq = normalised_rsq(eq, a, g, res, nx, ny, nz, nb);
+    evaluate_rows<17>(eq, u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb, it.redblack);
+  if (eq != 4 && it.normalize_res_by_eta) rsq = normalised_rsq(eq, a, g, res, nx, ny, nz, nb);
   static const int slots[4] = {timing_t::xres, timing_t::yres, timing_t::zres, timing_t::cres};
   timing_add(slots[eq - 1], t0);
 }
@@ -164,23 +164,27 @@ void evaluate(int eq, const CView5& u, const CView4& rhs, const CStencil& a, con
 }  // namespace
 
 void xmom_residue_stencil(const CView5& u, const CView4& rhs, const CStencil& a, const geominfo& g, const View4& res,
-                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
-  evaluate(1, u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+                          const RelaxForm& form) {
+  evaluate(1, u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb, form);
 }
 
 void ymom_residue_stencil(const CView5& u, const CView4& rhs, const CStencil& a, const geominfo& g, const View4& res,
-                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
-  evaluate(2, u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+                          const RelaxForm& form) {
+  evaluate(2, u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb, form);
 }
 
 void zmom_residue_stencil(const CView5& u, const CView4& rhs, const CStencil& a, const geominfo& g, const View4& res,
-                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
-  evaluate(3, u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+                          const RelaxForm& form) {
+  evaluate(3, u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb, form);
 }
 
 void cont_residue_stencil(const CView5& u, const CView4& rhs, const CStencil& a, const geominfo& g, const View4& res,
-                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb) {
-  evaluate(4, u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb);
+                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+                          const RelaxForm& form) {
+  evaluate(4, u, rhs, a, g, res, nx, ny, nz, nb, rsq, rmax, irb, form);
 }
 
 }  // namespace orv

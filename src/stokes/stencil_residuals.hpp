@@ -30,13 +30,17 @@
 namespace orv {
 
 void xmom_residue_stencil(const CView5& u, const CView4& rhs, const CStencil& a, const geominfo& g, const View4& res,
-                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb);
+                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+                          const RelaxForm& form);
 void ymom_residue_stencil(const CView5& u, const CView4& rhs, const CStencil& a, const geominfo& g, const View4& res,
-                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb);
+                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+                          const RelaxForm& form);
 void zmom_residue_stencil(const CView5& u, const CView4& rhs, const CStencil& a, const geominfo& g, const View4& res,
-                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb);
+                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+                          const RelaxForm& form);
 void cont_residue_stencil(const CView5& u, const CView4& rhs, const CStencil& a, const geominfo& g, const View4& res,
-                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb);
+                          int nx, int ny, int nz, int nb, double& rsq, double& rmax, int irb,
+                          const RelaxForm& form);
 
 // Row span of equation eq (1..4) in row (j, k) for colour pass irb, as the
 // stored-stencil residuals and smoothers walk it.

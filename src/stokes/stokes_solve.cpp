@@ -16,8 +16,6 @@
 #include "rheology/calc_visc.hpp"
 #include "rheology/visc_to_coarse.hpp"
 #include "state/control.hpp"
-#include "state/iterpars.hpp"
-#include "state/multig.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/cycle_control.hpp"
 #include "conditions/mean_flow.hpp"
@@ -61,7 +59,7 @@ void visc_multi(FView<double, 5> eta, SolverData& sd) {
 }
 
 void stencil_multi(FView<const double, 5> eta, FView<const double, 4> rho, SolverData& sd) {
-  if (!iterpars.store_stencil) ORV_FAIL(collective, "ERROR: stencil_multi called when store_stencil=.false.");
+  if (!sd.settings.iter.store_stencil) ORV_FAIL(collective, "ERROR: stencil_multi called when store_stencil=.false.");
   const double t0 = dclock();
   const LevelHierarchy& h = sd.levels;
   const geominfo_levels& gm = h.gm;
@@ -88,16 +86,17 @@ double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> 
                    sd.cell.ivisc_flag);
   ORV_CHECK(std::isfinite(change), "new_visc_stencil_multi", "viscosity change not finite");
   visc_multi(v.eta, sd);
-  if (iterpars.store_stencil) stencil_multi(v.eta, rho, sd);
+  if (sd.settings.iter.store_stencil) stencil_multi(v.eta, rho, sd);
   return change;
 }
 
 double visc_stencil_change(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
-                           const geominfo& g, double dt, FView<double, 6> a, int& ivisc_flag) {
+                           const geominfo& g, double dt, FView<double, 6> a, int& ivisc_flag,
+                           bool store_stencil) {
   double change = 0.0;
   calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, g, bound_or_empty_wall_values(), change, ivisc_flag);
   ORV_CHECK(std::isfinite(change), "viscosity change not finite");
-  if (iterpars.store_stencil) operator_stencils(v.eta, rho, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, false, dt, a);
+  if (store_stencil) operator_stencils(v.eta, rho, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, false, dt, a);
   return change;
 }
 
@@ -136,12 +135,12 @@ void report_visc_limit(int passes, double change, double deta_max) {
 
 void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<const double, 5> comp,
                      FView<const double, 5> fmelt, FView<const double, 4> rho, FView<double, 5> eta,
-                     FView<const double, 5> rhs, const geominfo& g, double resmax, double deta_max, SolverData& sd) {
-  (void)g;  // the hierarchy starts from the finest grid record itself
+                     FView<const double, 5> rhs, double resmax, double deta_max, SolverData& sd) {
+  const StokesSettings& s = sd.settings;
   ensure_levels(false, sd.levels);
   rho_multi(rho, sd);
   visc_multi(eta, sd);
-  if (iterpars.store_stencil) stencil_multi(eta, rho, sd);
+  if (s.iter.store_stencil) stencil_multi(eta, rho, sd);
 
   const FinestFields f{u, rho, eta, rhs};
   const ViscosityRefresh refresh{temp, comp, fmelt, eta};
@@ -149,9 +148,9 @@ void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<cons
   int iter_eta = 0, nvee = 0;
   // At most maxits_eta passes; a pass that needed no cycle, or a viscosity
   // that does not depend on the flow, ends the iteration.
-  while (change > deta_max && iter_eta < viscostuff.maxits_eta) {
+  while (change > deta_max && iter_eta < s.maxits_eta) {
     nvee = vee_cycles(f, sd, resmax, &refresh);
-    if (nvee > 0 && iterpars.outer_eta_iter) {
+    if (nvee > 0 && s.iter.outer_eta_iter) {
       change = new_visc_stencil_multi(refresh, u, rho, sd);
       report_visc_iteration(iter_eta, change);
     } else {
@@ -159,7 +158,7 @@ void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<cons
     }
     ++iter_eta;
   }
-  if (iterpars.outer_eta_iter && iter_eta > 0 && change > deta_max) report_visc_limit(iter_eta, change, deta_max);
+  if (s.iter.outer_eta_iter && iter_eta > 0 && change > deta_max) report_visc_limit(iter_eta, change, deta_max);
   const geominfo& g0 = sd.levels.gm(0, 0);
   const int nx = g0.nxpn, ny = g0.nypn, nz = g0.nzpn, nb = g0.nbpn;
   if (nvee > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb, bound_or_empty_wall_values());
@@ -170,10 +169,13 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
                 FView<const double, 4> rho, FView<double, 5> eta, FView<double, 5> u, FView<const double, 5> rhs,
                 const geominfo& g, double resmax, double deta_max, SolverData& sd) {
   const bool me0 = control.me0;
+  const StokesSettings& s = sd.settings;
+  const iterpars_t& it = s.iter;
+  const WallValues& walls = sd.form.walls();
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   // The stencils of the finest grid, for this solve only.
   FArray<double, 6> stencils;
-  if (iterpars.store_stencil) {
+  if (it.store_stencil) {
     stencils.allocate(stencil_layout(g));
     operator_stencils(eta, rho, g, nx, ny, nz, nb, false, sd.dt, stencils.view());
   }
@@ -184,37 +186,38 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
   // stencils rebuilt; it returns the rms relative change, the same on
   // every process.
   const ViscosityRefresh refresh{temp, comp, fmelt, eta};
-  auto visc_change = [&] { return visc_stencil_change(refresh, u, rho, g, sd.dt, stencils.view(), sd.cell.ivisc_flag); };
+  auto visc_change = [&] { return visc_stencil_change(refresh, u, rho, g, sd.dt, stencils.view(), sd.cell.ivisc_flag, it.store_stencil);
+  };
 
-  double rms = rhs_scale(rhs, eta, g);
+  double rms = rhs_scale(rhs, eta, g, it.normalize_res_by_eta);
   // The walls' velocities enter through the ghosts: set them before any
   // residual, as the multigrid cycles do.
-  vp_sidesbcs(u, g);
+  vp_sidesbcs(u, g, walls);
   if (rms == 0.0) {
     // Laterally uniform, zero right-hand side: scale by the initial residual.
     calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, sd.form, sd.scratch);
-    rms = initial_residual_scale(rrms, true);
+    rms = initial_residual_scale(rrms, it.normalize_res_by_eta, true);
   }
   if (!std::isfinite(rms)) ORV_FAIL(collective, without_newline(free_line("ERROR in iter_solve: right-hand side scale", rms)));
   console::form("(a,1pe10.2)",
-                iterpars.normalize_res_by_eta ? "Iter_solve: rms rhs (normalized by viscosity) ="
+                it.normalize_res_by_eta ? "Iter_solve: rms rhs (normalized by viscosity) ="
                                               : "Iter_solve: rms rhs =",
                 rms);
   // A zero scale means a zero right-hand side and residual: nothing to solve.
   const double scale = rms == 0.0 ? 1.0 : rms;
-  const double contfac = continuity_factor(scale);
+  const double contfac = continuity_factor(scale, it.normalize_res_by_eta);
 
   double change = 1e10;
   int iter_eta = 0, steps = 0;
-  while (change > deta_max && iter_eta <= viscostuff.maxits_eta) {
+  while (change > deta_max && iter_eta <= s.maxits_eta) {
     calc_residue_all(u, rho, eta, rhs, a, g, nx, ny, nz, nb, res.view(), rrms, rmax, sd.form, sd.scratch);
     console::form("(a,4(1pe10.3))", " Initial rrms :", rrms[0] / scale, rrms[1] / scale, rrms[2] / scale,
                   contfac * rrms[3]);
     double measure = rms == 0.0 ? 0.0 : residual_measure(rrms, scale, contfac, true);
     int iter = 1;
-    if (iterpars.maxits > 0 && measure > resmax) {
+    if (it.maxits > 0 && measure > resmax) {
       do {
-        if (iter > 1 && iterpars.inner_eta_iter) change = visc_change();
+        if (iter > 1 && it.inner_eta_iter) change = visc_change();
         relax_all(u, rho, eta, rhs, a, sd.dt, g, nx, ny, nz, nb, rrms, rmax, sd.form, sd.relax, sd.scratch, sd.cell);
         if (control.total_pressure) enforce_pzerosurf(u, g);
         measure = residual_measure(rrms, scale, contfac, true);
@@ -225,13 +228,13 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
                         contfac * rrms[3]);
         gflush();
         ++iter;
-      } while (iter <= iterpars.maxits && measure > resmax);
+      } while (iter <= it.maxits && measure > resmax);
     }
     steps = iter - 1;
     gflush();
     console::line("Final #Iterations :", steps);
     if (me0 && measure > resmax) print_free("WARNING: CONVERGENCE CRITERION NOT SATISFIED");
-    if (iterpars.outer_eta_iter) {
+    if (it.outer_eta_iter) {
       change = visc_change();
       report_visc_iteration(iter_eta, change);
     } else {
@@ -239,7 +242,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
     }
     ++iter_eta;
   }
-  if (iterpars.outer_eta_iter && iter_eta > 0 && change > deta_max) report_visc_limit(iter_eta, change, deta_max);
+  if (it.outer_eta_iter && iter_eta > 0 && change > deta_max) report_visc_limit(iter_eta, change, deta_max);
   if (steps > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb, bound_or_empty_wall_values());
   check_solution_finite(u, g, "iter_solve");
 }

@@ -22,11 +22,11 @@ namespace orv {
 // Multigrid solve on the finest grid to the relative residual resmax. With
 // a flow-dependent viscosity (outer_eta_iter) the viscosity is recomputed
 // after each solve and the cycles are repeated until its rms change is at
-// most deta_max or maxits_eta solves are done. The grid record g is not
-// consulted: the hierarchy starts from the finest grid itself. Collective.
+// most deta_max or maxits_eta solves are done. The hierarchy starts from
+// the finest grid record itself; the settings are those of sd. Collective.
 void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<const double, 5> comp,
                      FView<const double, 5> fmelt, FView<const double, 4> rho, FView<double, 5> eta,
-                     FView<const double, 5> rhs, const geominfo& g, double resmax, double deta_max, SolverData& sd);
+                     FView<const double, 5> rhs, double resmax, double deta_max, SolverData& sd);
 
 // Single-grid solve: smoothing steps on the finest grid g until the momentum
 // residual meets resmax or maxits steps are done, repeated like the
@@ -60,6 +60,7 @@ double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> 
 // rebuilds that grid's stencils a (walls not folded in) for the time step
 // dt; ivisc_flag: the viscosity-update counter, advanced. Collective.
 double visc_stencil_change(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
-                           const geominfo& g, double dt, FView<double, 6> a, int& ivisc_flag);
+                           const geominfo& g, double dt, FView<double, 6> a, int& ivisc_flag,
+                           bool store_stencil);
 
 }  // namespace orv

@@ -11,7 +11,6 @@
 #include "rheology/viscosity_slots.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/iterpars.hpp"
 #include "state/viscostuff.hpp"
 #include "stokes/momentum_residuals.hpp"
 
@@ -43,9 +42,9 @@ inline void add_norm(double r, double m, bool normalize, double& rsq, double& rm
 // called for every visited point after it is stored.
 template <class Point, class Visited>
 void visit_points(const geominfo& g, const CView5& eta, const View5& res, int nx, int ny, int nz, int nb,
-                  bool colour, int irb, Norms3& rsq, Norms3& rmax, Point&& point, Visited&& visited) {
+                  bool colour, int irb, bool normalize, Norms3& rsq, Norms3& rmax, Point&& point,
+                  Visited&& visited) {
   const bool sph = control.spherical;
-  const bool normalize = iterpars.normalize_res_by_eta;
   const viscostuff_t& v = viscostuff;
   for (int b = 1; b <= nb; ++b)
     for (int k = 0; k < nz; ++k)
@@ -102,7 +101,8 @@ void clear_momentum(const View5& res) {
 
 void xyzmom_residue_divstr(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                            const geominfo& g, const View5& res, int nx, int ny, int nz, int nb, Norms3& rsq,
-                           Norms3& rmax, int irb) {
+                           Norms3& rmax, int irb, const RelaxForm& form) {
+  const iterpars_t& it = form.settings().iter;
   const double t0 = dclock();
   FArray<double, 5> st(tensor_field_bounds(nx, ny, nz, nb));
   calc_stress_tensor4res(u, rho, eta, st.view(), g);
@@ -110,7 +110,7 @@ void xyzmom_residue_divstr(const CView5& u, const CView4& rho, const CView5& eta
   rsq.fill(0.0);
   rmax.fill(0.0);
   if (!control.spherical && control.cylindrical) ORV_FAIL(collective, "xyzmom_residue: cylindrical not implemented");
-  const bool colour = redblack_pass(irb);
+  const bool colour = redblack_pass(it.redblack, irb);
   // Shear components each equation reads: one symmetric tensor, or with an
   // anisotropic shear viscosity the equation's own ones.
   const bool aniso = viscostuff.aniso_visc_shear;
@@ -121,7 +121,7 @@ void xyzmom_residue_divstr(const CView5& u, const CView4& rho, const CView5& eta
   if (!control.spherical) {
     const double rdx = 1 / g.dx, rdy = 1 / g.dy;
     visit_points(
-        g, eta, res, nx, ny, nz, nb, colour, irb, rsq, rmax,
+        g, eta, res, nx, ny, nz, nb, colour, irb, it.normalize_res_by_eta, rsq, rmax,
         [&](int i, int j, int k, int b, double& rx, double& ry, double& rz) {
           const double rh = 1 / hgt(g, k), rH = 1 / cdist(g, k);
           auto S = [&](int ii, int jj, int kk, int c) { return s(ii, jj, kk, b, c); };
@@ -141,7 +141,7 @@ void xyzmom_residue_divstr(const CView5& u, const CView4& rho, const CView5& eta
   } else {
     const double dth = g.dx, dph = g.dy;
     visit_points(
-        g, eta, res, nx, ny, nz, nb, colour, irb, rsq, rmax,
+        g, eta, res, nx, ny, nz, nb, colour, irb, it.normalize_res_by_eta, rsq, rmax,
         [&](int i, int j, int k, int b, double& rx, double& ry, double& rz) {
           auto S = [&](int ii, int jj, int kk, int c) { return s(ii, jj, kk, b, c); };
           auto p = [&](int ii, int jj, int kk) { return u(ii, jj, kk, b, 4); };
@@ -184,7 +184,8 @@ namespace {
 // null for residuals only.
 void resrelax(const CView5& u, const View5* uw, const CView4& rho, const CView5& eta, const CView5& rhs,
               const geominfo& g, const View5& res, int nx, int ny, int nz, int nb, Norms3& rsq, Norms3& rmax,
-              double alpha) {
+              double alpha, const RelaxForm& form) {
+  const iterpars_t& it = form.settings().iter;
   const bool correctu = uw != nullptr;
   if (viscostuff.aniso_visc_shear) ORV_FAIL(collective, "xyzmom_resrelax: aniso_visc_shear not compatible");
   res.fill(0.0);
@@ -206,7 +207,7 @@ void resrelax(const CView5& u, const View5* uw, const CView4& rho, const CView5&
   const int sxx = v.exx, sxy = v.exy, sxz = v.exz, syz = v.eyz;
   const int dslot[3] = {v.exmom, v.eymom, v.ezmom};
   const double rdx = 1 / g.dx, rdy = 1 / g.dy, two3 = 2.0 / 3.0;
-  const int npass = iterpars.redblack ? 2 : 1;
+  const int npass = it.redblack ? 2 : 1;
   for (int irb = 0; irb < npass; ++irb) {
     if (correctu) corr.fill(0.0);
     if (control.compressible) anelastic_divergence(u, rho, divv.view(), g);
@@ -260,7 +261,7 @@ void resrelax(const CView5& u, const View5* uw, const CView4& rho, const CView5&
         corr(i, j, k, b, c + 1) = d != 0 ? res(i, j, k, b, c + 1) / d : 0.0;
       }
     };
-    visit_points(g, eta, res, nx, ny, nz, nb, iterpars.redblack, irb, rsq, rmax, point, correct);
+    visit_points(g, eta, res, nx, ny, nz, nb, it.redblack, irb, it.normalize_res_by_eta, rsq, rmax, point, correct);
     timing_add(timing_t::xres, tp);
     if (correctu) {
       for (int c = 1; c <= 3; ++c) {
@@ -270,7 +271,7 @@ void resrelax(const CView5& u, const View5* uw, const CView4& rho, const CView5&
         for (std::size_t q = 0; q < n; ++q) uc[q] -= alpha * cc[q];
       }
       const double t1 = dclock();
-      v_sidesbcs(*uw, g, 5);
+      v_sidesbcs(*uw, g, form.walls(), 5);
       timing_add(timing_t::xmomcom, t1);
     }
   }
@@ -280,14 +281,14 @@ void resrelax(const CView5& u, const View5* uw, const CView4& rho, const CView5&
 
 void xyzmom_resrelax_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                                const geominfo& g, const View5& res, int nx, int ny, int nz, int nb, Norms3& rsq,
-                               Norms3& rmax, bool correctu, double alpha_mom) {
-  resrelax(u, correctu ? &u : nullptr, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, alpha_mom);
+                               Norms3& rmax, bool correctu, double alpha_mom, const RelaxForm& form) {
+  resrelax(u, correctu ? &u : nullptr, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, alpha_mom, form);
 }
 
 void xyzmom_residue_nostencil(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                               const geominfo& g, const View5& res, int nx, int ny, int nz, int nb, Norms3& rsq,
-                              Norms3& rmax) {
-  resrelax(u, nullptr, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, 0.0);
+                              Norms3& rmax, const RelaxForm& form) {
+  resrelax(u, nullptr, rho, eta, rhs, g, res, nx, ny, nz, nb, rsq, rmax, 0.0, form);
 }
 
 }  // namespace orv

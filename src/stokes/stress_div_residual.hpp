@@ -34,6 +34,7 @@
 #include <array>
 
 #include "state/geominfo.hpp"
+#include "stokes/relax_form.hpp"
 #include "stokes/stokes_fields.hpp"
 
 namespace orv {
@@ -45,7 +46,7 @@ using Norms3 = std::array<double, 3>;
 // the run. Timing slot 19.
 void xyzmom_residue_divstr(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                            const geominfo& g, const View5& res, int nx, int ny, int nz, int nb, Norms3& rsq,
-                           Norms3& rmax, int irb);
+                           Norms3& rmax, int irb, const RelaxForm& form);
 
 // On-the-fly Cartesian form. res is cleared completely first. Without
 // correctu: the residual of every point (one pass per colour with
@@ -58,10 +59,10 @@ void xyzmom_residue_divstr(const CView5& u, const CView4& rho, const CView5& eta
 // but Cartesian. Timing slots 19 (residuals) and 23 (halo updates).
 void xyzmom_resrelax_nostencil(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                                const geominfo& g, const View5& res, int nx, int ny, int nz, int nb, Norms3& rsq,
-                               Norms3& rmax, bool correctu, double alpha_mom);
+                               Norms3& rmax, bool correctu, double alpha_mom, const RelaxForm& form);
 // The same without correction, for a field that is only read.
 void xyzmom_residue_nostencil(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
                               const geominfo& g, const View5& res, int nx, int ny, int nz, int nb, Norms3& rsq,
-                              Norms3& rmax);
+                              Norms3& rmax, const RelaxForm& form);
 
 }  // namespace orv

@@ -64,7 +64,8 @@ void vert_vorticity(FView<const double, 5> u, const geominfo& g, int nx, int ny,
 }
 
 void tor_pol_decompose(FView<const double, 5> u, const geominfo& g, int nx, int ny, int nz, int nb,
-                       FView<double, 5> ut, FView<double, 5> up, LevelHierarchy& levels, const PoissonSmoothing& sm) {
+                       FView<double, 5> ut, FView<double, 5> up, LevelHierarchy& levels, const PoissonSmoothing& sm,
+                       const WallValues& walls) {
   check_layout(u, vp_layout(nx, ny, nz, nb), "tor_pol_decompose");
   check_layout(ut, vp_layout(nx, ny, nz, nb), "tor_pol_decompose");
   check_layout(up, vp_layout(nx, ny, nz, nb), "tor_pol_decompose");
@@ -95,7 +96,7 @@ void tor_pol_decompose(FView<const double, 5> u, const geominfo& g, int nx, int 
           up(i, j, k, b, 4) = wh(i, j, k, b);
         }
     }
-  v_sidesbcs(up, g, 5);
+  v_sidesbcs(up, g, walls, 5);
   if (me0) print_free("----Calculating toroidal velocity from poloidal and total velocity");
   {
     double* t = ut.data();
@@ -108,7 +109,7 @@ void tor_pol_decompose(FView<const double, 5> u, const geominfo& g, int nx, int 
 
 void poloidal_solve(FView<double, 4> w, FView<double, 4> wi, FView<double, 5> u, FView<const double, 5> rhs, int nx,
                     int ny, int nz, int nb, const geominfo& g, bool multigrid, int maxits, double errmax,
-                    LevelHierarchy& levels, const PoissonSmoothing& sm) {
+                    LevelHierarchy& levels, const PoissonSmoothing& sm, const WallValues& walls) {
   check_layout(rhs, vp_layout(nx, ny, nz, nb), "poloidal_solve");
   FArray<double, 4> rhs3(scalar_layout(nx, ny, nz, nb));
   for (int b = 1; b <= nb; ++b)
@@ -123,11 +124,11 @@ void poloidal_solve(FView<double, 4> w, FView<double, 4> wi, FView<double, 5> u,
   };
   solve(wi, rhs3.view());
   solve(w, wi);
-  poloidal_to_vxyz(w, u, nx, ny, nz, nb, g);
+  poloidal_to_vxyz(w, u, nx, ny, nz, nb, g, walls);
 }
 
 void poloidal_to_vxyz(FView<const double, 4> w, FView<double, 5> u, int nx, int ny, int nz, int nb,
-                      const geominfo& g) {
+                      const geominfo& g, const WallValues& walls) {
   check_layout(w, scalar_layout(nx, ny, nz, nb), "poloidal_to_vxyz");
   check_layout(u, vp_layout(nx, ny, nz, nb), "poloidal_to_vxyz");
   const double dx = g.dx, dy = g.dy;
@@ -159,7 +160,7 @@ void poloidal_to_vxyz(FView<const double, 4> w, FView<double, 5> u, int nx, int 
           }
       }
     }
-  v_sidesbcs(u, g, 5);
+  v_sidesbcs(u, g, walls, 5);
 }
 
 }  // namespace orv

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "base/farray.hpp"
+#include "conditions/wall_values.hpp"
 #include "multigrid/level_hierarchy.hpp"
 #include "state/geominfo.hpp"
 #include "stokes/poisson.hpp"
@@ -33,9 +34,11 @@ void vert_vorticity(FView<const double, 5> u, const geominfo& g, int nx, int ny,
 // the whole vertical velocity, and wh in the pressure slot; walls and
 // ghosts by the velocity halo update. ut = u - up over the whole arrays.
 // In a 2-D grid the flow is all poloidal: up = u, ut = 0. sm: the
-// smoothing of the Poisson solve.
+// smoothing of the Poisson solve; walls: the wall values of the velocity's
+// wall rule (likewise below).
 void tor_pol_decompose(FView<const double, 5> u, const geominfo& g, int nx, int ny, int nz, int nb,
-                       FView<double, 5> ut, FView<double, 5> up, LevelHierarchy& levels, const PoissonSmoothing& sm);
+                       FView<double, 5> ut, FView<double, 5> up, LevelHierarchy& levels, const PoissonSmoothing& sm,
+                       const WallValues& walls);
 
 // Solves L(wi) = rhs_z and L(w) = wi (values on the wall below each cell,
 // full vertical coupling; multigrid or single-grid, to errmax in at most
@@ -43,7 +46,7 @@ void tor_pol_decompose(FView<const double, 5> u, const geominfo& g, int nx, int 
 // the velocity of u from w (poloidal_to_vxyz).
 void poloidal_solve(FView<double, 4> w, FView<double, 4> wi, FView<double, 5> u, FView<const double, 5> rhs, int nx,
                     int ny, int nz, int nb, const geominfo& g, bool multigrid, int maxits, double errmax,
-                    LevelHierarchy& levels, const PoissonSmoothing& sm);
+                    LevelHierarchy& levels, const PoissonSmoothing& sm, const WallValues& walls);
 
 // Velocity components 1-3 of u from the poloidal potential w (on the walls
 // below the cells): the horizontal velocities are minus the horizontal
@@ -51,6 +54,6 @@ void poloidal_solve(FView<double, 4> w, FView<double, 4> wi, FView<double, 5> u,
 // Laplacian; walls and ghosts by the velocity halo update. The pressure is
 // not changed.
 void poloidal_to_vxyz(FView<const double, 4> w, FView<double, 5> u, int nx, int ny, int nz, int nb,
-                      const geominfo& g);
+                      const geominfo& g, const WallValues& walls);
 
 }  // namespace orv

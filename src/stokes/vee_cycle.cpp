@@ -12,7 +12,6 @@
 #include "parallel/message.hpp"
 #include "parallel/timing_table.hpp"
 #include "state/control.hpp"
-#include "state/multig.hpp"
 #include "stokes/mean_residual.hpp"
 #include "stokes/prolong_vp.hpp"
 #include "stokes/relax_all.hpp"
@@ -71,8 +70,8 @@ void CycleWork::allocate(const geominfo_levels& gm, int ngrid) {
   if (restmp.size() < longest) restmp.allocate(Range{1, static_cast<int>(longest)});
 }
 
-int ncoarserelax(int nr, int ig) {
-  if (!multig.more_coarse_its) return nr;
+int ncoarserelax(int nr, int ig, bool more_coarse_its) {
+  if (!more_coarse_its) return nr;
   return nr * (3 * ig / std::max(ig, 1) + 1);
 }
 
@@ -136,7 +135,8 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
   double rfac = 0.0;
   const bool rotation_free = shell_rotation_free();
 
-  const int igstart = multig.f_cycle ? ngrid - 1 : 0;
+  const multig_t& mg = sd.settings.multi;
+  const int igstart = mg.f_cycle ? ngrid - 1 : 0;
   int down_from = 0;
   for (int igend = igstart; igend >= 0; --igend) {
     int igc = down_from;
@@ -148,7 +148,7 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       // part no correction can balance: it is taken out on every level.
       if (rotation_free && ig >= 1) remove_rotation_part(w.rc[ig].view(), g);
       const Level l = level(f, sd, w, ig);
-      res0[ig] = smooth(l, ncoarserelax(sd.cycle.nrelax1, ig), adjust_alpha, rfac, big, sd);
+      res0[ig] = smooth(l, ncoarserelax(sd.cycle.nrelax1, ig, mg.more_coarse_its), adjust_alpha, rfac, big, sd);
       // Only the residual field goes on (its norms are not read): no reduction.
       const FView<double, 5> res = residual_view(w, g);
       Norms4 r2{}, rm{};
@@ -167,8 +167,8 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       const geominfo& g = gm(igc, 0);
       remove_mean_res(w.rc[igc].view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g);
       if (rotation_free) remove_rotation_part(w.rc[igc].view(), g);
-      if (multig.direct_coarse_soln) ORV_FAIL(local, "direct_coarse_soln needs updating");
-      res0[igc] = smooth(level(f, sd, w, igc), multig.maxcoarseits, adjust_alpha, rfac, big, sd);
+      if (mg.direct_coarse_soln) ORV_FAIL(local, "direct_coarse_soln needs updating");
+      res0[igc] = smooth(level(f, sd, w, igc), mg.maxcoarseits, adjust_alpha, rfac, big, sd);
       if (rfac > 0.05 && console::reports())
         print_free("    WARNING coarse grid residue reduction only", rfac);
       if (control.me_verbose) print_free("---------------");
@@ -183,13 +183,13 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       const Level l = level(f, sd, w, igf);
       const FView<double, 5> corr = residual_view(w, gf);
       u_to_fine(w.uc[ic].view(), gc.nxpn, gc.nypn, gc.nzpn, gc.nbpn, gc, gm(ic, 2), corr, l.eta, l.a, gf.nxpn,
-                gf.nypn, gf.nzpn, gf.nbpn, gf, gm(igf, 1));
+                gf.nypn, gf.nzpn, gf.nbpn, gf, gm(igf, 1), sd.form);
       const double am = sd.cycle.alpha_multi;
       const std::size_t n = corr.size();
       double* uu = l.u.data();
       const double* cc = corr.data();
       for (std::size_t k = 0; k < n; ++k) uu[k] -= am * cc[k];
-      smooth(l, ncoarserelax(sd.cycle.nrelax2, igf), adjust_alpha, rfac, res0[igf], sd);
+      smooth(l, ncoarserelax(sd.cycle.nrelax2, igf, mg.more_coarse_its), adjust_alpha, rfac, res0[igf], sd);
       timing_add_level(igf, t0);
     }
     down_from = igend;

@@ -38,7 +38,7 @@ double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const do
                   RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell);
 
 // Sweeps on level ig: nr on the finest, 4 nr on coarser ones with more_coarse_its.
-int ncoarserelax(int nr, int ig);
+int ncoarserelax(int nr, int ig, bool more_coarse_its);
 
 // Largest number of steps one call of `iterations` may make for a plan of
 // nrelax steps.

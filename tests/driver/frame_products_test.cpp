@@ -101,8 +101,8 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
   // The switches as start-up leaves them.
   check_io();
 
-  SolverData sd(resolve_relax_kernel(iterpars.relax_kernel));
-  FrameProducts prod(frame_fields_of(f, ts, rs.walls, sd.form, rs.dt));
+  StokesSolver sd(stokes_settings_of_records(), rs.walls);
+  FrameProducts prod(frame_fields_of(f, ts, rs.walls, sd.form(), rs.dt));
   reset_frame_computations();
   testing::internal::CaptureStdout();
   frame_output(rs, f, sd, prod);

@@ -30,6 +30,8 @@
 #include "stokes/solver_data.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "support/death_test_output.hpp"
+#include "stokes/stokes_settings.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -56,7 +58,8 @@ struct Box {
   }
   void run() {
     const geominfo& g = grid.gl;
-    direct_solver(u.view(), f.view(), a.view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn);
+    direct_solver(u.view(), f.view(), a.view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn, ::testsupport::walls(),
+                  iterpars.store_stencil);
   }
   std::string solve() {
     testing::internal::CaptureStdout();
@@ -159,9 +162,9 @@ TEST(DirectSolver, AgreesWithTheMultigridSolveInANoSlipBox) {
   interp_visc(eta.view(), rho.view(), g, true);
   writable(iterpars).maxits = 200;
   writable(control).quiet = true;
-  SolverData sd(resolve_relax_kernel(iterpars.relax_kernel));
+  SolverData sd{stokes_settings_of_records(), ::testsupport::walls()};
   testing::internal::CaptureStdout();
-  multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), b.f.view(), g, 1e-12, viscostuff.eta_conv, sd);
+  multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), b.f.view(), 1e-12, viscostuff.eta_conv, sd);
   testing::internal::GetCapturedStdout();
   writable(control).quiet = false;
   double diff = 0, top = 0;

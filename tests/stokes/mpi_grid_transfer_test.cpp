@@ -23,6 +23,7 @@
 #include "stokes/prolong_vp.hpp"
 #include "stokes/restrict_residual.hpp"
 #include "parallel/field_layout.hpp"
+#include "bound_settings.hpp"
 
 namespace orv {
 namespace {
@@ -129,7 +130,7 @@ TEST_P(GridTransfer, LinearFieldsAreReproduced) {
       fill_linear(uc.view(), gc, lc);
     FArray<double, 5> ef = uniform_viscosity(gf);
     u_to_fine(uc.view(), nxc, nyc, nzc, nbc, gc, gm(lc, 2), uf.view(), ef.view(), FView<const double, 6>(), nxf,
-              nyf, nzf, nbf, gf, gm(lf, 1));
+              nyf, nzf, nbf, gf, gm(lf, 1), stokestest::settings_form());
     const int NX = gf.nxpn * gf.nnx, NY = gf.nypn * gf.nny, NZ = gf.nzpn * gf.nnz;
     const int glob[3] = {NX, NY, NZ};
     for (int c = 1; c <= 4; ++c) {

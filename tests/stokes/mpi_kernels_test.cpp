@@ -33,6 +33,8 @@
 #include "state/viscostuff.hpp"
 #include "state/settings_writer.hpp"
 #include "stokes/stokes_solve.hpp"
+#include "stokes/stokes_settings.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -97,8 +99,8 @@ FArray<double, 5> solve(const Case& c, const char* kernel, double errmax = 1e-11
   writable(multig).nrelax1 = writable(multig).nrelax2 = 3;
   writable(iterpars).alpha_mom = alpha_mom;
   writable(iterpars).alpha_cont = 0.9;
-  SolverData sd(resolve_relax_kernel(kernel));
-  multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), rhs.view(), g, errmax, viscostuff.eta_conv, sd);
+  SolverData sd{stokes_settings_of_records(), ::testsupport::walls()};
+  multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), rhs.view(), errmax, viscostuff.eta_conv, sd);
   if (tuned != nullptr) *tuned = sd.relax;
   writable(iterpars).relax_kernel = "classic";
   writable(iterpars).store_stencil = false;

@@ -69,7 +69,7 @@ TEST_P(Poisson, MultigridInvertsAKnownWallField) {
   testing::internal::CaptureStdout();
   LevelHierarchy levels;
   poisson_multi(a.view(), rhs.view(), nx, ny, nz, nb, g, 1e-7, 60, 0, false, levels,
-                poisson_smoothing_of_settings());
+                poisson_smoothing_of_settings(stokes_settings_of_records()));
   const std::string out = testing::internal::GetCapturedStdout();
   double rrms, rhsrms;
   res_poisson(a.view(), rhs.view(), res.view(), nx, ny, nz, nb, g, rrms, 0, false);
@@ -106,7 +106,7 @@ TEST_P(Poisson, HorizontalSolveKeepsLayersApart) {
 
   testing::internal::CaptureStdout();
   LevelHierarchy levels;
-  horz_poisson_solve(a.view(), rhs.view(), g, nx, ny, nz, nb, levels, poisson_smoothing_of_settings());
+  horz_poisson_solve(a.view(), rhs.view(), g, nx, ny, nz, nb, levels, poisson_smoothing_of_settings(stokes_settings_of_records()));
   testing::internal::GetCapturedStdout();
   double rrms, rhsrms;
   res_poisson(a.view(), rhs.view(), res.view(), nx, ny, nz, nb, g, rrms, 1, true);
@@ -134,7 +134,7 @@ TEST_P(Poisson, SingleGridIterationConverges) {
   right_hand_side(astar, rhs, 0, false);
   testing::internal::CaptureStdout();
   poisson_iter_solve(a.view(), rhs.view(), nx, ny, nz, nb, g, 1e-6, 5000, 0, false,
-                     poisson_smoothing_of_settings());
+                     poisson_smoothing_of_settings(stokes_settings_of_records()));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("RMS RHS = "), std::string::npos);
   double rrms, rhsrms;

@@ -18,6 +18,8 @@
 #include "state/settings_writer.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "stokes_test_fields.hpp"
+#include "stokes/stokes_settings.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -31,7 +33,7 @@ constexpr double pi = 3.141592653589793;
 // both functions of the global cell index.
 struct Problem {
   Fields f;
-  SolverData sd{stokestest::kernel_form()};
+  SolverData sd{stokes_settings_of_records(), ::testsupport::walls()};
   explicit Problem(const geominfo& g) : f(g) {
     const int nxt = grid.nxtot, nyt = grid.nytot, nzt = grid.nztot;
     stokestest::set_viscosity(f, g, [&](int i, int j, int k, int b) {
@@ -48,7 +50,7 @@ struct Problem {
           }
   }
   void solve(const geominfo& g) {
-    multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), g, 1e-30, viscostuff.eta_conv,
+    multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), 1e-30, viscostuff.eta_conv,
                     sd);
   }
 };

@@ -31,6 +31,8 @@
 #include "state/settings_writer.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "driver/relax_kernel.hpp"
+#include "stokes/stokes_settings.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -42,7 +44,7 @@ constexpr double pi = 3.141592653589793;
 struct Problem {
   FArray<double, 5> u, rhs, eta;
   FArray<double, 4> rho;
-  SolverData sd{resolve_relax_kernel(iterpars.relax_kernel)};
+  SolverData sd{stokes_settings_of_records(), ::testsupport::walls()};
 
   Problem(int nx, int nz, const std::function<double(double, double)>& rhs_z) {
     const geominfo& g = grid.gl;
@@ -62,7 +64,7 @@ struct Problem {
     interp_visc(eta.view(), rho.view(), g, true);
   }
   void solve(double errmax) {
-    multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), rhs.view(), grid.gl, errmax, viscostuff.eta_conv,
+    multigrid_solve(u.view(), {}, {}, {}, rho.view(), eta.view(), rhs.view(), errmax, viscostuff.eta_conv,
                     sd);
   }
 };
@@ -213,7 +215,7 @@ TEST(StokesSolveMpi, ScaleFallsBackFromLateralToWholeToExact) {
       }
     grsum(s, 3, g);
     const double want = std::string(c.name) == "lateral" ? std::sqrt(s[0] / s[2]) : std::sqrt(s[1] / s[2]);
-    EXPECT_NEAR(rhs_scale(p.rhs.view(), p.eta.view(), g), want, 1e-12 * (1 + want)) << c.name;
+    EXPECT_NEAR(rhs_scale(p.rhs.view(), p.eta.view(), g, iterpars.normalize_res_by_eta), want, 1e-12 * (1 + want)) << c.name;
 
     testing::internal::CaptureStdout();
     p.solve(1e-6);

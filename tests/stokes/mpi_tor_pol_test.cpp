@@ -54,7 +54,7 @@ void decompose(Split& s, const geominfo& g) {
   testing::internal::CaptureStdout();
   LevelHierarchy levels;
   tor_pol_decompose(s.u.view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn, s.ut.view(), s.up.view(), levels,
-                    poisson_smoothing_of_settings());
+                    poisson_smoothing_of_settings(stokes_settings_of_records()), ::testsupport::walls());
   testing::internal::GetCapturedStdout();
 }
 
@@ -134,7 +134,7 @@ TEST(TorPolMpi, TwoDimensionalFlowIsAllPoloidal) {
   testing::internal::CaptureStdout();
   LevelHierarchy levels;
   tor_pol_decompose(s.u.view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn, s.ut.view(), s.up.view(), levels,
-                    poisson_smoothing_of_settings());
+                    poisson_smoothing_of_settings(stokes_settings_of_records()), ::testsupport::walls());
   const std::string out = testing::internal::GetCapturedStdout();
   if (mynode_global() == 0) { EXPECT_EQ(out, " ----Velocity field is all poloidal in 2D\n"); }
   for (int c = 1; c <= 4; ++c) {
@@ -164,7 +164,7 @@ TEST(TorPolMpi, PoloidalVelocityIsDivergenceFree) {
   testing::internal::CaptureStdout();
   LevelHierarchy levels;
   poloidal_solve(w.view(), wi.view(), u.view(), rhs.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, true, 50, 1e-8, levels,
-                 poisson_smoothing_of_settings());
+                 poisson_smoothing_of_settings(stokes_settings_of_records()), ::testsupport::walls());
   testing::internal::GetCapturedStdout();
   double div = 0, vmax = 0;
   for (int k = 0; k < g.nzpn; ++k) {

@@ -109,12 +109,12 @@ TEST(StokesOperator, RedBlackColoursTogetherGiveEveryPoint) {
       for (int irb = 0; irb <= 2; ++irb) {
         const View4 r = out[irb]->view();
         const CView4 rhs = component(f.rhs.view(), e);
-        if (e == 1) res_xmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, nx, ny, nz, nb, sq[irb], mx[irb], irb, f.work);
-        if (e == 2) res_ymom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, nx, ny, nz, nb, sq[irb], mx[irb], irb, f.work);
-        if (e == 3) res_zmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, nx, ny, nz, nb, sq[irb], mx[irb], irb, f.work);
+        if (e == 1) res_xmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, nx, ny, nz, nb, sq[irb], mx[irb], irb, f.work, kernel_form());
+        if (e == 2) res_ymom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, nx, ny, nz, nb, sq[irb], mx[irb], irb, f.work, kernel_form());
+        if (e == 3) res_zmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, nx, ny, nz, nb, sq[irb], mx[irb], irb, f.work, kernel_form());
         if (e == 4)
           cont_residue_corr_nostencil(f.u.view(), f.rho.view(), f.eta.view(), rhs, g, r, pc.view(), nx, ny, nz, nb,
-                                      sq[irb], mx[irb], irb, iterpars.alpha_cont);
+                                      sq[irb], mx[irb], irb, iterpars.alpha_cont, iterpars.redblack);
       }
       int wrong = 0, both = 0, evaluated = 0;
       for (std::size_t q = 0; q < all.size(); ++q) {
@@ -149,11 +149,11 @@ TEST(StokesOperator, SphericalRigidRotationAndRadialFlowAreExact) {
     const CView5 u = f.u.view();
     const int nx = f.nx, ny = f.ny, nz = f.nz, nb = f.nb;
     res_xmom_oldstyle(u, f.rho.view(), f.eta.view(), component(f.rhs.view(), 1), g, component(f.res.view(), 1),
-                      nx, ny, nz, nb, sq[0], mx[0], 2, f.work);
+                      nx, ny, nz, nb, sq[0], mx[0], 2, f.work, kernel_form());
     res_ymom_oldstyle(u, f.rho.view(), f.eta.view(), component(f.rhs.view(), 2), g, component(f.res.view(), 2),
-                      nx, ny, nz, nb, sq[1], mx[1], 2, f.work);
+                      nx, ny, nz, nb, sq[1], mx[1], 2, f.work, kernel_form());
     res_zmom_oldstyle(u, f.rho.view(), f.eta.view(), component(f.rhs.view(), 3), g, component(f.res.view(), 3),
-                      nx, ny, nz, nb, sq[2], mx[2], 2, f.work);
+                      nx, ny, nz, nb, sq[2], mx[2], 2, f.work, kernel_form());
     for (int e = 0; e < 3; ++e) EXPECT_LT(mx[e], 1e-12) << s.ny << " equation " << e + 1;
 
     // Radial flow: the continuity residual is minus the right-hand side.
@@ -167,7 +167,7 @@ TEST(StokesOperator, SphericalRigidRotationAndRadialFlowAreExact) {
         for (int i = 0; i < nx; ++i) f.rhs(i, j, k, 1, 4) = 0.01 * (i + 2 * j + 3 * k);
     cont_residue_corr_nostencil(u, f.rho.view(), f.eta.view(), component(f.rhs.view(), 4), g,
                                 component(f.res.view(), 4), pc.view(), nx, ny, nz, nb, sq[3], mx[3], 2,
-                                iterpars.alpha_cont);
+                                iterpars.alpha_cont, iterpars.redblack);
     double worst = 0;
     for (int k = 0; k < nz; ++k)
       for (int j = 0; j < ny; ++j)
@@ -185,13 +185,13 @@ TEST(StokesOperator, UniformDensityScalesTheContinuityResidual) {
   FArray<double, 4> r0(vp_component_layout(nx, ny, nz, nb)), r1(r0.bounds()), pc(r0.bounds()), rhs1(r0.bounds());
   double sq, mx;
   cont_residue_corr_nostencil(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 4), g, r0.view(),
-                              pc.view(), nx, ny, nz, nb, sq, mx, 2, iterpars.alpha_cont);
+                              pc.view(), nx, ny, nz, nb, sq, mx, 2, iterpars.alpha_cont, iterpars.redblack);
   const double rho0 = 3.5;
   f.rho.fill(rho0);
   writable(refstat).density_mode = 2;
   for (std::size_t q = 0; q < rhs1.size(); ++q) rhs1.flat(q) = rho0 * component(f.rhs.view(), 4).flat(q);
   cont_residue_corr_nostencil(f.u.view(), f.rho.view(), f.eta.view(), rhs1.view(), g, r1.view(), pc.view(), nx, ny,
-                              nz, nb, sq, mx, 2, iterpars.alpha_cont);
+                              nz, nb, sq, mx, 2, iterpars.alpha_cont, iterpars.redblack);
   writable(refstat).density_mode = 0;
   double worst = 0;
   for (std::size_t q = 0; q < r0.size(); ++q) worst = std::max(worst, std::abs(r1.flat(q) - rho0 * r0.flat(q)));
@@ -210,15 +210,15 @@ TEST(StokesSmoother, InactiveFacesStayAtZero) {
     writable(iterpars).redblack = rb;
     double sq, mx;
     relax_xmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 1), g, nx, ny, nz, nb, sq, mx,
-                        iterpars.alpha_mom, f.work);
+                        iterpars.alpha_mom, f.work, kernel_form());
     relax_zmom_oldstyle(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 3), g, nx, ny, nz, nb, sq, mx,
-                        iterpars.alpha_mom, f.work);
+                        iterpars.alpha_mom, f.work, kernel_form());
     EXPECT_EQ(f.u(3, 4, 5, 1, 1), 0.0);
     EXPECT_EQ(f.u(2, 2, 2, 1, 3), 0.0);
     f.u(3, 4, 5, 1, 1) = 1;
     f.u(2, 2, 2, 1, 3) = 1;
     relax_cont_nostencil(f.u.view(), f.rho.view(), f.eta.view(), component(f.rhs.view(), 4), g, nx, ny, nz, nb, sq, mx,
-                         iterpars.alpha_cont, f.work);
+                         iterpars.alpha_cont, f.work, kernel_form());
     EXPECT_EQ(f.u(3, 4, 5, 1, 1), 0.0) << rb;
     EXPECT_EQ(f.u(2, 2, 2, 1, 3), 0.0) << rb;
   }

@@ -29,7 +29,7 @@ class PoissonSerial : public testing::Test {
   void multi(int maxits = 10) {
     LevelHierarchy levels;
     poisson_multi(a.view(), rhs.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, 1e-6, maxits, 0, false, levels,
-                  poisson_smoothing_of_settings());
+                  poisson_smoothing_of_settings(stokes_settings_of_records()));
   }
 };
 
@@ -39,7 +39,7 @@ class PoissonSerial : public testing::Test {
 TEST_F(PoissonSerial, ZeroRightHandSide) {
   testing::internal::CaptureStdout();
   poisson_iter_solve(a.view(), rhs.view(), g.nxpn, g.nypn, g.nzpn, g.nbpn, g, 1e-6, 100, 0, false,
-                     poisson_smoothing_of_settings());
+                     poisson_smoothing_of_settings(stokes_settings_of_records()));
   const std::string single = testing::internal::GetCapturedStdout();
   EXPECT_EQ(single.find("Poisson iterations:"), std::string::npos) << single;
   testing::internal::CaptureStdout();

@@ -16,6 +16,7 @@
 #include "state/viscostuff.hpp"
 #include "state/settings_writer.hpp"
 #include "stokes/prolong_vp.hpp"
+#include "bound_settings.hpp"
 
 namespace orv {
 namespace {
@@ -57,7 +58,7 @@ TEST(ProlongVp, OperatorDependentPressureFollowsTheContinuityDiagonal) {
           (c.stencil ? af(7, i, j, k, 1, 4) : ef(i, j, k, 1, viscostuff.econt)) = d;
         }
     u_to_fine_ncpusame(uc.view(), gc.nxpn, gc.nypn, gc.nzpn, 1, uf.view(), ef.view(), af.view(), gf.nxpn, gf.nypn,
-                       gf.nzpn, gf);
+                       gf.nzpn, gf, stokestest::settings_form());
     const double s = (c.d_zero_cell == 0.0 ? 6.0 : 7.0) + 1.0 / 3.0;  // sum of 1/|d|
     double mean = 0.0;
     for (int k = 2; k <= 3; ++k)

@@ -16,6 +16,8 @@
 #include "state/settings_writer.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "stokes_test_fields.hpp"
+#include "stokes/stokes_settings.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv::shelltest {
 
@@ -50,7 +52,7 @@ inline SolveOutput read_output(const std::string& out) {
 // at the z-faces; viscosity growing a hundredfold towards the top.
 struct Shell {
   Fields f;
-  SolverData sd{stokestest::kernel_form()};
+  SolverData sd{stokes_settings_of_records(), ::testsupport::walls()};
   template <class Shape>
   Shell(const geominfo& g, Shape shape) : f(g) {
     const int nzt = grid.nztot;
@@ -70,7 +72,7 @@ struct Shell {
     const geominfo& g = grid.gl;
     writable(control).quiet = false;
     testing::internal::CaptureStdout();
-    multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), g, errmax, viscostuff.eta_conv, sd);
+    multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), errmax, viscostuff.eta_conv, sd);
     const std::string out = testing::internal::GetCapturedStdout();
     writable(control).quiet = true;
     SolveOutput r = read_output(out);

@@ -15,6 +15,8 @@
 #include "state/settings_writer.hpp"
 #include "stokes/stokes_solve.hpp"
 #include "stokes_test_fields.hpp"
+#include "stokes/stokes_settings.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -56,15 +58,16 @@ FArray<double, 5> solve(const Problem& p, const char* kernel) {
   writable(iterpars).maxits = 200;
   writable(iterpars).minits = 0;
   writable(control).quiet = getenv("LOUD") == nullptr;
-  SolverData sd(stokestest::kernel_form());
   if (name == "direct") {
     const bool redblack = iterpars.redblack;
     writable(iterpars).maxits = 1;
     writable(iterpars).redblack = false;
+    SolverData sd{stokes_settings_of_records(), ::testsupport::walls()};
     iter_solve({}, {}, {}, f.rho.view(), f.eta.view(), f.u.view(), f.rhs.view(), g, 1e-9, 0.01, sd);
     writable(iterpars).redblack = redblack;
   } else {
-    multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), g, 1e-9, 0.01, sd);
+    SolverData sd{stokes_settings_of_records(), ::testsupport::walls()};
+    multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), 1e-9, 0.01, sd);
   }
   writable(control).quiet = false;
   writable(iterpars).relax_kernel = "classic";

@@ -141,7 +141,7 @@ TEST(OperatorStencils, ResidualsEqualTheClassicOperator) {
                   : eq == 2 ? ymom_residue_stencil
                   : eq == 3 ? zmom_residue_stencil
                             : cont_residue_stencil;
-        fn(f.u.view(), rhs, a.view(), g, r.view(), f.nx, f.ny, f.nz, f.nb, s, m, irb);
+        fn(f.u.view(), rhs, a.view(), g, r.view(), f.nx, f.ny, f.nz, f.nb, s, m, irb, kernel_form());
       };
       run(r0, s0, 0);
       run(r1, s1, 1);

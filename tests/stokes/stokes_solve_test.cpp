@@ -10,6 +10,8 @@
 #include "stokes_test_fields.hpp"
 #include "support/death_test_output.hpp"
 #include "state/settings_writer.hpp"
+#include "stokes/stokes_settings.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv {
 namespace {
@@ -42,9 +44,9 @@ TEST(StokesSolveDeath, NaNNeverConverges) {
     if (where == "u") f.u(3, 0, 3, 1, 3) = nan;
     if (where == "eta") f.eta(3, 0, 3, 1, viscostuff.ezmom) = -nan;
     writable(control).quiet = true;
-    SolverData sd(stokestest::kernel_form());
+    SolverData sd{stokes_settings_of_records(), ::testsupport::walls()};
     if (c.multigrid)
-      EXPECT_ENDS_RUN(multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), g, 1e-3,
+      EXPECT_ENDS_RUN(multigrid_solve(f.u.view(), {}, {}, {}, f.rho.view(), f.eta.view(), f.rhs.view(), 1e-3,
                                       0.01, sd),
                       testsupport::literal(c.message))
           << where;

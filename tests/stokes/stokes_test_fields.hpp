@@ -26,13 +26,21 @@
 #include "stokes/relax_cell.hpp"
 #include "stokes/relax_form.hpp"
 #include "stokes/stokes_fields.hpp"
+#include "stokes/stokes_settings.hpp"
+#include "support/wall_values_setup.hpp"
 
 namespace orv::stokestest {
 
-// The kernel form that the settings' relax_kernel selects, and the
-// settings' damping: what a solver's data made now would start from.
-inline RelaxForm kernel_form() { return resolve_relax_kernel(iterpars.relax_kernel); }
-inline RelaxFactors damping() { return relax_factors_of_settings(); }
+// The kernel form that the settings' relax_kernel selects, bound to a copy
+// of the settings as they stand now (each call renews the one copy that
+// every such form reads) and to the tests' wall values, and the settings'
+// damping: what a solver's data made now would start from.
+inline RelaxForm kernel_form() {
+  static StokesSettings settings;
+  settings = stokes_settings_of_records();
+  return bound_relax_form(settings, ::testsupport::walls());
+}
+inline RelaxFactors damping() { return relax_factors_of_settings(stokes_settings_of_records()); }
 
 struct Shape {
   const char* shape = "cartesian";

@@ -109,7 +109,7 @@ TEST(StressDivergence, RedBlackColoursTogetherGiveEveryPoint) {
     for (int irb = 0; irb <= 2; ++irb) {
       out[irb]->fill(0.0);
       xyzmom_residue_divstr(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), g, out[irb]->view(), f.nx, f.ny,
-                            f.nz, f.nb, sq[irb], mx[irb], irb);
+                            f.nz, f.nb, sq[irb], mx[irb], irb, kernel_form());
     }
     int wrong = 0, both = 0;
     for (std::size_t q = 0; q < all.size(); ++q) {
@@ -138,11 +138,11 @@ TEST(StressDivergence, OnTheFlySweepCorrectsByTheResidualOverTheDiagonal) {
   const FArray<double, 5> before = f.u;
   Norms3 sq, mx;
   xyzmom_resrelax_nostencil(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), g, f.res.view(), f.nx, f.ny, f.nz,
-                            f.nb, sq, mx, false, iterpars.alpha_mom);
+                            f.nb, sq, mx, false, iterpars.alpha_mom, kernel_form());
   for (std::size_t q = 0; q < before.size(); ++q) ASSERT_EQ(f.u.flat(q), before.flat(q));
   const FArray<double, 5> r = f.res;
   xyzmom_resrelax_nostencil(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), g, f.res.view(), f.nx, f.ny, f.nz,
-                            f.nb, sq, mx, true, iterpars.alpha_mom);
+                            f.nb, sq, mx, true, iterpars.alpha_mom, kernel_form());
   const int slot[3] = {viscostuff.exmom, viscostuff.eymom, viscostuff.ezmom};
   double worst = 0;
   for (int c = 1; c <= 3; ++c)
@@ -166,7 +166,7 @@ TEST(StressDivergence, StressSweepZeroesInactivePoints) {
   Norms3 sq, mx;
   StokesScratch scratch;
   relax_xyzmom_divstr(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), g, f.nx, f.ny, f.nz, f.nb, sq, mx,
-                      iterpars.alpha_mom, scratch);
+                      iterpars.alpha_mom, scratch, kernel_form());
   EXPECT_EQ(f.u(3, 4, 5, 1, 3), 0.0);
   EXPECT_NE(f.u(3, 4, 4, 1, 3), 0.0);
 }
@@ -187,7 +187,8 @@ TEST(StressDivergenceDeath, OnTheFlyFormRefusesWhatItCannotDo) {
     writable(grid).anti_squeeze = c.squeeze;
     Norms3 sq, mx;
     EXPECT_ENDS_RUN(xyzmom_resrelax_nostencil(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), grid.gl,
-                                              f.res.view(), f.nx, f.ny, f.nz, f.nb, sq, mx, true, iterpars.alpha_mom),
+                                              f.res.view(), f.nx, f.ny, f.nz, f.nb, sq, mx, true, iterpars.alpha_mom,
+                                              kernel_form()),
                     testsupport::literal(c.message));
     writable(viscostuff).aniso_visc_shear = false;
     writable(grid).anti_squeeze = false;

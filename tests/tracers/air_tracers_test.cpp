@@ -66,7 +66,7 @@ TEST(AirTracers, AirVelocitiesNeedStoredStencils) {
   writable(iterpars).store_stencil = false;
   FArray<double, 6> a(stencil_layout(g));
   FArray<double, 5> u(vp_layout(g.nxpn, g.nypn, g.nzpn, g.nbpn));
-  EXPECT_ENDS_RUN(fill_air_velocities(u.view(), a.view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn),
+  EXPECT_ENDS_RUN(fill_air_velocities(u.view(), a.view(), g, g.nxpn, g.nypn, g.nzpn, g.nbpn, iterpars.store_stencil),
                   "ERROR in fill_air_velocity: stencil not stored");
   writable(bcs).free_surface_duretz = false;
 }

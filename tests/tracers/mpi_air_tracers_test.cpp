@@ -241,7 +241,7 @@ TEST(MpiAirTracers, AirVelocitiesComeFromTheHighestActivePoint) {
           u(ix, iy, iz, 1, k) = value(gx, gy, g.iz0 + iz, k);
           if (k < 4 && ix <= nx && iy <= ny && g.iz0 + iz <= surface(gx, gy, k)) a(3, ix, iy, iz, 1, k) = 1.0;
         }
-  fill_air_velocities(u.view(), a.view(), g, nx, ny, nz, nb);
+  fill_air_velocities(u.view(), a.view(), g, nx, ny, nz, nb, iterpars.store_stencil);
   for (int k = 1; k <= 3; ++k)
     for (int iy = 0; iy < ny; ++iy)
       for (int ix = 0; ix < nx; ++ix) {
