@@ -259,7 +259,7 @@ void run(const Case& c, const std::string& kernel, int row = -1) {
       return;
     }
   }
-  ensure_levels(false, sd.levels);
+  ensure_levels(false, sd.levels, sd.settings.multi);
   gsync();
   const double t_setup = dclock();
   rho_multi(rho.view(), sd);

@@ -24,7 +24,6 @@
 #include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/meltstuff.hpp"
-#include "state/multig.hpp"
 #include "state/refstat.hpp"
 #include "state/timestep.hpp"
 
@@ -212,7 +211,7 @@ void diffusion_multig_solve(const FView<double, 4>& t, const FView<const double,
       }
       level(ngrid, [&](const FView<double, 4>& s, const FView<const double, 5>& k, const FView<const double, 4>& cf,
                        const FView<const double, 4>& rf, int x, int y, int z, int b, const geominfo& gg, bool fine) {
-        relax_diffusion(s, k, cf, rf, e_core, x, y, z, b, gg, walls, 0.0, multig.maxcoarseits, fine);
+        relax_diffusion(s, k, cf, rf, e_core, x, y, z, b, gg, walls, 0.0, level_settings(levels).maxcoarseits, fine);
       });
       for (int ig = ngrid - 1; ig >= 0; --ig) {
         const geominfo& gc = gm(ig + 1, 0);

@@ -48,9 +48,8 @@ void nest_in_finer(LevelTable& m, int ig, int nx, int ny, int nz, int nb) {
 // settings that shape the levels. Every process holds the same numbers, so
 // all of them decide alike whether to build (a collective step); a
 // communicator handle, which may differ between processes, is no part of it.
-std::vector<double> hierarchy_source(bool horizontal) {
+std::vector<double> hierarchy_source(bool horizontal, const multig_t& s) {
   const geominfo& gl = grid.gl;
-  const multig_t& s = multig;
   std::vector<double> k = {double(horizontal),
                            double(control.twod_xz),
                            double(control.twod_yz),
@@ -87,14 +86,21 @@ std::vector<double> hierarchy_source(bool horizontal) {
 
 LevelHierarchy::~LevelHierarchy() { free_level_records(*this); }
 
-bool ensure_levels(bool horizontal, LevelHierarchy& h) {
-  if (!h.built_from.empty() && h.built_from == hierarchy_source(horizontal)) return false;
-  setup_multi(horizontal, h);
+bool ensure_levels(bool horizontal, LevelHierarchy& h, const multig_t& s) {
+  if (!h.built_from.empty() && h.built_from == hierarchy_source(horizontal, s)) return false;
+  setup_multi(horizontal, h, s);
   return true;
 }
 
-void setup_multi(bool horizontal, LevelHierarchy& h) {
-  const multig_t& s = multig;
+const multig_t& level_settings(const LevelHierarchy& h) {
+  return h.owner_settings != nullptr ? *h.owner_settings : multig;
+}
+
+bool ensure_levels(bool horizontal, LevelHierarchy& h) { return ensure_levels(horizontal, h, level_settings(h)); }
+
+void setup_multi(bool horizontal, LevelHierarchy& h) { setup_multi(horizontal, h, level_settings(h)); }
+
+void setup_multi(bool horizontal, LevelHierarchy& h, const multig_t& s) {
   LevelTable& m = h;
   geominfo_levels& gm = h.gm;
   free_level_records(h);
@@ -172,8 +178,8 @@ void setup_multi(bool horizontal, LevelHierarchy& h) {
     if (m.ngrid > max_ngrid) ORV_FAIL(collective, "ERROR: ngrid>maxngrid!! (edit multi)");
   }
 
-  geom_multi(m, gm);
-  h.built_from = hierarchy_source(horizontal);
+  geom_multi(m, gm, s.idle_duplicates);
+  h.built_from = hierarchy_source(horizontal, s);
   ++h.builds;
 
   console::line("   Multigrid coarse levels and #cpus:");

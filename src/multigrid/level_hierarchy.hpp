@@ -7,6 +7,7 @@
 
 #include "parallel/field_sizes.hpp"
 #include "parallel/level_records.hpp"
+#include "state/multig.hpp"
 
 namespace orv {
 
@@ -24,6 +25,10 @@ struct LevelHierarchy : LevelTable {
   std::vector<double> built_from;
   // How many times it has been built.
   int builds = 0;
+  // The multigrid settings of the solver that owns it, which that solver
+  // sets once (they must outlive the hierarchy); none: the settings record.
+  // Other solvers that run on it (the implicit conduction) take theirs too.
+  const multig_t* owner_settings = nullptr;
 
   LevelHierarchy() = default;
   LevelHierarchy(const LevelHierarchy&) = delete;
@@ -34,12 +39,24 @@ struct LevelHierarchy : LevelTable {
 // Rewrites the level table of h (ngrid, nxm..nbm, nnxm..nnbm), builds the
 // records of every level (releasing those h held) and prints the table on
 // process 0 unless quiet. With `horizontal` true z is never coarsened.
-// Collective: every process calls it together.
-void setup_multi(bool horizontal, LevelHierarchy& h);
+// s: the multigrid settings of the solver that owns h (nhmin, nzmin, the
+// process counts, matrix_dep_pinterp, idle_duplicates). Collective: every
+// process calls it together.
+void setup_multi(bool horizontal, LevelHierarchy& h, const multig_t& s);
 
 // The hierarchy h for the current grid and process layout: built by
 // setup_multi when h holds none or one built from other sizes, layout or
-// settings, else left as it is. Returns whether it built. Collective.
+// settings s, else left as it is. Returns whether it built. Collective.
+bool ensure_levels(bool horizontal, LevelHierarchy& h, const multig_t& s);
+
+// The multigrid settings of h: its owner's, or the record's for a
+// hierarchy of no solver.
+const multig_t& level_settings(const LevelHierarchy& h);
+
+// The same two with the settings of h (level_settings), for callers that
+// hold no copy of their own (the implicit conduction, on the Stokes solver's
+// hierarchy).
+void setup_multi(bool horizontal, LevelHierarchy& h);
 bool ensure_levels(bool horizontal, LevelHierarchy& h);
 
 // Releases every allocated record of h; h then holds no hierarchy.

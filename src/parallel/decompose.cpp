@@ -12,7 +12,6 @@
 #include "parallel/message.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/multig.hpp"
 
 namespace orv {
 

@@ -7,7 +7,6 @@
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
-#include "state/multig.hpp"
 
 namespace orv {
 
@@ -80,7 +79,7 @@ void field_to_more_cpus(FView<double, 5> from, int xyghost, const geominfo& gfro
   }
 
   // Only rank 0 of each duplicate group computed the coarse field.
-  if (multig.idle_duplicates) rbroadcast_duplicate(from.data(), static_cast<int>(from.size()), gfrom);
+  if (gfrom.idle_duplicates) rbroadcast_duplicate(from.data(), static_cast<int>(from.size()), gfrom);
 
   for (int ic = 1; ic <= nc; ++ic)
     for (int ib = 1; ib <= nbt; ++ib)

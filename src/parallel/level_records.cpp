@@ -21,6 +21,11 @@ geominfo_levels make_geominfo_levels() { return geominfo_levels(Range{0, 20}, Ra
 
 void coarse_geominfo(int nxc, int nyc, int nzc, int nbc, int nnx, int nny, int nnz, int nnb, geominfo& g,
                      const geominfo& gcomm) {
+  coarse_geominfo(nxc, nyc, nzc, nbc, nnx, nny, nnz, nnb, g, gcomm, multig.idle_duplicates);
+}
+
+void coarse_geominfo(int nxc, int nyc, int nzc, int nbc, int nnx, int nny, int nnz, int nnb, geominfo& g,
+                     const geominfo& gcomm, bool idle_duplicates) {
   g.nxpn = nxc;
   g.nypn = nyc;
   g.nzpn = nzc;
@@ -37,7 +42,8 @@ void coarse_geominfo(int nxc, int nyc, int nzc, int nbc, int nnx, int nny, int n
 
   coarse_communicators(gcomm, g);
   g.me = mynode(g.comm_mesh);
-  g.idle = mynode(g.comm_duplicate) >= 1 && multig.idle_duplicates;
+  g.idle_duplicates = idle_duplicates;
+  g.idle = mynode(g.comm_duplicate) >= 1 && idle_duplicates;
 
   const int size = numnodes(g.comm_mesh);
   if (size != g.nnodes) {
@@ -117,20 +123,20 @@ void coarse_geominfo(int nxc, int nyc, int nzc, int nbc, int nnx, int nny, int n
   if (control.yinyang) setup_yinyang_interp(g);
 }
 
-void geom_multi(const LevelTable& m, geominfo_levels& gm) {
+void geom_multi(const LevelTable& m, geominfo_levels& gm, bool idle) {
   coarse_geominfo(m.nxm(0), m.nym(0), m.nzm(0), m.nbm(0), m.nnxm(0), m.nnym(0), m.nnzm(0), m.nnbm(0), gm(0, 0),
-                  grid.gl);
+                  grid.gl, idle);
   for (int l = 0; l < m.ngrid; ++l) {
     const int c = l + 1;
     coarse_geominfo(m.nxm(c), m.nym(c), m.nzm(c), m.nbm(c), m.nnxm(c), m.nnym(c), m.nnzm(c), m.nnbm(c), gm(c, 0),
-                    gm(l, 0));
+                    gm(l, 0), idle);
     if (gm(l, 0).nnodes != gm(c, 0).nnodes) {
       coarse_geominfo(m.nxm(l) * m.nnxm(l) / m.nnxm(c), m.nym(l) * m.nnym(l) / m.nnym(c),
                       m.nzm(l) * m.nnzm(l) / m.nnzm(c), m.nbm(l) * m.nnbm(l) / m.nnbm(c), m.nnxm(c), m.nnym(c),
-                      m.nnzm(c), m.nnbm(c), gm(l, 1), gm(l, 0));
+                      m.nnzm(c), m.nnbm(c), gm(l, 1), gm(l, 0), idle);
       coarse_geominfo(m.nxm(c) * m.nnxm(c) / m.nnxm(l), m.nym(c) * m.nnym(c) / m.nnym(l),
                       m.nzm(c) * m.nnzm(c) / m.nnzm(l), m.nbm(c) * m.nnbm(c) / m.nnbm(l), m.nnxm(l), m.nnym(l),
-                      m.nnzm(l), m.nnbm(l), gm(c, 2), gm(l, 0));
+                      m.nnzm(l), m.nnbm(l), gm(c, 2), gm(l, 0), idle);
     }
   }
 }

@@ -27,12 +27,19 @@ geominfo_levels make_geominfo_levels();
 
 // Fills record g for nxc*nyc*nzc cells and nbc blocks per process on
 // nnx*nny*nnz*nnb processes; its communicators are split from those of
-// gcomm (g and gcomm may be the same record). Collective over gcomm's mesh.
+// gcomm (g and gcomm may be the same record). With idle_duplicates (a
+// setting of the solver that builds the levels) the duplicates of a
+// process beyond the first are idle. Collective over gcomm's mesh.
+void coarse_geominfo(int nxc, int nyc, int nzc, int nbc, int nnx, int nny, int nnz, int nnb, geominfo& g,
+                     const geominfo& gcomm, bool idle_duplicates);
+// The same with idle_duplicates from the settings record (the finest grid at
+// start-up).
 void coarse_geominfo(int nxc, int nyc, int nzc, int nbc, int nnx, int nny, int nnz, int nnb, geominfo& g,
                      const geominfo& gcomm);
 
-// Fills the level records from the level table t. Collective.
-void geom_multi(const LevelTable& t, geominfo_levels& gm);
+// Fills the level records from the level table t (idle_duplicates as
+// above). Collective.
+void geom_multi(const LevelTable& t, geominfo_levels& gm, bool idle_duplicates);
 
 // Releases the finest record and the global grid arrays (end of run).
 void deallocate_geom();

@@ -31,6 +31,10 @@ struct geominfo {
   int nnodes = 0;
   int me = 0;
   bool idle = false;
+  // The copies of a duplicate group beyond the first are idle on this level
+  // (the idle_duplicates of the solver that built it); a transfer from it
+  // spreads the first copy's values.
+  bool idle_duplicates = false;
   int comm_mesh = 0, comm_duplicate = 0, comm_vertical = 0, comm_horizontal = 0;
   bool finest_grid = false;
   // Yin-Yang interpolation tables

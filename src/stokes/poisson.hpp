@@ -68,8 +68,9 @@ void poisson_iter_solve(FView<double, 4> a, FView<const double, 4> rhs, int nx, 
 void poisson_vcycle(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,
                     const LevelHierarchy& h, double& rrms, int zlevel, bool horizontal, const PoissonSmoothing& sm);
 
-// Multigrid solve over the hierarchy `levels` (built when it holds none for
-// the current grid, or one coarsened the other way): repeats V-cycles until
+// Multigrid solve over the hierarchy `levels` (built with its settings,
+// level_settings, when it holds none for the current grid, or one coarsened
+// the other way): repeats V-cycles until
 // the relative residual is at most resmax, maxits cycles have run or a cycle
 // makes no progress.
 void poisson_multi(FView<double, 4> a, FView<const double, 4> rhs, int nx, int ny, int nz, int nb,

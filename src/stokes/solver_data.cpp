@@ -12,6 +12,11 @@ SolverData::SolverData(const StokesSettings& s, const WallValues& walls)
     : settings(s),
       form(bound_relax_form(settings, walls)),
       relax(relax_factors_of_settings(settings)),
-      cycle(cycle_tuning_of_settings(settings)) {}
+      cycle(cycle_tuning_of_settings(settings)) {
+  // Whoever runs on the solver's hierarchies builds and walks them with the
+  // solver's settings.
+  levels.owner_settings = &settings.multi;
+  horizontal_levels.owner_settings = &settings.multi;
+}
 
 }  // namespace orv

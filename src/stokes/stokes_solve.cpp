@@ -137,7 +137,7 @@ void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<cons
                      FView<const double, 5> fmelt, FView<const double, 4> rho, FView<double, 5> eta,
                      FView<const double, 5> rhs, double resmax, double deta_max, SolverData& sd) {
   const StokesSettings& s = sd.settings;
-  ensure_levels(false, sd.levels);
+  ensure_levels(false, sd.levels, s.multi);
   rho_multi(rho, sd);
   visc_multi(eta, sd);
   if (s.iter.store_stencil) stencil_multi(eta, rho, sd);

@@ -49,7 +49,7 @@ void run(Result& r, const geominfo& g, int steps) {
             f.u(i, j, k, b, c) = smooth(c, gx, gy, gz, gb);
             f.rhs(i, j, k, b, c) = 0.3 * smooth(5 - c, gz, gx, gy, gb);
           }
-  vp_sidesbcs(f.u, g);
+  vp_sidesbcs(f.u, g, ::testsupport::walls());
   calc_residue_all(f.u.view(), f.rho.view(), f.eta.view(), f.rhs.view(), CStencil(), g, f.nx, f.ny, f.nz, f.nb,
                    f.res.view(), r.rrms0, r.rmax0, kernel_form(), f.work);
   for (int s = 0; s < steps; ++s)

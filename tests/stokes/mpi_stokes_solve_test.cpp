@@ -170,7 +170,7 @@ TEST(StokesSolveMpi, CouetteFlowWithoutBuoyancy) {
   writable(iterpars).maxits = 100;
   Problem p(16, 8, [](double, double) { return 0.0; });
   // The moving top enters through the wall values of the initial field.
-  vp_sidesbcs(p.u, grid.gl);
+  vp_sidesbcs(p.u, grid.gl, ::testsupport::walls());
   p.solve(1e-9);
   const geominfo& g = grid.gl;
   for (int k = 0; k < g.nzpn; ++k)

@@ -72,7 +72,7 @@ TEST(TorPolMpi, RigidRotationIsAllToroidal) {
           s.u(i, j, k, b, 2) = g.rad(1, k) * g.sinth(1, i);  // unit rate about the polar axis
           s.u(i, j, k, b, 4) = 0.5 + k;
         }
-  vp_sidesbcs(s.u, g);
+  vp_sidesbcs(s.u, g, ::testsupport::walls());
   decompose(s, g);
   for (int c = 1; c <= 4; ++c) {
     EXPECT_LT(largest(s.up, c, g), 1e-12) << "poloidal part, component " << c;
@@ -115,7 +115,7 @@ TEST(TorPolMpi, GradientFlowIsAllPoloidal) {
           s.u(i, j, k, 1, 2) = (phi(i, j, k, 1) - phi(i, j - 1, k, 1)) / g.dy;
           s.u(i, j, k, 1, 3) = k > 0 ? std::sin(0.3 * (g.ix0 + i) + 0.2 * (g.iy0 + j)) : 0.0;
         }
-    vp_sidesbcs(s.u, g);
+    vp_sidesbcs(s.u, g, ::testsupport::walls());
     decompose(s, g);
     const double uh = std::max(largest(s.u, 1, g), largest(s.u, 2, g));
     for (int c : {1, 2}) EXPECT_LT(largest(s.ut, c, g), 1e-3 * uh) << "component " << c;

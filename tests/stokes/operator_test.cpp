@@ -55,7 +55,7 @@ double set_eigenmode(Fields& f, const geominfo& g) {
             f.rhs(i, j, k, b, 3) = R * std::cos(pi * xc) * std::sin(pi * zf);
           }
         }
-  vp_sidesbcs(f.u, g);
+  vp_sidesbcs(f.u, g, ::testsupport::walls());
   return R;
 }
 

@@ -117,7 +117,7 @@ inline void set_smooth(Fields& f, const geominfo& g) {
             f.u(i, j, k, b, c) = smooth(c, g.ix0 + i, g.iy0 + j, g.iz0 + k, g.ib0 + b);
             f.rhs(i, j, k, b, c) = 0.3 * smooth(5 - c, g.iz0 + k, g.ix0 + i, g.iy0 + j, g.ib0 + b);
           }
-  vp_sidesbcs(f.u, g);
+  vp_sidesbcs(f.u, g, ::testsupport::walls());
 }
 
 }  // namespace orv::stokestest
