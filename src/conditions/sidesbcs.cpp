@@ -3,7 +3,6 @@
 #include "conditions/scalar_bcs.hpp"
 #include "conditions/temperature_bcs.hpp"
 #include "conditions/velocity_bcs.hpp"
-#include "conditions/wall_values.hpp"
 #include "parallel/halo_exchange.hpp"
 #include "state/control.hpp"
 
@@ -48,13 +47,5 @@ void g_sidesbcs(FView<double, 4> f, const geominfo& gg) {
   exchange_sides_scalar(f, gg);
   enforce_gbcs(f, gg);
 }
-
-// Transitional: the same through the bound wall values, while callers move
-// to passing theirs.
-void v_sidesbcs(FView<double, 5> u, const geominfo& g, int which, Walls walls) {
-  v_sidesbcs(u, g, bound_or_empty_wall_values(), which, walls);
-}
-void vp_sidesbcs(FView<double, 5> u, const geominfo& g) { vp_sidesbcs(u, g, bound_or_empty_wall_values()); }
-void t_sidesbcs(FView<double, 4> t, const geominfo& g) { t_sidesbcs(t, g, bound_or_empty_wall_values()); }
 
 }  // namespace orv

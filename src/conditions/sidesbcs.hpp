@@ -57,10 +57,4 @@ void w_sidesbcs(FView<double, 4> w, const geominfo& g);
 // A gravity-potential field f on the level gg.
 void g_sidesbcs(FView<double, 4> f, const geominfo& gg);
 
-// Transitional forms that read the bound wall values (wall_values()), for
-// the Stokes solver's calls; they go once it passes its wall values.
-void v_sidesbcs(FView<double, 5> u, const geominfo& g, int which, Walls walls = Walls::all);
-void vp_sidesbcs(FView<double, 5> u, const geominfo& g);
-void t_sidesbcs(FView<double, 4> t, const geominfo& g);
-
 }  // namespace orv

@@ -17,11 +17,9 @@
 // a routine that needs only the top wall temperature takes that number
 // (the viscosity law, the eruption). A record that carries a frame's fields
 // to its outputs (FrameFields) holds a pointer to them. One reference per
-// call, no work per point.
-//
-// Transitional, until the Stokes solver holds the values it passes: the
-// owner still binds its values (bind_wall_values) for the solver's calls,
-// which read them through wall_values(). Nothing else reads the binding.
+// call, no work per point. The Stokes solver holds a reference to the
+// run's values (given when it is made) and passes them to its wall rules
+// and viscosity updates.
 #pragma once
 
 #include "base/farray.hpp"
@@ -56,18 +54,5 @@ struct WallValues {
   double sideflux = 0;
   double botvz = 0;
 };
-
-// Transitional (the Stokes solver's calls): makes w the values that
-// wall_values() returns (nullptr: none). The owner binds its values before
-// the first solve and keeps them alive as long as they are bound.
-void bind_wall_values(const WallValues* w);
-
-// The bound wall values; none bound ends the run.
-const WallValues& wall_values();
-
-// Transitional, for the wall-rule wrappers without a wall-values argument
-// and the Stokes solver's calls: the bound values, or an empty set when none
-// are bound (a wall rule that reads none of them then runs as before).
-const WallValues& bound_or_empty_wall_values();
 
 }  // namespace orv

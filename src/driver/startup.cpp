@@ -293,10 +293,8 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   set_unit_labels(rs);
 
   setup_refstate(io.output_file_stem + "_refstat.dat");
-  // The run's wall values, passed from here on to every reader; bound as
-  // well for the Stokes solver's calls until it holds them itself. The wall
+  // The run's wall values, passed from here on to every reader. The wall
   // temperatures start from the settings.
-  bind_wall_values(&rs.walls);
   start_wall_temperatures(rs.walls);
   setup_viscosity();
   allocate_viscosity_fields(f);

@@ -52,7 +52,6 @@ int main(int argc, char** argv) {
     orv::WallValues walls;
     orv::postpro_setup(grav, ts, walls);
     orv::postpro_shutdown();
-    orv::bind_wall_values(nullptr);
   });
   return orv::console_exit_status();
 }

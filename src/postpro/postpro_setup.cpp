@@ -80,7 +80,6 @@ void postpro_setup(FArray<double, 5>& grav, TracerStore& ts, WallValues& walls) 
   }
 
   setup_refstate(refstat_name);
-  bind_wall_values(&walls);
   start_wall_temperatures(walls);
   setup_viscosity();
   report_rayleigh_numbers(walls);

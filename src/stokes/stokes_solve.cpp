@@ -82,7 +82,7 @@ void stencil_multi(FView<const double, 5> eta, FView<const double, 4> rho, Solve
 double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
                               SolverData& sd) {
   double change = 0.0;
-  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, sd.levels.gm(0, 0), bound_or_empty_wall_values(), change,
+  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, sd.levels.gm(0, 0), sd.form.walls(), change,
                    sd.cell.ivisc_flag);
   ORV_CHECK(std::isfinite(change), "new_visc_stencil_multi", "viscosity change not finite");
   visc_multi(v.eta, sd);
@@ -92,9 +92,9 @@ double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> 
 
 double visc_stencil_change(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
                            const geominfo& g, double dt, FView<double, 6> a, int& ivisc_flag,
-                           bool store_stencil) {
+                           bool store_stencil, const WallValues& walls) {
   double change = 0.0;
-  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, g, bound_or_empty_wall_values(), change, ivisc_flag);
+  calc_visc_change(v.temp, v.comp, v.fmelt, u, rho, v.eta, g, walls, change, ivisc_flag);
   ORV_CHECK(std::isfinite(change), "viscosity change not finite");
   if (store_stencil) operator_stencils(v.eta, rho, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, false, dt, a);
   return change;
@@ -161,7 +161,7 @@ void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<cons
   if (s.iter.outer_eta_iter && iter_eta > 0 && change > deta_max) report_visc_limit(iter_eta, change, deta_max);
   const geominfo& g0 = sd.levels.gm(0, 0);
   const int nx = g0.nxpn, ny = g0.nypn, nz = g0.nzpn, nb = g0.nbpn;
-  if (nvee > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb, bound_or_empty_wall_values());
+  if (nvee > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb, sd.form.walls());
   check_solution_finite(u, g0, "multigrid_solve");
 }
 
@@ -186,7 +186,8 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
   // stencils rebuilt; it returns the rms relative change, the same on
   // every process.
   const ViscosityRefresh refresh{temp, comp, fmelt, eta};
-  auto visc_change = [&] { return visc_stencil_change(refresh, u, rho, g, sd.dt, stencils.view(), sd.cell.ivisc_flag, it.store_stencil);
+  auto visc_change = [&] { return visc_stencil_change(refresh, u, rho, g, sd.dt, stencils.view(), sd.cell.ivisc_flag, it.store_stencil,
+                                                     sd.form.walls());
   };
 
   double rms = rhs_scale(rhs, eta, g, it.normalize_res_by_eta);
@@ -243,7 +244,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
     ++iter_eta;
   }
   if (it.outer_eta_iter && iter_eta > 0 && change > deta_max) report_visc_limit(iter_eta, change, deta_max);
-  if (steps > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb, bound_or_empty_wall_values());
+  if (steps > 0 || iter_eta > 1) rm_unconstrained_vh(u, nx, ny, nz, nb, sd.form.walls());
   check_solution_finite(u, g, "iter_solve");
 }
 

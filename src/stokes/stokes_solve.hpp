@@ -58,9 +58,11 @@ double new_visc_stencil_multi(const ViscosityRefresh& v, FView<const double, 5> 
 
 // The same on one grid g: recomputes the viscosity and, with store_stencil,
 // rebuilds that grid's stencils a (walls not folded in) for the time step
-// dt; ivisc_flag: the viscosity-update counter, advanced. Collective.
+// dt; ivisc_flag: the viscosity-update counter, advanced; walls: the wall
+// values in force (the top temperature and the stiff rafts of the
+// viscosity). Collective.
 double visc_stencil_change(const ViscosityRefresh& v, FView<const double, 5> u, FView<const double, 4> rho,
                            const geominfo& g, double dt, FView<double, 6> a, int& ivisc_flag,
-                           bool store_stencil);
+                           bool store_stencil, const WallValues& walls);
 
 }  // namespace orv

@@ -1,7 +1,5 @@
 // The wall values of a test program: one set, which the tests pass to the
-// routines that read wall values, as the main program passes its own. It is
-// also bound, the first time a test asks for it, for the Stokes solver's
-// calls, which read the bound values until the solver holds its own. A
+// routines that read wall values, as the main program passes its own. A
 // test that fills the maps again (setup_bcs refuses maps already allocated)
 // frees them first with clear_walls(), which also clears the rafts.
 // walls_from_settings() starts the wall temperatures from the settings, as
@@ -15,8 +13,6 @@ namespace testsupport {
 
 inline orv::WallValues& walls() {
   static orv::WallValues w;
-  static const bool bound = (orv::bind_wall_values(&w), true);
-  (void)bound;
   return w;
 }
 
