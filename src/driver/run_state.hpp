@@ -14,6 +14,7 @@
 #include "driver/diagnostics.hpp"
 #include "driver/plates_files.hpp"
 #include "driver/scalar_files.hpp"
+#include "driver/stem_lock.hpp"
 #include "driver/stop_rules.hpp"
 #include "material/core_state.hpp"
 #include "melting/melt_budget.hpp"
@@ -75,8 +76,9 @@ struct RunState {
   double step_clock = 0;  // wall clock at the top of the current pass
   bool first = false;     // the current pass of the time loop is the run's first
 
-  // Names of the scalar text files.
+  // Names of the scalar text files, and the locks on their stems.
   scalar_file_names files;
+  StemLocks stem_locks;
 
   // Unit labels of the console reports: blank in non-dimensional runs.
   std::string vunits, punits, tunits, etaunits, densityunits, cpunits, xunits;

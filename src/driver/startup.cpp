@@ -265,7 +265,7 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   read_parameter_files(argc, argv);
   // One writer at a time per output stem (and image stem), before any of
   // its files is opened.
-  claim_output_stems(true);
+  claim_output_stems(true, rs.stem_locks);
   // The names of the scalar files are fixed here, so that a fresh run can
   // refuse an earlier run's folder before its echo overwrites anything.
   rs.files = make_scalar_file_names(io.output_file_stem);

@@ -21,19 +21,6 @@
 
 namespace orv {
 
-namespace {
-// A lock this process holds: its stem, the descriptor (never closed, so the
-// lock lasts as long as the process) and whether this process created the
-// lock file.
-struct HeldLock {
-  std::string stem;
-  int fd;
-  bool created;
-};
-std::vector<HeldLock> g_locks;
-
-}  // namespace
-
 bool image_switch_on() {
   for (const params::ParamKey& k : params::group_named("plot").keys) {
     const std::string& n = k.var.name;
@@ -45,10 +32,10 @@ bool image_switch_on() {
 
 std::string stem_lock_name(const std::string& stem) { return trimmed(stem) + ".lock"; }
 
-std::string lock_output_stem(const std::string& stem) {
+std::string StemLocks::lock(const std::string& stem) {
   const std::string name = stem_lock_name(stem);
-  for (const HeldLock& held : g_locks)
-    if (held.stem == trimmed(stem)) return "";
+  for (const Held& h : held_)
+    if (h.stem == trimmed(stem)) return "";
   bool created = true;
   int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0 && errno == EEXIST) {
@@ -64,8 +51,16 @@ std::string lock_output_stem(const std::string& stem) {
              " is locked)";
     return "ERROR: cannot lock file " + name + " of output stem " + trimmed(stem) + ": " + std::strerror(err);
   }
-  g_locks.push_back({trimmed(stem), fd, created});
+  held_.push_back({trimmed(stem), fd, created});
   return "";
+}
+
+void StemLocks::release_after(std::size_t count) {
+  for (std::size_t i = count; i < held_.size(); ++i) {
+    if (held_[i].created) ::unlink(stem_lock_name(held_[i].stem).c_str());
+    ::close(held_[i].fd);
+  }
+  if (count < held_.size()) held_.resize(count);
 }
 
 std::vector<std::string> written_stems(bool simulation) {
@@ -82,21 +77,15 @@ std::vector<std::string> written_stems(bool simulation) {
   return stems;
 }
 
-void claim_output_stems(bool simulation) {
+void claim_output_stems(bool simulation, StemLocks& held) {
   std::string verdict;
   if (control.me0) {
-    const std::size_t held_before = g_locks.size();
+    const std::size_t held_before = held.size();
     for (const std::string& stem : written_stems(simulation))
-      if (verdict = lock_output_stem(stem); !verdict.empty()) break;
+      if (verdict = held.lock(stem); !verdict.empty()) break;
     // A refused writer leaves no lock file of its own behind: the files it
     // created for the stems it did lock go again.
-    if (!verdict.empty()) {
-      for (std::size_t i = held_before; i < g_locks.size(); ++i) {
-        if (g_locks[i].created) ::unlink(stem_lock_name(g_locks[i].stem).c_str());
-        ::close(g_locks[i].fd);
-      }
-      g_locks.resize(held_before);
-    }
+    if (!verdict.empty()) held.release_after(held_before);
   }
   if (root_refuses(verdict)) ORV_FAIL(collective, verdict);
 }

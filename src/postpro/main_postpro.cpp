@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     orv::FArray<double, 5> grav;
     orv::TracerStore ts;
     orv::WallValues walls;
-    orv::postpro_setup(grav, ts, walls);
+    orv::StemLocks locks;
+    orv::postpro_setup(grav, ts, walls, locks);
     orv::postpro_shutdown();
   });
   return orv::console_exit_status();

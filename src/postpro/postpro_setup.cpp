@@ -56,7 +56,7 @@ void postpro_continuation_settings() {
   io.input_file = io.output_file_stem;
 }
 
-void postpro_setup(FArray<double, 5>& grav, TracerStore& ts, WallValues& walls) {
+void postpro_setup(FArray<double, 5>& grav, TracerStore& ts, WallValues& walls, StemLocks& locks) {
   console::line(console::always, "Checking parameters");
   console::flush(console::always);
 
@@ -65,7 +65,7 @@ void postpro_setup(FArray<double, 5>& grav, TracerStore& ts, WallValues& walls) 
   // them. A stem too long for the table's name is refused first, before
   // its lock file is made.
   const std::string refstat_name = scalar_file_name(io.output_file_stem, "_refstat.dat");
-  claim_output_stems(false);
+  claim_output_stems(false, locks);
 
   // The simulation's checks; check_io comes after the tracers.
   option_checks();

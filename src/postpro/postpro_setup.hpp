@@ -10,6 +10,7 @@
 
 #include "base/farray.hpp"
 #include "conditions/wall_values.hpp"
+#include "driver/stem_lock.hpp"
 #include "tracers/tracer_store.hpp"
 
 namespace orv {
@@ -23,9 +24,10 @@ void postpro_continuation_settings();
 
 // The set-up sequence, on every process, up to and including check_io;
 // `grav` is the 3-D gravity field (one element without gravity_3d), `ts`
-// the tracer store, `walls` the wall values (set up and bound for the wall
-// rules). Collective.
-void postpro_setup(FArray<double, 5>& grav, TracerStore& ts, WallValues& walls);
+// the tracer store, `walls` the wall values (set up for the wall rules),
+// `locks` takes the locks of the stems the post-processor writes under.
+// Collective.
+void postpro_setup(FArray<double, 5>& grav, TracerStore& ts, WallValues& walls, StemLocks& locks);
 
 // Frees the reference state and the grid and ends message passing.
 void postpro_shutdown();

@@ -19,18 +19,21 @@
 namespace orv {
 
 // One smoothing step of the whole system on one level, with the arguments
-// of relax_all (which times it).
-using SmootherStep = void (*)(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
-                              const CStencil& a, double dt, const geominfo& g, int nx, int ny, int nz, int nb,
-                              Norms4& rrms, Norms4& rmax, const RelaxForm& form, const RelaxFactors& factors,
-                              StokesScratch& scratch, CellSmoother& cell, bool reduce);
+// of relax_all (which times it). A step is declared by this type
+// (`SmootherStepFn relax_step_mine;`) and a row holds its address.
+using SmootherStepFn = void(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
+                            const CStencil& a, double dt, const geominfo& g, int nx, int ny, int nz, int nb,
+                            Norms4& rrms, Norms4& rmax, const RelaxForm& form, const RelaxFactors& factors,
+                            StokesScratch& scratch, CellSmoother& cell, bool reduce);
+using SmootherStep = SmootherStepFn*;
 
 // The residuals of the four equations where no stencils are stored, this
 // process's sums of squares and maxima in rrms and rmax (calc_residue_all
-// reduces them).
-using ResidualForm = void (*)(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
-                              const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
-                              Norms4& rmax, const RelaxForm& form, StokesScratch& scratch);
+// reduces them); declared and held like a step.
+using ResidualFormFn = void(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
+                            const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
+                            Norms4& rmax, const RelaxForm& form, StokesScratch& scratch);
+using ResidualForm = ResidualFormFn*;
 
 // What the cycle control does when a cycle's residual rises.
 enum class DivergencePolicy : unsigned char {

@@ -11,35 +11,16 @@ namespace orv {
 // ("xyz..."); the classic order on the stored stencils ("stencil..."); the
 // cell-wise coupled smoother ("cell..."); the dense direct solution of the
 // whole level ("direct...").
-void relax_step_classic(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
-                        double dt, const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
-                        const RelaxForm& form, const RelaxFactors& factors, StokesScratch& scratch,
-                        CellSmoother& cell, bool reduce);
-void relax_step_xyz(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
-                    double dt, const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
-                    const RelaxForm& form, const RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell,
-                    bool reduce);
-void relax_step_stencil(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
-                        double dt, const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
-                        const RelaxForm& form, const RelaxFactors& factors, StokesScratch& scratch,
-                        CellSmoother& cell, bool reduce);
-void relax_step_cell(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
-                     double dt, const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
-                     const RelaxForm& form, const RelaxFactors& factors, StokesScratch& scratch, CellSmoother& cell,
-                     bool reduce);
-void relax_step_direct(const View5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const CStencil& a,
-                       double dt, const geominfo& g, int nx, int ny, int nz, int nb, Norms4& rrms, Norms4& rmax,
-                       const RelaxForm& form, const RelaxFactors& factors, StokesScratch& scratch,
-                       CellSmoother& cell, bool reduce);
+SmootherStepFn relax_step_classic;
+SmootherStepFn relax_step_xyz;
+SmootherStepFn relax_step_stencil;
+SmootherStepFn relax_step_cell;
+SmootherStepFn relax_step_direct;
 
 // Residual forms (residuals.cpp): the classic on-the-fly form; the
 // stress-tensor or Cartesian on-the-fly ("xyzNO") momentum forms of the
 // "xyz" kernels with continuity on the fly.
-void classic_residual_form(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs,
-                           const geominfo& g, int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms,
-                           Norms4& rmax, const RelaxForm& form, StokesScratch& scratch);
-void xyz_residual_form(const CView5& u, const CView4& rho, const CView5& eta, const CView5& rhs, const geominfo& g,
-                       int nx, int ny, int nz, int nb, const View5& res, Norms4& rrms, Norms4& rmax,
-                       const RelaxForm& form, StokesScratch& scratch);
+ResidualFormFn classic_residual_form;
+ResidualFormFn xyz_residual_form;
 
 }  // namespace orv
