@@ -236,10 +236,9 @@ void frame_output(RunState& rs, FieldArrays& f, StokesSolver& sd, const TracerSt
 void frame_output(RunState& rs, FieldArrays& f, StokesSolver& sd, FrameProducts& prod) {
   const geominfo& gl = grid.gl;
   const int nx = gl.nxpn, ny = gl.nypn, nz = gl.nzpn, nb = gl.nbpn;
-  const bool me0 = control.me0;
 
   const std::vector<extremes_row> rows = field_extremes(rs, f);
-  if (console::reports()) std::cout << extremes_report(rows);
+  console::text(extremes_report(rows));
 
   // The frame a continued run was read from is not written again.
   if (is_restart_frame(rs.inum, rs.inum0)) {
@@ -247,10 +246,8 @@ void frame_output(RunState& rs, FieldArrays& f, StokesSolver& sd, FrameProducts&
     return;
   }
 
-  if (me0) {
-    std::cout << free_line("--------Writing frame # ", rs.inum);
-    std::cout.flush();
-  }
+  console::line(console::always, "--------Writing frame # ", rs.inum);
+  console::flush(console::always);
 
   // The images of the frame are rendered here ("    ...plotting"; not on
   // the Yin-Yang shell).
@@ -291,9 +288,8 @@ void frame_output(RunState& rs, FieldArrays& f, StokesSolver& sd, FrameProducts&
 
   // Process 0 reports the strain rate of the top layer, the vorticity and
   // the divergence (unless quiet).
-  if (console::reports())
-    std::cout << surface_edot_line(f.prof.eprof.view(), grid.nztot, rs.units)
-              << vorticity_divergence_lines(rs.wg.view(), rs.dg.view(), rs.units);
+  console::text(surface_edot_line(f.prof.eprof.view(), grid.nztot, rs.units) +
+                vorticity_divergence_lines(rs.wg.view(), rs.dg.view(), rs.units));
 
   if (refstat.core_cooling && refstat.core_stratified) write_stratified(rs.files.stratified_name, rs.core);
 

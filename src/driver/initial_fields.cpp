@@ -90,9 +90,10 @@ int own_frame(int found, const std::string& stem, const std::string& time_name, 
         const std::string earlier = chosen + 1 == found ? "frame " + std::to_string(found)
                                                         : "frames " + std::to_string(chosen + 1) + " to " +
                                                               std::to_string(found);
-        print_free("  WARNING: " + frame + " is not this run's: " + why + "; continuing from frame " +
-                   std::to_string(chosen) + " (step " + std::to_string(stamp(chosen)->istep) +
-                   "), the newest frame of this run. The files of " + earlier + " are an earlier run's");
+        console::line(console::always,
+                      "  WARNING: " + frame + " is not this run's: " + why + "; continuing from frame " +
+                          std::to_string(chosen) + " (step " + std::to_string(stamp(chosen)->istep) +
+                          "), the newest frame of this run. The files of " + earlier + " are an earlier run's");
       } else {
         refusal = "ERROR: " + frame + " is not this run's: " + why + ", and no earlier frame of " + trimmed(stem) +
                   " matches " + time_name + ". Remove the frame files of the earlier run (frames up to " +

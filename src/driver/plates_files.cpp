@@ -67,7 +67,7 @@ void report_plate_analysis(plate_analysis& pa, int istep, double total_time, dou
                            const std::string& plates_name) {
   if (!console::reports()) return;
   pa.mobility = vh_top / vrms;
-  fprint_text(plates_console_block(pa, vrms, vh_top));
+  console::text(plates_console_block(pa, vrms, vh_top));
   textfile::append(plates_name, plates_row(istep, total_time, pa));
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/text.hpp"
 #include "base/fatal.hpp"
+#include "base/console_lines.hpp"
 #include "base/fileout.hpp"
 #include "base/format.hpp"
 #include "driver/plates_files.hpp"
@@ -93,8 +94,8 @@ void drop_cut_row(const std::string& name) {
   }
   if (keep < size) {
     if (::ftruncate(fd, keep) != 0) failed("writing");
-    fprint_text(free_line("WARNING: " + name + " ended in a cut row of", static_cast<long long>(size - keep),
-                          "bytes, which is dropped"));
+    console::line(console::always, "WARNING: " + name + " ended in a cut row of",
+                  static_cast<long long>(size - keep), "bytes, which is dropped");
   }
   if (::close(fd) != 0) failed("closing");
 }
@@ -189,13 +190,13 @@ std::optional<long long> numbered_row(std::string_view line, long long) {
 // rows (or blocks) and which.
 void report_cut(const std::string& name, const textfile::dropped_rows& d, const char* row, const char* unit,
                 const restart_frame& r) {
-  if (d.count == 0 || !control.me0) return;
+  if (d.count == 0) return;
   const bool one = d.first == d.last;
   std::string text = name + ": dropped " + std::to_string(d.count) + " " + row + (d.count > 1 ? "s" : "") +
                      " after restart frame " + std::to_string(r.inum) + " (step " + std::to_string(r.istep) +
                      "): " + unit + (one ? " " : "s ") + std::to_string(d.first);
   if (!one) text += " to " + std::to_string(d.last);
-  fprint_text(free_line(text));
+  console::line(console::always, text);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <span>
 #include <iostream>
+#include <sstream>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
@@ -117,14 +119,15 @@ void draw_trelk(std::ostream& out) {
   say(out, "");
 }
 
-void print_banner(std::ostream& out, int ncores) {
+std::string banner_text(int ncores) {
+  std::ostringstream out;
   say(out, "");
   say(out, "----------------------Trelk is alive-------------------------");
   draw_trelk(out);
   out << free_line("Starting on ", ncores, " cores.....");
   say(out, "No PETSc support");
   say(out, "no HDF support");
-  out.flush();
+  return out.str();
 }
 
 std::string unavailable_feature() {
@@ -260,7 +263,8 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   gflush();
   control.me0 = (mynode_global() == 0);
 
-  if (control.me0) print_banner(out, numnodes_global());
+  console::text(console::always, banner_text(numnodes_global()));
+  console::flush(console::always);
 
   read_parameter_files(argc, argv);
   // One writer at a time per output stem (and image stem), before any of
@@ -306,7 +310,7 @@ void start_up(int argc, const char* const* argv, RunState& rs, FieldArrays& f, T
   rs.dt_diff = setup_dt_diff(timestep.alpha_diff);
   gsync();
 
-  if (control.me0) out << fformat("(/,a)", "**********Initialising fields***********");
+  console::form(console::always, "(/,a)", "**********Initialising fields***********");
   gflush();
 
   initial_fields(rs, f, ts);

@@ -17,9 +17,9 @@ namespace orv {
 // blanks, an empty line, each written as a free-format line.
 void draw_trelk(std::ostream& out);
 
-// The banner of process 0: greeting, picture, process count and the
-// libraries this build runs without.
-void print_banner(std::ostream& out, int ncores);
+// The banner that process 0 writes at start-up, quiet or not: greeting,
+// picture, process count and the libraries this build runs without.
+std::string banner_text(int ncores);
 
 // The message that ends a run whose switches ask for a part of the system
 // this build does not have, or an empty text when every switch can be

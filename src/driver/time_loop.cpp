@@ -87,27 +87,26 @@ double outgassed_water(const TracerBudget& budget) {
   return 100 * outgassed_at(&budget, tracerstuff.h2opos);
 }
 
+// The step's time step and Courant numbers (unless quiet).
 void progress_lines(const RunState& rs) {
   const double dt = rs.dt;
-  std::ostream& out = std::cout;
   if (control.dimensional_units) {
     const double yr = refstat.seconds_in_year;
-    out << fformat("(a,1pe10.3,a,1pe10.3,a)", "********dt =", dt / yr, " yr ; total t =", rs.total_time / yr, " yr");
+    console::form("(a,1pe10.3,a,1pe10.3,a)", "********dt =", dt / yr, " yr ; total t =", rs.total_time / yr, " yr");
   } else {
-    out << fformat("(a12,1pe10.3,a12,1pe10.3)", "********dt =", dt, " ; total t =", rs.total_time);
+    console::form("(a12,1pe10.3,a12,1pe10.3)", "********dt =", dt, " ; total t =", rs.total_time);
   }
-  out << fformat("(a,2f9.5)", "   Timestep fraction, diff & adv = ", dt / rs.dt_diff, dt / rs.dt_adv);
+  console::form("(a,2f9.5)", "   Timestep fraction, diff & adv = ", dt / rs.dt_diff, dt / rs.dt_adv);
   const double courant_diff = dt / rs.dt_diff * timestep.alpha_diff;
-  out << fformat("(a,2f9.5)", "      Courant number, diff & adv = ", courant_diff,
-                 dt / rs.dt_adv * timestep.alpha_adv);
+  console::form("(a,2f9.5)", "      Courant number, diff & adv = ", courant_diff, dt / rs.dt_adv * timestep.alpha_adv);
   if (courant_diff > 1 && !timestep.diffusion_implicit)
-    out << free_line("  WARNING: Diffusion Courant number > 1 requires diffusion_implicit!");
+    console::line("  WARNING: Diffusion Courant number > 1 requires diffusion_implicit!");
 }
 
 // A later pass up to the new time: time step, conduction and heating, core
 // and surface, advection of temperature, tracers and composition.
 void advance_pass(RunState& rs, FieldArrays& f, StokesSolver& sd, TracerStore& ts) {
-  if (control.me0) std::cout << fformat("(a,i6,a)", "**********************Time step :", rs.istep, "************************");
+  console::form(console::always, "(a,i6,a)", "**********************Time step :", rs.istep, "************************");
 
   // With melt segregation the melt and solid velocities are computed here.
   const int nx = grid.gl.nxpn, ny = grid.gl.nypn, nz = grid.gl.nzpn, nb = grid.gl.nbpn;
@@ -141,7 +140,7 @@ void advance_pass(RunState& rs, FieldArrays& f, StokesSolver& sd, TracerStore& t
                              " is below the rounding of the time " + real_text(rs.total_time));
   rs.total_time += rs.dt;
 
-  if (console::reports()) progress_lines(rs);
+  progress_lines(rs);
 
   // The core cools by the bottom flux of the conduction step; the surface
   // temperature follows the atmosphere model.
@@ -207,8 +206,8 @@ void step_to_velocity_solve(RunState& rs, FieldArrays& f, StokesSolver& sd, Trac
 
   // The continent map of Earth-like continents was computed once at
   // start-up (it does not change with time).
-  if (control.cont_tracers && contstuff.imode_cont.starts_with("Earth") && control.me0)
-    std::cout << free_line("Using Earth-like continent polygons");
+  if (control.cont_tracers && contstuff.imode_cont.starts_with("Earth"))
+    console::line(console::always, "Using Earth-like continent polygons");
 
   console::form("(a,$)", "for RHS - ");
 
@@ -289,10 +288,8 @@ void time_loop(RunState& rs, FieldArrays& f, StokesSolver& sd, TracerStore& ts) 
     if (frame_due(rs.istep, rs.total_time, last_pass, rs.istep_lastwrite, rs.time_lastwrite))
       frame_output(rs, f, sd, ts);
 
-    if (control.me0) {
-      std::cout << free_line();
-      std::cout.flush();
-    }
+    console::line(console::always);
+    console::flush(console::always);
     if (rs.time_to_stop) {
       ++rs.istep;
       break;

@@ -137,7 +137,7 @@ void relax_diffusion(const FView<double, 4>& t, const FView<const double, 5>& tc
       scalar_sidesbcs(t, g, -1.0);
       zero_on_walls(t, nx, ny, nz, nb, g);
     }
-    if (control.me_verbose) print_free("relax_diffusion:", nx, ny, nz, rrms);
+    if (control.me_verbose) console::line(console::always, "relax_diffusion:", nx, ny, nz, rrms);
     if (!(rrms > errmax) || sweep + 1 > maxnrelax) break;
   }
 }

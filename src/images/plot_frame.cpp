@@ -1,10 +1,10 @@
 #include "images/plot_frame.hpp"
 
 #include <cmath>
-#include <iostream>
 #include <optional>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
@@ -12,7 +12,6 @@
 #include "images/frame_outputs.hpp"
 #include "images/image_files.hpp"
 #include "parallel/field_layout.hpp"
-#include "state/control.hpp"
 #include "state/grid.hpp"
 #include "state/plotpars.hpp"
 
@@ -113,14 +112,15 @@ void plot_frame(ImageState& st, const FrameFields& fr, const std::string& filest
   const double w1 = grid.domain_width(1), w2 = grid.domain_width(2);
   const ImageOffsets off{std::fmod(2 * w1 - xoffset, w1), std::fmod(2 * w2 - yoffset, w2), vxoffset, vyoffset};
   if (!st.got_pal) {
-    if (control.me0) std::cout << fformat("(a,$)", "     - loading rgb palettes") << std::flush;
+    console::form(console::always, "(a,$)", "     - loading rgb palettes");
+    console::flush(console::always);
     rgbpal(st.pal);
     st.got_pal = true;
   }
   if (st.imgtype.empty()) {
     st.imgtype = trimmed(plotpars.imgtype);
     if (!png_present() && st.imgtype == "png") {
-      if (control.me0) std::cout << free_line("WARNING: writing ppm images because png library not present");
+      console::line(console::always, "WARNING: writing ppm images because png library not present");
       st.imgtype = "ppm";
     }
   }

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -56,15 +57,12 @@ int justbelowi(double a, int n, const double* b, int inc) {
 }
 
 field_header fread_bin_header(const std::string& name, int nval, RawFile& f, const geominfo& g) {
-  const bool me0 = g.me == 0;
-  if (me0) std::cout << fformat("(a,i4,a,a)", "Node", g.me, " Opening file :", name);
+  console::form(console::always, "(a,i4,a,a)", "Node", g.me, " Opening file :", name);
   f = open_file(name, g);
   field_header h;
   const int magic = read_magic(f, g);
-  if (me0) {
-    print_free(f.inputilen == 8 ? "Input file is 64-bit" : "Input file is 32-bit");
-    if (f.byte_reverse) print_free(" Byte reversing input file !");
-  }
+  console::line(console::always, f.inputilen == 8 ? "Input file is 64-bit" : "Input file is 32-bit");
+  if (f.byte_reverse) console::line(console::always, " Byte reversing input file !");
   const int v = magic % 100;
   h.version = v;
   h.nval = magic > 400 ? 4 : magic > 300 ? 3 : 1;
@@ -121,17 +119,15 @@ field_header fread_bin_header(const std::string& name, int nval, RawFile& f, con
   }
   if (v > 6) {
     h.rcmb = read_real(f, g);
-    if (me0) {
-      if (h.rcmb == -1.0)
-        print_free("Cartesian geometry");
-      else
-        print_free("Curvilinear geometry, r_cmb = ", h.rcmb);
-    }
+    if (h.rcmb == -1.0)
+      console::line(console::always, "Cartesian geometry");
+    else
+      console::line(console::always, "Curvilinear geometry, r_cmb = ", h.rcmb);
   }
   if (v > 2) {
     h.istep = read_int(f, g);
     h.time = read_real(f, g);
-    if (me0) print_free("step and time :", h.istep, h.time);
+    console::line(console::always, "step and time :", h.istep, h.time);
     if (v >= 5) {
       h.erupta = read_real(f, g);
       h.has_erupta = true;
@@ -148,9 +144,9 @@ field_header fread_bin_header(const std::string& name, int nval, RawFile& f, con
     }
   }
   if (h.nval >= 3) h.scale = read_real(f, g);
-  if (me0) print_free("Total number of input points :", h.nxtot, h.nytot, h.nztot, h.nbtot);
+  console::line(console::always, "Total number of input points :", h.nxtot, h.nytot, h.nztot, h.nbtot);
   gsync();
-  if (me0) print_free("Finished reading header");
+  console::line(console::always, "Finished reading header");
   return h;
 }
 
@@ -248,11 +244,10 @@ void read_field(const std::string& name_stem, const std::string& cen, int inum, 
   const std::string name = numbered_file_name(name_stem, cen, inum);
   RawFile f;
   field_header h = fread_bin_header(name, nval, f, g);
-  const bool me0 = g.me == 0;
 
   if (h.nbtot != grid.nbtot) ORV_FAIL(collective, "ERROR:input file has different #blocks : " + name);
   if (h.nval == 1 && nval == 4) ORV_FAIL(collective, "ERROR: vector/scalar field incompatibility : " + name);
-  if (h.nval == 3 && nval == 4 && me0) print_free("WARNING: pressure field not available");
+  if (h.nval == 3 && nval == 4) console::line(console::always, "WARNING: pressure field not available");
   const int nval_in = std::min(h.nval, nval);
 
   bool same = h.nxtot == grid.nxtot && h.nytot == grid.nytot && h.nztot == grid.nztot;
@@ -262,7 +257,7 @@ void read_field(const std::string& name_stem, const std::string& cen, int inum, 
       s += std::fabs(h.zi(0, k) - grid.zg(0, k)) + std::fabs(h.zi(1, k) - grid.zg(1, k));
     same = s / (2.0 * grid.nztot * grid.zg(0, grid.nztot)) < 1e-7;
   }
-  if (me0) print_free(same ? "Identical input grid" : "Different input grid: interpolating");
+  console::line(console::always, same ? "Identical input grid" : "Different input grid: interpolating");
 
   a.fill(0.0);
 
@@ -399,7 +394,7 @@ void read_field(const std::string& name_stem, const std::string& cen, int inum, 
     scalar_sidesbcs(component(a, 1), g, out_val);
   }
   gsync();
-  if (me0) print_free("Finished reading");
+  console::line(console::always, "Finished reading");
   timing_add(timing_t::fread, t0);
 }
 

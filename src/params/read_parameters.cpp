@@ -231,7 +231,7 @@ void write_parameter_echo() {
     OutFile echo(name, OutFile::Mode::create);
     echo.write(text.str());
     echo.close();
-    if (control.me_verbose) print_all_namelists(std::cout);
+    if (control.me_verbose) console::text(console::always, text.str());
   }
   console::line(console::always, "Checking parameters");
   console::flush(console::always);

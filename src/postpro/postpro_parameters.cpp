@@ -1,7 +1,9 @@
 #include "postpro/postpro_parameters.hpp"
 
 #include <iostream>
+#include <sstream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/namelist.hpp"
@@ -70,8 +72,10 @@ void read_postpro_parameters() {
   out.flush();
 
   if (control.me_verbose) {
-    print_namelists(out, postpro_echo_groups());
-    out.flush();
+    std::ostringstream echo;
+    print_namelists(echo, postpro_echo_groups());
+    console::text(console::always, echo.str());
+    console::flush(console::always);
   }
   // Every process read the file on its own: they must agree.
   parfiles_t parfiles;

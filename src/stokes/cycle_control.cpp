@@ -144,7 +144,6 @@ void report_visc_iteration(int pass, double change) {
 }
 
 int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const ViscosityRefresh* refresh) {
-  const bool me0 = control.me0;
   const iterpars_t& it = sd.settings.iter;
   const WallValues& walls = sd.form.walls();
   const geominfo& g0 = sd.levels.gm(0, 0);
@@ -307,15 +306,15 @@ int vee_cycles(const FinestFields& fin, SolverData& sd, double resmax, const Vis
     reslast = next_base;
     if (stalled) {
       tune.alpha_multi = alpha_start;
-      if (me0)
-        // One line (each fformat record ends its own line), then the hint.
-        std::cout << fformat("(a,1pe10.3,a,1pe10.3,a,1pe10.3,a)", "WARNING: multigrid stalled at relative residual ",
-                             reslast, " (errmax", resmax, ", initial", res_start, "); the solve ends here")
-                  << contrast_hint << '\n';
+      // One line (each fformat record ends its own line), then the hint.
+      console::text(console::always,
+                    fformat("(a,1pe10.3,a,1pe10.3,a,1pe10.3,a)", "WARNING: multigrid stalled at relative residual ",
+                            reslast, " (errmax", resmax, ", initial", res_start, "); the solve ends here") +
+                        contrast_hint + '\n');
       break;
     }
   }
-  if (reslast > resmax && me0) print_free("WARNING: CONVERGENCE CRITERION NOT SATISFIED");
+  if (reslast > resmax) console::line(console::always, "WARNING: CONVERGENCE CRITERION NOT SATISFIED");
   return iter - 1;
 }
 

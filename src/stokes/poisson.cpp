@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/fatal.hpp"
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "multigrid/level_hierarchy.hpp"
@@ -196,7 +197,7 @@ void relax_poisson(FView<double, 4> a, FView<const double, 4> rhs, int nx, int n
     }
     ghosts(a, g, nx, ny, nz, nb, zlevel);
     norm = global_rms(sum, nx, ny, nz, nb, g, "relax_poisson");
-    if (control.me_verbose) print_free("relax_poisson:", nx, ny, nz, norm);
+    if (control.me_verbose) console::line(console::always, "relax_poisson:", nx, ny, nz, norm);
   }
 }
 
@@ -283,13 +284,13 @@ void poisson_multi(FView<double, 4> a, FView<const double, 4> rhs, int nx, int n
                    const PoissonSmoothing& sm) {
   ensure_levels(horizontal, levels);
   const double rhsrms = gfield_rms(rhs, g, false);
-  if (control.me0) print_free("  rms. RHS = ", rhsrms);
+  console::line(console::always, "  rms. RHS = ", rhsrms);
   double rrms = std::numeric_limits<double>::max(), rrmslast = rrms;
   if (resmax < relative(rrms, rhsrms) && maxits > 0) {
     for (int cycle = 1;; ++cycle) {
       poisson_vcycle(a, rhs, nx, ny, nz, nb, levels, rrms, zlevel, horizontal, sm);
       const double rel = relative(rrms, rhsrms);
-      if (control.me0) print_free("   Poisson V-cycle:", cycle, rel);
+      console::line(console::always, "   Poisson V-cycle:", cycle, rel);
       if (rel <= resmax || cycle + 1 > maxits) break;
       if (relative(std::abs(rrms - rrmslast), rhsrms) <= resmax) break;  // no progress
       rrmslast = rrms;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/fatal.hpp"
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "parallel/field_transfer.hpp"
@@ -359,7 +360,7 @@ void u_to_fine(FView<double, 5> uc, int nxc, int nyc, int nzc, int nbc, const ge
   check_layout(uc, vp_layout(nxc, nyc, nzc, nbc), "u_to_fine");
   check_layout(uf, vp_layout(nxf, nyf, nzf, nbf), "u_to_fine");
   if (gc0.nnodes == gf0.nnodes) {
-    if (control.me_verbose) print_free("to_fine - same #cpus");
+    if (control.me_verbose) console::line(console::always, "to_fine - same #cpus");
     u_to_fine_ncpusame(uc, nxc, nyc, nzc, nbc, uf, ef, af, nxf, nyf, nzf, gf0, form);
     return;
   }
@@ -367,7 +368,7 @@ void u_to_fine(FView<double, 5> uc, int nxc, int nyc, int nzc, int nbc, const ge
   if (odd) {
     // The fine sub-blocks do not halve: interpolate on the coarse level's
     // processes, then spread the fine result.
-    if (control.me_verbose) print_free("to_fine THEN to more cpus");
+    if (control.me_verbose) console::line(console::always, "to_fine THEN to more cpus");
     if (form.settings().multi.matrix_dep_pinterp)
       ORV_FAIL(collective, "u_to_fine: to_fine then to_more_cpus not compatible with matrix_dep_pinterp");
     const int nx1 = gf1.nxpn, ny1 = gf1.nypn, nz1 = gf1.nzpn, nb1 = gf1.nbpn;
@@ -382,7 +383,7 @@ void u_to_fine(FView<double, 5> uc, int nxc, int nyc, int nzc, int nbc, const ge
     field_to_more_cpus(ui, 1, gf1, uf, gf0);
     return;
   }
-  if (control.me_verbose) print_free("to more cpus THEN to_fine", gc0.nnz, gc2.nnz);
+  if (control.me_verbose) console::line(console::always, "to more cpus THEN to_fine", gc0.nnz, gc2.nnz);
   const int nx2 = gc2.nxpn, ny2 = gc2.nypn, nz2 = gc2.nzpn, nb2 = gc2.nbpn;
   FArray<double, 5> ui(vp_layout(nx2, ny2, nz2, nb2));
   field_to_more_cpus(uc, 1, gc0, ui, gc2);

@@ -126,9 +126,8 @@ void check_solution_finite(FView<const double, 5> u, const geominfo& g, const ch
 // The outer viscosity iteration stopped at its limit with the viscosity
 // still changing: the run goes on with the last solution, but says so.
 void report_visc_limit(int passes, double change, double deta_max) {
-  if (control.me0)
-    print_free("WARNING: viscosity iteration not converged after", passes, "passes: rms change =", change,
-               "> eta_conv =", deta_max);
+  console::line(console::always, "WARNING: viscosity iteration not converged after", passes, "passes: rms change =",
+                change, "> eta_conv =", deta_max);
 }
 
 }  // namespace
@@ -168,7 +167,6 @@ void multigrid_solve(FView<double, 5> u, FView<const double, 4> temp, FView<cons
 void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<const double, 5> fmelt,
                 FView<const double, 4> rho, FView<double, 5> eta, FView<double, 5> u, FView<const double, 5> rhs,
                 const geominfo& g, double resmax, double deta_max, SolverData& sd) {
-  const bool me0 = control.me0;
   const StokesSettings& s = sd.settings;
   const iterpars_t& it = s.iter;
   const WallValues& walls = sd.form.walls();
@@ -234,7 +232,7 @@ void iter_solve(FView<const double, 4> temp, FView<const double, 5> comp, FView<
     steps = iter - 1;
     gflush();
     console::line("Final #Iterations :", steps);
-    if (me0 && measure > resmax) print_free("WARNING: CONVERGENCE CRITERION NOT SATISFIED");
+    if (measure > resmax) console::line(console::always, "WARNING: CONVERGENCE CRITERION NOT SATISFIED");
     if (it.outer_eta_iter) {
       change = visc_change();
       report_visc_iteration(iter_eta, change);

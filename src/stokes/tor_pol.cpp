@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fatal.hpp"
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "parallel/field_layout.hpp"
@@ -69,9 +70,8 @@ void tor_pol_decompose(FView<const double, 5> u, const geominfo& g, int nx, int 
   check_layout(u, vp_layout(nx, ny, nz, nb), "tor_pol_decompose");
   check_layout(ut, vp_layout(nx, ny, nz, nb), "tor_pol_decompose");
   check_layout(up, vp_layout(nx, ny, nz, nb), "tor_pol_decompose");
-  const bool me0 = control.me0;
   if (control.twod_xz || control.twod_yz) {
-    if (me0) print_free("----Velocity field is all poloidal in 2D");
+    console::line(console::always, "----Velocity field is all poloidal in 2D");
     std::copy(u.data(), u.data() + u.size(), up.data());
     ut.fill(0.0);
     return;
@@ -79,7 +79,7 @@ void tor_pol_decompose(FView<const double, 5> u, const geominfo& g, int nx, int 
   FArray<double, 4> divh(scalar_layout(nx, ny, nz, nb)), wh(scalar_layout(nx, ny, nz, nb));
   wh.fill(0.0);
   horz_divergence(u, g, nx, ny, nz, nb, divh.view());
-  if (me0) print_free("----Solving for Poloidal potential at each level");
+  console::line(console::always, "----Solving for Poloidal potential at each level");
   horz_poisson_solve(wh.view(), divh.view(), g, nx, ny, nz, nb, levels, sm);
   up.fill(0.0);
   const bool sph = control.spherical;
@@ -97,7 +97,7 @@ void tor_pol_decompose(FView<const double, 5> u, const geominfo& g, int nx, int 
         }
     }
   v_sidesbcs(up, g, walls, 5);
-  if (me0) print_free("----Calculating toroidal velocity from poloidal and total velocity");
+  console::line(console::always, "----Calculating toroidal velocity from poloidal and total velocity");
   {
     double* t = ut.data();
     const double* a = u.data();

@@ -102,7 +102,8 @@ double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const do
     std::array<double, 4> rrms{}, rmax{};
     relax_all(u, rho, eta, rhs, a, dt, g, nx, ny, nz, nb, rrms, rmax, form, factors, scratch, cell, norms);
     if (control.me_verbose)
-      fprint("(a,4i5,4(1pe10.3))", "nx,ny,nz,nb,rrms :", nx, ny, nz, nb, rrms[0], rrms[1], rrms[2], rrms[3]);
+      console::form(console::always, "(a,4i5,4(1pe10.3))", "nx,ny,nz,nb,rrms :", nx, ny, nz, nb, rrms[0], rrms[1],
+                    rrms[2], rrms[3]);
     if (!norms) continue;
     rnew = std::max(std::max(rrms[0], rrms[1]), std::max(rrms[2], rrms[3]));
     if (it == 1) rfirst = rnew;
@@ -119,8 +120,8 @@ double iterations(FView<double, 5> u, FView<const double, 4> rho, FView<const do
   }
   const int nsweeps = it - 1;
   rfac = rnew / rfirst;
-  if (nsweeps > nrelax && console::reports())
-    fprint("(a,2i5,2f6.3)", "    extra its: nz, #, res. red.:", nz, nsweeps, rfac, rnew / res_target);
+  if (nsweeps > nrelax)
+    console::form("(a,2i5,2f6.3)", "    extra its: nz, #, res. red.:", nz, nsweeps, rfac, rnew / res_target);
   return rnew;
 }
 
@@ -161,7 +162,7 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       timing_add_level(ig, t0);
       igc = ig + 1;
     }
-    if (control.me_verbose) print_free("Coarse solution :");
+    if (control.me_verbose) console::line(console::always, "Coarse solution :");
     if (!gm(igc, 0).idle) {
       const double t0 = dclock();
       const geominfo& g = gm(igc, 0);
@@ -169,9 +170,8 @@ void vee_cycle(const FinestFields& f, SolverData& sd, CycleWork& w, std::array<d
       if (rotation_free) remove_rotation_part(w.rc[igc].view(), g);
       if (mg.direct_coarse_soln) ORV_FAIL(local, "direct_coarse_soln needs updating");
       res0[igc] = smooth(level(f, sd, w, igc), mg.maxcoarseits, adjust_alpha, rfac, big, sd);
-      if (rfac > 0.05 && console::reports())
-        print_free("    WARNING coarse grid residue reduction only", rfac);
-      if (control.me_verbose) print_free("---------------");
+      if (rfac > 0.05) console::line("    WARNING coarse grid residue reduction only", rfac);
+      if (control.me_verbose) console::line(console::always, "---------------");
       timing_add_level(igc, t0);
     }
     for (int ic = ngrid; ic >= igend + 1; --ic) {
