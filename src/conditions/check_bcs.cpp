@@ -1,10 +1,10 @@
 #include "conditions/check_bcs.hpp"
 
 #include <cmath>
-#include <iostream>
 #include <string>
 #include <string_view>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
@@ -150,8 +150,8 @@ void print_summary() {
   out += free_line();
   out += free_line();
 
-  std::cout << out;
-  std::cout.flush();
+  console::text(console::always, out);
+  console::flush(console::always);
 }
 
 }  // namespace
@@ -176,12 +176,12 @@ void check_bcs() {
   auto& bcs = writable(orv::bcs);
   bcs_t& b = bcs;
 
-  if (control.me0) print_free("********** Boundary conditions **********");
+  console::line(console::always, "********** Boundary conditions **********");
 
   if (b.free_surface_duretz) {
     b.air_layer = true;
     if (!control.total_pressure) {
-      if (control.me0) print_free("INFORMATION: Setting total_pressure=.true. for free_surface_Duretz");
+      console::line(console::always, "INFORMATION: Setting total_pressure=.true. for free_surface_Duretz");
       control.total_pressure = true;
     }
   }
@@ -194,15 +194,17 @@ void check_bcs() {
   // A bottom of mode "flux" lets no heat through: the reference state sets
   // its temperature to 0 and no key gives it another flux, so a value in
   // bott_val is not a basal heat flux.
-  if (b.bott_mode.starts_with("flux") && b.bott_val != 0 && control.me0)
-    print_free("WARNING: bott_mode = 'flux' is a zero-flux (insulating) bottom: bott_val = " + real_text(b.bott_val) +
-               " is not a heat flux and is set to 0, and no key sets a basal heat flux; heat the mantle from within "
-               "(rh, group refstate) or give the bottom a temperature with bott_mode = 'iso' and bott_val "
-               "(group boundaries)");
+  if (b.bott_mode.starts_with("flux") && b.bott_val != 0)
+    console::line(
+        console::always,
+        "WARNING: bott_mode = 'flux' is a zero-flux (insulating) bottom: bott_val = " + real_text(b.bott_val) +
+            " is not a heat flux and is set to 0, and no key sets a basal heat flux; heat the mantle from within "
+            "(rh, group refstate) or give the bottom a temperature with bott_mode = 'iso' and bott_val "
+            "(group boundaries)");
 
   check_side_letters();
 
-  if (control.me0) print_summary();
+  print_summary();
 }
 
 void start_wall_temperatures(WallValues& w) {
@@ -256,7 +258,7 @@ void setup_bcs(WallValues& w, int nx, int ny, int nb) {
           tsum += t * g.darea(ix, iy);
           asum += g.darea(ix, iy);
         }
-    if (control.me0) print_free("  Tidally-locked mean surface temperature = ", tsum / asum);
+    console::line(console::always, "  Tidally-locked mean surface temperature = ", tsum / asum);
   } else {
     w.tsurf.fill(meltstuff.magma_effective_tcond ? b.tsurf_eqm : b.topt_val);
   }

@@ -146,7 +146,7 @@ void init_cont(RaftState& c, const std::string& name, double time) {
       c.cont_xy(2, i) = y;
       c.cont_v(1, i) = c.cont_v(2, i) = 0;
       c.cont_locked(i) = false;
-      if (control.me0) print_free("   continent and initial pos:", i, x, y);
+      console::line(console::always, "   continent and initial pos:", i, x, y);
     }
   } else if (control.cont_tracers) {
     int ncx, ncy;

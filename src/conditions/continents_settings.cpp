@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/text.hpp"
@@ -58,10 +59,11 @@ void check_continents() {
     // Only the tracer placement "continents" makes the continents (a tracer
     // file brings its own); any other placement leaves the run without one.
     const std::string& mode = tracerstuff.imode_tra;
-    if (!mode.starts_with("continents") && !mode.starts_with("read") && control.me0)
-      print_free("WARNING: cont_tracers is on but imode_tra = '" + trimmed(mode) +
-                 "' places no continent: set imode_tra = 'continents' (group tracersin) to make the ncont "
-                 "continents of group continents");
+    if (!mode.starts_with("continents") && !mode.starts_with("read"))
+      console::line(console::always,
+                    "WARNING: cont_tracers is on but imode_tra = '" + trimmed(mode) +
+                        "' places no continent: set imode_tra = 'continents' (group tracersin) to make the ncont "
+                        "continents of group continents");
     if (!((c.proterozoic_sutures || c.phanerozoic_sutures) && c.random_sutures)) c.threed_sutures = false;
   } else {
     clear_belts_and_sutures();

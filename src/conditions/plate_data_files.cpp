@@ -8,6 +8,7 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/utilities.hpp"
@@ -96,7 +97,7 @@ std::vector<double> read_age_step_file(int t, const char* what, const std::strin
                                        const header_texts& h, int per) {
   const std::string name = plate_file_name(stem, t);
   std::cout << fformat("(i6)", t);
-  if (control.me0) std::cout << what << name << '\n';
+  console::text(console::always, what + name + '\n');
   return read_plate_grid(name, routine, h, per);
 }
 

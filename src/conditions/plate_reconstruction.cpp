@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/yinyang_tables.hpp"
@@ -34,13 +34,9 @@ void geographic(int ibg, double theta, double phi, double& lat, double& lon, dou
   lon = phi / dtr;
 }
 
-void say0(const std::string& line) {
-  if (control.me0) print_free(line);
-}
+void say0(const std::string& line) { console::line(console::always, line); }
 
-void running_for(double myr) {
-  if (control.me0) print_free("running for=", myr, "Ma");
-}
+void running_for(double myr) { console::line(console::always, "running for=", myr, "Ma"); }
 
 }  // namespace
 
@@ -208,9 +204,8 @@ void get_platesid(int nx, int ny, int /*nz*/, int nb, double total_time, platesv
   }
 
   say0("Tectonic Reconstruction:");
-  if (control.me0)
-    std::cout << fformat("(a,f6.2,a,f6.2,a,f7.2,a)", "  time = ", age, "; time_old = ", st.time_old,
-                         "; Delta = ", st.time_old - age, " Ma");
+  console::form(console::always, "(a,f6.2,a,f6.2,a,f7.2,a)", "  time = ", age, "; time_old = ", st.time_old,
+                "; Delta = ", st.time_old - age, " Ma");
   if (std::trunc(age) == std::trunc(st.time_old)) {
     say0("Surface velocity has not changed - skipping get_PID & get_pVEL");
     st.time_old = age;

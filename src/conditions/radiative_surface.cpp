@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
 
 #include "base/fatal.hpp"
@@ -75,21 +74,19 @@ void set_tsurf_radiative(const FView<const double, 4>& t, const FView<const doub
   grsum(sum, 6, g);
   grhigh(hi, 2, g);
   grlow(lo, 2, g);
-  if (!console::reports()) return;
   const double area = g.garea, mean_ts = sum[1] / area;
   auto cube = [&](double x) { return b * x * x * x; };
   const char* f3 = "(a,f7.2,a,f7.2,a,f7.2)";
-  std::cout << fformat(f3, "   Radiative surface temperature   (K) : min = ", lo[0], ", mean = ", mean_ts, ", max = ",
-                       hi[0])
-            << fformat(f3, "         & T drop over surface TBL (K) : min = ", cube(lo[0]), ", mean = ", cube(mean_ts),
-                       ", max = ", cube(hi[0]))
-            << fformat(f3, "         & T drop from grid point  (K) : min = ", lo[1], ", mean = ", sum[5] / area,
-                       ", max = ", hi[1])
-            << fformat("(a,es7.1,a,es7.1,a,es7.1)", "            & internal heat flux (W/m2): min = ",
-                       s * (std::pow(lo[0], 4) - teq4), ", mean = ", sum[0] / area, ", max = ",
-                       s * (std::pow(hi[0], 4) - teq4))
-            << fformat("(a,es7.1,a,f7.2,a,f7.2)", "      &  kcond_tot (W/m-K): mean = ", sum[2] / area,
-                       "; dT/dz (K/100 km): mean = ", 1e5 * sum[3] / area, ", adiabat = ", 1e5 * sum[4] / area);
+  console::form(f3, "   Radiative surface temperature   (K) : min = ", lo[0], ", mean = ", mean_ts, ", max = ", hi[0]);
+  console::form(f3, "         & T drop over surface TBL (K) : min = ", cube(lo[0]), ", mean = ", cube(mean_ts),
+                ", max = ", cube(hi[0]));
+  console::form(f3, "         & T drop from grid point  (K) : min = ", lo[1], ", mean = ", sum[5] / area,
+                ", max = ", hi[1]);
+  console::form("(a,es7.1,a,es7.1,a,es7.1)",
+                "            & internal heat flux (W/m2): min = ", s * (std::pow(lo[0], 4) - teq4),
+                ", mean = ", sum[0] / area, ", max = ", s * (std::pow(hi[0], 4) - teq4));
+  console::form("(a,es7.1,a,f7.2,a,f7.2)", "      &  kcond_tot (W/m-K): mean = ", sum[2] / area,
+                "; dT/dz (K/100 km): mean = ", 1e5 * sum[3] / area, ", adiabat = ", 1e5 * sum[4] / area);
 }
 
 }  // namespace orv

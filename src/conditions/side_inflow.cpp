@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/fileout.hpp"
 #include "base/format.hpp"
@@ -15,7 +16,7 @@
 namespace orv {
 
 void side_inflow_profile(WallValues& w, const std::function<double(int iz)>& eta_at_wall) {
-  if (control.me0) std::cout << free_line("HELLO FROM CALC_VX_EDGE: CHECK THIS ROUTINE");
+  console::line(console::always, "HELLO FROM CALC_VX_EDGE: CHECK THIS ROUTINE");
   const int nztot = grid.nztot;
   auto& v = w.vx_bc;
   if (!v.allocated()) v.allocate(Range{1, 2}, Range{-1, nztot});

@@ -95,56 +95,54 @@ void write_system(OutFile& out, int s) {
 }  // namespace
 
 void print_system_summary(int s) {
-  if (!control.me0) return;
   const refstat_t& r = refstat;
   const phase_change_t& p = phase_change;
   const int ids = r.idsurf, top = r.nlyr(s);
   const bool tables = r.perplex_properties;
-  print_free("  # rho_s   T_s");
+  say0("  # rho_s   T_s");
   for (int l = top; l >= 1; --l) {
     std::string line = fformat(fmt_layer(), l, r.rho_s(l, s), r.tref_s(l, s));
     if (l < top && p.idph(l, s) < 0) line += fformat("(a,$)", " (below domain; higher P)");
-    fprint_text(line + "\n");
+    console::text(console::always, line + "\n");
   }
   if (tables) {
-    print_free("            density      T      expan     cond ");
-    fprint(fmt_wall(), " Surface:  ", r.rhoref(ids, top, s), r.tref(ids, top, s), r.expanref(ids, top, s),
-           r.tcondref(ids, top, s));
+    say0("            density      T      expan     cond ");
+    say0_fmt(fmt_wall(), " Surface:  ", r.rhoref(ids, top, s), r.tref(ids, top, s), r.expanref(ids, top, s),
+             r.tcondref(ids, top, s));
   } else {
-    print_free("            density      T      expan     cond        Gr");
-    fprint(fmt_wall(), " Surface:  ", r.rhoref(ids, top, s), r.tref(ids, top, s), r.expanref(ids, top, s),
-           r.tcondref(ids, top, s), r.gr_s(top, s));
+    say0("            density      T      expan     cond        Gr");
+    say0_fmt(fmt_wall(), " Surface:  ", r.rhoref(ids, top, s), r.tref(ids, top, s), r.expanref(ids, top, s),
+             r.tcondref(ids, top, s), r.gr_s(top, s));
     for (int j = p.nphase(s); j >= 1; --j) {
       const int k = p.idph(j, s);
       if (k < 0) continue;
       for (int l : {j + 1, j})
-        fprint(fmt_transition(), p.dp0(j, s), r.rhoref(k, l, s), r.tref(k, l, s), r.expanref(k, l, s),
-               r.tcondref(k, l, s), grueneisen(k, l, s));
+        say0_fmt(fmt_transition(), p.dp0(j, s), r.rhoref(k, l, s), r.tref(k, l, s), r.expanref(k, l, s),
+                 r.tcondref(k, l, s), grueneisen(k, l, s));
     }
   }
   if (tables)
-    fprint(fmt_wall(), "  CMB  : ", r.rhoref(0, 1, s), r.tref(0, 1, s), r.expanref(0, 1, s), r.tcondref(0, 1, s));
+    say0_fmt(fmt_wall(), "  CMB  : ", r.rhoref(0, 1, s), r.tref(0, 1, s), r.expanref(0, 1, s), r.tcondref(0, 1, s));
   else
-    fprint(fmt_wall(), "  CMB  : ", r.rhoref(0, 1, s), r.tref(0, 1, s), r.expanref(0, 1, s), r.tcondref(0, 1, s),
-           grueneisen(0, 1, s));
-  fprint(fmt_rise(), "   Adiabatic T rise :", r.tref(0, 1, s) - r.tref(ids, top, s));
+    say0_fmt(fmt_wall(), "  CMB  : ", r.rhoref(0, 1, s), r.tref(0, 1, s), r.expanref(0, 1, s), r.tcondref(0, 1, s),
+             grueneisen(0, 1, s));
+  say0_fmt(fmt_rise(), "   Adiabatic T rise :", r.tref(0, 1, s) - r.tref(ids, top, s));
   const double mean_di = r.tref(0, 1, s) == 0 ? 0.0 : std::log(r.tref(0, 1, s) / r.tref(ids, top, s));
-  fprint("(a,f9.6)", "   Mean Di = ", mean_di);
+  say0_fmt("(a,f9.6)", "   Mean Di = ", mean_di);
 }
 
 void print_heat_summary(double t_top, double h, double rho_m, double length) {
-  if (!control.me0) return;
   const refstat_t& r = refstat;
-  fprint("(a,2f11.4)", "    Top T bc & max possible T : ", bcs.topt_val, t_top * r.tratio_up);
-  fprint("(a,2f11.4)", " Bottom T bc & min possible T : ", bcs.bott_val, bcs.bott_val * r.tratio_lo / r.tratio_up);
+  say0_fmt("(a,2f11.4)", "    Top T bc & max possible T : ", bcs.topt_val, t_top * r.tratio_up);
+  say0_fmt("(a,2f11.4)", " Bottom T bc & min possible T : ", bcs.bott_val, bcs.bott_val * r.tratio_lo / r.tratio_up);
   if (dim()) {
-    fprint("(a,f7.3,a)", " Conductive heat flux across mid-mantle  : ", 1000 * r.fcond, " mW/m^2");
-    fprint("(a,1pe10.3,a)", " Mean heat input due to internal heating : ", h * rho_m, " W/m^3");
-    fprint("(a,f7.3,a)", " Surface heat flux from internal heating : ", 1000 * h * rho_m * length, " mW/m^2");
+    say0_fmt("(a,f7.3,a)", " Conductive heat flux across mid-mantle  : ", 1000 * r.fcond, " mW/m^2");
+    say0_fmt("(a,1pe10.3,a)", " Mean heat input due to internal heating : ", h * rho_m, " W/m^3");
+    say0_fmt("(a,f7.3,a)", " Surface heat flux from internal heating : ", 1000 * h * rho_m * length, " mW/m^2");
   } else {
-    fprint("(a,f7.3)", " Conductive heat flux across mid-mantle  : ", r.fcond);
-    fprint("(a,f7.3)", " Mean heat input due to internal heating : ", h * rho_m);
-    fprint("(a,f7.3)", " Surface heat flux from internal heating : ", h * rho_m * length);
+    say0_fmt("(a,f7.3)", " Conductive heat flux across mid-mantle  : ", r.fcond);
+    say0_fmt("(a,f7.3)", " Mean heat input due to internal heating : ", h * rho_m);
+    say0_fmt("(a,f7.3)", " Surface heat flux from internal heating : ", h * rho_m * length);
   }
 }
 

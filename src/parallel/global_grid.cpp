@@ -144,6 +144,8 @@ void apply_yinyang_overlap_weights() {
 int closest_wall(double h, int n) { return iclosest(h, n, &grid.zg2(0), 2); }
 
 void print_summary() {
+  // Process 0 alone runs over the grid for the aspect ratios.
+  if (!control.me0) return;
   const int nz = grid.nztot;
   const double depth = grid.domain_depth;
   const double m = depth / nz;
@@ -215,7 +217,7 @@ void print_summary() {
   out += fformat("(a,f10.4)", "    Max cell aspect ratio  = ", amax);
   out += fformat("(a,f10.4)", "    Min cell aspect ratio  = ", amin);
   if (amin < 0.5 || amax > 2) out += free_line("WARNING: cell dh/dz highly non-square: check alpha_mom & alpha_cont");
-  fprint_text(out);
+  console::text(console::always, out);
 }
 
 // A cell width whose inverse square the operator cannot form (it
@@ -363,7 +365,7 @@ void setup_geom() {
     console::form(console::always, "(a,f10.6)", "   YY area correction (tracers) = ", grid.yy_areacorrection);
   }
 
-  if (control.me0) print_summary();
+  print_summary();
 }
 
 void grid_generation() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "parallel/message.hpp"
 #include "state/control.hpp"
@@ -86,18 +87,19 @@ void timing_add_level_span(int level, double t0, double t1) {
 void calc_print_timing(const geominfo& g) {
   grsum(timing.ti.data(), timing_t::ntime, g);
   grsum(timing.tg.data(), timing_t::max_level + 1, g);
-  if (!control.me0) return;
 
   const double n = numnodes_global();
   auto per_call = [](int k) { return timing.ti(k) / (timing.nt(k) + tiny); };
 
-  print_free("**************** TIMING ANALYSIS ******************");
-  print_free("         #cores = ", numnodes_global());
-  fprint("(a,1pe11.3,a)", "SUMMARY: time per multigrid cycle =", per_call(timing_t::vee) / n, "s");
+  console::line(console::always, "**************** TIMING ANALYSIS ******************");
+  console::line(console::always, "         #cores = ", numnodes_global());
+  console::form(console::always, "(a,1pe11.3,a)", "SUMMARY: time per multigrid cycle =", per_call(timing_t::vee) / n,
+                "s");
   if (control.tracers)
-    fprint("(a,1pe11.3,a)", "         time per tracer advection=", per_call(timing_t::traadv) / n, "s");
-  print_free();
-  print_free("                   Total    Per step   Per call");
+    console::form(console::always, "(a,1pe11.3,a)",
+                  "         time per tracer advection=", per_call(timing_t::traadv) / n, "s");
+  console::line(console::always);
+  console::line(console::always, "                   Total    Per step   Per call");
   for (const Row& row : rows) {
     double total, p;
     if (row.slot != 0) {
@@ -110,7 +112,7 @@ void calc_print_timing(const geominfo& g) {
       total = timing.ti(k) + timing.ti(k + 1) + timing.ti(k + 2);
       p = total / (std::max(timing.nt(k), timing.nt(k + 1)) + tiny);
     }
-    fprint("(a,3(1pe11.3))", row.label, total, p, p / n);
+    console::form(console::always, "(a,3(1pe11.3))", row.label, total, p, p / n);
   }
 
   // The levels up to the coarsest one that was timed; none above the
@@ -121,12 +123,12 @@ void calc_print_timing(const geominfo& g) {
   if (coarsest >= 1) {
     double sum = 0.0;
     for (int l = 0; l <= timing_t::max_level; ++l) sum += timing.tg(l);
-    print_free("  --------Solution time on each grid---------");
+    console::line(console::always, "  --------Solution time on each grid---------");
     for (int l = 0; l <= coarsest; ++l) {
       // Share of the total; no level timed at all reads as 0 %.
       const double share = sum > 0.0 ? 100.0 * timing.tg(l) / sum : 0.0;
       const double p = timing.tg(l) / (timing.ntg(l) + tiny);
-      fprint("(i3,f6.2,a,3(1pe11.3))", l, share, "%", timing.tg(l), p, p / n);
+      console::form(console::always, "(i3,f6.2,a,3(1pe11.3))", l, share, "%", timing.tg(l), p, p / n);
     }
   }
 }

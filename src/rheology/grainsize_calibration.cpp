@@ -242,7 +242,7 @@ void add_visco_jump_in_prof(CalibrationColumn& c, double jump_dif, double jump_d
 }
 
 void newzeta(double& zeta, double& zetamin, double& zetamax, double& velintegral) {
-  print_free("zeta:", zeta, velintegral);
+  console::line(console::always, "zeta:", zeta, velintegral);
   if (velintegral > 0) {
     zetamin = zeta;
     zeta = std::min(1.1 * zeta, (3.0 * zeta + zetamax) / 4.0);
@@ -336,7 +336,7 @@ void gsep(GsepRun& run, CalibrationStreams& streams) {
     if (run.stage == 3) break;
     if (nloop >= 2) new_eta_jump(c, sw.diffusion_creep ? jdif : jdis, bounds, eta2000);
     if (nloop == 200) {
-      print_free("no convergence, stopping");
+      console::line(console::always, "no convergence, stopping");
       run.modelfailed = true;
       eta2000 = etalmforced;
     }
@@ -442,7 +442,7 @@ CalibrationResult find_v_eta0_compatible_with_gs_evolution() {
                        diffusion ? run.viscosity_jump_660_dif : run.viscosity_jump_660_dis});
       rescale += 0.05;
     }
-    print_free("model does not converge, stopping");
+    console::line(console::always, "model does not converge, stopping");
     if (table.size() < 2) ORV_FAIL(local, free_text("scaling law for viscosity jump versus activation colume impossible."));
     return interpolate_scan(table.data(), static_cast<int>(table.size()), target);
   };

@@ -385,10 +385,11 @@ void setup_rheology_prefactors() {
 }
 
 void print_rheology_summary() {
+  // Process 0 alone evaluates the viscosity law for the lines below.
   if (!control.me0) return;
   const viscostuff_t& v = viscostuff;
   const refstat_t& r = refstat;
-  print_free(" Number of viscosity values per cell = ", v.nviscpoints);
+  console::line(console::always, " Number of viscosity values per cell = ", v.nviscpoints);
   const std::pair<bool, const char*> features[] = {
       {v.diffusion_creep, "   Diffusion creep included"},
       {v.dislocation_creep, "   Dislocation creep included"},
@@ -404,14 +405,14 @@ void print_rheology_summary() {
       {bcs.free_surface_duretz, "   Zero viscosity air above a free surface"},
   };
   for (const auto& [on, text] : features)
-    if (on) fprint("(a)", text);
+    if (on) say_text(text);
 
   double rate;
   if (v.diffusion_creep) {
-    fprint("(a)", "   Viscosity variation - diffusion creep :");
+    say_text("   Viscosity variation - diffusion creep :");
     rate = 1e-30;
   } else {
-    fprint("(a)", "   Viscosity variation - dislocation creep, stress0_eta :");
+    say_text("   Viscosity variation - dislocation creep, stress0_eta :");
     rate = v.stress0_eta(1, 1);
   }
   std::vector<double> comp(static_cast<std::size_t>(std::max(comppars.ncompfields, 0)));
@@ -432,27 +433,27 @@ void print_rheology_summary() {
   const double trs = r.tref_surf, trm = ftref_ref(imid, 1), trb = ftref_ref(0, 0);
   {
     const double a = eta(ttop, 0.0, dzs, ps), b = eta(tbot, db, dzb, pb);
-    fprint("(a36,1p,3e12.4)", "                 surf, cmb, ratio : ", a, b, a / b);
+    console::form(console::always, "(a36,1p,3e12.4)", "                 surf, cmb, ratio : ", a, b, a / b);
   }
   {
     const double a = eta(trs * r.tratio_up, 0.0, dzs, ps), b = eta(trs, 0.0, dzs, ps), c = eta(ttop, 0.0, dzs, ps);
-    fprint("(a36,1p,4e12.4)", " near surface (min,ref,max,ratio) : ", a, b, c, c / a);
+    console::form(console::always, "(a36,1p,4e12.4)", " near surface (min,ref,max,ratio) : ", a, b, c, c / a);
   }
   {
     const double a = eta(trm * r.tratio_up, dm, dzm, pm), b = eta(trm, dm, dzm, pm), c = eta(trm * r.tratio_lo, dm, dzm, pm);
-    fprint("(a36,1p,4e12.4)", " at mid-depth (min,ref,max,ratio) : ", a, b, c, c / a);
+    console::form(console::always, "(a36,1p,4e12.4)", " at mid-depth (min,ref,max,ratio) : ", a, b, c, c / a);
   }
   {
     const double a = eta(tbot, db, dzb, pb), b = eta(trb, db, dzb, pb), c = eta(trb * r.tratio_lo, db, dzb, pb);
-    fprint("(a36,1p,4e12.4)", "     near cmb (min,ref,max,ratio) : ", a, b, c, c / a);
+    console::form(console::always, "(a36,1p,4e12.4)", "     near cmb (min,ref,max,ratio) : ", a, b, c, c / a);
   }
-  if (v.aniso_visc_shear) fprint("(a)", "Using anisotropic coarse-grid viscosities");
+  if (v.aniso_visc_shear) say_text("Using anisotropic coarse-grid viscosities");
 
-  fprint("(a)", " -----Viscosity profile for reference adiabat & basalt fraction-----");
+  say_text(" -----Viscosity profile for reference adiabat & basalt fraction-----");
   if (control.dimensional_units)
-    fprint("(a)", "   depth(km)        T(K)     density(kg/m3) pressure(GPa) viscosity(Pa.s)");
+    say_text("   depth(km)        T(K)     density(kg/m3) pressure(GPa) viscosity(Pa.s)");
   else
-    fprint("(a)", "   depth            T           density       depth(km)        T(K)      viscosity");
+    say_text("   depth            T           density       depth(km)        T(K)      viscosity");
   std::vector<double> cref(comp.size(), 0.0);
   if (comppars.c_basalt >= 1 && comppars.c_basalt <= static_cast<int>(cref.size()))
     cref[comppars.c_basalt - 1] = phase_change.basalt_frac_ref;
@@ -469,9 +470,10 @@ void print_rheology_summary() {
     const double p = r.pref_adiabat(2 * iz + 1);
     const double e = etalaw(t, tp, tm, cref, melt, rate, rate, depth, dzp, dzmm, p, bcs.topt_val, etac);
     if (control.dimensional_units)
-      fprint("(3f14.5,1p,2e13.3)", depth / 1000.0, t, rho, p / 1e9, e);
+      console::form(console::always, "(3f14.5,1p,2e13.3)", depth / 1000.0, t, rho, p / 1e9, e);
     else
-      fprint("(5f14.5,1p,e13.3)", depth, t, rho, depth * grid.d_dimensional / 1000.0, t * r.deltat_dimensional, e);
+      console::form(console::always, "(5f14.5,1p,e13.3)", depth, t, rho, depth * grid.d_dimensional / 1000.0,
+                    t * r.deltat_dimensional, e);
   }
 }
 

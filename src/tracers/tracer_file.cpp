@@ -154,7 +154,7 @@ void write_tracers(const TracerStore& ts, const std::string& name_stem, int inum
   gsync();
   if (io.delete_old_trafiles && control.me0 && inum > 1 && io.save_file_framestep > 0 &&
       (inum - 2) % io.save_file_framestep != 0) {
-    std::cout << free_line("Deleting last-but-one tracer file");
+    console::line(console::always, "Deleting last-but-one tracer file");
     std::remove(tracer_file_name(name_stem, inum - 2).c_str());
   }
   gsync();
