@@ -14,7 +14,7 @@
 namespace orv {
 namespace {
 
-using Q = FrameQuantity;
+namespace Q = frame_quantity;
 using K = FrameOutputKind;
 using P = FrameProducts;
 using W = FrameWork;
@@ -106,7 +106,7 @@ FrameData melt_share_image(P& p, W& w) {
   }));
 }
 // A derived quantity of the products.
-template <Q q>
+template <FrameQuantity q>
 FrameData quantity(P& p, W&) {
   return scalar_data(p.field(q));
 }

@@ -1,5 +1,9 @@
 #include "images/frame_quantities.hpp"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 #include "base/fatal.hpp"
 #include "conditions/free_surface.hpp"
 #include "conditions/wall_heat_flux.hpp"
@@ -32,12 +36,15 @@
 namespace orv {
 namespace {
 
-using Q = FrameQuantity;
+namespace Q = frame_quantity;
 
-// Runs of each routine on this process, counted by the routine itself.
-std::array<int, n_frame_quantities> computations{};
+// The quantities computed on this process, each with its count of runs, in
+// the order of their first computation.
+std::vector<FrameComputationCount> computations;
 
-void counted(Q q) { ++computations[static_cast<std::size_t>(q)]; }
+// The routines, in a namespace of their own so that the rows below, which
+// take the names of the quantities, can name them.
+namespace routine {
 
 std::array<Range, 4> surface_layout(const geominfo& g, int n) {
   return {Range{1, n}, Range{-1, g.nxpn}, Range{-1, g.nypn}, Range{1, g.nbpn}};
@@ -45,19 +52,15 @@ std::array<Range, 4> surface_layout(const geominfo& g, int n) {
 
 // Both invariants come from one strain-rate tensor.
 void stress_and_strain_rate(const FrameFields& in, FrameProducts& p) {
-  counted(Q::stress);
-  counted(Q::strain_rate);
   const FView<double, 4> stress = p.scalar_storage(Q::stress);
   calc_stress_edot(in.u, in.eta, stress, p.scalar_storage(Q::strain_rate), grid.gl);
 }
 
 void dissipation(const FrameFields& in, FrameProducts& p) {
-  counted(Q::dissipation);
   visc_diss(in.u, in.eta, p.scalar_storage(Q::dissipation), grid.gl);
 }
 
 void deformation_work(const FrameFields&, FrameProducts& p) {
-  counted(Q::deformation_work);
   const FView<const double, 4> stress = p.field(Q::stress), edot = p.field(Q::strain_rate);
   const FView<double, 4> w = p.scalar_storage(Q::deformation_work);
   for (std::size_t k = 0; k < w.size(); ++k) w.flat(k) = stress.flat(k) * edot.flat(k);
@@ -73,7 +76,6 @@ void refresh_ghosts(FView<double, 4> a) {
 }
 
 void lyapunov_exponents(const FrameFields& in, FrameProducts& p) {
-  counted(Q::lyapunov);
   const geominfo& g = grid.gl;
   const FView<double, 4> ly = p.scalar_storage(Q::lyapunov);
   lyapunov(in.u, g.nxpn, g.nypn, g.nzpn, g.nbpn, g, ly);
@@ -81,14 +83,12 @@ void lyapunov_exponents(const FrameFields& in, FrameProducts& p) {
 }
 
 void stokes_residuals(const FrameFields& in, FrameProducts& p) {
-  counted(Q::residuals);
   const geominfo& g = grid.gl;
   field_residuals(in.u, in.rho, in.eta, in.rhs, in.dt, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, p.residual_storage(),
                   in.relax_form);
 }
 
 void phase_index(const FrameFields& in, FrameProducts& p) {
-  counted(Q::phase_index);
   const geominfo& g = grid.gl;
   const FView<double, 4> ph = p.scalar_storage(Q::phase_index);
   calc_phasefld(ph, in.temp, in.comp, in.fmelt, g.nxpn, g.nypn, g.nzpn, g.nbpn);
@@ -96,14 +96,12 @@ void phase_index(const FrameFields& in, FrameProducts& p) {
 }
 
 void tracer_count(const FrameFields& in, FrameProducts& p) {
-  counted(Q::tracers_per_cell);
   ORV_CHECK(in.tracers != nullptr, "tracers_per_cell", "tracers per cell without the tracer store");
   const geominfo& g = grid.gl;
   tracers_per_cell(*in.tracers, p.scalar_storage(Q::tracers_per_cell), g.nxpn, g.nypn, g.nzpn, g.nbpn);
 }
 
 void advected_temperature(const FrameFields& in, FrameProducts& p) {
-  counted(Q::advected_temperature);
   const geominfo& g = grid.gl;
   ORV_CHECK(in.walls != nullptr, "advected_temperature", "the advected temperature without the wall values");
   t_to_s(in.temp, in.comp, in.fmelt, p.scalar_storage(Q::advected_temperature), *in.walls, g.nxpn, g.nypn, g.nzpn,
@@ -114,7 +112,6 @@ void advected_temperature(const FrameFields& in, FrameProducts& p) {
 // its own value (from c_basalt on in oxide runs); in melting runs divided
 // by the solid share 1 - s wherever the rock melts s do not sum to 1.
 void composite(const FrameFields& in, FrameProducts& p) {
-  counted(Q::composite);
   const comppars_t& cp = comppars;
   const FView<double, 4> w = p.scalar_storage(Q::composite);
   w.fill(0.0);
@@ -132,20 +129,17 @@ void composite(const FrameFields& in, FrameProducts& p) {
 }
 
 void temperature_spectrum(const FrameFields& in, FrameProducts& p) {
-  counted(Q::temperature_spectrum);
   const FArray<cplx, 4> shape = spec_array(1, io.lmax, grid.nztot);
   calc_shm_spec(interior_layers(in.temp), io.lmax, p.storage(Q::temperature_spectrum, shape.bounds(), cplx{}),
                 SpecLayers::all_layers);
 }
 
 void normalised_density(const FrameFields& in, FrameProducts& p) {
-  counted(Q::normalised_density);
   const geominfo& g = grid.gl;
   calc_normaliseddens(in.rho, g.nxpn, g.nypn, g.nzpn, g.nbpn, p.scalar_storage(Q::normalised_density));
 }
 
 void dynamic_topography(const FrameFields& in, FrameProducts& p) {
-  counted(Q::topography);
   const geominfo& g = grid.gl;
   topography(in.u, in.eta, in.rho, in.comp, g, p.storage(Q::topography, surface_layout(g, 2)));
 }
@@ -153,10 +147,6 @@ void dynamic_topography(const FrameFields& in, FrameProducts& p) {
 // The geoid of the density and the topography maps, with both sets of
 // coefficients and the topography as the geoid computation returns it.
 void geoid(const FrameFields& in, FrameProducts& p) {
-  counted(Q::geoid);
-  counted(Q::geoid_topography);
-  counted(Q::geoid_coefficients);
-  counted(Q::topography_coefficients);
   const geominfo& g = grid.gl;
   const int lmax = io.lmax;
   const std::array<Range, 3> lm{Range{1, 2}, Range{0, lmax}, Range{0, lmax}};
@@ -167,7 +157,6 @@ void geoid(const FrameFields& in, FrameProducts& p) {
 }
 
 void wall_heat_flux(const FrameFields& in, FrameProducts& p) {
-  counted(Q::heat_flux);
   const geominfo& g = grid.gl;
   double ftop = 0, fbot = 0;
   const FView<double, 4> map = p.storage(Q::heat_flux, surface_layout(g, 2));
@@ -178,8 +167,6 @@ void wall_heat_flux(const FrameFields& in, FrameProducts& p) {
 // The two heat flux maps' coefficients, and the maps truncated at degree
 // lmax.
 void heat_flux_spectrum(const FrameFields&, FrameProducts& p) {
-  counted(Q::heat_flux_coefficients);
-  counted(Q::heat_flux_truncated);
   const geominfo& g = grid.gl;
   const FView<const double, 4> map = p.field(Q::heat_flux);
   FArray<cplx, 4> spec = spec_array(2, io.lmax, 1);
@@ -192,7 +179,6 @@ void heat_flux_spectrum(const FrameFields&, FrameProducts& p) {
 }
 
 void free_surface(const FrameFields& in, FrameProducts& p) {
-  counted(Q::free_surface);
   const geominfo& g = grid.gl;
   free_surface_topography(in.comp, g, p.storage(Q::free_surface, layer_layout(g)));
 }
@@ -200,7 +186,6 @@ void free_surface(const FrameFields& in, FrameProducts& p) {
 // Thickness of the basaltic crust, solid plus molten, per column; under a
 // sticky-air layer the search starts below the free surface.
 void crust(const FrameFields& in, FrameProducts& p) {
-  counted(Q::crustal_thickness);
   const geominfo& g = grid.gl;
   FArray<double, 4> basalt_all(scalar_layout(g));
   const FView<const double, 4> basalt = component(in.comp, comppars.c_basalt);
@@ -215,19 +200,16 @@ void crust(const FrameFields& in, FrameProducts& p) {
 }
 
 void divergence(const FrameFields& in, FrameProducts& p) {
-  counted(Q::divergence);
   const geominfo& g = grid.gl;
   horz_divergence(in.u, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, p.scalar_storage(Q::divergence));
 }
 
 void vorticity(const FrameFields& in, FrameProducts& p) {
-  counted(Q::vorticity);
   const geominfo& g = grid.gl;
   vert_vorticity(in.u, g, g.nxpn, g.nypn, g.nzpn, g.nbpn, p.scalar_storage(Q::vorticity));
 }
 
 void principal_stresses(const FrameFields& in, FrameProducts& p) {
-  counted(Q::principal_stresses);
   const geominfo& g = grid.gl;
   calc_princ_stress(in.u, in.eta, p.storage(Q::principal_stresses, vp_layout(g)), g);
 }
@@ -247,17 +229,14 @@ void table_property(const FrameFields& in, const char* prop, FView<double, 4> a)
 }
 
 void shear_velocity(const FrameFields& in, FrameProducts& p) {
-  counted(Q::shear_velocity);
   table_property(in, "Vs", p.scalar_storage(Q::shear_velocity));
 }
 
 void compressional_velocity(const FrameFields& in, FrameProducts& p) {
-  counted(Q::compressional_velocity);
   table_property(in, "Vp", p.scalar_storage(Q::compressional_velocity));
 }
 
 void bulk_velocity(const FrameFields& in, FrameProducts& p) {
-  counted(Q::bulk_velocity);
   table_property(in, "Vb", p.scalar_storage(Q::bulk_velocity));
 }
 
@@ -265,7 +244,6 @@ void bulk_velocity(const FrameFields& in, FrameProducts& p) {
 // corrected values as the cells they mirror, so that neighbouring processes
 // paint equal colours.
 void dynamic_pressure(const FrameFields& in, FrameProducts& p) {
-  counted(Q::dynamic_pressure);
   const geominfo& g = grid.gl;
   const FView<double, 4> pd = p.scalar_storage(Q::dynamic_pressure);
   for (int ib = 1; ib <= g.nbpn; ++ib)
@@ -277,13 +255,11 @@ void dynamic_pressure(const FrameFields& in, FrameProducts& p) {
 }
 
 void vacuum(const FrameFields&, FrameProducts& p) {
-  counted(Q::vacuum);
   const FView<const double, 3> zfs = p.layer(Q::free_surface);
   flag_vacuum_cells(zfs, grid.gl, p.scalar_storage(Q::vacuum));
 }
 
 void melt_flow(const FrameFields& in, FrameProducts& p) {
-  counted(Q::melt_flow);
   const geominfo& g = grid.gl;
   const FView<double, 5> vm = p.storage(Q::melt_flow, vp_layout(g));
   for (std::size_t k = 0; k < vm.size(); ++k) vm.flat(k) = in.u.flat(k);
@@ -293,60 +269,85 @@ void melt_flow(const FrameFields& in, FrameProducts& p) {
         for (int ix = -1; ix <= g.nxpn; ++ix) vm(ix, iy, iz, ib, 3) += in.vmelt(ix, iy, iz, ib, 1);
 }
 
-const std::array<FrameQuantityRow, n_frame_quantities> table = {{
-    {Q::strain_rate, "strain-rate invariant", stress_and_strain_rate},
-    {Q::stress, "stress invariant", stress_and_strain_rate},
-    {Q::dissipation, "viscous dissipation", dissipation},
-    {Q::deformation_work, "stress times strain rate", deformation_work},
-    {Q::lyapunov, "Lyapunov exponents", lyapunov_exponents},
-    {Q::residuals, "Stokes residuals", stokes_residuals},
-    {Q::phase_index, "phase index", phase_index},
-    {Q::tracers_per_cell, "tracers per cell", tracer_count},
-    {Q::advected_temperature, "advected temperature", advected_temperature},
-    {Q::composite, "composition composite", composite},
-    {Q::temperature_spectrum, "temperature spectrum", temperature_spectrum},
-    {Q::normalised_density, "normalised density", normalised_density},
-    {Q::topography, "dynamic topography", dynamic_topography},
-    {Q::geoid, "geoid", geoid},
-    {Q::geoid_topography, "topography of the geoid", geoid},
-    {Q::geoid_coefficients, "geoid coefficients", geoid},
-    {Q::topography_coefficients, "topography coefficients", geoid},
-    {Q::heat_flux, "wall heat flux", wall_heat_flux},
-    {Q::heat_flux_coefficients, "heat flux coefficients", heat_flux_spectrum},
-    {Q::heat_flux_truncated, "truncated heat flux", heat_flux_spectrum},
-    {Q::free_surface, "free-surface height", free_surface},
-    {Q::crustal_thickness, "crustal thickness", crust},
-    {Q::divergence, "horizontal divergence", divergence},
-    {Q::vorticity, "vertical vorticity", vorticity},
-    {Q::principal_stresses, "principal stresses", principal_stresses},
-    {Q::shear_velocity, "shear-wave velocity", shear_velocity},
-    {Q::compressional_velocity, "compressional-wave velocity", compressional_velocity},
-    {Q::bulk_velocity, "bulk-sound velocity", bulk_velocity},
-    {Q::dynamic_pressure, "dynamic pressure", dynamic_pressure},
-    {Q::vacuum, "vacuum cells", vacuum},
-    {Q::melt_flow, "flow with the melt velocity", melt_flow},
-}};
-
+}  // namespace routine
 }  // namespace
 
-const std::array<FrameQuantityRow, n_frame_quantities>& frame_quantity_table() { return table; }
+namespace frame_quantity {
+const FrameQuantityRow strain_rate{"strain-rate invariant", routine::stress_and_strain_rate};
+const FrameQuantityRow stress{"stress invariant", routine::stress_and_strain_rate};
+const FrameQuantityRow dissipation{"viscous dissipation", routine::dissipation};
+const FrameQuantityRow deformation_work{"stress times strain rate", routine::deformation_work};
+const FrameQuantityRow lyapunov{"Lyapunov exponents", routine::lyapunov_exponents};
+const FrameQuantityRow residuals{"Stokes residuals", routine::stokes_residuals};
+const FrameQuantityRow phase_index{"phase index", routine::phase_index};
+const FrameQuantityRow tracers_per_cell{"tracers per cell", routine::tracer_count};
+const FrameQuantityRow advected_temperature{"advected temperature", routine::advected_temperature};
+const FrameQuantityRow composite{"composition composite", routine::composite};
+const FrameQuantityRow temperature_spectrum{"temperature spectrum", routine::temperature_spectrum};
+const FrameQuantityRow normalised_density{"normalised density", routine::normalised_density};
+const FrameQuantityRow topography{"dynamic topography", routine::dynamic_topography};
+const FrameQuantityRow geoid{"geoid", routine::geoid};
+const FrameQuantityRow geoid_topography{"topography of the geoid", routine::geoid};
+const FrameQuantityRow geoid_coefficients{"geoid coefficients", routine::geoid};
+const FrameQuantityRow topography_coefficients{"topography coefficients", routine::geoid};
+const FrameQuantityRow heat_flux{"wall heat flux", routine::wall_heat_flux};
+const FrameQuantityRow heat_flux_coefficients{"heat flux coefficients", routine::heat_flux_spectrum};
+const FrameQuantityRow heat_flux_truncated{"truncated heat flux", routine::heat_flux_spectrum};
+const FrameQuantityRow free_surface{"free-surface height", routine::free_surface};
+const FrameQuantityRow crustal_thickness{"crustal thickness", routine::crust};
+const FrameQuantityRow divergence{"horizontal divergence", routine::divergence};
+const FrameQuantityRow vorticity{"vertical vorticity", routine::vorticity};
+const FrameQuantityRow principal_stresses{"principal stresses", routine::principal_stresses};
+const FrameQuantityRow shear_velocity{"shear-wave velocity", routine::shear_velocity};
+const FrameQuantityRow compressional_velocity{"compressional-wave velocity", routine::compressional_velocity};
+const FrameQuantityRow bulk_velocity{"bulk-sound velocity", routine::bulk_velocity};
+const FrameQuantityRow dynamic_pressure{"dynamic pressure", routine::dynamic_pressure};
+const FrameQuantityRow vacuum{"vacuum cells", routine::vacuum};
+const FrameQuantityRow melt_flow{"flow with the melt velocity", routine::melt_flow};
+}  // namespace frame_quantity
 
-const FrameQuantityRow& frame_quantity(FrameQuantity q) { return table[static_cast<std::size_t>(q)]; }
+int frame_computations(FrameQuantity q) {
+  for (const FrameComputationCount& c : computations)
+    if (c.quantity == &q) return c.runs;
+  return 0;
+}
 
-int frame_computations(FrameQuantity q) { return computations[static_cast<std::size_t>(q)]; }
+std::vector<FrameComputationCount> frame_computation_counts() { return computations; }
 
-void reset_frame_computations() { computations.fill(0); }
+void reset_frame_computations() { computations.clear(); }
+
+FrameProducts::Slot& FrameProducts::slot(FrameQuantity q) {
+  for (Slot& s : slots_)
+    if (s.quantity == &q) return s;
+  return slots_.emplace_back(Slot{&q});
+}
+
+int FrameProducts::runs(FrameQuantity q) const {
+  for (const Slot& s : slots_)
+    if (s.quantity == &q) return s.runs;
+  return 0;
+}
 
 void FrameProducts::produce(FrameQuantity q) {
-  if (done_[index(q)]) return;
-  const auto compute = frame_quantity(q).compute;
-  compute(in_, *this);
-  // Every quantity of the same routine is now in place.
-  for (const FrameQuantityRow& r : table)
-    if (r.compute == compute) {
-      done_[index(r.id)] = true;
-      ++runs_[index(r.id)];
-    }
+  if (runs(q) > 0) return;
+  // The routine of q fills every quantity it produces; a request of another
+  // quantity inside it runs that one's routine with a list of its own.
+  std::vector<const FrameQuantityRow*> fresh;
+  std::vector<const FrameQuantityRow*>* outer = std::exchange(fresh_, &fresh);
+  q.compute(in_, *this);
+  fresh_ = outer;
+  bool produced = false;
+  for (const FrameQuantityRow* r : fresh) {
+    ++slot(*r).runs;
+    produced = produced || r == &q;
+    auto c = std::find_if(computations.begin(), computations.end(),
+                          [&](const FrameComputationCount& k) { return k.quantity == r; });
+    if (c == computations.end())
+      computations.push_back({r, 1});
+    else
+      ++c->runs;
+  }
+  ORV_CHECK(produced, "FrameProducts", std::string("the routine of the ") + q.name + " did not produce it");
 }
 
 namespace {
@@ -356,59 +357,63 @@ FView<const T, R> const_view(const FArray<T, R>& a) {
   return FView<const T, R>(a.data(), a.bounds());
 }
 
+}  // namespace
+
 template <class A, class B>
-auto allocated(A& a, const B& b) {
-  if (!a.allocated()) a.allocate(b);
+auto FrameProducts::allocated(FrameQuantity q, A Slot::*member, const B& bounds) {
+  A& a = slot(q).*member;
+  if (!a.allocated()) {
+    a.allocate(bounds);
+    if (fresh_ != nullptr) fresh_->push_back(&q);
+  }
   return a.view();
 }
 
-}  // namespace
-
 FView<const double, 4> FrameProducts::field(FrameQuantity q) {
   produce(q);
-  return const_view(slots_[index(q)].r4);
+  return const_view(slot(q).r4);
 }
 
 FView<const double, 5> FrameProducts::vector(FrameQuantity q) {
   produce(q);
-  return const_view(slots_[index(q)].r5);
+  return const_view(slot(q).r5);
 }
 
 FView<const double, 3> FrameProducts::layer(FrameQuantity q) {
   produce(q);
-  return const_view(slots_[index(q)].r3);
+  return const_view(slot(q).r3);
 }
 
 FView<const cplx, 3> FrameProducts::coefficients(FrameQuantity q) {
   produce(q);
-  return const_view(slots_[index(q)].c3);
+  return const_view(slot(q).c3);
 }
 
 FView<const cplx, 4> FrameProducts::spectrum(FrameQuantity q) {
   produce(q);
-  return const_view(slots_[index(q)].c4);
+  return const_view(slot(q).c4);
 }
 
 FView<double, 4> FrameProducts::scalar_storage(FrameQuantity q) { return storage(q, scalar_layout(grid.gl)); }
 
 FView<double, 4> FrameProducts::storage(FrameQuantity q, const std::array<Range, 4>& b) {
-  return allocated(slots_[index(q)].r4, b);
+  return allocated(q, &Slot::r4, b);
 }
 
 FView<double, 5> FrameProducts::storage(FrameQuantity q, const std::array<Range, 5>& b) {
-  return allocated(slots_[index(q)].r5, b);
+  return allocated(q, &Slot::r5, b);
 }
 
 FView<double, 3> FrameProducts::storage(FrameQuantity q, const std::array<Range, 3>& b) {
-  return allocated(slots_[index(q)].r3, b);
+  return allocated(q, &Slot::r3, b);
 }
 
 FView<cplx, 3> FrameProducts::storage(FrameQuantity q, const std::array<Range, 3>& b, cplx) {
-  return allocated(slots_[index(q)].c3, b);
+  return allocated(q, &Slot::c3, b);
 }
 
 FView<cplx, 4> FrameProducts::storage(FrameQuantity q, const std::array<Range, 4>& b, cplx) {
-  return allocated(slots_[index(q)].c4, b);
+  return allocated(q, &Slot::c4, b);
 }
 
 FView<double, 5> FrameProducts::residual_storage() { return storage(Q::residuals, vp_layout(grid.gl)); }

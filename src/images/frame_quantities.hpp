@@ -1,15 +1,20 @@
-// The derived quantities of a frame: one table row per quantity with the
-// routine that computes it. A FrameProducts object
-// holds the fields of one frame and runs each routine at the first request
-// of one of its quantities only, so the field files, the images and the
-// radial profiles of a frame share one computation (and its statistics
-// lines are printed once). Every routine counts its runs in a per-process
-// counter (frame_computations), so that a test sees a quantity computed
-// twice however the second computation came about.
+// The derived quantities of a frame. A quantity is a row object, its name
+// and the routine that computes it; the quantities that several files name
+// are declared here (frame_quantity::...) and defined in
+// frame_quantities.cpp, and one that only its own output rows show is
+// defined beside those rows. A FrameProducts object holds the fields of one
+// frame and runs a routine at the first request of one of its quantities
+// only, so the field files, the images and the radial profiles of a frame
+// share one computation (and its statistics lines are printed once). A
+// routine may produce several quantities in one run: every quantity whose
+// storage the run allocates is then in place. Each run is counted per
+// quantity in a per-process counter (frame_computations), so that a test
+// sees a quantity computed twice however the second computation came about,
+// for example through a second FrameProducts.
 //
-// The table sits beside the image driver: the image driver draws these
-// quantities on its own when it is called without the frame's products, and
-// this is the lowest folder that reaches every computing routine (rheology,
+// The quantities sit beside the image driver: the image driver draws them
+// on its own when it is called without the frame's products, and this is
+// the lowest folder that reaches every computing routine (rheology,
 // diagnostics, stokes, material, conditions, tracers). The outputs that
 // show the quantities are the rows of frame_outputs.hpp. The frame output
 // of the driver owns the products of each frame.
@@ -17,6 +22,8 @@
 
 #include <array>
 #include <complex>
+#include <deque>
+#include <vector>
 
 #include "base/farray.hpp"
 #include "conditions/wall_values.hpp"
@@ -25,44 +32,60 @@
 
 namespace orv {
 
-enum class FrameQuantity : int {
-  strain_rate,           // second invariant of the strain rate
-  stress,                // second invariant of the deviatoric stress
-  dissipation,           // viscous dissipation
-  deformation_work,      // stress invariant times strain-rate invariant
-  lyapunov,              // Lyapunov exponents of the velocity gradient
-  residuals,             // residuals of the four Stokes equations (velocity-pressure layout)
-  phase_index,           // phase index of the phase changes
-  tracers_per_cell,      // number of tracers in each cell
-  advected_temperature,  // the temperature variable that is advected (t_to_s)
-  composite,             // bulk composition fields weighted by their field number
-  temperature_spectrum,  // power spectrum of the temperature in every layer (complex, 1 value)
-  normalised_density,    // density divided by the reference density of its level
-  topography,            // dynamic topography: surface maps, 1 bottom, 2 top
-  geoid,                 // geoid maps (1 bottom, 2 top)
-  geoid_topography,      // the topography maps the geoid is computed with
-  geoid_coefficients,    // spherical-harmonic coefficients of the geoid (complex)
-  topography_coefficients,  // those of the topography maps (complex)
-  heat_flux,             // wall heat flux maps (1 bottom, 2 top)
-  heat_flux_coefficients,   // spherical-harmonic coefficients of the heat flux maps (complex)
-  heat_flux_truncated,   // the heat flux maps truncated at degree lmax
-  free_surface,          // height of the free surface in each column (layer layout)
-  crustal_thickness,     // thickness of the basaltic crust in each column (layer layout)
-  divergence,            // horizontal divergence of the flow
-  vorticity,             // vertical vorticity of the flow
-  principal_stresses,    // principal stresses (velocity-pressure layout)
-  shear_velocity,        // seismic velocities from the thermodynamic tables
-  compressional_velocity,
-  bulk_velocity,
-  dynamic_pressure,      // the pressure less its horizontal mean
-  vacuum,                // 1 in the cells above the free surface
-  melt_flow,             // the flow with the vertical melt velocity added (velocity-pressure layout)
+struct FrameQuantityRow;
+class FrameProducts;
+struct FrameFields;
+
+// A quantity is its row: the row's address tells the quantities apart.
+using FrameQuantity = const FrameQuantityRow&;
+
+// The routine of a quantity: fills every quantity it produces into `p`,
+// each through p's storage (the quantities whose storage a run allocates
+// are the ones it produced).
+using FrameQuantityFn = void (*)(const FrameFields& in, FrameProducts& p);
+
+struct FrameQuantityRow {
+  const char* name;  // what it is, for messages
+  FrameQuantityFn compute;
 };
-inline constexpr int n_frame_quantities = 31;
+
+// The quantities that more than one file names. A quantity that only its
+// own output rows show is defined beside them (frame_outputs.cpp).
+namespace frame_quantity {
+extern const FrameQuantityRow strain_rate;           // second invariant of the strain rate
+extern const FrameQuantityRow stress;                // second invariant of the deviatoric stress
+extern const FrameQuantityRow dissipation;           // viscous dissipation
+extern const FrameQuantityRow deformation_work;      // stress invariant times strain-rate invariant
+extern const FrameQuantityRow lyapunov;              // Lyapunov exponents of the velocity gradient
+extern const FrameQuantityRow residuals;             // residuals of the four Stokes equations (velocity-pressure layout)
+extern const FrameQuantityRow phase_index;           // phase index of the phase changes
+extern const FrameQuantityRow tracers_per_cell;      // number of tracers in each cell
+extern const FrameQuantityRow advected_temperature;  // the temperature variable that is advected (t_to_s)
+extern const FrameQuantityRow composite;             // bulk composition fields weighted by their field number
+extern const FrameQuantityRow temperature_spectrum;  // power spectrum of the temperature in every layer (complex, 1 value)
+extern const FrameQuantityRow normalised_density;    // density divided by the reference density of its level
+extern const FrameQuantityRow topography;            // dynamic topography: surface maps, 1 bottom, 2 top
+extern const FrameQuantityRow geoid;                 // geoid maps (1 bottom, 2 top)
+extern const FrameQuantityRow geoid_topography;      // the topography maps the geoid is computed with
+extern const FrameQuantityRow geoid_coefficients;    // spherical-harmonic coefficients of the geoid (complex)
+extern const FrameQuantityRow topography_coefficients;  // those of the topography maps (complex)
+extern const FrameQuantityRow heat_flux;             // wall heat flux maps (1 bottom, 2 top)
+extern const FrameQuantityRow heat_flux_coefficients;   // spherical-harmonic coefficients of the heat flux maps (complex)
+extern const FrameQuantityRow heat_flux_truncated;   // the heat flux maps truncated at degree lmax
+extern const FrameQuantityRow free_surface;          // height of the free surface in each column (layer layout)
+extern const FrameQuantityRow crustal_thickness;     // thickness of the basaltic crust in each column (layer layout)
+extern const FrameQuantityRow divergence;            // horizontal divergence of the flow
+extern const FrameQuantityRow vorticity;             // vertical vorticity of the flow
+extern const FrameQuantityRow principal_stresses;    // principal stresses (velocity-pressure layout)
+extern const FrameQuantityRow shear_velocity;        // seismic velocities from the thermodynamic tables
+extern const FrameQuantityRow compressional_velocity;
+extern const FrameQuantityRow bulk_velocity;
+extern const FrameQuantityRow dynamic_pressure;      // the pressure less its horizontal mean
+extern const FrameQuantityRow vacuum;                // 1 in the cells above the free surface
+extern const FrameQuantityRow melt_flow;             // the flow with the vertical melt velocity added (velocity-pressure layout)
+}  // namespace frame_quantity
 
 using cplx = std::complex<double>;
-
-class FrameProducts;
 
 // The fields of a frame, as the run holds them: read-only views of the
 // calling process's sub-block of the finest grid with one ghost layer
@@ -93,22 +116,15 @@ struct FrameFields {
   double dt = 0;  // time step of the solve that gave u (the residuals' stencils look ahead by it)
 };
 
-struct FrameQuantityRow {
-  FrameQuantity id;
-  const char* name;  // what it is, for messages
-  // The routine: fills every quantity it produces into `p` (a routine that
-  // produces several quantities appears in each of their rows) and counts
-  // each of them in frame_computations.
-  void (*compute)(const FrameFields& in, FrameProducts& p);
-};
-
-// The table, in the order of the quantities.
-const std::array<FrameQuantityRow, n_frame_quantities>& frame_quantity_table();
-const FrameQuantityRow& frame_quantity(FrameQuantity q);
-
 // How many times this process has computed quantity q since the last
-// reset, counted inside the routine that computes it.
+// reset, counted where its routine runs (FrameProducts), and every
+// quantity computed since then, in the order of their first computation.
+struct FrameComputationCount {
+  const FrameQuantityRow* quantity;
+  int runs;
+};
 int frame_computations(FrameQuantity q);
+std::vector<FrameComputationCount> frame_computation_counts();
 void reset_frame_computations();
 
 // One frame's derived quantities, each computed on first request. The
@@ -134,9 +150,9 @@ class FrameProducts {
   FView<const cplx, 3> coefficients(FrameQuantity q);
   FView<const cplx, 4> spectrum(FrameQuantity q);
   // The residuals (velocity-pressure layout, the four equations).
-  FView<const double, 5> residuals() { return vector(FrameQuantity::residuals); }
+  FView<const double, 5> residuals() { return vector(frame_quantity::residuals); }
   // How many times this object has run the routine of q (0 or 1).
-  int runs(FrameQuantity q) const { return runs_[index(q)]; }
+  int runs(FrameQuantity q) const;
 
   // For the routines: the storage of a quantity, allocated with the given
   // bounds (zero) at the first call.
@@ -149,11 +165,10 @@ class FrameProducts {
   FView<double, 5> residual_storage();
 
  private:
-  static int index(FrameQuantity q) { return static_cast<int>(q); }
-  void produce(FrameQuantity q);
-
   // One quantity's storage in the layout it has.
   struct Slot {
+    const FrameQuantityRow* quantity;
+    int runs = 0;  // runs of the routine that produced it (0 or 1)
     FArray<double, 3> r3;
     FArray<double, 4> r4;
     FArray<double, 5> r5;
@@ -161,10 +176,19 @@ class FrameProducts {
     FArray<cplx, 4> c4;
   };
 
+  // The slot of q, added at the first request.
+  Slot& slot(FrameQuantity q);
+  // The first storage call of a quantity while its routine runs.
+  template <class A, class B>
+  auto allocated(FrameQuantity q, A Slot::*member, const B& bounds);
+  void produce(FrameQuantity q);
+
   FrameFields in_;
-  std::array<Slot, n_frame_quantities> slots_;
-  std::array<bool, n_frame_quantities> done_{};
-  std::array<int, n_frame_quantities> runs_{};
+  // One slot per quantity asked for, in the order of the requests (a deque,
+  // so that views of a slot's storage stay valid as slots are added).
+  std::deque<Slot> slots_;
+  // The quantities whose storage the routine now running has allocated.
+  std::vector<const FrameQuantityRow*>* fresh_ = nullptr;
 };
 
 }  // namespace orv

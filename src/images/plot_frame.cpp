@@ -51,7 +51,7 @@ FView<const double, 5> arrows_of(const FrameOutputRow& row, FrameProducts& prod)
     case ImageArrows::flow:
       return fr.u;
     case ImageArrows::melt_flow:
-      return prod.vector(FrameQuantity::melt_flow);
+      return prod.vector(frame_quantity::melt_flow);
     case ImageArrows::residuals:
       return prod.residuals();
     case ImageArrows::rhs:

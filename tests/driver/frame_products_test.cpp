@@ -108,16 +108,18 @@ TEST(FrameProducts, EachQuantityComputedOncePerFrame) {
   frame_output(rs, f, sd, prod);
   const std::string out = testing::internal::GetCapturedStdout();
 
-  // Each routine ran at most once, and only through the frame's products.
-  for (const FrameQuantityRow& row : frame_quantity_table()) {
-    EXPECT_LE(frame_computations(row.id), 1) << row.name;
-    EXPECT_EQ(frame_computations(row.id), prod.runs(row.id)) << row.name;
+  // Each quantity computed was computed at most once, and only through the
+  // frame's products.
+  for (const FrameComputationCount& c : frame_computation_counts()) {
+    EXPECT_LE(c.runs, 1) << c.quantity->name;
+    EXPECT_EQ(c.runs, prod.runs(*c.quantity)) << c.quantity->name;
   }
-  using Q = FrameQuantity;
-  for (Q q : {Q::strain_rate, Q::stress, Q::dissipation, Q::deformation_work, Q::lyapunov, Q::residuals,
-              Q::phase_index, Q::tracers_per_cell, Q::advected_temperature, Q::composite, Q::normalised_density,
-              Q::topography, Q::heat_flux, Q::divergence, Q::vorticity, Q::principal_stresses})
-    EXPECT_EQ(frame_computations(q), 1) << frame_quantity(q).name;
+  namespace Q = frame_quantity;
+  for (const FrameQuantityRow* q :
+       {&Q::strain_rate, &Q::stress, &Q::dissipation, &Q::deformation_work, &Q::lyapunov, &Q::residuals,
+        &Q::phase_index, &Q::tracers_per_cell, &Q::advected_temperature, &Q::composite, &Q::normalised_density,
+        &Q::topography, &Q::heat_flux, &Q::divergence, &Q::vorticity, &Q::principal_stresses})
+    EXPECT_EQ(frame_computations(*q), 1) << q->name;
   // Every output that is on was written.
   const FrameFields& fr = prod.inputs();
   int files = 0, images = 0;
