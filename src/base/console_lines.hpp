@@ -8,13 +8,19 @@
 //                                  string stays at the call
 //   console::text(text)            text already composed (several lines, or
 //                                  a report built by a routine)
+//   console::out() << a << b;      a line composed with the stream operators
+//                                  (the formatting std::cout gives), written
+//                                  at the end of the statement
 //
 // "Unless said otherwise", by a first argument:
 //   console::each     every process writes (still nothing when quiet), for
 //                     reports about the process's own part of the grid;
 //   console::always   process 0 writes even when the run is quiet, for
 //                     warnings and the lines of start-up that every run
-//                     prints.
+//                     prints;
+//   console::each_always  every process writes, quiet or not, for warnings
+//                     about the process's own cells and the lines that go
+//                     with a failure.
 // console::flush(...) flushes standard output on the processes that the
 // calls with the same first argument write on, for a line that must be out
 // before a long step. console::reports() tells whether this process writes
@@ -29,7 +35,9 @@
 // process, as any function argument is: pass values, not calls that do work.
 #pragma once
 
+#include <concepts>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -44,6 +52,13 @@ inline constexpr Each each{};
 // Marks a line that process 0 writes even when the run is quiet.
 struct Always {};
 inline constexpr Always always{};
+
+// Marks a line that every process writes even when the run is quiet.
+struct EachAlways {};
+inline constexpr EachAlways each_always{};
+
+template <class T>
+concept Who = std::same_as<T, Each> || std::same_as<T, Always> || std::same_as<T, EachAlways>;
 
 namespace detail {
 inline constexpr bool unset = false;
@@ -62,50 +77,84 @@ inline void follow(const bool& me0, const bool& quiet) {
 // quiet.
 inline bool reports() { return *detail::me0_flag && !*detail::quiet_flag; }
 
+// Whether this process writes the lines of a first argument.
+inline bool writes(Each) { return !*detail::quiet_flag; }
+inline bool writes(Always) { return *detail::me0_flag; }
+inline bool writes(EachAlways) { return true; }
+
 template <class... A>
 void line(const A&... items) {
   if (reports()) fprint_text(free_line(items...));
 }
-template <class... A>
-void line(Each, const A&... items) {
-  if (!*detail::quiet_flag) fprint_text(free_line(items...));
-}
-template <class... A>
-void line(Always, const A&... items) {
-  if (*detail::me0_flag) fprint_text(free_line(items...));
+template <Who W, class... A>
+void line(W who, const A&... items) {
+  if (writes(who)) fprint_text(free_line(items...));
 }
 
 template <class... A>
 void form(std::string_view fmt, const A&... items) {
   if (reports()) fprint_text(fformat(fmt, items...));
 }
-template <class... A>
-void form(Each, std::string_view fmt, const A&... items) {
-  if (!*detail::quiet_flag) fprint_text(fformat(fmt, items...));
-}
-template <class... A>
-void form(Always, std::string_view fmt, const A&... items) {
-  if (*detail::me0_flag) fprint_text(fformat(fmt, items...));
+template <Who W, class... A>
+void form(W who, std::string_view fmt, const A&... items) {
+  if (writes(who)) fprint_text(fformat(fmt, items...));
 }
 
 inline void text(const std::string& t) {
   if (reports()) fprint_text(t);
 }
-inline void text(Each, const std::string& t) {
-  if (!*detail::quiet_flag) fprint_text(t);
-}
-inline void text(Always, const std::string& t) {
-  if (*detail::me0_flag) fprint_text(t);
+template <Who W>
+void text(W who, const std::string& t) {
+  if (writes(who)) fprint_text(t);
 }
 
 inline void flush() {
   if (reports()) std::cout.flush();
 }
-inline void flush(Each) {
-  if (!*detail::quiet_flag) std::cout.flush();
+template <Who W>
+void flush(W who) {
+  if (writes(who)) std::cout.flush();
 }
-inline void flush(Always) {
-  if (*detail::me0_flag) std::cout.flush();
+
+// A line composed with the stream operators, in the formatting a fresh
+// std::cout gives, written when the statement ends (the object is a
+// temporary) by the processes that write it. std::endl and std::flush
+// flush standard output after the text, as they would on std::cout.
+class Out {
+ public:
+  explicit Out(bool writes) : writes_(writes) {}
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+  ~Out() {
+    if (!writes_) return;
+    fprint_text(buf_.str());
+    if (flush_) std::cout.flush();
+  }
+
+  template <class X>
+  Out& operator<<(const X& x) {
+    if (writes_) buf_ << x;
+    return *this;
+  }
+  Out& operator<<(std::ostream& (*manip)(std::ostream&)) {
+    if (!writes_) return *this;
+    buf_ << manip;
+    if (manip == static_cast<std::ostream& (*)(std::ostream&)>(std::endl) ||
+        manip == static_cast<std::ostream& (*)(std::ostream&)>(std::flush))
+      flush_ = true;
+    return *this;
+  }
+
+ private:
+  bool writes_;
+  bool flush_ = false;
+  std::ostringstream buf_;
+};
+
+inline Out out() { return Out(reports()); }
+template <Who W>
+Out out(W who) {
+  return Out(writes(who));
 }
 
 }  // namespace orv::console

@@ -319,7 +319,7 @@ void reset_frame_computations() { computations.clear(); }
 FrameProducts::Slot& FrameProducts::slot(FrameQuantity q) {
   for (Slot& s : slots_)
     if (s.quantity == &q) return s;
-  return slots_.emplace_back(Slot{&q});
+  return slots_.emplace_back(&q);
 }
 
 int FrameProducts::runs(FrameQuantity q) const {

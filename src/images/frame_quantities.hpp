@@ -167,6 +167,7 @@ class FrameProducts {
  private:
   // One quantity's storage in the layout it has.
   struct Slot {
+    explicit Slot(const FrameQuantityRow* q) : quantity(q) {}
     const FrameQuantityRow* quantity;
     int runs = 0;  // runs of the routine that produced it (0 or 1)
     FArray<double, 3> r3;

@@ -10,8 +10,8 @@
 namespace orv {
 namespace {
 
-// The text of the three calls below.
-std::string all_three() { return free_line("a", 1) + fformat("(a,i2)", "b", 2) + "c\n"; }
+// The text of the four calls below.
+std::string all_three() { return free_line("a", 1) + fformat("(a,i2)", "b", 2) + "c\n" + "d 4 0.5\n"; }
 
 // What one call of each kind writes with the given first argument.
 template <class... Tag>
@@ -20,6 +20,7 @@ std::string written(const Tag&... tag) {
   console::line(tag..., "a", 1);
   console::form(tag..., "(a,i2)", "b", 2);
   console::text(tag..., "c\n");
+  console::out(tag...) << "d " << 4 << ' ' << 0.5 << std::endl;
   console::flush(tag...);
   return testing::internal::GetCapturedStdout();
 }
@@ -32,7 +33,7 @@ class ConsoleLines : public testing::Test {
 
 struct FlagCase {
   bool me0, quiet;
-  bool reports, each, always;  // who writes
+  bool reports, each, always;  // who writes (every process writes each_always)
 };
 
 // Process 0 reports unless quiet; each process writes its own lines unless
@@ -54,6 +55,7 @@ TEST_F(ConsoleLines, WhoWritesFollowsTheControlRecord) {
     EXPECT_EQ(written(), c.reports ? all : "");
     EXPECT_EQ(written(console::each), c.each ? all : "");
     EXPECT_EQ(written(console::always), c.always ? all : "");
+    EXPECT_EQ(written(console::each_always), all);
   }
 }
 
