@@ -1,7 +1,6 @@
 #include "base/mat3x3.hpp"
 
-#include <iostream>
-
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 
@@ -53,7 +52,7 @@ std::string matrix_rows(const Mat3& m) {
   return s;
 }
 
-void matprint8(const Mat3& m) { std::cout << matrix_rows(m); }
+void matprint8(const Mat3& m) { console::text(console::each_always, matrix_rows(m)); }
 void matprint4(const Mat3& m) { matprint8(m); }
 
 }  // namespace orv

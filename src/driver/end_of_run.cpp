@@ -1,7 +1,5 @@
 #include "driver/end_of_run.hpp"
 
-#include <iostream>
-
 #include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "driver/stop_rules.hpp"
@@ -30,8 +28,8 @@ void end_of_run(RunState& rs, FieldArrays& f, const TracerStore& ts) {
   // block 1 reports the final position and error of its first one.
   if (control.wqn_bm && control.tracers && grid.gl.ib0 == 0 && ts.ntrl.allocated() && ts.ntrl(1) > 0) {
     const double x = ts.tra(1, 1, 1), z = ts.tra(3, 1, 1);
-    std::cout << free_line("FINAL TRACER POSITION + ERROR =", x, z, x - 0.5, z - 0.0159221);
-    std::cout.flush();
+    console::line(console::each_always, "FINAL TRACER POSITION + ERROR =", x, z, x - 0.5, z - 0.0159221);
+    console::flush(console::each_always);
   }
 
   console::text(console::always, finished_lines(rs));

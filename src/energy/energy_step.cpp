@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <iostream>
 #include <vector>
 
 #include "base/console_lines.hpp"
@@ -46,10 +45,12 @@ struct CellWarnings {
   int count = 0;
   void cell(int ix, int iy, int iz, int ib, double value) {
     ++count;
-    if (count <= 10 || control.verbose) std::cout << fformat("(a,4i5,f8.1)", text, ix, iy, iz, ib, value);
+    if (count <= 10 || control.verbose)
+      console::form(console::each_always, "(a,4i5,f8.1)", text, ix, iy, iz, ib, value);
   }
   void summary() const {
-    if (count > 10 && !control.verbose) std::cout << free_line(text, " in ", count - 10, " additional cells");
+    if (count > 10 && !control.verbose)
+      console::line(console::each_always, text, " in ", count - 10, " additional cells");
   }
 };
 
@@ -122,8 +123,8 @@ void implicit_step(const FView<double, 4>& a, const FView<double, 5>& tcond, con
                 wx = ix, wy = iy, wz = iz, wb = ib;
               }
             }
-      std::cout << fformat("(a,4i4,2f12.3)", "   - position,old&new T:", wx, wy, wz, wb, tstart(wx, wy, wz, wb),
-                           a(wx, wy, wz, wb));
+      console::form(console::each_always, "(a,4i4,2f12.3)", "   - position,old&new T:", wx, wy, wz, wb,
+                    tstart(wx, wy, wz, wb), a(wx, wy, wz, wb));
     } else if (tmin < 0) {
       console::line(console::always, "**** Reducing time-step due to negative T", tmin);
       dt = 0.5 * dt;

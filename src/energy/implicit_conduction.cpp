@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <vector>
 
@@ -81,9 +80,9 @@ void check_t_out_of_range(const FView<double, 4>& t, int nx, int ny, int nz, int
         for (int ix = gl.yy_ixmin(iy); ix <= gl.yy_ixmax(iy); ++ix) {
           const double v = t(ix, iy, iz, ib);
           if (v < 0) {
-            std::cout << free_line("WARNING: " + label + " T<0", ix, iy, iz, ib, v);
+            console::line(console::each_always, "WARNING: " + label + " T<0", ix, iy, iz, ib, v);
             for (int k : {iz + 1, iz, iz - 1})
-              std::cout << free_line(t(ix, iy - 1, k, ib), t(ix, iy, k, ib), t(ix, iy + 1, k, ib));
+              console::line(console::each_always, t(ix, iy - 1, k, ib), t(ix, iy, k, ib), t(ix, iy + 1, k, ib));
             t(ix, iy, iz, ib) = topt;
             if (iz + gl.iz0 == grid.nztot - 1) t(ix, iy, iz + 1, ib) = topt;
           } else if (v > 50000 || std::isnan(v)) {

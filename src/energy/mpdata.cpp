@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
 #include "parallel/field_layout.hpp"
@@ -71,12 +71,13 @@ void upwind_xyz(const FView<double, 4>& a, const FView<const double, 5>& v, int 
                 for (int j = iy; j <= iy + 1; ++j) items.add(v(ix, j, k, ib, 2));
               for (int k = iz; k <= iz + 1; ++k) items.add(v(ix, iy, k, ib, 3));
               items.add(a(ix, iy, iz, ib));
-              std::cout << free_line_items(items.items());
+              console::line(console::each_always, items);
             }
           }
         }
       }
-  if (nneg > 10 && !control.verbose) std::cout << free_line("WARNING: adv a<0 in ", nneg - 10, " additional cells");
+  if (nneg > 10 && !control.verbose)
+    console::line(console::each_always, "WARNING: adv a<0 in ", nneg - 10, " additional cells");
 }
 
 void anti_vel_xyz(const FView<const double, 4>& a, const FView<const double, 5>& v, const FView<double, 5>& w, int nx,
@@ -136,8 +137,8 @@ void anti_vel_xyz(const FView<const double, 4>& a, const FView<const double, 5>&
           w(ix, iy, iz, ib, 3) = zfirst - 0.5 * dt * ww * (zy + zx);
 
           if (xy_den == 0 || xz_den == 0 || yx_den == 0 || yz_den == 0 || zy_den == 0 || zx_den == 0)
-            std::cout << free_line("WARNING: divide by 0 in anti_vel_xyz", xy_den, xz_den, yx_den, yz_den, zy_den,
-                                   zx_den);
+            console::line(console::each_always, "WARNING: divide by 0 in anti_vel_xyz", xy_den, xz_den, yx_den, yz_den,
+                          zy_den, zx_den);
         }
   }
 }

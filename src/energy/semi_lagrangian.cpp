@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iostream>
 
 #include "base/console_lines.hpp"
 #include "base/fatal.hpp"
@@ -73,8 +72,8 @@ double a_i1(double x, double y, double z, const FView<const double, 3>& a, int n
   int ixm = static_cast<int>(std::floor((x - (g.ix0 + 0.5) * dx) / dx));
   int iym = static_cast<int>(std::floor((y - (g.iy0 + 0.5) * dy) / dy));
   const int izm = centre_below(z, nz) - 1;
-  if (ixm < -1 || ixm >= nx) std::cout << free_line("a_i1 ADVECTION WARNING : ix");
-  if (iym < -1 || iym >= ny) std::cout << free_line("a_i1 ADVECTION WARNING : iy");
+  if (ixm < -1 || ixm >= nx) console::line(console::each_always, "a_i1 ADVECTION WARNING : ix");
+  if (iym < -1 || iym >= ny) console::line(console::each_always, "a_i1 ADVECTION WARNING : iy");
   // A stencil beyond the ghost-extended block takes its nearest cells
   // there (the point moved onto its edge).
   ixm = std::clamp(ixm, -1, nx - 1);

@@ -128,8 +128,7 @@ void check_geom() {
     // Every process writes the error line; process 0 adds the value and the choices.
     const std::string error = "ERROR: Unrecognized shape";
     if (fatal_world_rank() != 0) {
-      std::cout << error << '\n';
-      std::cout.flush();
+      console::out(console::each_always) << error << '\n' << std::flush;
     }
     ORV_FAIL(collective, error + "\nshape = '" + trimmed(s) +
                              "' is none of 'cartesian', 'cylindrical', 'axisymmetric', 'spherical', 'yinyang' "

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/farray.hpp"
 #include "base/fatal.hpp"
-#include "base/format.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
 
@@ -21,7 +21,8 @@ void check_pair(const char* routine, FView<const double, 5> from, int xyghost, c
   check_layout(to, halo_layout(gto, xyghost, nc), routine);
   if (gto.nxpn * gto.nnx != gfrom.nxpn * gfrom.nnx || gto.nypn * gto.nny != gfrom.nypn * gfrom.nny ||
       gto.nzpn * gto.nnz != gfrom.nzpn * gfrom.nnz || gto.nbpn * gto.nnb != gfrom.nbpn * gfrom.nnb) {
-    print_free(gfrom.nxpn, gfrom.nypn, gfrom.nzpn, gfrom.nbpn, gto.nxpn, gto.nypn, gto.nzpn, gto.nbpn);
+    console::line(console::each_always, gfrom.nxpn, gfrom.nypn, gfrom.nzpn, gfrom.nbpn, gto.nxpn, gto.nypn, gto.nzpn,
+                  gto.nbpn);
     ORV_FAIL(local, std::string("Error in ") + routine);
   }
 }
@@ -38,14 +39,14 @@ void field_to_fewer_cpus(FView<const double, 5> from, int xyghost, const geominf
   const int x0 = gfrom.ix0 - gto.ix0, y0 = gfrom.iy0 - gto.iy0;
   const int z0 = gfrom.iz0 - gto.iz0, b0 = gfrom.ib0 - gto.ib0;
   if (x0 < 0 || x0 >= nxt || y0 < 0 || y0 >= nyt || z0 < 0 || z0 >= nzt || b0 < 0 || b0 >= nbt) {
-    print_free("ERROR in field_to_fewer_cpus,", x0, y0, z0, b0);
+    console::line(console::each_always, "ERROR in field_to_fewer_cpus,", x0, y0, z0, b0);
     ORV_FAIL(local, "field_to_fewer_cpus");
   }
   // Every member of the group supplies its own sub-block to the sum; a ghost
   // plane travels only where it is also a ghost plane of the target, so no
   // element is written by two members.
   if (x0 + nxf > nxt || y0 + nyf > nyt || z0 + nzf > nzt || b0 + nbf > nbt) {
-    print_free("ERROR in field_to_fewer_cpus,", x0, y0, z0, b0);
+    console::line(console::each_always, "ERROR in field_to_fewer_cpus,", x0, y0, z0, b0);
     ORV_FAIL(local, "field_to_fewer_cpus");
   }
 
@@ -74,7 +75,7 @@ void field_to_more_cpus(FView<double, 5> from, int xyghost, const geominfo& gfro
   const int dz = gto.iz0 - gfrom.iz0, db = gto.ib0 - gfrom.ib0;
   if (dx < 0 || dx + nxt > nxf || dy < 0 || dy + nyt > nyf || dz < 0 || dz + nzt > nzf || db < 0 ||
       db + nbt > nbf) {
-    print_free("ERROR in field_to_more_cpus,", dx, dy, dz, db);
+    console::line(console::each_always, "ERROR in field_to_more_cpus,", dx, dy, dz, db);
     ORV_FAIL(local, "field_to_more_cpus");
   }
 

@@ -1,10 +1,9 @@
 #include "parallel/level_records.hpp"
 
 #include <cmath>
-#include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
-#include "base/format.hpp"
 #include "parallel/decompose.hpp"
 #include "parallel/geominfo_alloc.hpp"
 #include "parallel/message.hpp"
@@ -47,7 +46,7 @@ void coarse_geominfo(int nxc, int nyc, int nzc, int nbc, int nnx, int nny, int n
 
   const int size = numnodes(g.comm_mesh);
   if (size != g.nnodes) {
-    print_free(g.nnodes, size, nnx, nny, nnz, nnb);
+    console::line(console::each_always, g.nnodes, size, nnx, nny, nnz, nnb);
     ORV_FAIL(local, "nnodes error in coarse_geominfo");
   }
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
-#include "base/format.hpp"
 #include "parallel/abort_text.hpp"
 #include "parallel/message.hpp"
 
@@ -113,7 +113,7 @@ void mpiinitialize() {
   hooks.stop_all = hook_stop_all;
   set_fatal_hooks(hooks);
   if (mynode_global() == 0) {
-    print_free("Initialised MPI: ierr=", ierr);
+    console::line(console::each_always, "Initialised MPI: ierr=", ierr);
     flush_stdout();
   }
 }

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/message.hpp"
@@ -104,14 +105,14 @@ void check_matrix(const FView<double, 2>& m, int n) {
   for (int i = 1; i <= n; ++i) {
     bool empty = true;
     for (int j = 1; j <= n && empty; ++j) empty = is_zero(m(i, j));
-    if (empty) print_free("ERROR: zero row", i);
+    if (empty) console::line(console::each_always, "ERROR: zero row", i);
   }
   for (int j = 1; j <= n; ++j) {
     bool empty = true;
     for (int i = 1; i <= n && empty; ++i) empty = is_zero(m(i, j));
-    if (empty) print_free("ERROR: zero column", j);
+    if (empty) console::line(console::each_always, "ERROR: zero column", j);
   }
-  print_free("finished checking matrix for zeros");
+  console::line(console::each_always, "finished checking matrix for zeros");
 }
 
 void disp_field(FView<const double, 5> f, const geominfo& g, int nc) {
@@ -119,7 +120,7 @@ void disp_field(FView<const double, 5> f, const geominfo& g, int nc) {
   const int nx = g.nxpn, ny = g.nypn, nz = g.nzpn, nb = g.nbpn;
   flush_stdout();
   gsyncs_start();
-  if (g.nnodes > 1) print_free("NODE", g.me);
+  if (g.nnodes > 1) console::line(console::each_always, "NODE", g.me);
   FmtItems line;
   for (int b = 1; b <= nb; ++b)
     for (int k = -1; k <= nz; ++k)
@@ -128,7 +129,7 @@ void disp_field(FView<const double, 5> f, const geominfo& g, int nc) {
           line.clear();
           line.add(i).add(j).add(k).add(b);
           for (int c = 1; c <= nc; ++c) line.add(f(i, j, k, b, c));
-          print_free(line);
+          console::line(console::each_always, line);
         }
   flush_stdout();
   gsyncs_end();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
-#include "base/format.hpp"
 #include "parallel/field_layout.hpp"
 #include "parallel/halo_buffers.hpp"
 #include "parallel/halo_exchange.hpp"
@@ -116,7 +116,7 @@ void yinyang_interp_1side(FView<const double, 5> a, int xyghost, int nl, int sid
   // The x indices of a stencil are not limited: they must lie in the field.
   auto checkx = [&](int x, int il) {
     if (x < xlo || x + 1 > xhi) {
-      print_free("ERROR ix in yy1side", il, x);
+      console::line(console::each_always, "ERROR ix in yy1side", il, x);
       ORV_FAIL(local, "yinyang_interp_1side: source x index outside the field");
     }
   };
@@ -129,7 +129,7 @@ void yinyang_interp_1side(FView<const double, 5> a, int xyghost, int nl, int sid
         // Cell-centred part: the scalar, or the pressure of a velocity-pressure field.
         if (nc == 1 || nc == 4) {
           if (ix2 < -1 || ix2 >= nx) {
-            print_free("ERROR ix in yy1side", il, ix2, iy2);
+            console::line(console::each_always, "ERROR ix in yy1side", il, ix2, iy2);
             ORV_FAIL(local, "ix2 err");
           }
           // A source row outside this process's cells belongs to another
@@ -259,13 +259,13 @@ CentreMap map_centre(int ix, int iy, int nx, int ny) {
   const double dx = grid.domain_width(1) / nx;
   const double dy = grid.domain_width(2) / ny;
   const std::string w(who);
-  if (m.ixm < 0 || m.ixm > nx - 2) print_free("ERROR " + w + " ixm=", m.ixm);
-  if (m.iym < 0 || m.iym > ny - 2) print_free("ERROR " + w + " iym=", m.iym);
-  print_free("ix,iy,iz:", ix, iy, iz);
-  print_free("theta1,phi1:", m.th, m.ph);
-  print_free("theta2,phi2:", m.th1, m.ph1);
-  print_free("xc,yc:", m.xc, m.yc);
-  print_free("dx,dy:", dx, dy);
+  if (m.ixm < 0 || m.ixm > nx - 2) console::line(console::each_always, "ERROR " + w + " ixm=", m.ixm);
+  if (m.iym < 0 || m.iym > ny - 2) console::line(console::each_always, "ERROR " + w + " iym=", m.iym);
+  console::line(console::each_always, "ix,iy,iz:", ix, iy, iz);
+  console::line(console::each_always, "theta1,phi1:", m.th, m.ph);
+  console::line(console::each_always, "theta2,phi2:", m.th1, m.ph1);
+  console::line(console::each_always, "xc,yc:", m.xc, m.yc);
+  console::line(console::each_always, "dx,dy:", dx, dy);
   ORV_FAIL(local, w + ": source cell outside the other block");
 }
 

@@ -5,8 +5,8 @@
 #include <numbers>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
-#include "base/format.hpp"
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
@@ -113,10 +113,10 @@ void calc_v_hinterp_wts(double x, double y, int nx, int ny, double dx, double dy
   const double xc = x / dx, yc = y / dy;
   const int ixm0 = ifloor(xc), ixm1 = ifloor(xc - 0.5);
   const int iym0 = ifloor(yc), iym1 = ifloor(yc - 0.5);
-  if (ixm0 >= nx) print_free("v_hi_wt, ixm0>=nx :", x, dx);
-  if (ixm1 >= nx) print_free("v_hi_wt, ixm1>=nx :", x, dx);
-  if (iym0 >= ny) print_free("v_hi_wt, iym0>=ny :", y, dy);
-  if (iym1 >= ny) print_free("v_hi_wt, iym1>=ny :", y, dy);
+  if (ixm0 >= nx) console::line(console::each_always, "v_hi_wt, ixm0>=nx :", x, dx);
+  if (ixm1 >= nx) console::line(console::each_always, "v_hi_wt, ixm1>=nx :", x, dx);
+  if (iym0 >= ny) console::line(console::each_always, "v_hi_wt, iym0>=ny :", y, dy);
+  if (iym1 >= ny) console::line(console::each_always, "v_hi_wt, iym1>=ny :", y, dy);
 
   // x-velocity: faces at integer xc, centres at half-integer yc.
   {
@@ -149,10 +149,10 @@ void v_hinterp(double x, double y, int iz, FView<const double, 5> v, int ib, int
   const double xc = x / dx, yc = y / dy;
   const int ixm0 = ifloor(xc), ixm1 = ifloor(xc - 0.5);
   const int iym0 = ifloor(yc), iym1 = ifloor(yc - 0.5);
-  if (ixm0 == nx) print_free("v_hi, ixm0=nx :", x, dx);
-  if (ixm1 == nx) print_free("v_hi, ixm1=nx :", x, dx);
-  if (iym0 == ny) print_free("v_hi, iym0=ny :", y, dy);
-  if (iym1 == ny) print_free("v_hi, iym1=ny :", y, dy);
+  if (ixm0 == nx) console::line(console::each_always, "v_hi, ixm0=nx :", x, dx);
+  if (ixm1 == nx) console::line(console::each_always, "v_hi, ixm1=nx :", x, dx);
+  if (iym0 == ny) console::line(console::each_always, "v_hi, iym0=ny :", y, dy);
+  if (iym1 == ny) console::line(console::each_always, "v_hi, iym1=ny :", y, dy);
 
   // The stencils must lie inside the array (x and y run -1 .. n+1): a
   // position further out has no data to interpolate from.
@@ -251,15 +251,15 @@ void calc_yy_cellwts(int ix, int iy, int px, int py, int iy_vx, int ix_vy, int n
     const bool badx = ixm < 0 || ixm > nx - 2;
     const bool bady = iym < 0 || iym > ny - 2;
     if (badx || bady) {
-      print_free();
+      console::line(console::each_always);
       if (badx)
-        print_free("ERROR yy_cellwts ixm=", ixm, xc - 0.5);
+        console::line(console::each_always, "ERROR yy_cellwts ixm=", ixm, xc - 0.5);
       else
-        print_free("ERROR yy_cellwts iym=", iym, yc - 0.5);
-      print_free("              ix,iy =", ix, iy);
-      print_free("  theta1,phi1 / pi  =", th / pi, ph / pi);
-      print_free("  theta2,phi2 / pi  =", th1 / pi, ph1 / pi);
-      print_free();
+        console::line(console::each_always, "ERROR yy_cellwts iym=", iym, yc - 0.5);
+      console::line(console::each_always, "              ix,iy =", ix, iy);
+      console::line(console::each_always, "  theta1,phi1 / pi  =", th / pi, ph / pi);
+      console::line(console::each_always, "  theta2,phi2 / pi  =", th1 / pi, ph1 / pi);
+      console::line(console::each_always);
       ORV_FAIL(local, "calc_yy_cellwts: Yin-Yang ghost cell has no source cell in the other block");
     }
   }
@@ -270,7 +270,7 @@ void setup_yinyang_interp(geominfo& g) {
   const int nxg = g.nnx * g.nxpn;
   const int nyg = g.nny * g.nypn;
   if (control.me_verbose)
-    print_free("Setting up Yin-Yang interpolation weights,nx,ny=", nx, ny);
+    console::line(console::always, "Setting up Yin-Yang interpolation weights,nx,ny=", nx, ny);
 
   // Each process builds the tables for the ghost points of its partner in
   // the other block, whose sources are its own cells. The partner is the

@@ -59,8 +59,8 @@ std::string read_postpro_groups(std::istream& in, const std::string& file_name, 
 void read_postpro_parameters() {
   std::ostream& out = std::cout;
   gsyncs_start();
-  out << free_line("Reading parameters - core ", mynode_global());
-  out.flush();
+  console::line(console::each_always, "Reading parameters - core ", mynode_global());
+  console::flush(console::each_always);
   std::string fault;
   {
     std::ifstream in = open_parameter_file(postpro_par_name);

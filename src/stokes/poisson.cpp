@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -206,14 +205,14 @@ void poisson_iter_solve(FView<double, 4> a, FView<const double, 4> rhs, int nx, 
                         const PoissonSmoothing& sm) {
   FArray<double, 4> res(scalar_layout(nx, ny, nz, nb));
   const double rhsrms = gfield_rms(rhs, g, false);
-  std::cout << free_line("RMS RHS = ", rhsrms);
+  console::line(console::each_always, "RMS RHS = ", rhsrms);
   double rrms = 2.0 * resmax * rhsrms, rrmslast = rrms;
   if (!(relative(rrms, rhsrms) > resmax) || maxits <= 0) return;
   for (int blk = 10;; blk += 10) {
     relax_poisson(a, rhs, nx, ny, nz, nb, g, 0.0, 10, zlevel, horizontal, sm);
     res_poisson(a, rhs, res.view(), nx, ny, nz, nb, g, rrms, zlevel, horizontal);
     const double rel = relative(rrms, rhsrms);
-    std::cout << free_line("Poisson iterations:", blk, rel);
+    console::line(console::each_always, "Poisson iterations:", blk, rel);
     if (rel <= resmax || blk >= maxits) break;
     if (!(relative(std::abs(rrms - rrmslast), rhsrms) > resmax)) break;  // no progress
     rrmslast = rrms;

@@ -1,7 +1,6 @@
 #include "stokes/stencils.hpp"
 
 #include <algorithm>
-#include <iostream>
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
@@ -181,10 +180,10 @@ void operator_stencils(const CView5& eta, const CView4& rho_in, const geominfo& 
   if (control.spherical) {
     spherical_coefficients(s);
   } else if (control.cylindrical) {
-    std::cout << free_line("STENCIL: cylindrical not implemented!!");
+    console::line(console::each_always, "STENCIL: cylindrical not implemented!!");
     built = false;
   } else if (control.axisymmetric) {
-    std::cout << free_line("STENCIL: axisymmetric not implemented!!");
+    console::line(console::each_always, "STENCIL: axisymmetric not implemented!!");
     built = false;
   } else {
     cartesian_coefficients(s);

@@ -7,6 +7,7 @@
 
 #include "energy/implicit_conduction.hpp"
 #include "energy_fixture.hpp"
+#include "state/control.hpp"
 #include "state/iterpars.hpp"
 #include "state/settings_writer.hpp"
 #include "support/death_test_output.hpp"
@@ -22,9 +23,14 @@ TEST(ImplicitConduction, RangeCheck) {
   f.temp.fill(0.5);
   f.temp(1, 0, 7, 1) = -0.2;  // top layer: the ghost above is reset too
   f.temp(2, 0, 3, 1) = -0.1;
+  // The warning is about this process's own cells: a process other than 0
+  // writes it, and so does a quiet run (the fixture's).
+  const bool me0 = control.me0;
+  writable(control).me0 = false;
   testing::internal::CaptureStdout();
   check_t_out_of_range(f.temp, f.nx, f.ny, f.nz, f.nb, "final  ", 0.25);
   const std::string out = testing::internal::GetCapturedStdout();
+  writable(control).me0 = me0;
   EXPECT_NE(out.find(" WARNING: final   T<0"), std::string::npos);
   EXPECT_EQ(f.temp(1, 0, 7, 1), 0.25);
   EXPECT_EQ(f.temp(1, 0, 8, 1), 0.25);
