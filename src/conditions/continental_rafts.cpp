@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
@@ -130,7 +129,7 @@ std::vector<raft_group> raft_groups(const RaftState& c) {
 
 void init_cont(RaftState& c, const std::string& name, double time) {
   const contstuff_t& s = contstuff;
-  print_free("Initializing continents");
+  console::line(console::each_always, "Initializing continents");
   c.ncont = s.ncont;
   c.cont_radius = s.cont_radius;
   if (control.cont_rafts) {
@@ -184,7 +183,7 @@ void continue_cont(RaftState& c, const std::string& name, double time) {
       c.cont_xy(2, i) = r[3];
     }
   }
-  print_free(v);
+  console::line(console::each_always, v);
 }
 
 void v_cont(RaftState& c, FView<const double, 5> u, int nx, int ny, int nz, int nb, const geominfo& g) {

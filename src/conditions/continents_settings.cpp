@@ -1,6 +1,5 @@
 #include "conditions/continents_settings.hpp"
 
-#include <iostream>
 #include <string>
 
 #include "base/console_lines.hpp"
@@ -39,7 +38,7 @@ void check_continents() {
 
   if (control.cont_rafts) {
     if (c.ncont > 1 && !c.rafts_move) {
-      print_free("WARNING: setting rafts_move=.true. because ncont>1");
+      console::line(console::each_always, "WARNING: setting rafts_move=.true. because ncont>1");
       c.rafts_move = true;
     }
     if (control.cont_tracers) {
@@ -47,14 +46,14 @@ void check_continents() {
       std::string line = free_line("ERROR: both cont_rafts and cont_tracers enabled");
       line.pop_back();
       if (fatal_world_rank() != 0) {
-        std::cout << line << '\n';
-        std::cout.flush();
+        console::text(console::each_always, line + '\n');
+        console::flush(console::each_always);
       }
       ORV_FAIL(collective, line);
     }
     clear_belts_and_sutures();
   } else if (control.cont_tracers) {
-    print_free("WARNING: setting tracers to represent continents");
+    console::line(console::each_always, "WARNING: setting tracers to represent continents");
     control.tracers = true;
     // Only the tracer placement "continents" makes the continents (a tracer
     // file brings its own); any other placement leaves the run without one.

@@ -1,7 +1,6 @@
 #include "conditions/free_surface.hpp"
 
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -68,7 +67,8 @@ void free_surface_topography(FView<const double, 5> c, const geominfo& g, FView<
         if (g.nnz == 1 && !air_on_rock) ORV_FAIL(local, "ERROR in free_surface_topography: surface not found");
         std::vector<double> fractions;
         for (int iz = -1; iz <= nz; ++iz) fractions.push_back(air(ix, iy, iz, ib));
-        std::cout << free_line("ERROR: free surface not found", ix, iy, fractions) << std::flush;
+        console::line(console::each_always, "ERROR: free surface not found", ix, iy, fractions);
+        console::flush(console::each_always);
         ORV_FAIL_PRINTED(local);
       }
 

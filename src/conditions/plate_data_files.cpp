@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <vector>
 
 #include "base/console_lines.hpp"
@@ -96,7 +95,7 @@ constexpr header_texts pid_grid_header{
 std::vector<double> read_age_step_file(int t, const char* what, const std::string& stem, const char* routine,
                                        const header_texts& h, int per) {
   const std::string name = plate_file_name(stem, t);
-  std::cout << fformat("(i6)", t);
+  console::form(console::each_always, "(i6)", t);
   console::text(console::always, what + name + '\n');
   return read_plate_grid(name, routine, h, per);
 }

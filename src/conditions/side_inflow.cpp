@@ -1,7 +1,6 @@
 #include "conditions/side_inflow.hpp"
 
 #include <cmath>
-#include <iostream>
 
 #include "base/console_lines.hpp"
 #include "base/fatal.hpp"
@@ -57,7 +56,7 @@ void side_inflow_profile(WallValues& w, const std::function<double(int iz)>& eta
   w.sideflux = flux;
   const double w1 = grid.domain_width(1);
   w.botvz = bcs.extension ? 2 * flux / w1 : -flux / w1;
-  std::cout << free_line("sideflux and bot Vz:", w.sideflux, w.botvz);
+  console::line(console::each_always, "sideflux and bot Vz:", w.sideflux, w.botvz);
 
   // This process's levels: local iz holds global iz + iz0.
   const int iz0 = grid.gl.iz0;

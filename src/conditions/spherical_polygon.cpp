@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "base/list_values.hpp"
@@ -73,8 +73,8 @@ bool antipodal(double lat1, double lon1, double lat2, double lon2) {
 
 // This process prints the lines before `last`, then the run ends.
 [[noreturn]] void polygon_error(const std::vector<std::string>& lines, const std::string& last) {
-  for (const std::string& l : lines) std::cout << l;
-  std::cout.flush();
+  for (const std::string& l : lines) console::text(console::each_always, l);
+  console::flush(console::each_always);
   ORV_FAIL(local, without_newline(last));
 }
 
@@ -176,9 +176,9 @@ std::vector<std::vector<double>> read_number_lines(const std::string& name, int 
     bool ok = list_values(text[k], v);
     for (const double x : v) ok = ok && std::isfinite(x);
     if (!ok || static_cast<int>(v.size()) < ncol) {
-      std::cout << free_line(name + ", line " + std::to_string(k + 1) + ": expected " + std::to_string(ncol) +
-                             " finite numbers");
-      std::cout.flush();
+      console::line(console::each_always, name + ", line " + std::to_string(k + 1) + ": expected " +
+                                              std::to_string(ncol) + " finite numbers");
+      console::flush(console::each_always);
       ORV_FAIL(local, read_error);
     }
     v.resize(ncol);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/continental_rafts.hpp"
@@ -224,7 +225,7 @@ void raft_tops(const Components& v, const geominfo& g, const WallValues& walls, 
   const VView &vx = v.vx, &vy = v.vy, &vz = v.vz;
   const auto& cs = contstuff;
   const RaftState& rafts = walls.rafts;
-  if (nb > 1) print_free("cont_rafts not compatible with nb>1");
+  if (nb > 1) console::line(console::each_always, "cont_rafts not compatible with nb>1");
   const int nxl = nx * g.nnx, nyl = ny * g.nny;
 
   if (!cs.rafts_move) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -135,8 +134,9 @@ void crustal_thickness(FView<const double, 4> comp, const geominfo& g, bool lini
         thmax = std::max(thmax, th);
         if (g.top) thsum += g.darea(ix, iy) * th;  // each column once
         if (std::abs(th) > depth && g.top) {
-          std::cout << free_line("ERROR in crustal_thickness")
-                    << free_line("calculated thickness ", th, " greater than domain depth") << std::flush;
+          console::line(console::each_always, "ERROR in crustal_thickness");
+          console::line(console::each_always, "calculated thickness ", th, " greater than domain depth");
+          console::flush(console::each_always);
           ORV_FAIL_PRINTED(local);
         }
       }

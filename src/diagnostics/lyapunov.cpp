@@ -1,7 +1,6 @@
 #include "diagnostics/lyapunov.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <limits>
 #include <utility>
 
@@ -28,10 +27,13 @@ double lyapunov_of_gradient(const double d[3][3], int ix, int iy, int iz, int ib
   // Only this process may meet a failure: it takes every process down.
   if (info < 0) ORV_FAIL(local, "sgeev: illegal value");
   if (info > 0) ORV_FAIL(local, "sgeev: failed");
-  if (vali[0] != 0 || vali[1] != 0 || vali[2] != 0)
-    std::cout << free_line("WARNING: sgeev-imaginary eigenvalue, cell", ix, iy, iz, ib)
-              << free_line("Real eigenvalues=", valr[0], valr[1], valr[2])
-              << free_line("Imag eigenvalues=", vali[0], vali[1], vali[2]) << free_line("info=", info) << std::flush;
+  if (vali[0] != 0 || vali[1] != 0 || vali[2] != 0) {
+    console::line(console::each_always, "WARNING: sgeev-imaginary eigenvalue, cell", ix, iy, iz, ib);
+    console::line(console::each_always, "Real eigenvalues=", valr[0], valr[1], valr[2]);
+    console::line(console::each_always, "Imag eigenvalues=", vali[0], vali[1], vali[2]);
+    console::line(console::each_always, "info=", info);
+    console::flush(console::each_always);
+  }
   return std::max({valr[0], valr[1], valr[2]});
 }
 

@@ -1,7 +1,6 @@
 #include "diagnostics/plateness.hpp"
 
 #include <cmath>
-#include <iostream>
 #include <string>
 
 #include "base/console_lines.hpp"
@@ -181,9 +180,9 @@ void plateness(FView<const double, 5> u, const geominfo& g, int nx, int ny, int 
   if (r.failed_at == 80) {
     // Every process holds the same list and meets this alike.
     const double last = list.empty() ? 0.0 : list.back().rate;
-    std::cout << free_line("ERROR in plateness 0.8: ic>nc", r.ic, static_cast<int>(list.size()), r.defsum, r.deftot,
-                           last)
-              << std::flush;
+    console::line(console::each_always, "ERROR in plateness 0.8: ic>nc", r.ic, static_cast<int>(list.size()), r.defsum,
+                  r.deftot, last);
+    console::flush(console::each_always);
     gsync();
     console::text(console::always, list_text(list));
     console::flush(console::always);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <numbers>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
 #include "parallel/utilities.hpp"
@@ -92,16 +92,16 @@ void initialize_core_nimmo(coremodel_t& m, double potassium_ppm) {
   c.xd = 5969329.175642852;
 
   // The model's figures, on every process.
-  std::cout << free_line("characteristic lengthscales:");
-  std::cout << free_line("l ", c.xl / 1000, " d ", c.xd / 1000);
-  std::cout << free_line("core density cmb ", c.rhocen * std::exp(-sq(c.rc / c.xl)), " centre ", c.rhocen);
+  console::line(console::each_always, "characteristic lengthscales:");
+  console::line(console::each_always, "l ", c.xl / 1000, " d ", c.xd / 1000);
+  console::line(console::each_always, "core density cmb ", c.rhocen * std::exp(-sq(c.rc / c.xl)), " centre ", c.rhocen);
   c.pc = core_press(c, 0);
-  std::cout << free_line("pressure at centre ", c.pc, c.pcm);
-  std::cout << free_line("gravity at cmb ",
-                         (1 - 3 * c.rc * c.rc / (5 * c.xl * c.xl)) * 4 * pi * c.bigg * c.rhocen * c.rc / 3);
+  console::line(console::each_always, "pressure at centre ", c.pc, c.pcm);
+  console::line(console::each_always, "gravity at cmb ",
+                (1 - 3 * c.rc * c.rc / (5 * c.xl * c.xl)) * 4 * pi * c.bigg * c.rhocen * c.rc / 3);
   c.xmc = core_mass_inside(c, c.rc);
-  std::cout << free_line("core mass ", c.xmc);
-  std::cout << free_line(erfnr(c.rc / c.xl));
+  console::line(console::each_always, "core mass ", c.xmc);
+  console::line(console::each_always, erfnr(c.rc / c.xl));
 
   m.entropy = core_entropy_t{};
 }
@@ -136,7 +136,7 @@ solid2_result solid2(core_consts_t& c, double tcm) {
     s.pio = c.pc;
     s.ri = 0;
     s.tio = s.tmbot;
-    std::cout << free_line("no real roots", c.x, c.pc, s.ri, c.alfc);
+    console::line(console::each_always, "no real roots", c.x, c.pc, s.ri, c.alfc);
     return s;
   }
   const double pplus = (-qb + std::sqrt(disc)) / (2 * qa);

@@ -1,9 +1,9 @@
 #include "material/oxide_mapping.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "material/field_point.hpp"
 #include "base/format.hpp"
@@ -35,12 +35,13 @@ void set_entry(std::span<double> c, int i, double v) {
 }
 
 [[noreturn]] void stop_here() {
-  std::cout.flush();
+  console::flush(console::each_always);
   ORV_FAIL_PRINTED(local);
 }
 
 void print_vector(std::span<const double> c, std::string_view state) {
-  std::cout << free_line(c) << free_line(std::string(state));
+  console::line(console::each_always, c);
+  console::line(console::each_always, std::string(state));
 }
 
 }  // namespace
@@ -68,21 +69,24 @@ void map_fixedcomps_to_oxides(std::span<const double> c, std::string_view state,
   const double fsilicate = oxides[0] + oxides[1] + oxides[2] + oxides[3];
   if (fsilicate == 0) return;
   auto fail = [&](const char* text) {
-    std::cout << free_line(text);
+    console::line(console::each_always, text);
     stop_here();
   };
   if (fsilicate > 1.00001) {
-    std::cout << free_line("ERROR in map_fixedcomps_to_oxides: fsilicate>1", fsilicate)
-              << free_line(oxides[0], oxides[1], oxides[2], oxides[3]);
+    console::line(console::each_always, "ERROR in map_fixedcomps_to_oxides: fsilicate>1", fsilicate);
+    console::line(console::each_always, oxides[0], oxides[1], oxides[2], oxides[3]);
     stop_here();
   }
   const double fsio2 = oxides[0] / fsilicate;
   if (fsio2 < t.oxides_harz(1) - 1e-5) {
-    std::cout << free_line("ERROR in map_fixedcomps_to_oxides: fSiO2<fSiO2_harz", fsio2, t.oxides_harz(1));
-    if (bshz) std::cout << free_line("basalt", entry(c, k.basalt)) << free_line("  harz", entry(c, k.harz));
-    if (prim) std::cout << free_line("  prim", entry(c, k.prim));
-    if (ccrust) std::cout << free_line("ccrust", entry(c, k.ccrust));
-    std::cout << free_line(std::string(state));
+    console::line(console::each_always, "ERROR in map_fixedcomps_to_oxides: fSiO2<fSiO2_harz", fsio2, t.oxides_harz(1));
+    if (bshz) {
+      console::line(console::each_always, "basalt", entry(c, k.basalt));
+      console::line(console::each_always, "  harz", entry(c, k.harz));
+    }
+    if (prim) console::line(console::each_always, "  prim", entry(c, k.prim));
+    if (ccrust) console::line(console::each_always, "ccrust", entry(c, k.ccrust));
+    console::line(console::each_always, std::string(state));
     stop_here();
   }
   if (fsio2 > t.oxides_ccrust(1) + 1e-5) fail("ERROR in map_fixedcomps_to_oxides: fSiO2>fSiO2_ccrust");
@@ -97,7 +101,7 @@ void map_oxides_to_fixedcomps(std::span<double> c, std::string_view state) {
   const tracerstuff_t& t = tracerstuff;
   if (!t.oxides_compositions) return;
   if (t.primordial_layer) {
-    std::cout << free_line("map_oxides_to_fixedcomps: primordial not implemented");
+    console::line(console::each_always, "map_oxides_to_fixedcomps: primordial not implemented");
     stop_here();
   }
   const Registry k = registry(state);
@@ -113,12 +117,14 @@ void map_oxides_to_fixedcomps(std::span<double> c, std::string_view state) {
   const double hz = t.oxides_harz(1), bs = t.oxides_basalt(1), cr = t.oxides_ccrust(1);
 
   auto error_a = [&]() {
-    std::cout << free_line("ERROR in map_oxides_to_fixedcomps: fraction of SiO2 < that of harzburgite!!", fsio2, hz)
-              << free_line("  state=", std::string(state)) << free_line("  c(oxides):", sio2, mgo, feo, xo);
+    console::line(console::each_always, "ERROR in map_oxides_to_fixedcomps: fraction of SiO2 < that of harzburgite!!",
+                  fsio2, hz);
+    console::line(console::each_always, "  state=", std::string(state));
+    console::line(console::each_always, "  c(oxides):", sio2, mgo, feo, xo);
     stop_here();
   };
   auto fail_with_vector = [&](const char* text) {
-    std::cout << free_line(text);
+    console::line(console::each_always, text);
     print_vector(cc, state);
     stop_here();
   };
@@ -130,8 +136,8 @@ void map_oxides_to_fixedcomps(std::span<double> c, std::string_view state) {
   if (!t.continental_crust) {
     const double bs_threshold = bs + 1e-7;
     if (fsio2 > bs_threshold + 1e-5) {
-      std::cout << free_line("ERROR in map_oxides_to_fixedcomps: fraction of SiO2 > that of basalt!!", fsio2,
-                             bs_threshold, bs, fsio2 - bs);
+      console::line(console::each_always, "ERROR in map_oxides_to_fixedcomps: fraction of SiO2 > that of basalt!!",
+                    fsio2, bs_threshold, bs, fsio2 - bs);
       stop_here();
     }
     const double x = limited((fsio2 - hz) / (bs - hz));
@@ -145,7 +151,7 @@ void map_oxides_to_fixedcomps(std::span<double> c, std::string_view state) {
       set_entry(c, k.ccrust, 0);
     } else {
       if (fsio2 > cr + 1e-5) {
-        std::cout << free_line("ERROR: fraction of SiO2 > that of continental crust!!", fsio2, cr);
+        console::line(console::each_always, "ERROR: fraction of SiO2 > that of continental crust!!", fsio2, cr);
         stop_here();
       }
       const double x = limited((fsio2 - bs) / (cr - bs));

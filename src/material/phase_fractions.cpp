@@ -1,10 +1,10 @@
 #include "material/phase_fractions.hpp"
 
 #include <cmath>
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "material/field_point.hpp"
 #include "base/format.hpp"
@@ -28,7 +28,8 @@ double sum_first(std::span<const double> v, int n) {
 
 // This process prints the lines and takes every process down.
 [[noreturn]] void abort_with_lines(const std::string& lines) {
-  std::cout << lines << std::flush;
+  console::text(console::each_always, lines);
+  console::flush(console::each_always);
   ORV_FAIL_PRINTED(local);
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/text.hpp"
 #include "material/bicubic.hpp"
 #include "material/material_messages.hpp"
@@ -131,19 +131,19 @@ double thermochem_int(std::string_view property, std::span<const double> xfrac, 
 
   double x = pint, y = tint;
   if (x > px.zref(px.nz)) {
-    print_free("WARNING Perplex Pint>Pmax; truncating", pint, px.zref(px.nz));
+    console::line(console::each_always, "WARNING Perplex Pint>Pmax; truncating", pint, px.zref(px.nz));
     x = px.zref(px.nz);
   }
   if (x < px.zref(1)) {
-    print_free("WARNING Perplex Pint<Pmin; truncating", pint, px.zref(1));
+    console::line(console::each_always, "WARNING Perplex Pint<Pmin; truncating", pint, px.zref(1));
     x = px.zref(1);
   }
   if (y > px.tpref(px.ntp)) {
-    print_free("WARNING Perplex Tint>Tmax; truncating", tint, px.tpref(px.ntp));
+    console::line(console::each_always, "WARNING Perplex Tint>Tmax; truncating", tint, px.tpref(px.ntp));
     y = px.tpref(px.ntp);
   }
   if (y < px.tpref(1)) {
-    print_free("WARNING Perplex Tint<Tmin; truncating", tint, px.tpref(1));
+    console::line(console::each_always, "WARNING Perplex Tint<Tmin; truncating", tint, px.tpref(1));
     y = px.tpref(1);
   }
   int il, iu, jl, ju;
@@ -206,8 +206,9 @@ double fx_thermo(std::string_view property, int iz, int ipos, double t, double t
   double sum = 0;
   for (int i = 0; i < perplexstuff.nendmembers; ++i) sum += ci[i];
   if (perplexstuff.nendmembers <= 0 || sum == 0) {
-    print_free("ERROR in fx_thermo: C=", FmtItems().add(std::vector<double>(ci.begin(), ci.begin() + std::max(0, perplexstuff.nendmembers))));
-    print_free(" - melt field", FmtItems().add(std::vector<double>(f.begin(), f.end())));
+    console::line(console::each_always, "ERROR in fx_thermo: C=",
+                  FmtItems().add(std::vector<double>(ci.begin(), ci.begin() + std::max(0, perplexstuff.nendmembers))));
+    console::line(console::each_always, " - melt field", FmtItems().add(std::vector<double>(f.begin(), f.end())));
   }
   const double value = thermochem_int(property, ci, z, temp);
   timing_add(timing_t::perplexinterp, t0);

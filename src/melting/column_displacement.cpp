@@ -93,8 +93,10 @@ IntrusionLayer calc_vertical_displacement_eruption_intrusion(FView<const double,
       const double vol = intruda(ix, iy, ib) / rho(ix, iy, izi, ib);
       const double area = g.darea(ix, iy) * area_factor(grid.r_surf - idepth);
       const double dz = vol / area;
-      if (dz > grid.dzl(0, izi) + grid.dzl(1, izi))
-        std::cout << free_line("WARNING: Intrusion of more than 1 grid spacing!") << std::flush;
+      if (dz > grid.dzl(0, izi) + grid.dzl(1, izi)) {
+        console::line(console::each_always, "WARNING: Intrusion of more than 1 grid spacing!");
+        console::flush(console::each_always);
+      }
       const double zli = zhi - dz;
       for (int iz = 0; iz < nz; ++iz) dv(2, ix, iy, iz, ib) = -covered(zli, zhi, g.z(0, iz), g.z(0, iz + 1));
       L.zhint(ix, iy, ib) = zhi;
@@ -151,7 +153,8 @@ IntrusionLayer calc_vertical_displacement_eruption_intrusion(FView<const double,
           a.add(uz(1, ix, iy, iz, ib));
           b.add(dv(1, ix, iy, iz, ib));
         }
-        std::cout << free_line_items(a.items()) << free_line_items(b.items()) << '\n' << std::flush;
+        console::out(console::each_always) << free_line_items(a.items()) << free_line_items(b.items()) << '\n'
+                                           << std::flush;
       }
     });
     if (!g.top) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -79,7 +78,8 @@ void distribute(double df, std::span<const double> c0, std::span<const double> f
     const double t0 = tmelting(d, c0, trial, sm0, sf0, p0);
     out += free_line(trial, t1, sm, sf, t0);
   }
-  std::cout << out << std::flush;
+  console::text(console::each_always, out);
+  console::flush(console::each_always);
   ORV_FAIL_PRINTED(local);
 }
 
@@ -165,8 +165,9 @@ void df_hzbs(double t0, double d, double p0, std::span<const double> c0, std::sp
   check_plausible(c0[cp.c_basalt - 1] - dv[m.m_basalt - 1], "solid basalt");
   if (fb < 0) ORV_FAIL(local, "ERROR in df_hzbs: molten basalt<0");
   if (fb > fraction_bound) {
-    std::cout << free_line("ERROR in df_hzbs: molten basalt>1", f0[m.m_basalt - 1], dv[m.m_basalt - 1], fb)
-              << std::flush;
+    console::line(console::each_always, "ERROR in df_hzbs: molten basalt>1", f0[m.m_basalt - 1], dv[m.m_basalt - 1],
+                  fb);
+    console::flush(console::each_always);
     ORV_FAIL_PRINTED(local);
   }
   if (hz) {

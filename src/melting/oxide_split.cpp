@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -88,10 +87,12 @@ void oxides_melt_solid_new(const oxides& oxides_bulk, double fmelt, oxides& oxid
   e[5] = std::abs((os[fe] / os[mg]) / (om[fe] / om[mg]) - kd);
   // A residual that is not a number fails too.
   if (!std::all_of(e, e + 6, [](double v) { return v <= 1e-5; })) {
-    std::cout << free_line("ERROR in oxides_melt_solid_new: equations not satisfied:", e[0], e[1], e[2], e[3], e[4],
-                           e[5])
-              << free_line("    fmelt  :", phi) << free_line("oxides_sol :", os) << free_line("oxides_melt:", om)
-              << std::flush;
+    console::line(console::each_always, "ERROR in oxides_melt_solid_new: equations not satisfied:", e[0], e[1], e[2],
+                  e[3], e[4], e[5]);
+    console::line(console::each_always, "    fmelt  :", phi);
+    console::line(console::each_always, "oxides_sol :", os);
+    console::line(console::each_always, "oxides_melt:", om);
+    console::flush(console::each_always);
     ORV_FAIL_PRINTED(local);
   }
 }
@@ -142,12 +143,15 @@ void dfhzbs_to_dfoxides(std::span<double> df1, std::span<const double> c0, std::
   }
   const oxides d = {dox(0), dox(1), dox(2), dox(3)};
   const oxides c0x = {cox(0), cox(1), cox(2), cox(3)};
-  if (*std::min_element(d.begin(), d.end()) < 0 && *std::max_element(d.begin(), d.end()) > 0)
-    std::cout << free_line("WARNING in dfhzbs_to_dfoxides: df +ve and -ve") << std::flush;
+  if (*std::min_element(d.begin(), d.end()) < 0 && *std::max_element(d.begin(), d.end()) > 0) {
+    console::line(console::each_always, "WARNING in dfhzbs_to_dfoxides: df +ve and -ve");
+    console::flush(console::each_always);
+  }
 
   // No oxide of the solid may become negative.
   auto dump_stop = [](const std::string& text) {
-    std::cout << text << std::flush;
+    console::text(console::each_always, text);
+    console::flush(console::each_always);
     ORV_FAIL_PRINTED(local);
   };
   if (c0x[0] - d[0] < -1e-10)
@@ -265,15 +269,19 @@ void melt_solid_equilibrate_bulk_composition(FView<double, 5> c, FView<double, 5
                 std::vector<double> cc, ff;
                 for (int i = 1; i <= cp.ncompfields; ++i) cc.push_back(C(i));
                 for (int i = 1; i <= m.nmeltfields; ++i) ff.push_back(F(i));
-                std::cout << free_line("ERROR in equilibrate:melt fSiO2>basalt", melt[0], bas[0])
-                          << free_line("c", cc) << free_line("f", ff) << std::flush;
+                console::line(console::each_always, "ERROR in equilibrate:melt fSiO2>basalt", melt[0], bas[0]);
+                console::line(console::each_always, "c", cc);
+                console::line(console::each_always, "f", ff);
+                console::flush(console::each_always);
                 ORV_FAIL_PRINTED(local);
               }
             }
             if (phi < 1) {
               if (sol[0] < hz[0] - 1e-6) {
-                std::cout << free_line("ERROR in equilibrate:solid fSiO2<harz") << free_line("oxides_solid:", sol)
-                          << free_line("ftot:", phi) << std::flush;
+                console::line(console::each_always, "ERROR in equilibrate:solid fSiO2<harz");
+                console::line(console::each_always, "oxides_solid:", sol);
+                console::line(console::each_always, "ftot:", phi);
+                console::flush(console::each_always);
                 ORV_FAIL_PRINTED(local);
               }
               if (sol[0] > bas[0] + 1e-6) ORV_FAIL(local, "ERROR in equilibrate:solid fSiO2>basalt");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -50,8 +49,8 @@ void segregation_cell_pass(const FView<const double, 5>& f, const FView<double, 
           double& us = vs(ix, iy, iz, ib);
           const double courant = std::max(std::abs(us), std::abs(um)) * dt / dzc;
           if (courant > 1) {
-            std::cout << free_line("WARNING from TraMeltSeg: Courant number >1:", courant,
-                                   "; adjusting v_seg accordingly");
+            console::line(console::each_always, "WARNING from TraMeltSeg: Courant number >1:", courant,
+                          "; adjusting v_seg accordingly");
             um /= courant;
             us /= courant;
           }
@@ -79,9 +78,10 @@ void segregation_cell_pass(const FView<const double, 5>& f, const FView<double, 
             t(ix, iy, iz, ib) = tc + dt * (vd + ah_tot);
           }
           if (vd != 0 && vd * dt > 0.1 * tc)
-            std::cout << free_line("WARNING: high melt migration dissipation", ix, iy, iz, ib, vd * dt);
+            console::line(console::each_always, "WARNING: high melt migration dissipation", ix, iy, iz, ib, vd * dt);
           if (ah_tot != 0 && std::abs(dt * ah_tot) > 0.1 * tc)
-            std::cout << free_line("WARNING: high melt migration adiabatic change", ix, iy, iz, ib, ah_tot);
+            console::line(console::each_always, "WARNING: high melt migration adiabatic change", ix, iy, iz, ib,
+                          ah_tot);
         }
     }
   t_sidesbcs(t, gl, w);

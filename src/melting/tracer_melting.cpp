@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -376,7 +375,8 @@ class OxideWork {
   }
   // This process prints the diagnostic and takes every process down.
   [[noreturn]] static void stop(const std::string& text) {
-    std::cout << text << std::flush;
+    console::text(console::each_always, text);
+    console::flush(console::each_always);
     ORV_FAIL_PRINTED(local);
   }
 
@@ -414,7 +414,7 @@ void make_copies(TracerStore& ts, FView<double, 5> df, FView<double, 4> dt, int 
           for (int m = 1; m <= nmf; ++m) vals[m - 1] = df(ix, iy, iz, ib, m);
           if (nmf > 0 && *std::min_element(vals.begin(), vals.end()) < 0 &&
               *std::max_element(vals.begin(), vals.end()) > 0)
-            print_free("WARNING: df is +ve and -ve", ix, iy, iz, vals);
+            console::line(console::each_always, "WARNING: df is +ve and -ve", ix, iy, iz, vals);
           const double dfc = rock_change(df, ix, iy, iz, ib);
           if (dfc > 0) {
             if (nsolid > 0) {
@@ -475,7 +475,7 @@ void move_mass(TracerStore& ts, double total_time, FView<const double, 5> c, FVi
               reset_tracer_strain(ts, cell.tranum(k), ib);
             }
             if (nmolten < 1) {
-              print_free("WARNING: cell with melting has 0 melt tracers");
+              console::line(console::each_always, "WARNING: cell with melting has 0 melt tracers");
               continue;
             }
             for (int m = 1; m <= nmf; ++m) x[m - 1] = cell.mass * df(ix, iy, iz, ib, m) / nsolid;

@@ -83,7 +83,8 @@ void remove_erupta_intruda_continuoustra(TracerStore& ts, FView<const double, 4>
             mass_sum += m;
           }
           if (!(mass_sum > 0)) {
-            print_free("WARNING: melt leaves a cell without molten tracer mass; cell skipped:", ix, iy, iz, ib);
+            console::line(console::each_always,
+                          "WARNING: melt leaves a cell without molten tracer mass; cell skipped:", ix, iy, iz, ib);
             continue;
           }
           for (int s = 0; s < nv; ++s)

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <sstream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/lapack.hpp"
 #include "base/mat3x3.hpp"
@@ -48,8 +48,10 @@ void visc_diss(FView<const double, 5> u, FView<const double, 5> eta, FView<doubl
           const double e1 = c(i, j, k, 1), e5 = c(i, j, k, 5), e9 = c(i, j, k, 9), d = e1 + e5 + e9;
           const double p1 = (e1 - cx * d) * e1, p5 = (e5 - cy * d) * e5, p9 = (e9 - cz * d) * e9;
           diss(i, j, k, ib) = edge + 2.0 * eta(i, j, k, ib, v.exx) * (p1 + p5 + p9);
-          if (diss(i, j, k, ib) < 0.0)
-            std::cout << free_line("WARNING: visc diss <0", i, j, k, p1, p5, p9) << std::flush;
+          if (diss(i, j, k, ib) < 0.0) {
+            console::line(console::each_always, "WARNING: visc diss <0", i, j, k, p1, p5, p9);
+            console::flush(console::each_always);
+          }
         }
   scalar_sidesbcs(diss, g, -1.0);
   print_field_stats(control.dimensional_units ? "   Viscous diss (W/m^3): min = " : "   Viscous diss: min = ", diss,

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <vector>
 
 #include "base/console_lines.hpp"
@@ -105,10 +104,11 @@ void build_cells(TracerStore& ts, std::array<int, 4>& lo, std::array<int, 4>& hi
       const TracerCell k = tracer_cell_interior(ts.record(i, ib));
       celltracerinfo& c = ct(k.ix, k.iy, k.iz, ib);
       if (++c.n > total(c)) {
-        std::cout << free_line("Link_tracers_to_cells: Inconsistent tracers / cell")
-                  << free_line("cell:", k.ix, k.iy, k.iz, ib) << free_line("n=", c.n)
-                  << free_line("expected n=", total(c));
-        std::cout.flush();
+        console::line(console::each_always, "Link_tracers_to_cells: Inconsistent tracers / cell");
+        console::line(console::each_always, "cell:", k.ix, k.iy, k.iz, ib);
+        console::line(console::each_always, "n=", c.n);
+        console::line(console::each_always, "expected n=", total(c));
+        console::flush(console::each_always);
         ORV_FAIL_PRINTED(local);
       }
       c.list[static_cast<std::size_t>(c.n - 1)] = i;
@@ -191,9 +191,10 @@ void build_supercells(TracerStore& ts) {
               if (inside_box(ts.record(c.tranum(p), ib), ix, iy, iz)) put(group_at(c, p), c.tranum(p));
           });
           if (filled[0] != want[0] || filled[1] != want[1] || filled[2] != want[2]) {
-            std::cout << free_line("ERROR in link_tracers_to_cells: supercell numbers")
-                      << free_line(want[0], want[1], want[2]) << free_line(filled[0], filled[1], filled[2]);
-            std::cout.flush();
+            console::line(console::each_always, "ERROR in link_tracers_to_cells: supercell numbers");
+            console::line(console::each_always, want[0], want[1], want[2]);
+            console::line(console::each_always, filled[0], filled[1], filled[2]);
+            console::flush(console::each_always);
             ORV_FAIL_PRINTED(local);
           }
         }

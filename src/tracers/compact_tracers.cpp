@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -105,7 +105,8 @@ void compact_tracers(TracerStore& ts, const FView<const double, 4>& zd, const FV
       double z = z_old + d;
       if (adiabatic) r[tr.temppos - 1] += trilinear_centres(a, ib, x, y, z_old, nx, ny, nz) * d;
       if (z < 0) {
-        std::cout << free_line("tr_zadv : z < 0", i, x, y, z) << free_line("   zdt:", d);
+        console::line(console::each_always, "tr_zadv : z < 0", i, x, y, z);
+        console::line(console::each_always, "   zdt:", d);
         z = 0;
       }
       if (z > depth) {
@@ -113,8 +114,10 @@ void compact_tracers(TracerStore& ts, const FView<const double, 4>& zd, const FV
         const int iy = std::clamp(floor_cell(y, grid.dy) - g.iy0, 0, ny - 1);
         FmtItems column(" ix,iy,zd(nz-1),zd(nz):", ix, iy);
         for (int k = -1; k <= nz; ++k) column.add(zd(ix, iy, k, ib));
-        std::cout << free_line("tr_compact - z>domain_depth", i, x, y, z) << free_line("   zdt:", d)
-                  << free_line(" x y z = ", x, y, z_old) << free_line(column);
+        console::line(console::each_always, "tr_compact - z>domain_depth", i, x, y, z);
+        console::line(console::each_always, "   zdt:", d);
+        console::line(console::each_always, " x y z = ", x, y, z_old);
+        console::line(console::each_always, column);
       }
       r[2] = z;
     }

@@ -1,8 +1,8 @@
 #include "tracers/empty_cells.hpp"
 
 #include <algorithm>
-#include <iostream>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "parallel/field_layout.hpp"
@@ -85,14 +85,14 @@ void fill_empty_cells(FView<double, 4> n, const std::vector<FView<double, 4>>& s
           for (int kz = z0; kz <= z1; ++kz)
             for (int ky = y0; ky <= y1; ++ky)
               for (int kx = x0; kx <= x1; ++kx) items.add(n(kx, ky, kz, ib));
-          std::cout << free_line(items);
+          console::line(console::each_always, items);
         }
         return;
       }
       if (di + 1 > max_distance) {
-        std::cout << free_line("ERROR: Tracer averaging distance", di + 1, " > number of points")
-                  << free_line("in cell:", ix, iy, iz, ib);
-        std::cout.flush();
+        console::line(console::each_always, "ERROR: Tracer averaging distance", di + 1, " > number of points");
+        console::line(console::each_always, "in cell:", ix, iy, iz, ib);
+        console::flush(console::each_always);
         ORV_FAIL_PRINTED(local);
       }
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <span>
 #include <vector>
 
@@ -70,8 +69,8 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
         const double molten = type - 9 + 2;
         type = std::isnan(molten) ? 3.0 : std::clamp(molten, 2.0, 3.0);
         if (z_old > hi) {
-          std::cout << free_line("ERROR: intruding tracer is already ABOVE intruding region")
-                    << free_line(ix, iy, z_old, lo, hi);
+          console::line(console::each_always, "ERROR: intruding tracer is already ABOVE intruding region");
+          console::line(console::each_always, ix, iy, z_old, lo, hi);
           ORV_FAIL_PRINTED(local);
         }
         double temp = 0;
@@ -132,7 +131,7 @@ void intrude_tracers(TracerStore& ts, const FView<const double, 3>& zlo, const F
         if (z < 1.0001 * depth)
           z = depth;
         else
-          std::cout << free_line("WARNING from intrude_tracer: tracer above surface", z, i);
+          console::line(console::each_always, "WARNING from intrude_tracer: tracer above surface", z, i);
       }
       r[2] = z;
       if (adiabatic) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "parallel/utilities.hpp"
 #include "state/control.hpp"
@@ -78,10 +78,10 @@ LinearStencil linear_stencil(const double* r) {
 }
 
 void report_implausible_stencil(const char* who, int i, const double* r, const LinearStencil& s) {
-  std::cout << free_line(std::string(who) + " interp error, tracer:", i)
-            << free_line("    tracer position =", r[0], r[1], r[2])
-            << free_line("    jx0,jx1,jy0,jy1,jz0,jz1", s.jx0, s.jx1, s.jy0, s.jy1, s.jz0, s.jz1)
-            << free_line("    xint,yint,zint:", s.xint, s.yint, s.zint);
+  console::line(console::each_always, std::string(who) + " interp error, tracer:", i);
+  console::line(console::each_always, "    tracer position =", r[0], r[1], r[2]);
+  console::line(console::each_always, "    jx0,jx1,jy0,jy1,jz0,jz1", s.jx0, s.jx1, s.jy0, s.jy1, s.jz0, s.jz1);
+  console::line(console::each_always, "    xint,yint,zint:", s.xint, s.yint, s.zint);
 }
 
 }  // namespace orv

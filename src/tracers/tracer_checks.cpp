@@ -1,7 +1,6 @@
 #include "tracers/tracer_checks.hpp"
 
 #include <algorithm>
-#include <iostream>
 
 #include "base/console_lines.hpp"
 #include "base/fatal.hpp"
@@ -15,10 +14,10 @@
 namespace orv {
 namespace {
 
-void warn(const char* text, int i, const double* r) { std::cout << free_line(text, i, r[0], r[1], r[2]); }
+void warn(const char* text, int i, const double* r) { console::line(console::each_always, text, i, r[0], r[1], r[2]); }
 
 void warn_bound(const char* text, int i, double v, const char* sign, double bound) {
-  std::cout << free_line(text, i, v, sign, bound);
+  console::line(console::each_always, text, i, v, sign, bound);
 }
 
 const char* const class_labels[ntracer_classes] = {
@@ -145,11 +144,11 @@ std::array<int, ntracer_classes> count_tracer_types(const TracerStore& ts) {
       const int c = tracer_type_class(ty);
       ++n[c];
       if (c == ntracer_classes - 1) {
-        std::cout << free_line("ERROR: unknown tracer type", ty);
+        console::line(console::each_always, "ERROR: unknown tracer type", ty);
         FmtItems items;
         items.add(i).add(ib);
         for (int k = 1; k <= t.ntracervar; ++k) items.add(ts.tra(k, i, ib));
-        std::cout << free_line_items(items.items());
+        console::text(console::each_always, free_line_items(items.items()));
       }
     }
   gisum(n.data(), ntracer_classes, grid.gl);

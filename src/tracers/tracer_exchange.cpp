@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"
 #include "material/material_messages.hpp"
@@ -374,7 +374,7 @@ void deliver_vertical_strays(TracerStore& ts) {
         // A tracer below the domain bottom is not carried down by the
         // vertical exchange; the position checks clamp it later.
         if ((!g.bot && z <= zb && z >= 0) || (!g.top && z > zt)) {
-          std::cout << free_line("outside:", ib, i, z);
+          console::line(console::each_always, "outside:", ib, i, z);
           ++outside;
         }
       }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <limits>
 #include <vector>
 
@@ -332,8 +331,8 @@ TracerFileFrame read_tracers(TracerStore& ts, const std::string& name_stem, int 
       for (int b = 1; b <= g.nbpn; ++b) items.add(ts.ntrl(b));
       items.add("; overflow=");
       items.add(overflow);
-      std::cout << free_line_items(items.items());
-      std::cout.flush();
+      console::text(console::each_always, free_line_items(items.items()));
+      console::flush(console::each_always);
     }
     gsyncs_end();
     close_file(f);

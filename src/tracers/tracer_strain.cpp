@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <string>
 
 #include "base/console_lines.hpp"
@@ -80,8 +79,8 @@ Mat3 interp_vgrad(double x, double y, double z, FView<const double, 6> dv, int b
   for (int k = -1; k <= nz - 2; ++k)
     if (zl(1, k) < z) izc = k;
   if (ixc < -1 || ixc > nx - 1 || iyc < -1 || iyc > ny - 1) {
-    std::cout << free_line("Out of range in interp_vgradient", ixf, ixc, iyf, iyc, izw, izc)
-              << free_line("   tracer xyz = ", x, y, z);
+    console::line(console::each_always, "Out of range in interp_vgradient", ixf, ixc, iyf, iyc, izw, izc);
+    console::line(console::each_always, "   tracer xyz = ", x, y, z);
     ORV_FAIL(local, "Out of range in interp_vgradient");
   }
   // Axis weights at faces and centres of x and y, walls and centres of z.
@@ -151,11 +150,12 @@ void shear_tracers3d(TracerStore& ts, double dt, FView<const double, 5> v, int n
       if (info < 0) ORV_FAIL(local, "sgeev: illegal value");
       if (info > 0) ORV_FAIL(local, "sgeev: failed");
       if (wi[0] != 0.0 || wi[1] != 0.0 || wi[2] != 0.0)
-        std::cout << free_line("WARNING: sgeev-imaginary eigenvalue, tracer#", it) << free_line("M=")
-                  << matrix_rows(gnew) << free_line("MMT=") << matrix_rows(smat)
-                  << free_line("Real eigenvalues=", wr[0], wr[1], wr[2])
-                  << free_line("Imag eigenvalues=", wi[0], wi[1], wi[2]) << free_line("Eigenvectors=")
-                  << matrix_rows(vr) << free_line("info=", info);
+        console::text(console::each_always,
+                      free_line("WARNING: sgeev-imaginary eigenvalue, tracer#", it) + free_line("M=") +
+                          matrix_rows(gnew) + free_line("MMT=") + matrix_rows(smat) +
+                          free_line("Real eigenvalues=", wr[0], wr[1], wr[2]) +
+                          free_line("Imag eigenvalues=", wi[0], wi[1], wi[2]) + free_line("Eigenvectors=") +
+                          matrix_rows(vr) + free_line("info=", info));
       const double e1 = std::max({wr[0], wr[1], wr[2]});
       emax = std::max(emax, e1);
       fsum += std::log10(e1);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,9 +46,10 @@ struct Deposit {
 };
 
 [[noreturn]] void unknown_type(const double* r, double t, int i, int ib) {
-  std::cout << free_line("unknown tracer type", t) << free_line(i, ib)
-            << free_line(std::vector<double>(r, r + tracerstuff.ntracervar));
-  std::cout.flush();
+  console::line(console::each_always, "unknown tracer type", t);
+  console::line(console::each_always, i, ib);
+  console::line(console::each_always, std::vector<double>(r, r + tracerstuff.ntracervar));
+  console::flush(console::each_always);
   ORV_FAIL_PRINTED(local);
 }
 
@@ -265,7 +265,7 @@ void complete_everywhere(Deposit& d, FView<const double, 4> rho, bool use_cell_m
     if (cp.ncompfieldsbulk >= 1 && largest > 1.05) {
       FmtItems items("TRACER ERROR c>1:", ix, iy, iz, cwt);
       for (int k = 1; k <= nc; ++k) items.add(cell[k - 1]);
-      std::cout << free_line(items);
+      console::line(console::each_always, items);
     }
     if (per_cell_mass) {
       const double cellmass = cell_volume(g, ix, iz) * rho(ix, iy, iz, ib);

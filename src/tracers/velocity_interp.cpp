@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <vector>
 
 #include "base/console_lines.hpp"
@@ -414,8 +413,8 @@ double v_i_zonly(double x, double y, double z, const FView<const double, 4>& vz,
   if (z < 0) console::line(console::each, "v_i_zonly, z<0 :", ix, iy, iz);
   if (!(di >= -0.0001 && di <= 1.0001)) {
     const int ic = std::clamp(iz, -1, nz - 1);
-    std::cout << free_line("v_i_z interpolation error", di)
-              << free_line(z, zl(1, ic), z - zl(1, ic), dzl(1, ic) + dzl(0, ic + 1), iz, ipos);
+    console::line(console::each_always, "v_i_z interpolation error", di);
+    console::line(console::each_always, z, zl(1, ic), z - zl(1, ic), dzl(1, ic) + dzl(0, ic + 1), iz, ipos);
     ORV_FAIL_PRINTED(local);
   }
   return di * vz(ix, iy, iz + 1, b) + (1 - di) * vz(ix, iy, iz, b);
