@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/farray.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -97,15 +98,14 @@ int main(int argc, char** argv) {
               factors, scratch, cell);
   });
 
-  if (control.me0) {
-    const double cells = static_cast<double>(nx) * ny * nz * nb;
-    fprint("(a,a,a,i5,a,i4,a,a)", "box ", dim, ", n =", n, ", on", numnodes_global(), " processes, ", order);
-    fprint("(a,i10)", "cells per process:", nx * ny * nz * nb);
-    fprint("(a,f12.3,a,f10.2,a)", "residual, four equations :", t_res * 1e3, " ms per call", t_res / cells * 1e9,
-           " ns per cell");
-    fprint("(a,f12.3,a,f10.2,a)", "smoothing step           :", t_relax * 1e3, " ms per call", t_relax / cells * 1e9,
-           " ns per cell");
-  }
+  const double cells = static_cast<double>(nx) * ny * nz * nb;
+  console::form(console::always, "(a,a,a,i5,a,i4,a,a)", "box ", dim, ", n =", n, ", on", numnodes_global(),
+                " processes, ", order);
+  console::form(console::always, "(a,i10)", "cells per process:", nx * ny * nz * nb);
+  console::form(console::always, "(a,f12.3,a,f10.2,a)", "residual, four equations :", t_res * 1e3, " ms per call",
+                t_res / cells * 1e9, " ns per cell");
+  console::form(console::always, "(a,f12.3,a,f10.2,a)", "smoothing step           :", t_relax * 1e3, " ms per call",
+                t_relax / cells * 1e9, " ns per cell");
   mpifinalize();
   return 0;
 }

@@ -143,12 +143,9 @@ void fwrite_line(std::ostream& out, std::string_view fmt, const A&... items) {
   fwrite_text(out, fformat(fmt, items...));
 }
 
-// Writes fformat(fmt, items...) to standard output.
+// Writes text to standard output: the one write of the console printer
+// (base/console_lines.hpp), through which every console line goes.
 void fprint_text(const std::string& text);
-template <class... A>
-void fprint(std::string_view fmt, const A&... items) {
-  fprint_text(fformat(fmt, items...));
-}
 
 // Core of the list-directed line: the line for `items`, ending in '\n'.
 std::string free_line_items(const std::vector<FmtItem>& items);
@@ -164,11 +161,5 @@ std::string free_line(const A&... items) {
 // A real in the shortest text that reads back to the same value, for
 // messages that name a value ("1e+300", "-1", "inf", "NaN").
 std::string real_text(double v);
-
-// Writes free_line(items...) to standard output.
-template <class... A>
-void print_free(const A&... items) {
-  fprint_text(free_line(items...));
-}
 
 }  // namespace orv
