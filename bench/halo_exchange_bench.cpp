@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "parallel/check_geom.hpp"
 #include "parallel/field_layout.hpp"
@@ -71,11 +72,14 @@ int main(int argc, char** argv) {
   const double t_stat = time_it([&] { gfield_volmean(FView<const double, 4>(scalar.data(), scalar_layout(g)), g, vmin, vmax); });
 
   if (control.me0) {
-    fprint("(a,a,a,i5,a,i4,a)", "grid ", shape, ", n =", n, ", on", numnodes_global(), " processes");
-    fprint("(a,i8,a,i5,a,i5,a,i5,a)", "cells per process:", nx * ny * nz * nb, "  (", nx, " x", ny, " x", nz, ")");
-    fprint("(a,f12.3,a)", "scalar halo exchange         :", t_scalar * 1e3, " ms per call");
-    fprint("(a,f12.3,a)", "velocity-pressure exchange   :", t_vp * 1e3, " ms per call");
-    fprint("(a,f12.3,a)", "volume mean with extremes    :", t_stat * 1e3, " ms per call");
+    console::form(console::each_always, "(a,a,a,i5,a,i4,a)", "grid ", shape, ", n =", n, ", on", numnodes_global(),
+                  " processes");
+    console::form(console::each_always, "(a,i8,a,i5,a,i5,a,i5,a)", "cells per process:", nx * ny * nz * nb, "  (", nx,
+                  " x", ny, " x", nz, ")");
+    console::form(console::each_always, "(a,f12.3,a)", "scalar halo exchange         :", t_scalar * 1e3,
+                  " ms per call");
+    console::form(console::each_always, "(a,f12.3,a)", "velocity-pressure exchange   :", t_vp * 1e3, " ms per call");
+    console::form(console::each_always, "(a,f12.3,a)", "volume mean with extremes    :", t_stat * 1e3, " ms per call");
   }
   mpifinalize();
   return 0;

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "diagnostics/plateness.hpp"
 
@@ -42,7 +43,7 @@ double seconds(F&& f) {
 int main(int argc, char** argv) {
   const int largest = argc > 1 ? std::atoi(argv[1]) : 65536;
   std::mt19937 gen(11);
-  print_free("cells, rates, tree (s), selection (s), selection/tree, same order:");
+  console::line(console::each_always, "cells, rates, tree (s), selection (s), selection/tree, same order:");
   for (int n = 1024; n <= largest; n *= 4)
     for (int distinct : {8, 0}) {
       std::uniform_int_distribution<int> level(0, distinct > 0 ? distinct - 1 : 1 << 30);
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
       const double ts = seconds([&] { quadratic_selection(b); });
       bool same = true;
       for (int i = 0; i < n; ++i) same = same && a[i].rate == b[i].rate && a[i].area == b[i].area;
-      print_free(n, distinct > 0 ? "8 values" : "distinct", tt, ts, ts / tt, same ? "yes" : "NO");
+      console::line(console::each_always, n, distinct > 0 ? "8 values" : "distinct", tt, ts, ts / tt,
+                    same ? "yes" : "NO");
     }
   return 0;
 }

@@ -63,6 +63,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console_lines.hpp"
 #include "base/farray.hpp"
 #include "base/format.hpp"
 #include "conditions/sidesbcs.hpp"
@@ -70,6 +71,7 @@
 #include "multigrid/dense_lu.hpp"
 #include "multigrid/level_hierarchy.hpp"
 #include "parallel/check_geom.hpp"
+#include "parallel/field_layout.hpp"
 #include "parallel/global_grid.hpp"
 #include "parallel/level_records.hpp"
 #include "parallel/message.hpp"
@@ -83,13 +85,12 @@
 #include "state/iterpars.hpp"
 #include "state/multig.hpp"
 #include "state/refstat.hpp"
-#include "state/viscostuff.hpp"
 #include "state/settings_writer.hpp"
+#include "state/viscostuff.hpp"
 #include "stokes/cycle_control.hpp"
 #include "stokes/residuals.hpp"
 #include "stokes/solver_settings.hpp"
 #include "stokes/stokes_solve.hpp"
-#include "parallel/field_layout.hpp"
 
 using namespace orv;
 
@@ -305,12 +306,12 @@ void run(const Case& c, const std::string& kernel, int row = -1) {
                            std::to_string(c.nz);
   const double bytes_per_cell = kept_bytes / (double(nx) * ny * nz);
   if (row >= 0) {
-    if (control.me0) print_free("ROW", row, n6, tsolve, setup_s, red, r1, mem, load);
+    if (control.me0) console::line(console::each_always, "ROW", row, n6, tsolve, setup_s, red, r1, mem, load);
     return;
   }
   if (control.me0)
-    fprint("(a24,a13,a9,i4,i6,i6,f11.4,f10.3,f9.4,1pe10.2,0pf9.1,f10.0)", c.name, size, kernel, numnodes_global(), n3,
-           n6, tcycle, tsolve, red, r1, mem, bytes_per_cell);
+    console::form(console::each_always, "(a24,a13,a9,i4,i6,i6,f11.4,f10.3,f9.4,1pe10.2,0pf9.1,f10.0)", c.name, size,
+                  kernel, numnodes_global(), n3, n6, tcycle, tsolve, red, r1, mem, bytes_per_cell);
 }
 
 // Ten spheres of radius 0.1 and viscosity `contrast` in a unit cube of
@@ -489,9 +490,9 @@ void print_row(const RowResult& r, const std::string& grid) {
     loads += (loads.empty() ? "" : "/") + trimmed(one);
   }
   if (loads.empty()) loads = "-";
-  fprint("(a10,a8,a5,a9,a4,i3,a8,f6.1,i7,f10.3,f8.3,f9.4,f8.1,1x,a15,2x,a)", r.case_name, grid, r.contrast, r.kernel,
-         r.set.f_cycle ? "F" : "V", r.set.nrelax, coarse_name(r.set.coarse), r.set.alpha_mom, r.cycles, r.solve_s,
-         r.setup_s, r.red, r.mb, loads, r.status);
+  console::form(console::each_always, "(a10,a8,a5,a9,a4,i3,a8,f6.1,i7,f10.3,f8.3,f9.4,f8.1,1x,a15,2x,a)", r.case_name,
+                grid, r.contrast, r.kernel, r.set.f_cycle ? "F" : "V", r.set.nrelax, coarse_name(r.set.coarse),
+                r.set.alpha_mom, r.cycles, r.solve_s, r.setup_s, r.red, r.mb, loads, r.status);
 }
 
 int settings_table(int argc, char** argv) {
@@ -523,12 +524,16 @@ int settings_table(int argc, char** argv) {
     if (!getenv("CASE") || cr.key.find(getenv("CASE")) != std::string::npos) case_runs.push_back(cr);
   const std::string exe = self_path();
 
-  fprint("(a,i4,a,i5,a,i2,a)", "Stokes solve from rest to a relative residual of 1e-6 on", np,
-         " process(es), at most", maxits, " cycles; seconds: median of", runs, " runs");
-  print_free("s/solve: the cycles; setup: coarse densities, viscosities and stencils, rebuilt by every solve of a step");
-  print_free("xyz and xyzNO take no anisotropic coarse viscosities (a run with them stops): rows left out");
-  fprint("(a10,a8,a5,a9,a4,a3,a8,a6,a7,a10,a8,a9,a8,1x,a15,2x,a)", "case", "grid", "eta", "kernel", "cyc", "nr",
-         "coarse", "a_mom", "cycles", "s/solve", "setup", "red/cyc", "peak MB", "load", "end");
+  console::form(console::each_always, "(a,i4,a,i5,a,i2,a)", "Stokes solve from rest to a relative residual of 1e-6 on",
+                np, " process(es), at most", maxits, " cycles; seconds: median of", runs, " runs");
+  console::line(
+      console::each_always,
+      "s/solve: the cycles; setup: coarse densities, viscosities and stencils, rebuilt by every solve of a step");
+  console::line(console::each_always,
+                "xyz and xyzNO take no anisotropic coarse viscosities (a run with them stops): rows left out");
+  console::form(console::each_always, "(a10,a8,a5,a9,a4,a3,a8,a6,a7,a10,a8,a9,a8,1x,a15,2x,a)", "case", "grid", "eta",
+                "kernel", "cyc", "nr", "coarse", "a_mom", "cycles", "s/solve", "setup", "red/cyc", "peak MB", "load",
+                "end");
   std::vector<RowResult> all;
   for (const CaseRun& cr : case_runs)
     for (const std::string& contrast : contrasts)
@@ -557,10 +562,11 @@ int settings_table(int argc, char** argv) {
 
   // Summary: per case and contrast the fastest converged setting (solve and
   // setup seconds together) and the one with the fewest cycles.
-  print_free();
-  print_free("Fastest and fewest cycles to 1e-6, per case and contrast (seconds: solve + setup)");
-  fprint("(a10,a8,a5,a46,a7,a9,a8,a46,a7,a9)", "case", "grid", "eta", "fastest", "cycles", "seconds", "peak MB",
-         "fewest cycles", "cycles", "seconds");
+  console::line(console::each_always);
+  console::line(console::each_always,
+                "Fastest and fewest cycles to 1e-6, per case and contrast (seconds: solve + setup)");
+  console::form(console::each_always, "(a10,a8,a5,a46,a7,a9,a8,a46,a7,a9)", "case", "grid", "eta", "fastest", "cycles",
+                "seconds", "peak MB", "fewest cycles", "cycles", "seconds");
   for (const CaseRun& cr : case_runs)
     for (const std::string& contrast : contrasts) {
       const RowResult *fast = nullptr, *few = nullptr;
@@ -570,18 +576,19 @@ int settings_table(int argc, char** argv) {
         if (!few || r.cycles < few->cycles) few = &r;
       }
       if (!fast) {
-        fprint("(a10,a8,a5,a46)", cr.key, cr.grid, contrast, "none converged");
+        console::form(console::each_always, "(a10,a8,a5,a46)", cr.key, cr.grid, contrast, "none converged");
         continue;
       }
-      fprint("(a10,a8,a5,a46,i7,f9.3,f8.1,a46,i7,f9.3)", cr.key, cr.grid, contrast, label(fast->kernel, fast->set),
-             fast->cycles, fast->solve_s + fast->setup_s, fast->mb, label(few->kernel, few->set), few->cycles,
-             few->solve_s + few->setup_s);
+      console::form(console::each_always, "(a10,a8,a5,a46,i7,f9.3,f8.1,a46,i7,f9.3)", cr.key, cr.grid, contrast,
+                    label(fast->kernel, fast->set), fast->cycles, fast->solve_s + fast->setup_s, fast->mb,
+                    label(few->kernel, few->set), few->cycles, few->solve_s + few->setup_s);
     }
   // Settings that converge at every contrast of a case, by their total
   // seconds over the contrasts.
-  print_free();
-  print_free("Settings converging at every contrast, fastest first (total seconds and cycles over the contrasts)");
-  fprint("(a10,a8,a46,a9,a8)", "case", "grid", "setting", "seconds", "cycles");
+  console::line(console::each_always);
+  console::line(console::each_always,
+                "Settings converging at every contrast, fastest first (total seconds and cycles over the contrasts)");
+  console::form(console::each_always, "(a10,a8,a46,a9,a8)", "case", "grid", "setting", "seconds", "cycles");
   for (const CaseRun& cr : case_runs) {
     std::map<std::string, std::pair<double, int>> total;
     std::map<std::string, int> ok;
@@ -597,9 +604,9 @@ int settings_table(int argc, char** argv) {
       if (ok[name] == int(contrasts.size())) ranked.push_back({t.first, name});
     std::sort(ranked.begin(), ranked.end());
     for (std::size_t i = 0; i < ranked.size() && i < 8; ++i)
-      fprint("(a10,a8,a46,f9.3,i8)", cr.key, cr.grid, ranked[i].second, ranked[i].first,
-             total[ranked[i].second].second);
-    if (ranked.empty()) fprint("(a10,a8,a46)", cr.key, cr.grid, "none");
+      console::form(console::each_always, "(a10,a8,a46,f9.3,i8)", cr.key, cr.grid, ranked[i].second, ranked[i].first,
+                    total[ranked[i].second].second);
+    if (ranked.empty()) console::form(console::each_always, "(a10,a8,a46)", cr.key, cr.grid, "none");
   }
   return 0;
 }
@@ -671,11 +678,14 @@ int main(int argc, char** argv) {
   cases.push_back(arrhenius_case("Arrhenius 1e6 2-D", quick ? 64 : 128, 1e6));
 
   if (control.me0) {
-    print_free("Stokes solve with each relaxation kernel: V-cycles with default settings; direct: one dense solve");
-    print_free("Stored stencils hold 17 x 4 reals per point: 544 bytes per point of each level");
-    print_free("The cell smoother keeps a 7 x 7 inverse per cell of the level it relaxed last: 392 bytes per cell");
-    fprint("(a24,a13,a9,a4,a6,a6,a11,a10,a9,a10,a9,a10)", "case", "grid", "kernel", "np", "1e-3", "1e-6", "s/cycle",
-           "s/solve", "red/cyc", "residual", "peak MB", "B/cell");
+    console::line(console::each_always,
+                  "Stokes solve with each relaxation kernel: V-cycles with default settings; direct: one dense solve");
+    console::line(console::each_always,
+                  "Stored stencils hold 17 x 4 reals per point: 544 bytes per point of each level");
+    console::line(console::each_always,
+                  "The cell smoother keeps a 7 x 7 inverse per cell of the level it relaxed last: 392 bytes per cell");
+    console::form(console::each_always, "(a24,a13,a9,a4,a6,a6,a11,a10,a9,a10,a9,a10)", "case", "grid", "kernel", "np",
+                  "1e-3", "1e-6", "s/cycle", "s/solve", "red/cyc", "residual", "peak MB", "B/cell");
   }
   std::vector<std::string> kernels = {"classic", "stencil", "stencila", "stencilc", "xyz", "xyzNO", "cell", "direct"};
   if (getenv("KERNEL")) kernels = {getenv("KERNEL")};

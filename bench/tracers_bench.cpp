@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "conditions/check_bcs.hpp"
 #include "material/phase_functions.hpp"
@@ -25,8 +26,8 @@
 #include "state/bcs.hpp"
 #include "state/control.hpp"
 #include "state/grid.hpp"
-#include "state/tracerstuff.hpp"
 #include "state/settings_writer.hpp"
+#include "state/tracerstuff.hpp"
 #include "tracers/init_tracers.hpp"
 #include "tracers/tracer_advection.hpp"
 #include "tracers/tracer_exchange.hpp"
@@ -112,13 +113,17 @@ int main(int argc, char** argv) {
   grhigh(&per_live, 1, g);
   if (control.me0) {
     const double per_proc = figures[2] / np;
-    fprint("(a,i4,a,i9,a,i3,a,i4,a,i4,a,i2)", "box n =", n, ", tracers", total, " (per cell", per_cell, "), on",
-           np, " processes, steps", steps, ", order", order);
-    fprint("(a,1pe12.4)", "moves per second per process           :", per_proc / figures[0]);
-    fprint("(a,1pe12.4)", "exchanged per second per process       :", per_proc / figures[1]);
-    fprint("(a,1pe12.4)", "moved and exchanged per second per proc:", per_proc / (figures[0] + figures[1]));
-    fprint("(a,i12)", "bytes per tracer record                :", 8 * tracerstuff.ntracervar);
-    fprint("(a,f12.1)", "store bytes per live tracer (largest)  :", per_live);
+    console::form(console::each_always, "(a,i4,a,i9,a,i3,a,i4,a,i4,a,i2)", "box n =", n, ", tracers", total,
+                  " (per cell", per_cell, "), on", np, " processes, steps", steps, ", order", order);
+    console::form(console::each_always, "(a,1pe12.4)",
+                  "moves per second per process           :", per_proc / figures[0]);
+    console::form(console::each_always, "(a,1pe12.4)",
+                  "exchanged per second per process       :", per_proc / figures[1]);
+    console::form(console::each_always, "(a,1pe12.4)",
+                  "moved and exchanged per second per proc:", per_proc / (figures[0] + figures[1]));
+    console::form(console::each_always, "(a,i12)",
+                  "bytes per tracer record                :", 8 * tracerstuff.ntracervar);
+    console::form(console::each_always, "(a,f12.1)", "store bytes per live tracer (largest)  :", per_live);
   }
   mpifinalize();
   return 0;

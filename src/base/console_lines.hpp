@@ -8,9 +8,6 @@
 //                                  string stays at the call
 //   console::text(text)            text already composed (several lines, or
 //                                  a report built by a routine)
-//   console::out() << a << b;      a line composed with the stream operators
-//                                  (the formatting std::cout gives), written
-//                                  at the end of the statement
 //
 // "Unless said otherwise", by a first argument:
 //   console::each     every process writes (still nothing when quiet), for
@@ -37,7 +34,6 @@
 
 #include <concepts>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -114,47 +110,6 @@ inline void flush() {
 template <Who W>
 void flush(W who) {
   if (writes(who)) std::cout.flush();
-}
-
-// A line composed with the stream operators, in the formatting a fresh
-// std::cout gives, written when the statement ends (the object is a
-// temporary) by the processes that write it. std::endl and std::flush
-// flush standard output after the text, as they would on std::cout.
-class Out {
- public:
-  explicit Out(bool writes) : writes_(writes) {}
-  Out(const Out&) = delete;
-  Out& operator=(const Out&) = delete;
-  ~Out() {
-    if (!writes_) return;
-    fprint_text(buf_.str());
-    if (flush_) std::cout.flush();
-  }
-
-  template <class X>
-  Out& operator<<(const X& x) {
-    if (writes_) buf_ << x;
-    return *this;
-  }
-  Out& operator<<(std::ostream& (*manip)(std::ostream&)) {
-    if (!writes_) return *this;
-    buf_ << manip;
-    if (manip == static_cast<std::ostream& (*)(std::ostream&)>(std::endl) ||
-        manip == static_cast<std::ostream& (*)(std::ostream&)>(std::flush))
-      flush_ = true;
-    return *this;
-  }
-
- private:
-  bool writes_;
-  bool flush_ = false;
-  std::ostringstream buf_;
-};
-
-inline Out out() { return Out(reports()); }
-template <Who W>
-Out out(W who) {
-  return Out(writes(who));
 }
 
 }  // namespace orv::console

@@ -34,8 +34,6 @@ void geographic(int ibg, double theta, double phi, double& lat, double& lon, dou
   lon = phi / dtr;
 }
 
-void say0(const std::string& line) { console::line(console::always, line); }
-
 void running_for(double myr) { console::line(console::always, "running for=", myr, "Ma"); }
 
 }  // namespace
@@ -186,32 +184,32 @@ void get_platesid(int nx, int ny, int /*nz*/, int nb, double total_time, platesv
   if (age < bcs.platerecon_time_end) ORV_FAIL(collective, "ERROR: End of the run");
 
   if (myr < bcs.platerecon_time_init) {
-    say0("Initialisation stage:");
+    console::line(console::always, "Initialisation stage:");
     if (total_time == 0) {
-      say0("Tectonic Reconstruction");
-      say0("Initialising surface velocity field");
+      console::line(console::always, "Tectonic Reconstruction");
+      console::line(console::always, "Initialising surface velocity field");
       recompute_vplates(bcs.platerecon_time_origin, nx, ny, nb, scale, w.vplates);
     } else if (control.try_continue && st.time_old == 0) {
-      say0("Initialising surface velocity field for try_continue");
+      console::line(console::always, "Initialising surface velocity field for try_continue");
       running_for(myr);
       st.time_old = bcs.platerecon_time_origin;
       recompute_vplates(bcs.platerecon_time_origin, nx, ny, nb, scale, w.vplates);
     } else {
-      say0("Imposing same surface velocity field for init");
+      console::line(console::always, "Imposing same surface velocity field for init");
       running_for(myr);
     }
     return;
   }
 
-  say0("Tectonic Reconstruction:");
+  console::line(console::always, "Tectonic Reconstruction:");
   console::form(console::always, "(a,f6.2,a,f6.2,a,f7.2,a)", "  time = ", age, "; time_old = ", st.time_old,
                 "; Delta = ", st.time_old - age, " Ma");
   if (std::trunc(age) == std::trunc(st.time_old)) {
-    say0("Surface velocity has not changed - skipping get_PID & get_pVEL");
+    console::line(console::always, "Surface velocity has not changed - skipping get_PID & get_pVEL");
     st.time_old = age;
     return;
   }
-  say0("Next 1Ma interval - calculating new surface velocity field");
+  console::line(console::always, "Next 1Ma interval - calculating new surface velocity field");
   st.time_old = age;
   recompute_vplates(std::abs(age), nx, ny, nb, scale, w.vplates);
 }

@@ -1,7 +1,5 @@
 #include "diagnostics/geoid.hpp"
 
-#include <iostream>
-
 #include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 
 #include "base/console_lines.hpp"
 #include "base/fatal.hpp"

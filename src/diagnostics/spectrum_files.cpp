@@ -1,7 +1,5 @@
 #include "diagnostics/spectrum_files.hpp"
 
-#include <iostream>
-
 #include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/fileout.hpp"

@@ -3,7 +3,6 @@
 #include <numbers>
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <vector>
 
 #include "base/console_lines.hpp"

@@ -1,7 +1,5 @@
 #include "driver/frame_images.hpp"
 
-#include <iostream>
-
 #include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "images/plot_frame.hpp"

@@ -1,7 +1,6 @@
 #include "driver/frame_output.hpp"
 
 #include <array>
-#include <iostream>
 
 #include "base/fatal.hpp"
 #include "base/format.hpp"
@@ -238,7 +237,8 @@ void frame_output(RunState& rs, FieldArrays& f, StokesSolver& sd, FrameProducts&
   const int nx = gl.nxpn, ny = gl.nypn, nz = gl.nzpn, nb = gl.nbpn;
 
   const std::vector<extremes_row> rows = field_extremes(rs, f);
-  console::text(extremes_report(rows));
+  // The report's text is composed only where it is written.
+  if (console::reports()) console::text(extremes_report(rows));
 
   // The frame a continued run was read from is not written again.
   if (is_restart_frame(rs.inum, rs.inum0)) {
@@ -288,8 +288,9 @@ void frame_output(RunState& rs, FieldArrays& f, StokesSolver& sd, FrameProducts&
 
   // Process 0 reports the strain rate of the top layer, the vorticity and
   // the divergence (unless quiet).
-  console::text(surface_edot_line(f.prof.eprof.view(), grid.nztot, rs.units) +
-                vorticity_divergence_lines(rs.wg.view(), rs.dg.view(), rs.units));
+  if (console::reports())
+    console::text(surface_edot_line(f.prof.eprof.view(), grid.nztot, rs.units) +
+                  vorticity_divergence_lines(rs.wg.view(), rs.dg.view(), rs.units));
 
   if (refstat.core_cooling && refstat.core_stratified) write_stratified(rs.files.stratified_name, rs.core);
 

@@ -68,7 +68,7 @@ FrameFields frame_fields_of(const FieldArrays& f, const TracerStore& ts, const W
 
 // The whole frame output, on every process. Collective. Each derived
 // quantity of the frame (images, profiles, field files) is computed once,
-// in `prod` (over frame_fields_of(f, ts, rs.walls, sd.form, rs.dt)) when the caller passes it. The
+// in `prod` (over frame_fields_of(f, ts, rs.walls, sd.form(), rs.dt)) when the caller passes it. The
 // plate analysis solves over the solvers' hierarchies in sd.
 void frame_output(RunState& rs, FieldArrays& f, StokesSolver& sd, const TracerStore& ts);
 void frame_output(RunState& rs, FieldArrays& f, StokesSolver& sd, FrameProducts& prod);

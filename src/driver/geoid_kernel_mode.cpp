@@ -1,7 +1,5 @@
 #include "driver/geoid_kernel_mode.hpp"
 
-#include <iostream>
-
 #include "base/console_lines.hpp"
 #include "base/format.hpp"
 #include "driver/geoid_kernels.hpp"

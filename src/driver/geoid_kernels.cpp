@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "base/console_lines.hpp"
 #include "base/fileout.hpp"
@@ -116,15 +115,21 @@ void calc_geoid_kernels(FView<const double, 4> t, FView<const double, 5> c, FVie
       for (std::size_t k = 0; k < cstopo.size(); ++k) cstopo.flat(k) += cscorrection.flat(k);
 
       calc_gravpotl3d(rho_l, cstopo, lmax, geoid_lm, geoid, cs_new_lm, gphi);
+      // Each process reports its own part of the fields (the extremes are
+      // scanned only where the lines are written).
+      const bool say = console::writes(console::each);
       double lo, hi;
-      // Each process reports its own part of the fields.
-      local_minmax<double, 4>(gphi, 1.0, lo, hi);
-      console::line(console::each, "gphi", lo, hi);
+      if (say) {
+        local_minmax<double, 4>(gphi, 1.0, lo, hi);
+        console::line(console::each, "gphi", lo, hi);
+      }
       dens_grad_phi(rho_in, gphi, rdg);
-      local_minmax<double, 5>(rdg, r.ra0 / r.drho_thermal, lo, hi);
-      console::line(console::each, "rdg*Ra0/drho_thermal", lo, hi);
-      local_minmax<double, 4>(component(u.view(), 3), 1.0, lo, hi);
-      console::line(console::each, "uz", lo, hi);
+      if (say) {
+        local_minmax<double, 5>(rdg, r.ra0 / r.drho_thermal, lo, hi);
+        console::line(console::each, "rdg*Ra0/drho_thermal", lo, hi);
+        local_minmax<double, 4>(component(u.view(), 3), 1.0, lo, hi);
+        console::line(console::each, "uz", lo, hi);
+      }
       if (irg == nztot / 2) {
         write_scalar_field(name_stem, "_gphi ", 0, gphi, 0, 0.0, erupta, walls.bott_val);
         write_vector_field(name_stem, "_rdg  ", 0, rdg, 1.0, 0, 0.0, erupta, walls.bott_val);

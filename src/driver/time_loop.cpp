@@ -1,7 +1,6 @@
 #include "driver/time_loop.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <numbers>
 
 #include "base/format.hpp"

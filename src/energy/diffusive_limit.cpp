@@ -1,7 +1,6 @@
 #include "energy/diffusive_limit.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <limits>
 
 #include "base/console_lines.hpp"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <iostream>
 #include <string>
 
 #include "base/console_lines.hpp"

@@ -369,30 +369,17 @@ auto FrameProducts::allocated(FrameQuantity q, A Slot::*member, const B& bounds)
   return a.view();
 }
 
-FView<const double, 4> FrameProducts::field(FrameQuantity q) {
+template <class A>
+auto FrameProducts::produced(FrameQuantity q, A Slot::*member) {
   produce(q);
-  return const_view(slot(q).r4);
+  return const_view(slot(q).*member);
 }
 
-FView<const double, 5> FrameProducts::vector(FrameQuantity q) {
-  produce(q);
-  return const_view(slot(q).r5);
-}
-
-FView<const double, 3> FrameProducts::layer(FrameQuantity q) {
-  produce(q);
-  return const_view(slot(q).r3);
-}
-
-FView<const cplx, 3> FrameProducts::coefficients(FrameQuantity q) {
-  produce(q);
-  return const_view(slot(q).c3);
-}
-
-FView<const cplx, 4> FrameProducts::spectrum(FrameQuantity q) {
-  produce(q);
-  return const_view(slot(q).c4);
-}
+FView<const double, 4> FrameProducts::field(FrameQuantity q) { return produced(q, &Slot::r4); }
+FView<const double, 5> FrameProducts::vector(FrameQuantity q) { return produced(q, &Slot::r5); }
+FView<const double, 3> FrameProducts::layer(FrameQuantity q) { return produced(q, &Slot::r3); }
+FView<const cplx, 3> FrameProducts::coefficients(FrameQuantity q) { return produced(q, &Slot::c3); }
+FView<const cplx, 4> FrameProducts::spectrum(FrameQuantity q) { return produced(q, &Slot::c4); }
 
 FView<double, 4> FrameProducts::scalar_storage(FrameQuantity q) { return storage(q, scalar_layout(grid.gl)); }
 

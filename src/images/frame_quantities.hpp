@@ -1,8 +1,8 @@
 // The derived quantities of a frame. A quantity is a row object, its name
-// and the routine that computes it; the quantities that several files name
-// are declared here (frame_quantity::...) and defined in
-// frame_quantities.cpp, and one that only its own output rows show is
-// defined beside those rows. A FrameProducts object holds the fields of one
+// and the routine that computes it; the built-in ones are declared here
+// (frame_quantity::...) and defined in frame_quantities.cpp. A quantity
+// that no file but its own output rows names may instead be defined beside
+// those rows (frame_outputs.cpp), with no line here. A FrameProducts object holds the fields of one
 // frame and runs a routine at the first request of one of its quantities
 // only, so the field files, the images and the radial profiles of a frame
 // share one computation (and its statistics lines are printed once). A
@@ -49,8 +49,8 @@ struct FrameQuantityRow {
   FrameQuantityFn compute;
 };
 
-// The quantities that more than one file names. A quantity that only its
-// own output rows show is defined beside them (frame_outputs.cpp).
+// The built-in quantities. A new quantity that only its own output rows
+// show may be defined beside them instead (frame_outputs.cpp).
 namespace frame_quantity {
 extern const FrameQuantityRow strain_rate;           // second invariant of the strain rate
 extern const FrameQuantityRow stress;                // second invariant of the deviatoric stress
@@ -183,6 +183,9 @@ class FrameProducts {
   template <class A, class B>
   auto allocated(FrameQuantity q, A Slot::*member, const B& bounds);
   void produce(FrameQuantity q);
+  // The quantity q, produced at its first request, in the member's layout.
+  template <class A>
+  auto produced(FrameQuantity q, A Slot::*member);
 
   FrameFields in_;
   // One slot per quantity asked for, in the order of the requests (a deque,

@@ -56,12 +56,14 @@ void png_no_flush(png_structp) {}
 bool encode_png(std::vector<unsigned char>* out, png_bytep* rows, int columns, int nrows, double gamma) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) {
-    console::out(console::always) << "void fImageT<T>::writePNG(const string&) const" << std::flush;
+    console::text(console::always, "void fImageT<T>::writePNG(const string&) const");
+    console::flush(console::always);
     return false;
   }
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
-    console::out(console::always) << "void fImageT<T>::writePNG(const string&) const" << std::flush;
+    console::text(console::always, "void fImageT<T>::writePNG(const string&) const");
+    console::flush(console::always);
     png_destroy_write_struct(&png, nullptr);
     return false;
   }
@@ -120,8 +122,9 @@ int write_png(const std::string& file_name, std::span<const std::int64_t> img, i
   std::string reason;
   std::optional<OutFile> f = OutFile::try_open(name, OutFile::Mode::replace, &reason);
   if (!f) {
-    console::out(console::always) << " write_png: error opening image file - check directory exists \n " << std::flush;
-    console::out(console::always) << free_line(name + ": " + reason) << std::flush;
+    console::text(console::always,
+                  " write_png: error opening image file - check directory exists \n " + free_line(name + ": " + reason));
+    console::flush(console::always);
     return -1;
   }
   std::vector<unsigned char> bytes(static_cast<std::size_t>(3) * columns * rows);

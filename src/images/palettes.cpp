@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <iostream>
 #include <utility>
 
 #include "base/console_lines.hpp"

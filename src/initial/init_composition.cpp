@@ -1,7 +1,6 @@
 #include "initial/init_composition.hpp"
 
 #include <cmath>
-#include <iostream>
 #include <numbers>
 
 #include "base/console_lines.hpp"

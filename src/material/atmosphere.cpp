@@ -1,7 +1,6 @@
 #include "material/atmosphere.hpp"
 
 #include <cmath>
-#include <iostream>
 
 #include "base/console_lines.hpp"
 #include "base/fatal.hpp"

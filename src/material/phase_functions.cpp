@@ -1,7 +1,6 @@
 #include "material/phase_functions.hpp"
 
 #include <cmath>
-#include <iostream>
 #include <string>
 
 #include "base/format.hpp"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <vector>
 
 #include "base/console_lines.hpp"
@@ -153,8 +152,8 @@ IntrusionLayer calc_vertical_displacement_eruption_intrusion(FView<const double,
           a.add(uz(1, ix, iy, iz, ib));
           b.add(dv(1, ix, iy, iz, ib));
         }
-        console::out(console::each_always) << free_line_items(a.items()) << free_line_items(b.items()) << '\n'
-                                           << std::flush;
+        console::text(console::each_always, free_line_items(a.items()) + free_line_items(b.items()) + '\n');
+        console::flush(console::each_always);
       }
     });
     if (!g.top) {

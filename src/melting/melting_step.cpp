@@ -1,7 +1,6 @@
 #include "melting/melting_step.hpp"
 
 #include <algorithm>
-#include <iostream>
 
 #include "base/console_lines.hpp"
 #include "base/format.hpp"

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <iostream>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -128,7 +127,8 @@ void check_geom() {
     // Every process writes the error line; process 0 adds the value and the choices.
     const std::string error = "ERROR: Unrecognized shape";
     if (fatal_world_rank() != 0) {
-      console::out(console::each_always) << error << '\n' << std::flush;
+      console::text(console::each_always, error + '\n');
+      console::flush(console::each_always);
     }
     ORV_FAIL(collective, error + "\nshape = '" + trimmed(s) +
                              "' is none of 'cartesian', 'cylindrical', 'axisymmetric', 'spherical', 'yinyang' "

@@ -3,7 +3,6 @@
 // working directory, then the end; on a continued run it reads the tracers
 // of frame 0. It writes only the reference-state table. It takes no
 // argument.
-#include <iostream>
 #include <string>
 
 #include "base/console.hpp"

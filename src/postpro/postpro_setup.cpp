@@ -1,7 +1,5 @@
 #include "postpro/postpro_setup.hpp"
 
-#include <iostream>
-
 #include "base/console_lines.hpp"
 #include "base/fatal.hpp"
 #include "base/format.hpp"

@@ -35,8 +35,6 @@
 namespace orv {
 namespace {
 
-void say_text(const std::string& text) { console::form(console::always, "(a)", text); }
-
 // Absolute temperature of the Arrhenius laws.
 double tabs(double t) { return t + viscostuff.ts_eta - bcs.topt_val; }
 
@@ -64,12 +62,12 @@ void composition_tables() {
     v.c0_eta(i) = c0;
   };
   if (bcs.free_surface_duretz) {
-    say_text(" ATTENTION: setting air_layer=.true. for free_surface_Duretz");
+    say0_fmt("(a)", " ATTENTION: setting air_layer=.true. for free_surface_Duretz");
     bcs.air_layer = true;
     v.eta_air = 0.0;
     if (cp.c_air >= 1) v.c_etalaw(cp.c_air) = 0;
   } else if (bcs.air_layer) {
-    say_text(" ATTENTION: Setting cetalaw(air)=5 (threshold behaviour)");
+    say0_fmt("(a)", " ATTENTION: Setting cetalaw(air)=5 (threshold behaviour)");
     set(cp.c_air, v.deta_basalt, 5, 0.0);
   }
   if (ts.oxides_compositions)
@@ -191,7 +189,7 @@ void prefactors_chained(const ChainSettings& cs) {
   viscostuff_t& v = writable(viscostuff);
   const double r = v.rconst, rt0 = r * tabs(v.t0_eta);
   for (int s = 1; s <= phase_change.nphase_systems; ++s) {
-    say_text(" --- deta_p is applied at *phase change T&d* ---");
+    say0_fmt("(a)", " --- deta_p is applied at *phase change T&d* ---");
     const int top = refstat.nlyr(s);
     const std::array<double, 2> vt = scaled_volumes(v.pd0_eta, top, s, cs);
     const double dl = v.deta_p(top, s);
@@ -307,7 +305,7 @@ void prefactors_for_grainsize() {
   cs.b[1] = (1.0 + chi) / (2.0 * zeta * std::exp(-(vr[1] * v.pd0_eta + v.e_eta(2, 4, 1)) / rt0) * v.rheopref(2, 4, 1)) *
             std::pow(v.stress0_eta(4, 1) / 1e6, 1.0 - v.n_eta(4, 1));
 
-  say_text(" lyr sys  Ediff     Edisl     Vdiff    Vdisl      Adiff    Adisl");
+  say0_fmt("(a)", " lyr sys  Ediff     Edisl     Vdiff    Vdisl      Adiff    Adisl");
   if (nsys == 0) return;
   cs.vscale = {vdifrescale, vdisrescale};
   cs.jump660 = true;
@@ -331,7 +329,7 @@ void prefactors_reference() {
   for (std::size_t i = 0; i < c0.size(); ++i) c0[i] = v.c0_eta(static_cast<int>(i) + 1);
   const std::vector<double> f0(static_cast<std::size_t>(std::max(meltstuff.nmeltfields, 0)), 0.0);
   for (int s = 1; s <= nsys; ++s) {
-    say_text(" --- deta_p is applied at *reference T&d* ---");
+    say0_fmt("(a)", " --- deta_p is applied at *reference T&d* ---");
     const double dph = deta_phase(v.t0_eta, v.t0_eta, v.t0_eta, c0, f0, v.d0_eta, 1.0, 1.0);
     const int nl = v.phase_dep_eeta ? refstat.nlyr(s) : std::max(refstat.nlyr(1), 1);
     for (int j = 1; j <= nl; ++j) {
@@ -375,7 +373,7 @@ void setup_rheology_prefactors() {
     prefactors_for_grainsize();
     return;
   }
-  say_text(" lyr sys  Ediff     Edisl     Vdiff    Vdisl      Adiff    Adisl");
+  say0_fmt("(a)", " lyr sys  Ediff     Edisl     Vdiff    Vdisl      Adiff    Adisl");
   if (viscostuff.phase_dep_eeta && viscostuff.deta_p_correct_jumps) {
     ChainSettings cs;
     cs.b = {viscostuff.eta0, viscostuff.eta0};
@@ -405,14 +403,14 @@ void print_rheology_summary() {
       {bcs.free_surface_duretz, "   Zero viscosity air above a free surface"},
   };
   for (const auto& [on, text] : features)
-    if (on) say_text(text);
+    if (on) say0_fmt("(a)", text);
 
   double rate;
   if (v.diffusion_creep) {
-    say_text("   Viscosity variation - diffusion creep :");
+    say0_fmt("(a)", "   Viscosity variation - diffusion creep :");
     rate = 1e-30;
   } else {
-    say_text("   Viscosity variation - dislocation creep, stress0_eta :");
+    say0_fmt("(a)", "   Viscosity variation - dislocation creep, stress0_eta :");
     rate = v.stress0_eta(1, 1);
   }
   std::vector<double> comp(static_cast<std::size_t>(std::max(comppars.ncompfields, 0)));
@@ -447,13 +445,13 @@ void print_rheology_summary() {
     const double a = eta(tbot, db, dzb, pb), b = eta(trb, db, dzb, pb), c = eta(trb * r.tratio_lo, db, dzb, pb);
     console::form(console::always, "(a36,1p,4e12.4)", "     near cmb (min,ref,max,ratio) : ", a, b, c, c / a);
   }
-  if (v.aniso_visc_shear) say_text("Using anisotropic coarse-grid viscosities");
+  if (v.aniso_visc_shear) say0_fmt("(a)", "Using anisotropic coarse-grid viscosities");
 
-  say_text(" -----Viscosity profile for reference adiabat & basalt fraction-----");
+  say0_fmt("(a)", " -----Viscosity profile for reference adiabat & basalt fraction-----");
   if (control.dimensional_units)
-    say_text("   depth(km)        T(K)     density(kg/m3) pressure(GPa) viscosity(Pa.s)");
+    say0_fmt("(a)", "   depth(km)        T(K)     density(kg/m3) pressure(GPa) viscosity(Pa.s)");
   else
-    say_text("   depth            T           density       depth(km)        T(K)      viscosity");
+    say0_fmt("(a)", "   depth            T           density       depth(km)        T(K)      viscosity");
   std::vector<double> cref(comp.size(), 0.0);
   if (comppars.c_basalt >= 1 && comppars.c_basalt <= static_cast<int>(cref.size()))
     cref[comppars.c_basalt - 1] = phase_change.basalt_frac_ref;
@@ -497,7 +495,7 @@ void setup_viscosity() {
     v.rconst = 8.3144598;
   } else {
     v.rconst = 1.0;
-    if (v.eta0 != 1.0) say_text("Setting eta0=1 because nondimensional units");
+    if (v.eta0 != 1.0) say0_fmt("(a)", "Setting eta0=1 because nondimensional units");
     v.eta0 = 1.0;
   }
   if (v.pressuredeprheology && !control.total_pressure)
@@ -506,7 +504,7 @@ void setup_viscosity() {
   iterpars.outer_eta_iter = false;
 
   if (v.phase_dep_eeta && control.phase_changes) {
-    say_text(
+    say0_fmt("(a)", 
         "ATTENTION: Setting deta_*=1.0 for bulk composition: viscosity variation is set via phase systems "
         "(phase_dep_Eeta=.true.)");
     v.deta_basalt = v.deta_ccrust = v.deta_archean = v.deta_phanerozoic = v.deta_proterozoic = v.deta_primordial =
@@ -525,11 +523,11 @@ void setup_viscosity() {
   v.melt_phase_has_solid_viscosity = v.melt_phase_has_solid_viscosity && control.melting;
   if (v.eta_melt && meltstuff.melt_phase_systems && v.phase_dep_eeta && !v.melt_phase_has_solid_viscosity &&
       v.etalaw_melt != 1) {
-    say_text(" ATTENTION: Setting deta_melt=1.0 because melt viscosity dependence is set via phase systems");
+    say0_fmt("(a)", " ATTENTION: Setting deta_melt=1.0 because melt viscosity dependence is set via phase systems");
     v.deta_melt = 1.0;
   }
   if (v.ts_eta < 0.0) {
-    say_text("    Setting Ts_eta=TopT_val");
+    say0_fmt("(a)", "    Setting Ts_eta=TopT_val");
     v.ts_eta = bcs.topt_val;
   }
   v.const_eta = false;

@@ -27,7 +27,7 @@ namespace orv {
 // The smoothing of the Poisson solves: the damping of each point's
 // correction and the sweeps per level before and after the coarse
 // correction. The plate analysis solves with the Stokes solver's current
-// values (stokes/solver_data.hpp); poisson_smoothing_of_settings gives
+// values (StokesSolver::poisson_smoothing); poisson_smoothing_of_settings gives
 // the settings' values. The ordering of the sweeps, the sweeps of the
 // coarsest level and the choice of multigrid are the solver's settings.
 struct PoissonSmoothing {

@@ -1,7 +1,6 @@
 #include "stokes/prolong_vp.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <vector>
 
 #include "base/fatal.hpp"

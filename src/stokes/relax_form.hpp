@@ -1,5 +1,5 @@
 // The smoother and residual form of the Stokes solver as the relaxation
-// kernel's name selects them, resolved once at start-up (the table of
+// kernel's name selects them, resolved at start-up (the table of
 // kernels, stokes/relax_kernels.hpp, is the one reader of the name), with what
 // every routine of the operator reads besides its fields: the solver's
 // settings and the wall values; and the damping factors of the smoothers,

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iostream>
 
 #include "base/console_lines.hpp"
 #include "base/fatal.hpp"

@@ -1,7 +1,6 @@
 #include "tracers/water_exchange.hpp"
 
 #include <algorithm>
-#include <iostream>
 
 #include "base/console_lines.hpp"
 #include "base/format.hpp"

@@ -10,8 +10,8 @@
 namespace orv {
 namespace {
 
-// The text of the four calls below.
-std::string all_three() { return free_line("a", 1) + fformat("(a,i2)", "b", 2) + "c\n" + "d 4 0.5\n"; }
+// The text of the three calls below.
+std::string all_three() { return free_line("a", 1) + fformat("(a,i2)", "b", 2) + "c\n"; }
 
 // What one call of each kind writes with the given first argument.
 template <class... Tag>
@@ -20,7 +20,6 @@ std::string written(const Tag&... tag) {
   console::line(tag..., "a", 1);
   console::form(tag..., "(a,i2)", "b", 2);
   console::text(tag..., "c\n");
-  console::out(tag...) << "d " << 4 << ' ' << 0.5 << std::endl;
   console::flush(tag...);
   return testing::internal::GetCapturedStdout();
 }

@@ -35,8 +35,8 @@ inline void drop_profiles() {
 }
 
 // A 4 x 1 x nz box of the given unit system; `tweak` sets keys before the
-// start-up checks. The test's wall values are bound and their temperatures
-// start from the settings after the reference state, as at start-up.
+// start-up checks. The test's wall values start their temperatures from
+// the settings after the reference state, as at start-up.
 // Returns what the phase set-up and the builder printed.
 inline std::string build(bool dimensional, int nz, const std::function<void()>& tweak = [] {}) {
   drop_profiles();
